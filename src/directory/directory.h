@@ -1,0 +1,42 @@
+#pragma once
+// Loading a directory, the conversions between FonRecord and EntryLine, and
+// BlankLine.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "directory/directory_state.h"
+#include "directory/fon_record.h"
+
+namespace drx {
+
+// The name with its extension forced to FON ("FOO" -> "FOO.FON",
+// "FOO.TXT" -> "FOO.FON", "C:\A.B\FOO" -> "C:\A.B\FOO.FON").
+std::string ForceFonExtension(std::string_view name);
+// The full name made exactly 64 characters: padded, or shortened with three
+// dots before the last separator so that the start and the file name show.
+std::string MakeDisplayName(std::string_view fullName);
+
+// BlankLine from the current ConfigSettings.
+void BuildBlankLine(DirectoryState& s);
+
+// Normalises a record and lays out its entry line (entry number n).
+// datePicture is DateFormat.
+EntryLine RecordToEntryLine(const FonRecord& record, int n, std::string_view datePicture);
+// Builds the record the save writes for an entry line.
+FonRecord EntryLineToRecord(const EntryLine& line, std::string_view datePicture,
+                            int currentYear);
+// The script name made a DOS name (blanks removed, one dot, 8.3).
+std::string ScriptToDosName(std::string_view text12);
+
+// LoadDirectory: finds, checks and reads a .FON into CurrentFon (a new
+// FonBuffer when CurrentFon is none). Shows its own messages (1, 7, 8, 22,
+// 23, 24, 35) through the message hook; true on success.
+bool LoadDirectory(DirectoryState& s, std::string_view name, bool intoFirstSlot);
+
+// Frees a FonBuffer and its undo backups.
+void ReleaseUndoList(DirectoryState& s, FonBuffer& fon);
+void ReleaseFonBuffer(DirectoryState& s, FonBuffer* fon);
+
+}  // namespace drx

@@ -1,0 +1,49 @@
+#pragma once
+// The editing engine's state: the ColumnMap, the date layout, and the
+// command table the wiring supplies.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "help/help.h"
+
+namespace drx {
+
+constexpr int kCursorColumns = 72;
+constexpr int kWrapBit = 128;
+
+struct ColumnInfo {
+  std::uint8_t right = 0, left = 0, nextField = 0, prevField = 0;
+  std::uint8_t textPos = 0, fieldEnd = 0, flags = 0, charSet = 0, kind = 0;
+};
+// Flags bits.
+constexpr std::uint8_t kFlagShift = 1, kFlagDelete = 2, kFlagBackspace = 4;
+// Kinds.
+enum FieldKind : std::uint8_t { kKindAsTyped = 0, kKindUpper = 1, kKindBaud = 2,
+                                kKindTotal = 3, kKindDate = 4 };
+
+using ColumnMap = std::array<ColumnInfo, kCursorColumns + 1>;  // index 1..72
+
+// One part of DateFormat: its letter ('m', 'd', 'y') and its picture
+// positions (1-based, first..last).
+struct DatePart {
+  char letter = 0;
+  int first = 0, last = 0;
+  bool upperFirst = false;
+};
+
+struct EditorState : HelpState {
+  explicit EditorState(PlatformHost host);
+
+  std::array<ColumnMap, 2> columnMap{};  // [ColumnView]
+  std::array<DatePart, 3> dateParts{};
+  int datePartCount = 0;
+  std::array<std::uint8_t, 10> blankDateText{};
+
+  // The command routines of subsystems 4 and 5, by command number, filled by
+  // the wiring; an empty slot beeps.
+  std::array<std::function<void()>, 39> commandTable{};
+};
+
+}  // namespace drx

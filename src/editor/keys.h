@@ -1,0 +1,37 @@
+#pragma once
+// The one key reader of the program's own code: the control-key translation
+// tables, the help keys, and Beep.
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "directory/directory_state.h"
+#include "platform/keycodes.h"
+
+namespace drx {
+
+// The two translation tables as the program stores them: after the
+// length-prefixed marker "KEY ARRAY STARTS HERE", 256 KeyCodes by character,
+// then 256 by scan code, little-endian.
+struct KeyTranslationImage {
+  std::uint8_t markerLength;
+  char marker[21];
+  std::uint8_t table[1024];
+};
+extern const KeyTranslationImage kKeyTranslation;
+KeyCode TranslateByChar(std::uint8_t ch);
+KeyCode TranslateByScan(std::uint8_t scan);
+
+struct KeysState : DirectoryState {
+  explicit KeysState(PlatformHost host) : DirectoryState(host) {}
+  bool commandMode = true;  // COMMAND mode; false is EDIT mode
+  bool insertMode = false;  // in-place editing inserts (true) or overwrites
+  std::function<void()> showHelp;  // ShowHelp, filled by the help viewer
+};
+
+// Reads a key, translates it; F1 and Alt-H open help and are never returned.
+KeyCode ReadKeyWithHelp(KeysState& s);
+// BEL and 125 ms; nothing with SoundOff.
+void Beep(KeysState& s);
+
+}  // namespace drx

@@ -1,0 +1,19 @@
+#pragma once
+// The undo history: whole pages saved before a command changes them.
+#include <cstddef>
+
+#include "editor/editor_state.h"
+
+namespace drx {
+
+// Saves the pages holding first..last; false (and no backup) without memory.
+bool PushUndoBackup(EditorState& s, int first, int last);
+void UndoLast(EditorState& s);
+void DropOldestBackup(EditorState& s);
+// The heap's shortage hook: gives up the current directory's oldest backups.
+bool HeapShortageHandler(EditorState& s, std::size_t size);
+// Called by the main loop after every command: closes the newest backup's
+// change count (see UndoBackup).
+void FinishCommand(EditorState& s);
+
+}  // namespace drx

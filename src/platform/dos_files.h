@@ -1,0 +1,138 @@
+#pragma once
+// DOS file services on a Linux host. The program works on DOS-style names
+// (code page 437 bytes, "\" or "/" between directories, an optional drive
+// "X:"); this layer maps them onto the host: case-insensitive resolution that
+// gives back the real spelling, permission bits standing in for attributes,
+// errno folded into the 16-bit IoStatus the program reports.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace drx {
+
+// 0 success; DOS error numbers for ordinary failures; 100 (read) and 101
+// (write) for failed or short transfers; a critical error in the high byte.
+using IoStatus = std::uint16_t;
+
+// The attribute word kept between opening and closing a file. The low byte
+// holds the DOS bits; with kAttrHostMode set, bits 16-27 hold the file's exact
+// permission bits, which giving the word back restores.
+using FileAttr = std::uint32_t;
+constexpr FileAttr kAttrReadOnly = 0x01;
+constexpr FileAttr kAttrHidden = 0x02;
+constexpr FileAttr kAttrSystem = 0x04;
+constexpr FileAttr kAttrArchive = 0x20;
+constexpr FileAttr kAttrHostMode = 0x80000000u;
+constexpr FileAttr AttrFromMode(unsigned mode) {
+  return kAttrHostMode | ((mode & 07777u) << 16) | ((mode & 0200u) ? 0u : kAttrReadOnly) |
+         kAttrArchive;
+}
+constexpr unsigned ModeFromAttr(FileAttr attr) { return (attr >> 16) & 07777u; }
+
+// errno to IoStatus. writing tells a failed write from a failed read (EIO is a
+// read fault, 11, or a write fault, 10, in the high byte).
+IoStatus IoStatusFromErrno(int err, bool writing);
+
+enum class FileMode { ReadOnly, ReadWrite };
+
+struct FileInfo {
+  std::string realName;  // the name as found, in its real spelling (cp437, "/" separators)
+  bool regular = false;  // a regular file (not a directory, FIFO, device)
+  std::int64_t size = 0;
+  FileAttr attr = 0;
+  std::uint64_t device = 0, inode = 0;  // identity, for telling two names of one file apart
+};
+
+// Handle of an open file; -1 when not open.
+using FileHandle = int;
+
+class DosFiles {
+ public:
+  virtual ~DosFiles() = default;
+
+  // Does the directory hold this name (lstat semantics: readable or not, any
+  // kind of file)? Fills info when given. 2 (not found) or 3 (path) otherwise.
+  virtual IoStatus Probe(std::string_view name, FileInfo* info) = 0;
+  // Opens an existing regular file without blocking (a FIFO or device is
+  // refused with 5). Never creates.
+  virtual IoStatus Open(std::string_view name, FileMode mode, FileHandle* handle) = 0;
+  // Creates a new empty file for writing, mode 0600, with O_EXCL: whatever
+  // stands at the name (file, symlink, hard link) is removed first, never
+  // written through. The name takes the letter case the caller gives.
+  virtual IoStatus Create(std::string_view name, FileHandle* handle) = 0;
+  virtual IoStatus Read(FileHandle h, void* dest, std::size_t bytes, std::size_t* done) = 0;
+  virtual IoStatus Write(FileHandle h, const void* src, std::size_t bytes, std::size_t* done) = 0;
+  virtual IoStatus Seek(FileHandle h, std::int64_t offset) = 0;
+  virtual IoStatus Sync(FileHandle h) = 0;
+  virtual IoStatus Close(FileHandle h) = 0;
+
+  virtual IoStatus GetAttr(std::string_view name, FileAttr* attr) = 0;
+  // A word with kAttrHostMode restores those permission bits exactly;
+  // otherwise the read-only bit clears or sets the owner's write bit.
+  virtual IoStatus SetAttr(std::string_view name, FileAttr attr) = 0;
+  virtual IoStatus Erase(std::string_view name) = 0;
+  // Never replaces an existing file (fails with 5, as on DOS).
+  virtual IoStatus Rename(std::string_view from, std::string_view to) = 0;
+  // Free bytes of the file system holding the name's directory.
+  virtual IoStatus FreeSpace(std::string_view name, std::int64_t* bytes) = 0;
+  // fsync of the directory holding the name.
+  virtual IoStatus SyncDir(std::string_view name) = 0;
+
+  // Process services.
+  virtual std::optional<std::string> GetEnv(std::string_view name) = 0;
+  virtual std::string ProgramDir() = 0;  // directory of the running binary, cp437, no trailing "/"
+};
+
+// The real host. Relative names resolve against `currentDir` (the process's
+// working directory by default), so tests need not chdir.
+class HostDosFiles : public DosFiles {
+ public:
+  HostDosFiles();
+  std::string currentDir;  // host path
+  // Overrides for tests; unset means the real environment and /proc/self/exe.
+  std::optional<std::string> programDirOverride;
+  bool useRealEnvironment = true;
+  void SetEnv(std::string name, std::string value);  // used when !useRealEnvironment
+
+  // The host path a DOS-style name resolves to (case-insensitively, component
+  // by component); nothing when a component cannot be found or represented.
+  std::optional<std::string> HostPath(std::string_view name, bool mustExist) const;
+
+  IoStatus Probe(std::string_view name, FileInfo* info) override;
+  IoStatus Open(std::string_view name, FileMode mode, FileHandle* handle) override;
+  IoStatus Create(std::string_view name, FileHandle* handle) override;
+  IoStatus Read(FileHandle h, void* dest, std::size_t bytes, std::size_t* done) override;
+  IoStatus Write(FileHandle h, const void* src, std::size_t bytes, std::size_t* done) override;
+  IoStatus Seek(FileHandle h, std::int64_t offset) override;
+  IoStatus Sync(FileHandle h) override;
+  IoStatus Close(FileHandle h) override;
+  IoStatus GetAttr(std::string_view name, FileAttr* attr) override;
+  IoStatus SetAttr(std::string_view name, FileAttr attr) override;
+  IoStatus Erase(std::string_view name) override;
+  IoStatus Rename(std::string_view from, std::string_view to) override;
+  IoStatus FreeSpace(std::string_view name, std::int64_t* bytes) override;
+  IoStatus SyncDir(std::string_view name) override;
+  std::optional<std::string> GetEnv(std::string_view name) override;
+  std::string ProgramDir() override;
+
+ private:
+  struct EnvVar {
+    std::string name, value;
+  };
+  std::vector<EnvVar> env_;
+};
+
+// Name helpers shared by the loader, the save and start-up. Both "\" and "/"
+// separate directories.
+bool IsSeparator(char c);
+// Position just after the last separator or colon (0 when there is none).
+std::size_t DirectoryPartLength(std::string_view name);
+// The name with its extension replaced by ext (a name without one gets a dot
+// and ext). The new extension takes the letter case of the old one:
+// "kolter.fon" with "BAQ" gives "kolter.baq".
+std::string ReplaceExtension(std::string_view name, std::string_view ext);
+
+}  // namespace drx

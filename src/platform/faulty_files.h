@@ -1,0 +1,71 @@
+#pragma once
+// A DosFiles that passes every call to another one, except the calls a test
+// has chosen to fail, to transfer short, or to report a chosen free space.
+// Tests also read its log of calls.
+#include <string>
+#include <vector>
+
+#include "platform/dos_files.h"
+
+namespace drx {
+
+enum class FileOp {
+  Probe, Open, Create, Read, Write, Seek, Sync, Close,
+  GetAttr, SetAttr, Erase, Rename, FreeSpace, SyncDir
+};
+const char* FileOpName(FileOp op);
+
+class FaultyDosFiles : public DosFiles {
+ public:
+  explicit FaultyDosFiles(DosFiles& inner);
+
+  // The nth call (1-based, counted from now) of op fails with errno err,
+  // mapped to an IoStatus as the host would. A name filter, when not empty,
+  // counts only calls whose (first) name ends with it, case-insensitively.
+  void FailCall(FileOp op, int err, int nth = 1, std::string nameSuffix = {});
+  // Read or Write calls transfer at most `bytes` from now on (no error).
+  void ShortTransfer(FileOp op, std::size_t bytes);
+  // FreeSpace reports this figure (negative: the call fails with EIO).
+  void SetFreeSpace(std::int64_t bytes);
+  void ClearFaults();
+
+  struct Call {
+    FileOp op;
+    std::string name;  // first name argument, or "" for handle calls
+    IoStatus status;
+  };
+  std::vector<Call> log;
+  int CountCalls(FileOp op) const;
+
+  IoStatus Probe(std::string_view name, FileInfo* info) override;
+  IoStatus Open(std::string_view name, FileMode mode, FileHandle* handle) override;
+  IoStatus Create(std::string_view name, FileHandle* handle) override;
+  IoStatus Read(FileHandle h, void* dest, std::size_t bytes, std::size_t* done) override;
+  IoStatus Write(FileHandle h, const void* src, std::size_t bytes, std::size_t* done) override;
+  IoStatus Seek(FileHandle h, std::int64_t offset) override;
+  IoStatus Sync(FileHandle h) override;
+  IoStatus Close(FileHandle h) override;
+  IoStatus GetAttr(std::string_view name, FileAttr* attr) override;
+  IoStatus SetAttr(std::string_view name, FileAttr attr) override;
+  IoStatus Erase(std::string_view name) override;
+  IoStatus Rename(std::string_view from, std::string_view to) override;
+  IoStatus FreeSpace(std::string_view name, std::int64_t* bytes) override;
+  IoStatus SyncDir(std::string_view name) override;
+  std::optional<std::string> GetEnv(std::string_view name) override;
+  std::string ProgramDir() override;
+
+ private:
+  struct Fault {
+    FileOp op;
+    int err;
+    int remaining;  // calls still to let through before failing
+    std::string suffix;
+  };
+  bool Take(FileOp op, std::string_view name, int* err);
+  DosFiles& inner_;
+  std::vector<Fault> faults_;
+  std::optional<std::size_t> shortRead_, shortWrite_;
+  std::optional<std::int64_t> freeSpace_;
+};
+
+}  // namespace drx

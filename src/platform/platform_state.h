@@ -1,0 +1,55 @@
+#pragma once
+// What the DOS machine gave the program, in one place: the terminal, the
+// clock, the files, the heap, the screen and its windows. Every layer's state
+// derives from this, so a test builds the whole program on fakes.
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/dos_files.h"
+#include "platform/heap.h"
+#include "platform/line_editor.h"
+#include "platform/renderer.h"
+#include "platform/screen.h"
+#include "platform/terminal.h"
+#include "platform/windows.h"
+
+namespace drx {
+
+struct PlatformHost {
+  Terminal* terminal = nullptr;
+  Clock* clock = nullptr;
+  DosFiles* files = nullptr;
+  Heap* heap = nullptr;
+};
+
+struct PlatformState {
+  explicit PlatformState(PlatformHost host);
+  PlatformState(const PlatformState&) = delete;
+  PlatformState& operator=(const PlatformState&) = delete;
+  virtual ~PlatformState() = default;
+
+  Terminal& terminal;
+  Clock& clock;
+  DosFiles& files;
+  Heap& heap;
+
+  TextScreen screen;
+  Renderer renderer;
+
+  WindowOptions windowOptions;
+  std::deque<Window> windowPool;     // every window created (stable addresses)
+  std::vector<Window*> windowStack;  // shown windows, bottom first
+
+  LineEditorSettings lineEditor;
+  bool biosInsertState = false;  // the keyboard's insert flag, toggled by the line editor
+  std::function<void()> lineEditorHelp;  // F1 inside the line editor
+
+  // Sends the changed cells to the terminal (before every wait).
+  void Present();
+  // Presents, then waits.
+  void Delay(int ms);
+};
+
+}  // namespace drx

@@ -1,0 +1,56 @@
+#pragma once
+// State of the screen and dialogs layer: screen geometry, the pop-up
+// windows, the message box, the sort choices.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "editor/keys.h"
+
+namespace drx {
+
+// One row of SortChoices: the Asc and Des cells, each a blank or an order
+// character "1".."9" or ":".
+struct SortChoiceRow {
+  std::uint8_t asc = ' ', des = ' ';
+};
+enum SortRow : int { kSortName, kSortNumber, kSortAreaCode, kSortExchange, kSortBaud,
+                     kSortTotal, kSortLastCall, kSortScript, kSortPassword, kSortRows };
+
+struct ScreenState : KeysState {
+  explicit ScreenState(PlatformHost host);
+
+  int screenRows = 25;
+  int extraRows = 0;           // 10 on screens of more than 34 rows
+  bool smallFont = false;      // 43/50-row modes: thick cursor in overwrite
+  std::uint8_t startupAttr = 0x07;
+  bool message36Due = false;
+  bool retraceWait = true;
+
+  // The pop-up windows, created once at start-up.
+  Window* messageWindow = nullptr;
+  Window* pageOrBlockWindow = nullptr;
+  Window* findTextWindow = nullptr;
+  Window* duplicateWindow = nullptr;
+  Window* fileAllocationWindow = nullptr;
+  Window* exitWindow = nullptr;  // also titled " Quit .FON File "
+  Window* keepWindow = nullptr;
+  Window* saveWindow = nullptr;
+  Window* sortFieldsWindow = nullptr;
+  Window* helpWindow = nullptr;
+  Window* eraseWindow = nullptr;
+  Window* statusWindow = nullptr;
+
+  // Message boxes.
+  bool messageBusy = false;
+  std::array<std::string, 12> messageLines;
+  int messageLineCount = 0;
+
+  // The sort field dialog: the table, the cursor and the exclusion flags live
+  // for the whole run.
+  std::array<SortChoiceRow, kSortRows> sortChoices{};
+  int sortDialogColumn = 20, sortDialogRow = 3;
+  bool sortNumberBlank = true, sortPartsBlank = true;
+};
+
+}  // namespace drx
