@@ -1,0 +1,7 @@
+#include "commands/commands_state.h"
+
+namespace drx {
+
+CommandsState::CommandsState(PlatformHost host) : EditorState(host) {}
+
+}  // namespace drx

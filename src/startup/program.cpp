@@ -1,0 +1,7 @@
+#include "startup/program.h"
+
+namespace drx {
+
+Program::Program(PlatformHost host) : CommandsState(host) {}
+
+}  // namespace drx
