@@ -1,0 +1,141 @@
+#include "editor/keys.h"
+
+#include "platform/key_reader.h"
+
+namespace drx {
+
+namespace {
+
+static_assert(sizeof(KeyTranslationImage) == 1 + 21 + 1024,
+              "the tables follow the marker with no gap");
+
+// The scan code a US keyboard sends with each ASCII character.
+constexpr std::uint8_t UsualScanCode(std::uint8_t ch) {
+  constexpr char kRow1[] = "qwertyuiop";  // 0x10..0x19
+  constexpr char kRow2[] = "asdfghjkl";   // 0x1E..0x26
+  constexpr char kRow3[] = "zxcvbnm";     // 0x2C..0x32
+  std::uint8_t c = ch;
+  if (c >= 1 && c <= 26) c = static_cast<std::uint8_t>(c + 'a' - 1);  // Ctrl-letter
+  switch (ch) {
+    case 8: case 127: return 0x0E;  // Backspace, Ctrl-Backspace
+    case 9: return 0x0F;
+    case 10: case 13: return 0x1C;
+    case 27: return 0x01;
+    case 28: return 0x2B;
+    case 29: return 0x1B;
+    case 30: return 0x07;
+    case 31: return 0x0C;
+    default: break;
+  }
+  if (c >= 'A' && c <= 'Z') c = static_cast<std::uint8_t>(c - 'A' + 'a');
+  for (int i = 0; kRow1[i]; ++i)
+    if (kRow1[i] == c) return static_cast<std::uint8_t>(0x10 + i);
+  for (int i = 0; kRow2[i]; ++i)
+    if (kRow2[i] == c) return static_cast<std::uint8_t>(0x1E + i);
+  for (int i = 0; kRow3[i]; ++i)
+    if (kRow3[i] == c) return static_cast<std::uint8_t>(0x2C + i);
+  if (c >= '1' && c <= '9') return static_cast<std::uint8_t>(0x02 + (c - '1'));
+  switch (c) {
+    case '0': case ')': return 0x0B;
+    case '!': return 0x02;
+    case '@': return 0x03;
+    case '#': return 0x04;
+    case '$': return 0x05;
+    case '%': return 0x06;
+    case '^': return 0x07;
+    case '&': return 0x08;
+    case '*': return 0x09;
+    case '(': return 0x0A;
+    case '-': case '_': return 0x0C;
+    case '=': case '+': return 0x0D;
+    case '[': case '{': return 0x1A;
+    case ']': case '}': return 0x1B;
+    case ';': case ':': return 0x27;
+    case '\'': case '"': return 0x28;
+    case '`': case '~': return 0x29;
+    case '\\': case '|': return 0x2B;
+    case ',': case '<': return 0x33;
+    case '.': case '>': return 0x34;
+    case '/': case '?': return 0x35;
+    case ' ': return 0x39;
+    default: return 0;
+  }
+}
+
+// The control keys that stand for cursor and editing keys.
+constexpr KeyCode TranslatedChar(std::uint8_t ch) {
+  switch (ch) {
+    case 1: return 0x7300;   // ^A Ctrl-Left
+    case 2: return 0x7600;   // ^B Ctrl-PgDn
+    case 3: return 0x5100;   // ^C PgDn
+    case 4: return 0x4D00;   // ^D Right
+    case 5: return 0x4800;   // ^E Up
+    case 6: return 0x7400;   // ^F Ctrl-Right
+    case 7: return 0x5300;   // ^G Del
+    case 8: return 0x0800;   // Backspace
+    case 9: return 0x0900;   // Tab
+    case 18: return 0x4900;  // ^R PgUp
+    case 19: return 0x4B00;  // ^S Left
+    case 20: return 0x8400;  // ^T Ctrl-PgUp
+    case 22: return 0x5200;  // ^V Ins
+    case 24: return 0x5000;  // ^X Down
+    case 25: return 0xA600;  // ^Y clear to end of field
+    default: break;
+  }
+  if (ch == 0 || ch >= 128) return ch;
+  return static_cast<KeyCode>(UsualScanCode(ch) << 8 | ch);
+}
+
+constexpr KeyCode TranslatedScan(std::uint8_t scan) {
+  return scan == 0 ? KeyCode{0xFE00} : Extended(scan);
+}
+
+constexpr KeyTranslationImage MakeImage() {
+  KeyTranslationImage image{};
+  constexpr char kMarker[] = "KEY ARRAY STARTS HERE";
+  image.markerLength = sizeof kMarker - 1;
+  for (std::size_t i = 0; i + 1 < sizeof kMarker; ++i) image.marker[i] = kMarker[i];
+  for (int i = 0; i < 256; ++i) {
+    const KeyCode byChar = TranslatedChar(static_cast<std::uint8_t>(i));
+    const KeyCode byScan = TranslatedScan(static_cast<std::uint8_t>(i));
+    image.table[2 * i] = static_cast<std::uint8_t>(byChar & 0xFF);
+    image.table[2 * i + 1] = static_cast<std::uint8_t>(byChar >> 8);
+    image.table[512 + 2 * i] = static_cast<std::uint8_t>(byScan & 0xFF);
+    image.table[512 + 2 * i + 1] = static_cast<std::uint8_t>(byScan >> 8);
+  }
+  return image;
+}
+
+KeyCode TableEntry(std::size_t index) {
+  return static_cast<KeyCode>(kKeyTranslation.table[2 * index] |
+                              kKeyTranslation.table[2 * index + 1] << 8);
+}
+
+constexpr std::uint8_t kScanF1 = 0x3B;
+constexpr std::uint8_t kScanAltH = 0x23;
+
+}  // namespace
+
+constinit const KeyTranslationImage kKeyTranslation = MakeImage();
+
+KeyCode TranslateByChar(std::uint8_t ch) { return TableEntry(ch); }
+KeyCode TranslateByScan(std::uint8_t scan) { return TableEntry(256u + scan); }
+
+KeyCode ReadKeyWithHelp(KeysState& s) {
+  for (;;) {
+    const KeyCode raw = ReadRawKey(s);
+    if (KeyChar(raw) != 0) return TranslateByChar(KeyChar(raw));
+    const KeyCode k = TranslateByScan(KeyScan(raw));
+    if (KeyScan(k) != kScanF1 && KeyScan(k) != kScanAltH) return k;
+    if (s.showHelp) s.showHelp();
+  }
+}
+
+void Beep(KeysState& s) {
+  if (s.config.soundOff) return;
+  s.Present();
+  s.terminal.Bell();
+  s.Delay(125);
+}
+
+}  // namespace drx
