@@ -16,4 +16,9 @@ char ReadYesNoEsc(ScreenState& s);
 // 'P', 'B' or 27.
 char AskPageOrBlock(ScreenState& s);
 
+// Closing any of the dialogs: the shown window w is brought to the top and
+// removed, and the bottom line of the mode in force comes back. Nothing when
+// w is not on screen.
+void CloseDialogWindow(ScreenState& s, Window* w);
+
 }  // namespace drx

@@ -24,6 +24,7 @@ struct ScreenState : KeysState {
   int extraRows = 0;           // 10 on screens of more than 34 rows
   bool smallFont = false;      // 43/50-row modes: thick cursor in overwrite
   std::uint8_t startupAttr = 0x07;
+  CursorShape startupCursorShape = CursorShape::Normal;  // put back at the end
   bool message36Due = false;
   bool retraceWait = true;
 

@@ -1,0 +1,171 @@
+#include "screen/colours.h"
+
+#include <array>
+#include <string_view>
+
+#include "screen/messages.h"
+
+namespace drx {
+
+namespace {
+
+constexpr int kImageColumns = 80;
+constexpr int kImageRows = 25;
+
+// Big letters for the sign-on, '#' a full block.
+constexpr std::string_view kBigLetters[] = {
+    "#######    #######    ###   ###",
+    " ##   ##    ##   ##    ##   ## ",
+    " ##    ##   ##   ##     ## ##  ",
+    " ##    ##   ######       ###   ",
+    " ##    ##   ##  ##      ## ##  ",
+    " ##   ##    ##   ##    ##   ## ",
+    "#######    ###   ###  ###   ###",
+};
+
+struct SignOn {
+  std::array<char, kImageColumns * kImageRows + 1> cells{};
+
+  void Put(int col, int row, unsigned char ch) {
+    cells[(row - 1) * kImageColumns + (col - 1)] = static_cast<char>(ch);
+  }
+  void Text(int col, int row, std::string_view text) {
+    for (char c : text) Put(col++, row, static_cast<unsigned char>(c));
+  }
+  void Centred(int row, std::string_view text) {
+    Text(1 + (kImageColumns - static_cast<int>(text.size())) / 2, row, text);
+  }
+
+  SignOn() {
+    cells.fill(static_cast<char>(0xB1));
+    cells.back() = '\0';
+    // A double-lined panel with a dark shadow, on the shaded backdrop.
+    constexpr int left = 11, right = 70, top = 3, bottom = 21;
+    for (int row = top; row <= bottom; ++row)
+      for (int col = left; col <= right; ++col) Put(col, row, ' ');
+    for (int col = left + 1; col < right; ++col) {
+      Put(col, top, 0xCD);
+      Put(col, bottom, 0xCD);
+    }
+    for (int row = top + 1; row < bottom; ++row) {
+      Put(left, row, 0xBA);
+      Put(right, row, 0xBA);
+    }
+    Put(left, top, 0xC9);
+    Put(right, top, 0xBB);
+    Put(left, bottom, 0xC8);
+    Put(right, bottom, 0xBC);
+    for (int row = top + 1; row <= bottom + 1; ++row) {
+      Put(right + 1, row, 0xB2);
+      Put(right + 2, row, 0xB2);
+    }
+    for (int col = left + 2; col <= right + 2; ++col) Put(col, bottom + 1, 0xB2);
+
+    int row = top + 2;
+    for (std::string_view line : kBigLetters) {
+      const int col = 1 + (kImageColumns - static_cast<int>(line.size())) / 2;
+      for (std::size_t i = 0; i < line.size(); ++i)
+        if (line[i] == '#') Put(col + static_cast<int>(i), row, 0xDB);
+      ++row;
+    }
+    Centred(top + 10, "\xC4\xC4\xC4\xC4  DRX 4.2  \xC4\xC4\xC4\xC4");
+    Centred(top + 12, "The Directory Processor for Kolter MAX");
+    Put(left, top + 14, 0xC7);
+    Put(right, top + 14, 0xB6);
+    for (int col = left + 1; col < right; ++col) Put(col, top + 14, 0xC4);
+    Centred(top + 15, "Edits the 200 entries of a .FON dialing directory");
+    Centred(top + 16, "\x10 F1 brings help wherever a key is asked for \x11");
+  }
+};
+
+}  // namespace
+
+const char* SignOnImage() {
+  static const SignOn image;
+  return image.cells.data();
+}
+
+void ScreenSetup(ScreenState& s) {
+  int rows = s.terminal.Rows();
+  if (rows < 1) rows = 25;
+  s.screen.Resize(rows);
+  s.screenRows = rows;
+  // The layout needs 25 rows; with fewer DRX still runs, after a warning
+  // that can only be shown once the message box exists.
+  s.message36Due = rows < 25;
+  s.extraRows = rows > 34 ? 10 : 0;
+  s.smallFont = rows >= 43;
+  s.startupAttr = 0x07;
+  s.startupCursorShape = s.screen.cursorShape;
+  s.windowOptions.explodeDelayMs = 10;
+  s.windowOptions.explodeSound = false;
+}
+
+void SetBorderColour(ScreenState&, std::uint8_t) {}
+
+void OpenWindows(ScreenState& s) {
+  s.retraceWait = s.config.retraceWait;
+  TextScreen& scr = s.screen;
+
+  // The sign-on, over the shaded backdrop, for one second.
+  scr.FullScreenWindow();
+  for (int row = 1; row <= scr.Rows(); ++row)
+    scr.Fill(1, row, TextScreen::kColumns, 0xB1, scr.textAttr);
+  const std::string_view image(SignOnImage(), kImageColumns * kImageRows);
+  for (int row = 1; row <= kImageRows; ++row)
+    scr.WriteText(1, row, image.substr((row - 1) * kImageColumns, kImageColumns), scr.textAttr);
+  for (int row = kImageRows + 1; row <= scr.Rows(); ++row)
+    scr.Fill(1, row, TextScreen::kColumns, ' ', scr.textAttr);
+  s.Delay(1000);
+
+  s.windowOptions.shadow = true;
+  s.windowOptions.frame = FrameChars{};
+  scr.cursorShape = CursorShape::Hidden;
+  SetBorderColour(s, s.colours[BorderColour]);
+
+  const std::uint8_t body = s.colours[PromptColour];
+  const std::uint8_t frame = s.colours[FrameColour];
+  const std::uint8_t help = s.colours[HelpColour];
+  struct Spec {
+    Window** slot;
+    Rect rect;
+    std::string_view title;
+    bool isHelp;
+  };
+  const Spec specs[] = {
+      {&s.pageOrBlockWindow, {16, 14, 65, 18}, " Page or Block ", false},
+      {&s.findTextWindow, {16, 14, 64, 18}, " Find Text ", false},
+      {&s.duplicateWindow, {16, 12, 65, 23}, " Duplicate an Entry ", false},
+      {&s.fileAllocationWindow, {4, 14, 76, 18}, " FON File Allocation ", false},
+      {&s.exitWindow, {24, 14, 57, 18}, " Exit DRX ", false},
+      {&s.keepWindow, {23, 14, 58, 18}, " Keep File ", false},
+      {&s.saveWindow, {23, 14, 58, 18}, " Save File ", false},
+      {&s.sortFieldsWindow, {25, 10, 57, 23}, " Select Sort Fields ", false},
+      {&s.helpWindow, {1, 1, 80, s.screenRows - 1}, " DRX Help ", true},
+      {&s.eraseWindow, {17, 14, 65, 20}, " Erase File ", false},
+      {&s.statusWindow, {33, 14, 48, 18}, " Status ", false},
+  };
+  for (const Spec& spec : specs) {
+    *spec.slot = spec.isHelp ? CreateWindow(s, spec.rect, help, help, help, spec.title)
+                             : CreateWindow(s, spec.rect, body, frame, frame, spec.title);
+    if (*spec.slot == nullptr) {
+      ShowMessage(s, 7);
+      return;
+    }
+  }
+
+  s.colours[HelpBarColour] =
+      static_cast<std::uint8_t>(((help & 7) << 4) + (help >> 4));
+}
+
+void RestoreDosScreen(ScreenState& s) {
+  TextScreen& scr = s.screen;
+  scr.textAttr = s.startupAttr;
+  scr.cursorShape = s.smallFont ? CursorShape::Thick : CursorShape::Normal;
+  scr.FullScreenWindow();
+  scr.ClearWindow();
+  scr.GotoWin(1, 1);
+  scr.cursorShape = s.startupCursorShape;
+}
+
+}  // namespace drx

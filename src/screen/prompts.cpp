@@ -1,0 +1,117 @@
+#include "screen/prompts.h"
+
+#include <string>
+
+#include "platform/cp437.h"
+#include "screen/main_screen.h"
+
+namespace drx {
+
+namespace {
+
+constexpr std::string_view kSaveBottomLine =
+    " [Y]es to Save     [N]o to Not Save     [ESC] to Return to Editor ";
+constexpr std::string_view kKeepBottomLine =
+    " [Y]es to Keep      [N]o to Abandon     [ESC] to Return to Editor ";
+constexpr std::string_view kQuitBottomLine =
+    " [Y]es to Quit DRX      [N]o or [ESC] to Return to Editor ";
+constexpr std::string_view kEraseBottomLine =
+    " [Y]es to Erase File   [No] to Keep File   [Esc] to Return to Editor ";
+constexpr std::string_view kPageOrBlockBottomLine =
+    " [P]age to Do by Page     [B]lock to Do Entire Block      [ESC] to Exit ";
+
+struct Question {
+  int row;
+  std::string text;
+};
+
+// Opens a question window: bottom line, window, its lines at inside column 3,
+// the cursor where the answer word will go. Nothing when it is already up.
+void OpenQuestion(ScreenState& s, Window* w, std::string_view bottomLine,
+                  std::initializer_list<Question> lines, int answerCol, int answerRow) {
+  if (w == nullptr || WindowShown(*w)) return;
+  ShowBottomLine(s, bottomLine);
+  ShowWindow(s, *w);
+  for (const Question& q : lines) s.screen.WriteWin(3, q.row, q.text, s.colours[PromptColour]);
+  s.screen.GotoWin(answerCol, answerRow);
+}
+
+// Answer words are written over the question's cells, keeping their colours.
+void ShowAnswer(ScreenState& s, std::string_view word) {
+  s.screen.WriteChars(s.screen.cursorCol, s.screen.cursorRow, word);
+  s.Delay(500);  // long enough to see what was answered
+}
+
+char ReadOneOf(ScreenState& s, char a, char b) {
+  for (;;) {
+    const std::uint8_t c = UpCase437(KeyChar(ReadKeyWithHelp(s)));
+    if (c == a || c == b || c == 27) return static_cast<char>(c);
+  }
+}
+
+}  // namespace
+
+void CloseDialogWindow(ScreenState& s, Window* w) {
+  if (w == nullptr || !WindowShown(*w)) return;
+  BringToTop(s, *w);
+  RemoveTopWindow(s);
+  ShowModeBottomLine(s);
+}
+
+void SavePrompt(ScreenState& s, bool open) {
+  if (!open) return CloseDialogWindow(s, s.saveWindow);
+  OpenQuestion(s, s.saveWindow, kSaveBottomLine, {{2, "Save this file? [Y/N/Esc]"}}, 29, 2);
+}
+
+void KeepPrompt(ScreenState& s, bool open) {
+  if (!open) return CloseDialogWindow(s, s.keepWindow);
+  OpenQuestion(s, s.keepWindow, kKeepBottomLine, {{2, "Keep this file? [Y/N/Esc]"}}, 29, 2);
+}
+
+void QuitPrompt(ScreenState& s, bool open, bool quitFile) {
+  if (!open) return CloseDialogWindow(s, s.exitWindow);
+  if (s.exitWindow == nullptr || WindowShown(*s.exitWindow)) return;
+  SetWindowTitle(*s.exitWindow, quitFile ? " Quit .FON File " : " Exit DRX ");
+  OpenQuestion(s, s.exitWindow, kQuitBottomLine, {{2, "Are you sure? [Y/N/Esc]"}}, 27, 2);
+}
+
+void ErasePrompt(ScreenState& s, std::string_view ext, bool open, bool readOnly) {
+  if (!open) return CloseDialogWindow(s, s.eraseWindow);
+  const std::string e(ext);
+  if (readOnly) {
+    OpenQuestion(s, s.eraseWindow, kEraseBottomLine,
+                 {{2, "The existing " + e + " is marked read-only. DRX"},
+                  {3, "will not erase it unless you say so. Is it"},
+                  {4, "ok to erase the " + e + " file? [Y/N/Esc] "}},
+                 39, 4);
+  } else {
+    OpenQuestion(s, s.eraseWindow, kEraseBottomLine,
+                 {{2, "There isn't enough free space available on"},
+                  {3, "the disk to save the .FON file. Is it ok to"},
+                  {4, "erase the existing ." + e + " file? [Y/N/Esc] "}},
+                 43, 4);
+  }
+}
+
+void PageOrBlockPrompt(ScreenState& s, bool open) {
+  if (!open) return CloseDialogWindow(s, s.pageOrBlockWindow);
+  OpenQuestion(s, s.pageOrBlockWindow, kPageOrBlockBottomLine,
+               {{2, "Page by page or the entire block (P/B)"}}, 42, 2);
+}
+
+char ReadYesNoEsc(ScreenState& s) {
+  const char c = ReadOneOf(s, 'Y', 'N');
+  ShowAnswer(s, c == 'Y' ? "Yes" : c == 'N' ? "No" : "Esc");
+  return c;
+}
+
+char AskPageOrBlock(ScreenState& s) {
+  s.helpTopic = 24;
+  PageOrBlockPrompt(s, true);
+  const char c = ReadOneOf(s, 'P', 'B');
+  ShowAnswer(s, c == 'P' ? "Page" : c == 'B' ? "Block" : "Esc ");
+  PageOrBlockPrompt(s, false);
+  return c;
+}
+
+}  // namespace drx

@@ -1,0 +1,176 @@
+#include "screen/sort_dialog.h"
+
+#include <string>
+
+#include "platform/cp437.h"
+#include "screen/main_screen.h"
+#include "screen/prompts.h"
+
+namespace drx {
+
+namespace {
+
+constexpr std::string_view kSortBottomLine =
+    " F10 to Sort    [ESC] to Exit      \x18\x19    Number Fields in Order ";
+constexpr std::string_view kRowLabels[kSortRows] = {
+    "Name                  ", "Number                ", "  Area Code           ",
+    "  Exchange            ", "Baud                  ", "Total Calls           ",
+    "Last Call             ", "Script                ", "Password              ",
+};
+constexpr int kAscColumn = 20, kDesColumn = 25;
+constexpr int kFirstRow = 3, kLastRow = 11;  // Name .. Password
+constexpr int kNumberRow = 4, kAreaCodeRow = 5, kExchangeRow = 6, kBaudRow = 7;
+
+bool IsOrderChar(std::uint8_t c) { return (c >= '1' && c <= '9') || c == ':'; }
+
+std::uint8_t& Choice(ScreenState& s, int row, int column) {
+  SortChoiceRow& r = s.sortChoices[static_cast<std::size_t>(row - kFirstRow)];
+  return column == kAscColumn ? r.asc : r.des;
+}
+
+void WriteCell(ScreenState& s, int column, int row, std::uint8_t c) {
+  const char ch = static_cast<char>(c);
+  s.screen.WriteWin(column, row, std::string_view(&ch, 1), s.colours[NormalColour]);
+}
+
+void RecomputeExclusions(ScreenState& s) {
+  const auto blank = [&](int sortRow) {
+    return s.sortChoices[sortRow].asc == ' ' && s.sortChoices[sortRow].des == ' ';
+  };
+  s.sortNumberBlank = blank(kSortNumber);
+  s.sortPartsBlank = blank(kSortAreaCode) && blank(kSortExchange);
+}
+
+// Moving up never stops on a row excluded by the other side's order.
+void UpwardSkip(ScreenState& s, int& row) {
+  if (row == kNumberRow && !s.sortPartsBlank) row = kFirstRow;
+  if (row == kExchangeRow && !s.sortNumberBlank) row = kNumberRow;
+}
+
+// Wraps the row and moves it down past an excluded row.
+void AdjustRow(ScreenState& s, int& row) {
+  if (row > kLastRow) {
+    row = kFirstRow;
+  } else if (row < kFirstRow) {
+    row = kLastRow;
+  } else {
+    if (row == kNumberRow && !s.sortPartsBlank) row = kAreaCodeRow;
+    if (row == kAreaCodeRow && !s.sortNumberBlank) row = kBaudRow;
+  }
+}
+
+void TypeCell(ScreenState& s, std::uint8_t c, int& column, int& row) {
+  s.screen.WriteWin(kAscColumn, row, "      ", s.colours[NormalColour]);
+  WriteCell(s, column, row, c);
+  if (IsOrderChar(c)) {
+    // An order number is used once: it leaves whichever cell held it.
+    for (int r = kFirstRow; r <= kLastRow; ++r)
+      for (int col : {kAscColumn, kDesColumn})
+        if (Choice(s, r, col) == c) {
+          Choice(s, r, col) = ' ';
+          WriteCell(s, col, r, ' ');
+        }
+  }
+  Choice(s, row, kAscColumn) = ' ';
+  Choice(s, row, kDesColumn) = ' ';
+  Choice(s, row, column) = c;
+  RecomputeExclusions(s);
+  if (column == kDesColumn) {
+    column = kAscColumn;
+    ++row;
+  } else {
+    column = kDesColumn;
+  }
+}
+
+}  // namespace
+
+KeyCode SortFieldDialog(ScreenState& s, bool open) {
+  Window* w = s.sortFieldsWindow;
+  if (!open) {
+    CloseDialogWindow(s, w);
+    return 0;
+  }
+  if (w == nullptr || WindowShown(*w)) return 0;
+
+  TextScreen& scr = s.screen;
+  const std::uint8_t prompt = s.colours[PromptColour];
+  const std::uint8_t normal = s.colours[NormalColour];
+  ShowBottomLine(s, kSortBottomLine);
+  ShowWindow(s, *w);
+  scr.WriteWin(5, 2, "              Asc  Des", prompt);
+  for (int row = kFirstRow; row <= kLastRow; ++row) {
+    scr.WriteWin(5, row, kRowLabels[row - kFirstRow], prompt);
+    scr.WriteWin(19, row, "        ", normal);
+    WriteCell(s, kAscColumn, row, Choice(s, row, kAscColumn));
+    WriteCell(s, kDesColumn, row, Choice(s, row, kDesColumn));
+  }
+  SetCursorShape(s, false);
+
+  int& column = s.sortDialogColumn;
+  int& row = s.sortDialogRow;
+  for (;;) {
+    AdjustRow(s, row);
+    scr.GotoWin(column, row);
+    const KeyCode k = ReadKeyWithHelp(s);
+    const std::uint8_t c = UpCase437(KeyChar(k));
+    if (c == 13) {
+      ++row;
+      column = kAscColumn;
+    } else if (c == ' ' || IsOrderChar(c)) {
+      TypeCell(s, c, column, row);
+    } else if (c == 0) {
+      switch (KeyScan(k)) {
+        case KeyScan(key::Right):
+          if (column == kAscColumn) {
+            column = kDesColumn;
+          } else {
+            column = kAscColumn;
+            ++row;
+          }
+          break;
+        case KeyScan(key::Left):
+          if (column == kDesColumn) {
+            column = kAscColumn;
+          } else {
+            column = kDesColumn;
+            --row;
+            UpwardSkip(s, row);
+          }
+          break;
+        case KeyScan(key::Up):
+          --row;
+          UpwardSkip(s, row);
+          break;
+        case KeyScan(key::Down):
+          ++row;
+          break;
+        case KeyScan(key::F10):
+        case KeyScan(key::CtrlLeft):  // also ^A
+          return key::F10;
+        default:
+          Beep(s);
+      }
+    } else if (c == 27) {
+      return k;
+    } else {
+      Beep(s);
+    }
+  }
+}
+
+void SortingNotice(ScreenState& s, bool open) {
+  Window* w = s.statusWindow;
+  if (w == nullptr) return;
+  if (open) {
+    if (WindowShown(*w)) return;
+    ShowWindow(s, *w);
+    s.screen.WriteWin(3, 2, "Sorting...", s.colours[PromptColour]);
+    s.Present();  // a long sort reads no key, so show the notice now
+  } else if (WindowShown(*w)) {
+    BringToTop(s, *w);
+    RemoveTopWindow(s);
+  }
+}
+
+}  // namespace drx
