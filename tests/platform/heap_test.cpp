@@ -1,0 +1,199 @@
+#include "platform/heap.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <random>
+
+#include "platform/control.h"
+
+namespace drx {
+namespace {
+
+std::uintptr_t Addr(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+
+TEST(Heap, BlocksAreAlignedDistinctAndFromTheArena) {
+  Heap heap(4096);
+  auto org = heap.Report().heapOrg;
+  void* a = heap.Allocate(1);
+  void* b = heap.Allocate(0);
+  void* c = heap.Allocate(17);
+  ASSERT_TRUE(a && b && c);
+  for (void* p : {a, b, c}) {
+    EXPECT_EQ(Addr(p) % 16, 0u);
+    EXPECT_GE(Addr(p), org);
+    EXPECT_LT(Addr(p), org + heap.Capacity());
+  }
+  EXPECT_EQ(Addr(b) - Addr(a), 16u);
+  EXPECT_EQ(Addr(c) - Addr(b), 16u);
+  EXPECT_EQ(heap.MemAvail(), 4096u - 16 - 16 - 32);
+  EXPECT_EQ(heap.Report().heapPtr, org + 64);
+  EXPECT_TRUE(heap.CheckConsistent());
+}
+
+TEST(Heap, FirstFitTakesTheLowestHoleThatFits) {
+  Heap heap(4096);
+  void* a = heap.Allocate(64);
+  void* keep1 = heap.Allocate(16);
+  void* b = heap.Allocate(128);
+  void* keep2 = heap.Allocate(16);
+  ASSERT_TRUE(a && keep1 && b && keep2);
+  heap.Release(a);
+  heap.Release(b);
+  EXPECT_EQ(heap.Report().freeBlocks, (std::vector<std::size_t>{64, 128}));
+  // 100 bytes do not fit the first hole; they take the second, leaving its rest.
+  void* c = heap.Allocate(100);
+  EXPECT_EQ(c, b);
+  EXPECT_EQ(heap.Report().freeBlocks, (std::vector<std::size_t>{64, 16}));
+  // A small request takes the first hole, even though the second fits exactly.
+  void* d = heap.Allocate(16);
+  EXPECT_EQ(d, a);
+  EXPECT_EQ(heap.Report().freePtr, Addr(a) + 16);
+  EXPECT_TRUE(heap.CheckConsistent());
+}
+
+TEST(Heap, ReleaseMergesWithBothNeighboursAndTheTop) {
+  Heap heap(4096);
+  void* a = heap.Allocate(32);
+  void* b = heap.Allocate(32);
+  void* c = heap.Allocate(32);
+  void* d = heap.Allocate(32);
+  const auto org = heap.Report().heapOrg;
+  heap.Release(a);
+  heap.Release(c);
+  EXPECT_EQ(heap.Report().freeBlocks, (std::vector<std::size_t>{32, 32}));
+  heap.Release(b);  // joins a and c into one hole
+  EXPECT_EQ(heap.Report().freeBlocks, (std::vector<std::size_t>{96}));
+  EXPECT_EQ(heap.MaxAvail(), 4096u - 128);
+  heap.Release(d);  // the hole and d border the top: all untouched again
+  auto f = heap.Report();
+  EXPECT_TRUE(f.freeBlocks.empty());
+  EXPECT_EQ(f.freePtr, 0u);
+  EXPECT_EQ(f.heapPtr, org);
+  EXPECT_EQ(heap.MemAvail(), 4096u);
+  EXPECT_EQ(heap.MaxAvail(), 4096u);
+  EXPECT_TRUE(heap.CheckConsistent());
+}
+
+TEST(Heap, ShortageHookReleasesMemoryAndTheRequestIsTriedAgain) {
+  Heap heap(1024);
+  std::vector<void*> held;
+  while (void* p = heap.Allocate(128)) held.push_back(p);
+  ASSERT_EQ(held.size(), 8u);
+
+  std::vector<std::size_t> asked;
+  heap.shortageHook = [&](std::size_t size) {
+    asked.push_back(size);
+    if (held.empty()) return false;
+    heap.Release(held.front());  // the oldest first, as the undo history does
+    held.erase(held.begin());
+    return true;
+  };
+  // 300 bytes need three neighbouring blocks released.
+  void* big = heap.Allocate(300);
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(asked, (std::vector<std::size_t>{300, 300, 300}));
+  EXPECT_EQ(held.size(), 5u);
+  EXPECT_TRUE(heap.CheckConsistent());
+
+  // When the hook has nothing left to give, the request fails.
+  asked.clear();
+  EXPECT_EQ(heap.Allocate(2000), nullptr);  // more than the arena: never asks
+  EXPECT_TRUE(asked.empty());
+  heap.shortageHook = [&](std::size_t) { return false; };
+  EXPECT_EQ(heap.Allocate(1000), nullptr);
+  EXPECT_EQ(held.size(), 5u);
+}
+
+TEST(Heap, HookThatAllocatesIsNotAskedAgainInside) {
+  Heap heap(256);
+  void* all = heap.Allocate(256);
+  ASSERT_NE(all, nullptr);
+  int calls = 0;
+  void* inner = &calls;
+  heap.shortageHook = [&](std::size_t) {
+    ++calls;
+    inner = heap.Allocate(16);
+    return false;
+  };
+  EXPECT_EQ(heap.Allocate(16), nullptr);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(inner, nullptr);
+}
+
+TEST(Heap, ReleasingWhatWasNeverTakenIsAnInternalFailure) {
+  Heap heap(1024);
+  void* a = heap.Allocate(64);
+  int outside = 0;
+  auto expectFailure = [&](void* p) {
+    try {
+      heap.Release(p);
+      ADD_FAILURE() << "release accepted";
+    } catch (const InternalFailure& f) {
+      EXPECT_EQ(f.errorNumber, kCheckHeap);
+    }
+  };
+  expectFailure(static_cast<char*>(a) + 16);  // inside a live block
+  expectFailure(&outside);                    // not the heap's memory at all
+  heap.Release(a);
+  expectFailure(a);  // released twice
+  EXPECT_TRUE(heap.CheckConsistent());
+  EXPECT_EQ(heap.MemAvail(), 1024u);
+}
+
+// Random traffic of thousands of blocks: the figures always add up and the
+// heap comes back whole.
+TEST(Heap, FiguresStayConsistentUnderRandomTraffic) {
+  Heap heap(1 << 20);
+  std::mt19937 rng(7);
+  std::vector<std::pair<void*, std::size_t>> live;
+  std::size_t used = 0;
+  for (int step = 0; step < 20000; ++step) {
+    if (live.empty() || rng() % 3 != 0) {
+      std::size_t size = rng() % 600;
+      if (void* p = heap.Allocate(size)) {
+        std::size_t rounded = std::max<std::size_t>(16, (size + 15) / 16 * 16);
+        live.emplace_back(p, rounded);
+        used += rounded;
+      }
+    } else {
+      std::size_t i = rng() % live.size();
+      heap.Release(live[i].first);
+      used -= live[i].second;
+      live[i] = live.back();
+      live.pop_back();
+    }
+    if (step % 997 == 0) {
+      ASSERT_TRUE(heap.CheckConsistent());
+      auto f = heap.Report();
+      std::size_t listed = std::accumulate(f.freeBlocks.begin(), f.freeBlocks.end(), std::size_t{0});
+      EXPECT_EQ(f.memAvail, heap.Capacity() - used);
+      EXPECT_EQ(listed + (f.heapOrg + heap.Capacity() - f.heapPtr), f.memAvail);
+      std::size_t largest = f.heapOrg + heap.Capacity() - f.heapPtr;
+      for (auto s : f.freeBlocks) largest = std::max(largest, s);
+      EXPECT_EQ(f.maxAvail, largest);
+    }
+  }
+  for (auto& [p, size] : live) heap.Release(p);
+  EXPECT_EQ(heap.MemAvail(), heap.Capacity());
+  EXPECT_TRUE(heap.Report().freeBlocks.empty());
+}
+
+TEST(Heap, HeapNewBuildsAndHeapDeleteGivesBack) {
+  struct Counted {
+    int* alive;
+    explicit Counted(int* a) : alive(a) { ++*alive; }
+    ~Counted() { --*alive; }
+  };
+  Heap heap(64);
+  int alive = 0;
+  Counted* c = HeapNew<Counted>(heap, &alive);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(alive, 1);
+  HeapDelete(heap, c);
+  EXPECT_EQ(alive, 0);
+  EXPECT_EQ(heap.MemAvail(), 64u);
+}
+
+}  // namespace
+}  // namespace drx
