@@ -1,7 +1,19 @@
 #include "startup/program.h"
 
+#include <cstdio>
+
 namespace drx {
 
-Program::Program(PlatformHost host) : CommandsState(host) {}
+Program::Program(PlatformHost host) : CommandsState(host) {
+  printHook = [](std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  };
+}
+
+void Print(Program& p, std::string_view text) {
+  p.standardOutput.append(text);
+  if (p.printHook) p.printHook(text);
+}
 
 }  // namespace drx

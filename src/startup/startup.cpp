@@ -1,0 +1,280 @@
+// Start-up, the run on a stack of its own, and the end through the exit
+// handler.
+#include "startup/startup.h"
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "commands/commands_state.h"
+#include "directory/directory.h"
+#include "editor/cursor.h"
+#include "editor/main_loop.h"
+#include "help/help.h"
+#include "platform/control.h"
+#include "platform/cp437.h"
+#include "platform/process.h"
+#include "screen/colours.h"
+#include "screen/main_screen.h"
+#include "screen/messages.h"
+#include "startup/configuration.h"
+#include "startup/exit_handler.h"
+#include "startup/guarded_files.h"
+
+namespace drx {
+
+const char kVersionLine[] = "DRX 4.2\xC3\x9F 5-13-90";
+
+namespace {
+
+// Plenty for the program's deepest command, sanitizers included; the
+// stack report shows how much of it a run used.
+constexpr std::size_t kProgramStackBytes = 8u << 20;
+
+struct Outcome {
+  int exitCode = 0;
+  bool failed = false;
+  int errorNumber = 0;
+  std::uintptr_t address = 0;
+};
+
+std::string DirectoryOf(std::string_view fullName) {
+  std::string dir(fullName.substr(0, DirectoryPartLength(fullName)));
+  // No trailing separator, except for the root.
+  const bool root = dir.size() == 1 || (dir.size() == 3 && dir[1] == ':');
+  if (!dir.empty() && IsSeparator(dir.back()) && !root) dir.pop_back();
+  return dir;
+}
+
+// A name without a file-name part gets KOLTER.FON ("C:" -> "C:\KOLTER.FON").
+std::string CompleteFonName(std::string name) {
+  const std::string_view rest = std::string_view(name).substr(DirectoryPartLength(name));
+  if (rest.empty() || name == "." || name == "..") {
+    const char separator = name.find('\\') != std::string::npos ? '\\' : '/';
+    if (!name.empty() && !IsSeparator(name.back())) name += separator;
+    name += "KOLTER.FON";
+  }
+  return name;
+}
+
+void FindKolter(Program& p) {
+  p.kolterEnvDir.clear();
+  if (std::optional<std::string> env = p.files.GetEnv("KOLTER")) {
+    if (std::optional<std::string> dir = Utf8ToCp437(*env)) {
+      p.kolterEnvDir = *dir;
+      // One trailing separator goes; the root stays the root.
+      if (p.kolterEnvDir.size() > 1 && IsSeparator(p.kolterEnvDir.back()))
+        p.kolterEnvDir.pop_back();
+    }
+  }
+  std::string name = "KOLTER.EXE";
+  std::int32_t size = 0;
+  p.kolterDir = LocateFile(p, p.kolterEnvDir, name, size) ? DirectoryOf(name) : std::string();
+}
+
+// Steps 11 to 31 of start-up: from the exit handler's installation to the
+// restored DOS screen. Returns the exit code of a normal end.
+int StartAndRun(Program& p, const std::vector<std::string>& args) {
+  // The modules' own set-up.
+  p.currentYear = p.clock.Today().year;
+  ScreenSetup(p);
+  InitMessageBoxes(p);
+
+  p.dumpAtExit = false;
+  p.helpTopic = 27;
+  p.fonFileName = "KOLTER.FON";
+  SetColours(p, p.startupAttr & 0x0F, p.startupAttr >> 4);
+  p.windowOptions.explode = false;
+
+  FindKolter(p);
+  ReadConfiguration(p);
+
+  const CommandLine line = ParseCommandLine(args);
+  p.fonFileName = CompleteFonName(line.fonFileName);
+  p.dumpAtExit = line.dump;
+  if (line.quiet) p.config.soundOff = true;
+  if (line.noRetrace) p.config.retraceWait = false;
+  if (line.blackAndWhite) SetColours(p, 15, 0);
+  if (line.whiteOnBlue) SetColours(p, 15, 1);
+
+  OpenWindows(p);
+  if (p.message36Due) p.showMessage(36);
+  OpenHelpFile(p);
+  if (p.config.versionTooOld) p.showMessage(37);
+  SetPageGeometry(p);
+
+  // A bare name is joined to KolterDir directly, so it always ends in a
+  // separator here; host names begin with "/" and would otherwise run into it.
+  if (!p.kolterDir.empty() && !IsSeparator(p.kolterDir.back())) p.kolterDir += '/';
+  p.kolterDir = UpCase437(p.kolterDir);
+  p.fonFileName = ForceFonExtension(p.fonFileName);
+  if (DirectoryPartLength(p.fonFileName) == 0 && !FileExists(p, p.fonFileName))
+    p.fonFileName = p.kolterDir + p.fonFileName;
+
+  bool loaded = false;
+  if (line.nameUnusable)
+    p.showMessage(22);  // no file can have that name
+  else
+    loaded = LoadDirectory(p, p.fonFileName, true);
+  if (!loaded) {
+    p.showMessage(25);
+    return 0;  // message 25 ends the program; only reached without message boxes
+  }
+
+  DrawMainScreen(p);
+  RedrawPage(p);
+  ShowDirectoryName(p, p.Current().displayName.View());
+  PlaceCursor(p);
+  RecolourMessageWindow(p);
+
+  InstallEditorCommands(p);
+  InstallDirectoryCommands(p);
+  if (p.beforeMainLoop) p.beforeMainLoop(p);
+  RunMainLoop(p);
+  RestoreDosScreen(p);
+  return 0;
+}
+
+void RunCatching(Program& p, const std::vector<std::string>& args, Outcome& out) {
+  try {
+    out.exitCode = StartAndRun(p, args);
+  } catch (const ProgramEnd& end) {
+    out.exitCode = end.exitCode;
+  } catch (const InternalFailure& failure) {
+    out.failed = true;
+    out.errorNumber = failure.errorNumber;
+    out.address = failure.address;
+  } catch (...) {
+    out.failed = true;
+    out.errorNumber = kFailException;
+  }
+}
+
+// The run in progress, for the fatal-signal path.
+Program* g_program = nullptr;
+const ProgramStack* g_stack = nullptr;
+
+int FailureNumberOf(FatalKind kind) {
+  switch (kind) {
+    case FatalKind::StackExhausted: return kFailStackExhausted;
+    case FatalKind::Arithmetic: return kFailArithmetic;
+    case FatalKind::IllegalInstruction: return kFailIllegalInstruction;
+    case FatalKind::Bus: return kFailBus;
+    case FatalKind::Abort: return kFailAbort;
+    case FatalKind::Fault: break;
+  }
+  return kFailFault;
+}
+
+// Only what is safe inside a signal handler: the terminal put back, the
+// report written straight to standard output, the process ended. No file
+// is touched on this path.
+void OnFatalSignal(const FatalSignal& signal) {
+  if (g_program && g_program->emergencyRestore) g_program->emergencyRestore();
+  static ReportText report;
+  AddFailureReport(report, FailureNumberOf(signal.kind),
+                   static_cast<std::uint32_t>(ImageOffset(signal.codeAddress)));
+  if (g_stack) AddStackReport(report, g_stack->Size(), g_stack->Untouched());
+  if (g_program) AddHeapReport(report, g_program->heap.Report());
+  WriteStandardOutput(report.View().data(), report.View().size());
+  EndProcessNow(1);
+}
+
+void ClearForReport(Program& p) {
+  try {
+    p.screen.textAttr = p.startupAttr;
+    p.screen.cursorShape = CursorShape::Normal;
+    p.screen.SetWindow({1, 1, 80, 25});
+    p.screen.ClearWindow();
+    p.Present();
+  } catch (...) {
+    // The report matters more than the screen.
+  }
+}
+
+}  // namespace
+
+int RunProgram(Program& p, const std::vector<std::string>& args) {
+  Outcome out;
+  ProgramStack stack(kProgramStackBytes);
+  const std::function<void()> body = [&] { RunCatching(p, args, out); };
+
+  g_program = &p;
+  g_stack = stack.Valid() ? &stack : nullptr;
+  InstallFatalHandlers(OnFatalSignal, g_stack);
+  const bool ownStack = stack.Run(body);
+  if (!ownStack) {
+    g_stack = nullptr;
+    body();
+  }
+  RemoveFatalHandlers();
+  g_program = nullptr;
+  g_stack = nullptr;
+
+  // The exit step, on the caller's sound stack.
+  if (out.failed) {
+    ClearForReport(p);
+    ReportText report;
+    AddFailureReport(report, out.errorNumber, static_cast<std::uint32_t>(ImageOffset(out.address)));
+    if (ownStack) AddStackReport(report, stack.Size(), stack.Untouched());
+    if (!p.dumpAtExit) AddHeapReport(report, p.heap.Report());
+    Print(p, report.View());
+  }
+  if (p.dumpAtExit) {
+    ReportText report;
+    AddHeapReport(report, p.heap.Report());
+    Print(p, report.View());
+  }
+  return out.failed ? 1 : out.exitCode;
+}
+
+int RunOnRealHost(const std::vector<std::string>& args) {
+  const CommandLine line = ParseCommandLine(args);
+  if (line.help) {
+    std::fputs(
+        "Usage: drx [FILE] [/B] [/C] [/D] [/Q] [/S]\n"
+        "Full-screen editor for Kolter dialing directories (.FON files).\n"
+        "\n"
+        "  FILE  the directory to load first (default KOLTER.FON; .FON is added)\n"
+        "  /B    white on black          /C  white on blue\n"
+        "  /D    print the heap figures at the end\n"
+        "  /Q    quiet: no beeps         /S  no retrace wait\n"
+        "  Switches may also be written with \"-\" (-q, -b ...).\n"
+        "\n"
+        "KOLTER names the directory of Kolter's files; KOLTER.CNF and DRX.HLP are\n"
+        "looked for there, then in the current directory, beside drx and along PATH.\n"
+        "DRX reads FILE.FON, KOLTER.CNF and DRX.HLP; a save writes FILE.FON through a\n"
+        "temporary FILE.DRX and keeps the previous file as FILE.BAQ.\n",
+        stdout);
+    return 0;
+  }
+  if (line.version) {
+    std::printf("%s\n", kVersionLine);
+    return 0;
+  }
+
+  static AnsiTerminal terminal;
+  if (!terminal.Start(0, 1)) {
+    std::fputs("drx: standard input and output must be a terminal\n", stderr);
+    return 2;
+  }
+  RealClock clock;
+  HostDosFiles files;
+  Heap heap;
+  int code = 1;
+  std::string printed;
+  {
+    Program p({&terminal, &clock, &files, &heap});
+    // Reports wait until the terminal is back on the main screen.
+    p.printHook = [&printed](std::string_view text) { printed.append(text); };
+    p.emergencyRestore = [] { terminal.Stop(); };
+    code = RunProgram(p, args);
+  }
+  terminal.Stop();
+  std::fwrite(printed.data(), 1, printed.size(), stdout);
+  std::fflush(stdout);
+  return code;
+}
+
+}  // namespace drx
