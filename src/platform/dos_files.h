@@ -35,11 +35,22 @@ constexpr unsigned ModeFromAttr(FileAttr attr) { return (attr >> 16) & 07777u; }
 // errno to IoStatus. writing tells a failed write from a failed read (EIO is a
 // read fault, 11, or a write fault, 10, in the high byte).
 IoStatus IoStatusFromErrno(int err, bool writing);
+// The same for a failed read or write of data: ordinary errors become the
+// file layer's 100 (read) or 101 (write); critical errors and a bad handle
+// keep their own numbers.
+IoStatus TransferStatusFromErrno(int err, bool writing);
+// The low byte that goes with a critical error: the number DOS gives a call
+// failed from its critical-error handler.
+constexpr IoStatus kCriticalFailLowByte = 83;
+constexpr IoStatus kReadFailed = 100;
+constexpr IoStatus kWriteFailed = 101;
 
 enum class FileMode { ReadOnly, ReadWrite };
 
 struct FileInfo {
-  std::string realName;  // the name as found, in its real spelling (cp437, "/" separators)
+  // The name as found: each component in its real spelling (cp437), "/"
+  // between them, a drive prefix dropped; relative names stay relative.
+  std::string realName;
   bool regular = false;  // a regular file (not a directory, FIFO, device)
   std::int64_t size = 0;
   FileAttr attr = 0;
@@ -54,7 +65,8 @@ class DosFiles {
   virtual ~DosFiles() = default;
 
   // Does the directory hold this name (lstat semantics: readable or not, any
-  // kind of file)? Fills info when given. 2 (not found) or 3 (path) otherwise.
+  // kind of file)? Fills info when given (for a symbolic link, about the file
+  // it points to). 2 (not found) or 3 (path) otherwise.
   virtual IoStatus Probe(std::string_view name, FileInfo* info) = 0;
   // Opens an existing regular file without blocking (a FIFO or device is
   // refused with 5). Never creates.
@@ -81,7 +93,9 @@ class DosFiles {
   // fsync of the directory holding the name.
   virtual IoStatus SyncDir(std::string_view name) = 0;
 
-  // Process services.
+  // Process services. Values come back in code page 437; a ":"-separated
+  // piece that code page 437 cannot spell becomes a lone NUL, which no name
+  // lookup accepts, so the other pieces still work.
   virtual std::optional<std::string> GetEnv(std::string_view name) = 0;
   virtual std::string ProgramDir() = 0;  // directory of the running binary, cp437, no trailing "/"
 };
@@ -91,11 +105,11 @@ class DosFiles {
 class HostDosFiles : public DosFiles {
  public:
   HostDosFiles();
-  std::string currentDir;  // host path
+  std::string currentDir;  // host path; empty: the process's working directory
   // Overrides for tests; unset means the real environment and /proc/self/exe.
   std::optional<std::string> programDirOverride;
   bool useRealEnvironment = true;
-  void SetEnv(std::string name, std::string value);  // used when !useRealEnvironment
+  void SetEnv(std::string name, std::string value);  // host text; used when !useRealEnvironment
 
   // The host path a DOS-style name resolves to (case-insensitively, component
   // by component); nothing when a component cannot be found or represented.

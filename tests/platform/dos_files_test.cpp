@@ -1,0 +1,323 @@
+#include "platform/dos_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+
+#include "platform/cp437.h"
+#include "support/fakes.h"
+
+namespace drx {
+namespace {
+
+namespace fs = std::filesystem;
+
+unsigned ModeOf(const fs::path& p) {
+  struct stat st;
+  EXPECT_EQ(lstat(p.c_str(), &st), 0) << p;
+  return st.st_mode & 07777;
+}
+
+// The temporary folder as a DOS-style absolute name: drive, backslashes,
+// upper case.
+std::string DosStyle(const fs::path& p) {
+  std::string s = "C:" + p.string();
+  for (char& c : s) {
+    if (c == '/') c = '\\';
+  }
+  return UpCase437(s);
+}
+
+class DosFilesTest : public ::testing::Test {
+ protected:
+  DosFilesTest() {
+    files.currentDir = dir.str();
+    files.useRealEnvironment = false;
+  }
+  test::TempDir dir;
+  HostDosFiles files;
+};
+
+TEST(IoStatus, FromErrno) {
+  struct Row {
+    int err;
+    bool writing;
+    IoStatus want;
+  } rows[] = {
+      {0, false, 0},
+      {ENOENT, false, 2},
+      {ENOTDIR, false, 3},
+      {EMFILE, false, 4},
+      {ENFILE, true, 4},
+      {EACCES, false, 5},
+      {EPERM, true, 5},
+      {EISDIR, false, 5},
+      {EEXIST, true, 5},
+      {EBADF, false, 6},
+      {EXDEV, true, 17},
+      {ENOSPC, true, 101},
+      {ELOOP, false, 5},  // anything else
+      {EROFS, true, 13 * 256 + 83},
+      {ENOMEDIUM, false, 2 * 256 + 83},
+      {ENXIO, false, 2 * 256 + 83},
+      {ENODEV, true, 2 * 256 + 83},
+      {EIO, false, 11 * 256 + 83},
+      {EIO, true, 10 * 256 + 83},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(IoStatusFromErrno(r.err, r.writing), r.want) << "errno " << r.err << " writing " << r.writing;
+  }
+}
+
+TEST(IoStatus, FromFailedTransfer) {
+  struct Row {
+    int err;
+    bool writing;
+    IoStatus want;
+  } rows[] = {
+      {EINVAL, false, 100}, {EINVAL, true, 101},           {ENOSPC, true, 101},
+      {EBADF, false, 6},    {EIO, false, 11 * 256 + 83},   {EIO, true, 10 * 256 + 83},
+      {EROFS, true, 13 * 256 + 83},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(TransferStatusFromErrno(r.err, r.writing), r.want) << "errno " << r.err;
+  }
+}
+
+TEST(NameHelpers, DirectoryPartAndExtension) {
+  EXPECT_EQ(DirectoryPartLength("KOLTER.FON"), 0u);
+  EXPECT_EQ(DirectoryPartLength("C:KOLTER.FON"), 2u);
+  EXPECT_EQ(DirectoryPartLength("C:\\A.B\\FOO"), 7u);
+  EXPECT_EQ(DirectoryPartLength("dir/sub\\x"), 8u);
+  EXPECT_TRUE(IsSeparator('/') && IsSeparator('\\') && !IsSeparator(':'));
+
+  struct Row {
+    const char* name;
+    const char* ext;
+    const char* want;
+  } rows[] = {
+      {"kolter.fon", "BAQ", "kolter.baq"},
+      {"KOLTER.FON", "DRX", "KOLTER.DRX"},
+      {"Kolter.Fon", "BAQ", "Kolter.Baq"},
+      {"x.f", "BAQ", "x.baq"},  // past the old end, the last letter's case
+      {"x.1", "BAQ", "x.BAQ"},  // no letter to follow
+      {"KOLTER", "BAQ", "KOLTER.BAQ"},
+      {"kolter", "baq", "kolter.BAQ"},
+      {"KOLTER.", "BAQ", "KOLTER.BAQ"},
+      {"C:\\A.B\\FOO", "BAQ", "C:\\A.B\\FOO.BAQ"},
+      {"dir.d/list.fon", "DRX", "dir.d/list.drx"},
+  };
+  for (const auto& r : rows) EXPECT_EQ(ReplaceExtension(r.name, r.ext), r.want) << r.name;
+}
+
+TEST_F(DosFilesTest, NamesResolveCaseInsensitivelyAndComeBackInTheirRealSpelling) {
+  dir.Write("sub/Dir/kolter.fon", "x");
+  dir.Write("top.fon", "y");
+  dir.Write("twin/a.fon", "1");
+  dir.Write("twin/A.FON", "2");
+  dir.Write("\xC3\xA9t\xC3\xA9.fon", "e");  // "été" on the host
+  dir.Write("\xC4\x81.fon", "a");           // U+0101, which code page 437 lacks
+  const std::string abs = dir.str();
+  struct Row {
+    std::string name;
+    IoStatus status;
+    std::string real;
+  } rows[] = {
+      {"KOLTER.FON", 2, ""},
+      {"TOP.FON", 0, "top.fon"},
+      {"top.fon", 0, "top.fon"},
+      {"SUB\\DIR\\KOLTER.FON", 0, "sub/Dir/kolter.fon"},
+      {"sub/DIR\\Kolter.Fon", 0, "sub/Dir/kolter.fon"},
+      {".\\SUB\\.\\DIR\\KOLTER.FON", 0, "./sub/./Dir/kolter.fon"},
+      {"SUB\\\\DIR\\KOLTER.FON", 0, "sub/Dir/kolter.fon"},
+      {DosStyle(dir.path() / "SUB/DIR/KOLTER.FON"), 0, abs + "/sub/Dir/kolter.fon"},
+      {"D:" + abs + "/top.fon", 0, abs + "/top.fon"},
+      {"NOPE\\KOLTER.FON", 3, ""},
+      {"TOP.FON\\X", 3, ""},
+      {"twin\\a.fon", 0, "twin/a.fon"},  // the exact spelling wins
+      {"twin\\A.FON", 0, "twin/A.FON"},
+      {"twin\\A.fon", 2, ""},            // two entries fold alike: neither
+      {"\x90T\x90.FON", 0, "\x82t\x82.fon"},  // code page 437 letters fold too
+      {"A.FON", 2, ""},                // a host name code page 437 cannot spell
+      {std::string("TOP.FON\0X", 9), 2, ""},
+      {"", 2, ""},
+  };
+  for (const auto& r : rows) {
+    FileInfo info;
+    EXPECT_EQ(files.Probe(r.name, &info), r.status) << r.name;
+    if (r.status == 0) {
+      EXPECT_EQ(info.realName, r.real) << r.name;
+      EXPECT_TRUE(info.regular);
+    }
+  }
+  EXPECT_EQ(files.HostPath("SUB/DIR/KOLTER.FON", true), abs + "/sub/Dir/kolter.fon");
+  EXPECT_EQ(files.HostPath("SUB/DIR/NEW.FON", false), abs + "/sub/Dir/NEW.FON");
+  EXPECT_EQ(files.HostPath("SUB/DIR/NEW.FON", true), std::nullopt);
+}
+
+TEST_F(DosFilesTest, TwoNamesOfOneFileShareTheirIdentity) {
+  dir.Write("one.fon", std::string(23600, 'x'));
+  fs::create_symlink(dir.path() / "one.fon", dir.path() / "two.fon");
+  FileInfo a, b, c;
+  ASSERT_EQ(files.Probe("ONE.FON", &a), 0);
+  ASSERT_EQ(files.Probe(DosStyle(dir.path()) + "\\TWO.FON", &b), 0);
+  EXPECT_EQ(a.size, 23600);
+  EXPECT_EQ(b.size, 23600);
+  EXPECT_TRUE(b.regular);  // the file a link points to
+  EXPECT_EQ(a.device, b.device);
+  EXPECT_EQ(a.inode, b.inode);
+  dir.Write("three.fon", "z");
+  ASSERT_EQ(files.Probe("THREE.FON", &c), 0);
+  EXPECT_NE(a.inode, c.inode);
+}
+
+TEST_F(DosFilesTest, OnlyRegularFilesOpenAndNothingBlocks) {
+  ASSERT_EQ(mkfifo((dir.path() / "pipe.fon").c_str(), 0600), 0);
+  fs::create_directory(dir.path() / "folder.fon");
+  const auto start = std::chrono::steady_clock::now();
+  for (const char* name : {"PIPE.FON", "FOLDER.FON", "/dev/null"}) {
+    for (FileMode mode : {FileMode::ReadOnly, FileMode::ReadWrite}) {
+      FileHandle h = 7;
+      EXPECT_EQ(files.Open(name, mode, &h), 5) << name;
+      EXPECT_EQ(h, -1);
+    }
+    FileInfo info;
+    EXPECT_EQ(files.Probe(name, &info), 0) << name;  // there, but no file
+    EXPECT_FALSE(info.regular) << name;
+    EXPECT_EQ(info.size, 0);
+  }
+  FileHandle h = -1;
+  EXPECT_EQ(files.Create("FOLDER.FON", &h), 5);
+  EXPECT_EQ(files.Erase("FOLDER.FON"), 5);
+  EXPECT_TRUE(fs::is_directory(dir.path() / "folder.fon"));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+TEST_F(DosFilesTest, WrittenBytesReadBackAndTheEndOfFileIsNoError) {
+  std::string data(23600, '\0');
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
+  FileHandle h = -1;
+  ASSERT_EQ(files.Create("DATA.FON", &h), 0);
+  std::size_t done = 0;
+  EXPECT_EQ(files.Write(h, data.data(), data.size(), &done), 0);
+  EXPECT_EQ(done, data.size());
+  EXPECT_EQ(files.Sync(h), 0);
+  EXPECT_EQ(files.Close(h), 0);
+  EXPECT_EQ(dir.Read("DATA.FON"), data);
+
+  ASSERT_EQ(files.Open("data.fon", FileMode::ReadOnly, &h), 0);
+  std::string back(30000, '?');
+  EXPECT_EQ(files.Read(h, back.data(), back.size(), &done), 0);
+  EXPECT_EQ(done, data.size());
+  EXPECT_EQ(back.substr(0, done), data);
+  EXPECT_EQ(files.Seek(h, 23590), 0);
+  EXPECT_EQ(files.Read(h, back.data(), 100, &done), 0);
+  EXPECT_EQ(done, 10u);
+  EXPECT_EQ(files.Write(h, data.data(), 1, &done), 6);  // opened for reading only
+  EXPECT_EQ(files.Close(h), 0);
+  EXPECT_EQ(files.Close(h), 6);
+}
+
+TEST_F(DosFilesTest, AttributesComeBackExactly) {
+  for (unsigned mode : {0640u, 0440u, 0600u, 0755u, 0444u, 0604u}) {
+    auto p = dir.Write("a.fon", "x");
+    fs::permissions(p, static_cast<fs::perms>(mode));
+    FileAttr saved = 0;
+    ASSERT_EQ(files.GetAttr("A.FON", &saved), 0);
+    EXPECT_EQ((saved & kAttrReadOnly) != 0, (mode & 0200) == 0) << std::oct << mode;
+    EXPECT_EQ(files.SetAttr("A.FON", 0), 0);  // cleared: the owner may write
+    EXPECT_EQ(ModeOf(p), mode | 0200) << std::oct << mode;
+    EXPECT_EQ(files.SetAttr("A.FON", saved), 0);  // given back
+    EXPECT_EQ(ModeOf(p), mode) << std::oct << mode;
+    EXPECT_EQ(files.SetAttr("A.FON", kAttrReadOnly), 0);  // a plain DOS word
+    EXPECT_EQ(ModeOf(p), mode & ~0200u) << std::oct << mode;
+    fs::remove(p);
+  }
+  EXPECT_EQ(files.SetAttr("GONE.FON", 0), 2);
+}
+
+TEST_F(DosFilesTest, CreateNeverWritesThroughALink) {
+  auto victim = dir.Write("victim.fon", "precious");
+  fs::permissions(victim, static_cast<fs::perms>(0644));
+  fs::create_symlink(victim, dir.path() / "soft.drx");
+  fs::create_hard_link(victim, dir.path() / "hard.drx");
+  dir.Write("old.drx", "left from before");
+  for (const char* name : {"SOFT.DRX", "HARD.DRX", "OLD.DRX"}) {
+    FileHandle h = -1;
+    ASSERT_EQ(files.Create(name, &h), 0) << name;
+    std::size_t done = 0;
+    EXPECT_EQ(files.Write(h, "new", 3, &done), 0);
+    EXPECT_EQ(files.Close(h), 0);
+    // The old entry went; the new one is spelt as asked, alone, private.
+    auto created = dir.path() / name;
+    EXPECT_FALSE(fs::is_symlink(created)) << name;
+    EXPECT_EQ(dir.Read(name), "new");
+    EXPECT_EQ(ModeOf(created), 0600u) << name;
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path() / lower))) << lower;
+  }
+  EXPECT_EQ(dir.Read("victim.fon"), "precious");
+  EXPECT_EQ(ModeOf(victim), 0644u);
+  FileHandle h = -1;
+  EXPECT_EQ(files.Create("NODIR\\X.DRX", &h), 3);
+}
+
+TEST_F(DosFilesTest, RenameNeverReplaces) {
+  dir.Write("kolter.drx", "new");
+  dir.Write("kolter.fon", "old");
+  EXPECT_EQ(files.Rename("KOLTER.DRX", "kolter.fon"), 5);
+  EXPECT_EQ(files.Rename("KOLTER.DRX", "KOLTER.FON"), 5);  // the same file in other letters
+  EXPECT_EQ(dir.Read("kolter.fon"), "old");
+  EXPECT_EQ(dir.Read("kolter.drx"), "new");
+  EXPECT_EQ(files.Rename("KOLTER.FON", "kolter.baq"), 0);
+  EXPECT_EQ(dir.Read("kolter.baq"), "old");
+  EXPECT_FALSE(fs::exists(dir.path() / "kolter.fon"));
+  EXPECT_EQ(files.Rename("KOLTER.DRX", "kolter.fon"), 0);
+  EXPECT_EQ(dir.Read("kolter.fon"), "new");
+  EXPECT_EQ(files.Rename("KOLTER.DRX", "x.fon"), 2);
+  EXPECT_EQ(files.Erase("KOLTER.BAQ"), 0);
+  EXPECT_EQ(files.Erase("KOLTER.BAQ"), 2);
+}
+
+TEST_F(DosFilesTest, FreeSpaceIsThatOfTheNamesDirectory) {
+  dir.Write("sub/x.fon", "x");
+  std::int64_t bytes = -1;
+  EXPECT_EQ(files.FreeSpace("SUB\\X.FON", &bytes), 0);
+  EXPECT_GT(bytes, 0);
+  EXPECT_EQ(files.FreeSpace("NEW.FON", &bytes), 0);
+  EXPECT_GT(bytes, 0);
+  EXPECT_EQ(files.FreeSpace("MISSING\\X.FON", &bytes), 3);
+  EXPECT_EQ(files.SyncDir("SUB\\X.FON"), 0);
+  EXPECT_EQ(files.SyncDir("MISSING\\X.FON"), 3);
+}
+
+TEST_F(DosFilesTest, EnvironmentAndProgramDirectoryInCodePage437) {
+  files.SetEnv("KOLTER", "/opt/k\xC3\xA9");
+  files.SetEnv("PATH", "/bin:/home/\xC4\x81:/usr/bin");
+  EXPECT_EQ(files.GetEnv("KOLTER"), "/opt/k\x82");
+  EXPECT_EQ(files.GetEnv("PATH"), std::string("/bin:\0:/usr/bin", 15));
+  EXPECT_EQ(files.GetEnv("HOME"), std::nullopt);
+  files.SetEnv("KOLTER", "/other");
+  EXPECT_EQ(files.GetEnv("KOLTER"), "/other");
+
+  files.programDirOverride = "/opt/drx/";
+  EXPECT_EQ(files.ProgramDir(), "/opt/drx");
+  files.programDirOverride.reset();
+  // The real one: the folder holding this very test program.
+  char exe[4096];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  ASSERT_GT(n, 0);
+  FileInfo info;
+  ASSERT_EQ(files.Probe(files.ProgramDir() + "/" + fs::path(std::string(exe, n)).filename().string(), &info), 0);
+  EXPECT_TRUE(info.regular);
+}
+
+}  // namespace
+}  // namespace drx
