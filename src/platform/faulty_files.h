@@ -3,6 +3,7 @@
 // has chosen to fail, to transfer short, or to report a chosen free space.
 // Tests also read its log of calls.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_files.h"
@@ -21,7 +22,8 @@ class FaultyDosFiles : public DosFiles {
 
   // The nth call (1-based, counted from now) of op fails with errno err,
   // mapped to an IoStatus as the host would. A name filter, when not empty,
-  // counts only calls whose (first) name ends with it, case-insensitively.
+  // counts only calls whose (first) name ends with it, case-insensitively;
+  // for the handle calls, the name the file was opened or created under.
   void FailCall(FileOp op, int err, int nth = 1, std::string nameSuffix = {});
   // Read or Write calls transfer at most `bytes` from now on (no error).
   void ShortTransfer(FileOp op, std::size_t bytes);
@@ -62,7 +64,10 @@ class FaultyDosFiles : public DosFiles {
     std::string suffix;
   };
   bool Take(FileOp op, std::string_view name, int* err);
+  std::string_view NameOf(FileHandle h) const;
+  void Track(FileHandle h, std::string_view name);
   DosFiles& inner_;
+  std::vector<std::pair<FileHandle, std::string>> open_;  // handle -> name it was opened under
   std::vector<Fault> faults_;
   std::optional<std::size_t> shortRead_, shortWrite_;
   std::optional<std::int64_t> freeSpace_;
