@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "directory/day_number.h"
 #include "directory/directory_state.h"
 #include "directory/fon_record.h"
 
@@ -18,8 +19,13 @@ std::string ForceFonExtension(std::string_view name);
 // dots before the last separator so that the start and the file name show.
 std::string MakeDisplayName(std::string_view fullName);
 
-// BlankLine from the current ConfigSettings.
+// BlankLine from the current ConfigSettings; MakeBlankLine from any.
 void BuildBlankLine(DirectoryState& s);
+EntryLine MakeBlankLine(const ConfigSettings& config);
+
+// The DayNumber the load found for the entry (bytes el::kStoredDay..+1).
+DayNumber StoredDay(const EntryLine& line);
+void SetStoredDay(EntryLine& line, DayNumber day);
 
 // Normalises a record and lays out its entry line (entry number n).
 // datePicture is DateFormat.

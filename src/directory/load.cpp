@@ -1,0 +1,198 @@
+// LoadDirectory: find the .FON, check it, read it and lay out its entries.
+#include <algorithm>
+#include <cstring>
+
+#include "directory/directory.h"
+#include "startup/guarded_files.h"
+
+namespace drx {
+
+namespace {
+
+constexpr int kDisplayNameLength = 64;
+constexpr std::size_t kFileBlockSize = 128;
+
+void Show(DirectoryState& s, int number) {
+  if (s.showMessage) s.showMessage(number);
+}
+
+// Two names of one file (a relative and an absolute name, a link) are the
+// same directory as surely as two equal names are.
+bool SameFile(const FonBuffer& other, std::string_view name, const FileInfo* identity) {
+  if (other.fullName.View() == name) return true;
+  return identity && other.fileInode != 0 && identity->inode == other.fileInode &&
+         identity->device == other.fileDevice;
+}
+
+}  // namespace
+
+std::string ForceFonExtension(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos &&
+      std::none_of(name.begin() + static_cast<std::ptrdiff_t>(dot), name.end(), IsSeparator))
+    return std::string(name.substr(0, dot + 1)) + "FON";
+  return std::string(name) + ".FON";
+}
+
+std::string MakeDisplayName(std::string_view fullName) {
+  const std::size_t length = fullName.size();
+  if (length <= kDisplayNameLength) {
+    std::string shown(fullName);
+    shown.resize(kDisplayNameLength, ' ');
+    return shown;
+  }
+  std::string name(fullName);
+  const auto firstSep = std::find_if(name.begin(), name.end(), IsSeparator);
+  const std::size_t start =
+      firstSep == name.end() ? 0 : static_cast<std::size_t>(firstSep - name.begin()) + 1;
+  const auto lastSep = std::find_if(name.rbegin(), name.rend(), IsSeparator);
+  std::size_t k = start;
+  if (lastSep != name.rend()) {
+    const std::size_t at = static_cast<std::size_t>(name.rend() - lastSep) - 1;
+    if (at >= start) k = at;
+  }
+  for (int i = 0; i < 3 && k > start; ++i) name[--k] = '.';
+  const std::size_t tail = length - k;
+  if (tail > kDisplayNameLength) {
+    // The file's own name is longer than the field: its end tells it apart.
+    return "..." + name.substr(length - (kDisplayNameLength - 3));
+  }
+  return name.substr(0, kDisplayNameLength - tail) + name.substr(k);
+}
+
+void ReleaseUndoList(DirectoryState& s, FonBuffer& fon) {
+  for (UndoBackup* b = fon.newestBackup; b;) {
+    UndoBackup* older = b->prev;
+    s.heap.Release(b->lines);
+    HeapDelete(s.heap, b);
+    b = older;
+  }
+  fon.newestBackup = nullptr;
+  fon.oldestBackup = nullptr;
+  fon.undoAvailable = false;
+  fon.undoCount = 0;
+}
+
+void ReleaseFonBuffer(DirectoryState& s, FonBuffer* fon) {
+  if (!fon) return;
+  ReleaseUndoList(s, *fon);
+  HeapDelete(s.heap, fon);
+}
+
+bool LoadDirectory(DirectoryState& s, std::string_view givenName, bool intoFirstSlot) {
+  s.helpTopic = 26;
+
+  std::string name = ForceFonExtension(givenName);
+  if (!FileExists(s, name) && DirectoryPartLength(name) == 0) name = s.kolterDir + name;
+  std::int32_t size = 0;
+  // A name too long to keep could not be saved under the name it was read
+  // from, so it counts as not found.
+  if (!LocateFile(s, "", name, size) || name.size() > decltype(FonBuffer::fullName)::Capacity()) {
+    Show(s, 22);
+    return false;
+  }
+  if (size != kFonFileSize) {
+    Show(s, 1);
+    return false;
+  }
+  FileInfo info;
+  const bool identityKnown = s.files.Probe(name, &info) == 0;
+  const FonBuffer* other = s.currentFon == s.firstFon ? s.secondFon : s.firstFon;
+  if (other && SameFile(*other, name, identityKnown ? &info : nullptr)) {
+    Show(s, 35);
+    return false;
+  }
+
+  FonBuffer*& slot = intoFirstSlot ? s.firstFon : s.secondFon;
+  FonBuffer* const slotBefore = slot;
+  FonBuffer* created = nullptr;
+  if (!s.currentFon) {
+    created = HeapNew<FonBuffer>(s.heap);  // value-initialised: all zero
+    if (!created) {
+      if (s.firstFon || s.secondFon) {
+        s.currentFon = intoFirstSlot ? s.secondFon : s.firstFon;
+        Show(s, 8);
+      } else {
+        Show(s, 7);  // ends the program
+      }
+      return false;
+    }
+    s.currentFon = created;
+    BuildBlankLine(s);
+  }
+  slot = s.currentFon;
+  FonBuffer& fon = *s.currentFon;
+
+  void* fileBlock = nullptr;
+  void* readBuffer = nullptr;
+  // Every failure from here on leaves the slot as it was: a buffer made for
+  // this load is given back, a reused one still holds its directory.
+  auto fail = [&](int message) {
+    s.heap.Release(readBuffer);
+    s.heap.Release(fileBlock);
+    if (created) {
+      HeapDelete(s.heap, created);
+      slot = slotBefore;
+      s.currentFon = intoFirstSlot ? s.secondFon : s.firstFon;
+    }
+    Show(s, message);
+    return false;
+  };
+
+  fileBlock = s.heap.Allocate(kFileBlockSize);
+  if (!fileBlock) return fail(8);
+  // A new buffer is read in place; a directory loaded over is read aside
+  // first, so that a failed read leaves it intact.
+  std::uint8_t* dest = reinterpret_cast<std::uint8_t*>(fon.lines.data());
+  if (!created) {
+    readBuffer = s.heap.Allocate(kFonFileSize);
+    if (!readBuffer) return fail(8);
+    dest = static_cast<std::uint8_t*>(readBuffer);
+  }
+
+  GuardedFile file;
+  FileAttr attr = 0;
+  IoStatus status = 0;
+  if (!GuardedOpen(s, name, file, kFonFileSize, attr, status, false, Access::ReadOnly)) {
+    s.ioErrorCode = status;
+    return fail(23);
+  }
+  std::size_t done = 0;
+  if (!GuardedRead(s, file, dest, 1, done, status) || done != 1) {
+    IoStatus closeStatus = 0;
+    GuardedClose(s, file, attr, closeStatus);
+    s.ioErrorCode = status != 0 ? status : 100;  // a short read is a failed read
+    return fail(24);
+  }
+
+  ReleaseUndoList(s, fon);
+  fon.changed = false;
+  fon.marksOn = false;
+  fon.markStart = 0;
+  fon.markEnd = 0;
+  fon.lineColours.fill(s.colours[NormalColour]);
+  fon.savedPage = fon.savedRow = fon.savedColumn = 1;
+  fon.savedView = 0;
+  s.currentPage = s.cursorRow = s.cursorColumn = 1;
+  fon.fullName.Assign(name);
+  fon.displayName.Assign(MakeDisplayName(name));
+  fon.fileAttr = attr;
+  fon.fileDevice = identityKnown ? info.device : 0;
+  fon.fileInode = identityKnown ? info.inode : 0;
+
+  // Downwards, so that reading in place a line never covers a record not yet
+  // converted.
+  const std::string_view picture = s.config.dateFormat.View();
+  for (int n = kEntries; n >= 1; --n) {
+    FonRecord record;
+    std::memcpy(record.bytes.data(), dest + (n - 1) * kFonRecordSize, kFonRecordSize);
+    fon.Entry(n) = RecordToEntryLine(record, n, picture);
+  }
+
+  GuardedClose(s, file, attr, status);  // a failure here does not undo the load
+  s.heap.Release(readBuffer);
+  s.heap.Release(fileBlock);
+  return true;
+}
+
+}  // namespace drx
