@@ -1,0 +1,192 @@
+#include "commands/directories.h"
+
+#include <string>
+
+#include "commands/save.h"
+#include "directory/directory.h"
+#include "editor/cursor.h"
+#include "editor/marks.h"
+#include "editor/undo.h"
+#include "platform/control.h"
+#include "platform/line_editor.h"
+#include "screen/main_screen.h"
+#include "screen/prompts.h"
+#include "screen/text_prompts.h"
+
+namespace drx {
+
+namespace {
+
+constexpr int kFileNameLength = 127;
+constexpr int kFileNameColumns = 64;
+
+void StoreCursor(CommandsState& s, FonBuffer& fon) {
+  fon.savedPage = static_cast<std::uint8_t>(s.currentPage);
+  fon.savedRow = static_cast<std::uint8_t>(s.cursorRow);
+  fon.savedColumn = static_cast<std::uint8_t>(s.cursorColumn);
+  fon.savedView = static_cast<std::uint8_t>(s.columnView);
+}
+
+void RestoreCursor(CommandsState& s, const FonBuffer& fon) {
+  s.currentPage = fon.savedPage;
+  s.cursorRow = fon.savedRow;
+  s.cursorColumn = fon.savedColumn;
+}
+
+// The file-name prompt and its line editor; the settings it changes go back
+// afterwards, so the search prompt always sees the defaults.
+LineEditResult AskFileName(CommandsState& s) {
+  const LineEditorSettings saved = s.lineEditor;
+  s.lineEditor.fieldWidth = kFileNameColumns;
+  s.lineEditor.upperCase = true;
+  s.lineEditor.startInsert = s.insertMode;
+  s.lineEditor.trim = true;
+  FileNamePrompt(s, true);
+  LineEditResult result;
+  try {
+    result = EditLine(s, s.screen.cursorCol, s.screen.cursorRow, "", kFileNameLength,
+                      s.colours[PromptColour], s.colours[NormalColour], s.colours[NormalColour],
+                      s.Current().fullName.View());
+  } catch (...) {
+    s.lineEditor = saved;
+    throw;
+  }
+  s.lineEditor = saved;
+  FileNamePrompt(s, false);
+  return result;
+}
+
+}  // namespace
+
+bool AskSave(CommandsState& s) {
+  SavePrompt(s, true);
+  const char answer = ReadYesNoEsc(s);
+  SavePrompt(s, false);
+  if (answer == 27) ReturnToMainLoop();
+  return answer == 'Y';
+}
+
+bool AskKeep(CommandsState& s) {
+  KeepPrompt(s, true);
+  const char answer = ReadYesNoEsc(s);
+  KeepPrompt(s, false);
+  if (answer == 27) ReturnToMainLoop();
+  return answer == 'Y';
+}
+
+bool SaveStep(CommandsState& s) {
+  if (!s.Current().changed) return true;
+  if (!AskSave(s)) return true;
+  return SaveDirectory(s);
+}
+
+void SwitchDirectory(CommandsState& s) {
+  s.helpTopic = 21;
+  FonBuffer* other = s.OtherFon();
+  if (other == nullptr) {
+    Say(s, 21);
+    return;
+  }
+  StoreCursor(s, s.Current());
+  s.currentFon = other;
+  RestoreCursor(s, *other);
+  ShowDirectoryName(s, other->displayName.View());
+  if (s.columnView != other->savedView) {
+    ShowColumnHeader(s, other->savedView == 1);
+    s.columnView = other->savedView;
+  }
+  RebuildMarks(s);
+  RedrawPage(s);
+  PlaceCursor(s);
+  ShowUndo(s, other->undoAvailable, other->undoCount);
+}
+
+void QuitDirectory(CommandsState& s) {
+  s.helpTopic = 7;
+  if (s.OtherFon() == nullptr) {
+    Say(s, 21);
+    return;
+  }
+  QuitPrompt(s, true, true);
+  const char answer = ReadYesNoEsc(s);
+  QuitPrompt(s, false, true);
+  if (answer != 'Y') ReturnToMainLoop();
+  if (!SaveStep(s)) return;
+  while (s.Current().undoAvailable) DropOldestBackup(s);
+  FonBuffer* leaving = s.currentFon;
+  SwitchDirectory(s);
+  ReleaseFonBuffer(s, leaving);
+  s.firstFon = s.currentFon;
+  s.secondFon = nullptr;
+}
+
+void ExitProgram(CommandsState& s) {
+  s.helpTopic = 22;
+  QuitPrompt(s, true, false);
+  const char answer = ReadYesNoEsc(s);
+  QuitPrompt(s, false, false);
+  if (answer != 'Y') ReturnToMainLoop();
+  if (!SaveStep(s)) ReturnToMainLoop();
+  if (s.OtherFon() != nullptr) {
+    // The other directory is shown, so the user sees which one is asked about.
+    SwitchDirectory(s);
+    if (!SaveStep(s)) ReturnToMainLoop();
+  }
+}
+
+void LoadNewDirectory(CommandsState& s) {
+  s.helpTopic = 15;
+  const LineEditResult asked = AskFileName(s);
+  if (asked.escaped || asked.text.empty()) return;
+  const std::string name = asked.text;
+
+  FonBuffer* target = s.currentFon;
+  FonBuffer* kept = nullptr;
+  if (AskKeep(s)) {
+    target = s.OtherFon();
+    if (target != nullptr) {
+      SwitchDirectory(s);
+      if (AskKeep(s)) {
+        Say(s, 26);
+        return;
+      }
+      if (!SaveStep(s)) return;
+    } else {
+      // The kept directory comes back where it was when the user switches
+      // to it (and Kopy without marks takes its cursor entry).
+      kept = s.currentFon;
+      StoreCursor(s, *kept);
+    }
+  } else if (!SaveStep(s)) {
+    return;
+  }
+
+  s.currentFon = target;
+  const bool intoFirstSlot = target != nullptr ? target == s.firstFon : s.firstFon == nullptr;
+  if (LoadDirectory(s, name, intoFirstSlot)) {
+    FonBuffer& fon = s.Current();
+    RedrawPage(s);
+    ShowDirectoryName(s, fon.displayName.View());
+    ShowMarks(s, false, 0, 0);
+    ShowUndo(s, false, 0);
+    PlaceCursor(s);
+    return;
+  }
+
+  if (kept != nullptr) {
+    // The new directory was to go into the empty slot: whatever the failed
+    // load left there goes, and the kept directory stays current as shown.
+    FonBuffer*& slot = kept == s.firstFon ? s.secondFon : s.firstFon;
+    if (slot != nullptr && slot != kept) {
+      FonBuffer* unfilled = slot;
+      slot = nullptr;
+      ReleaseFonBuffer(s, unfilled);
+    }
+    s.currentFon = kept;
+    RestoreCursor(s, *kept);
+    return;
+  }
+  if (s.currentFon == nullptr) s.currentFon = s.firstFon != nullptr ? s.firstFon : s.secondFon;
+}
+
+}  // namespace drx

@@ -1,0 +1,105 @@
+#include "commands/find.h"
+
+#include <string>
+
+#include "editor/cursor.h"
+#include "platform/cp437.h"
+#include "platform/line_editor.h"
+#include "screen/main_screen.h"
+#include "screen/text_prompts.h"
+
+namespace drx {
+
+namespace {
+
+constexpr int kSearchLength = 27;
+
+std::string Trim(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+// The byte of the entry lines as the search sees it. The stored date number
+// sits in bytes that the line otherwise leaves blank; its binary value is no
+// text the user could be looking for.
+std::uint8_t SearchedByte(const FonBuffer& fon, int offset) {
+  const int inLine = offset % kEntryLineSize;
+  if (inLine == el::kStoredDay || inLine == el::kStoredDay + 1) return ' ';
+  return UpCase437(fon.lines[static_cast<std::size_t>(offset / kEntryLineSize)][inLine]);
+}
+
+}  // namespace
+
+void FindText(CommandsState& s) {
+  s.helpTopic = 12;
+  const int entry = s.CursorEntry();
+  if (entry == kEntries) {
+    Say(s, 19);
+    return;
+  }
+  SearchTextPrompt(s, true);
+  const LineEditResult result =
+      EditLine(s, s.screen.cursorCol, s.screen.cursorRow, "", kSearchLength,
+               s.colours[PromptColour], s.colours[NormalColour], s.colours[NormalColour],
+               s.searchText.View());
+  if (!result.escaped) s.searchText.Assign(Trim(result.text));
+  if (result.escaped || s.searchText.Empty()) {
+    SearchTextPrompt(s, false);
+    return;
+  }
+  SearchFrom(s, entry);
+}
+
+void FindAgain(CommandsState& s) {
+  s.helpTopic = 8;
+  if (s.searchText.Empty()) {
+    Say(s, 27);
+    return;
+  }
+  const int entry = s.CursorEntry();
+  if (entry == kEntries) {
+    Say(s, 19);
+    return;
+  }
+  SearchFrom(s, entry);
+}
+
+void SearchFrom(CommandsState& s, int entry) {
+  const FonBuffer& fon = s.Current();
+  const std::string wanted = UpCase437(s.searchText.View());
+  const int start = entry * kEntryLineSize;  // the first byte of entry + 1
+  const int end = kEntries * kEntryLineSize;
+  const int length = static_cast<int>(wanted.size());
+  int match = -1;
+  for (int at = start; length > 0 && at + length <= end && match < 0; ++at) {
+    int i = 0;
+    while (i < length && SearchedByte(fon, at + i) == static_cast<std::uint8_t>(wanted[i])) ++i;
+    if (i == length) match = at;
+  }
+  if (match < 0) {
+    Say(s, 20);
+    SearchTextPrompt(s, false);
+    return;
+  }
+  SearchTextPrompt(s, false);
+
+  const int oldPage = s.currentPage;
+  const int pageBytes = s.entriesPerPage * kEntryLineSize;
+  s.currentPage = match / pageBytes + 1;
+  s.cursorRow = (match / kEntryLineSize) % s.entriesPerPage + 1;
+  const int inLine = match % kEntryLineSize;
+  // A match in the Name, the entry number or the Script's eleventh character
+  // shows in both views.
+  const bool wantOther = inLine >= 79;
+  const bool wantMain = inLine >= 35 && inLine <= 77;
+  if ((wantOther && s.columnView == 0) || (wantMain && s.columnView == 1)) {
+    SwitchView(s);  // redraws the page at its new number too
+  } else if (s.currentPage != oldPage) {
+    RedrawPage(s);
+  }
+  PlaceCursor(s);
+}
+
+}  // namespace drx

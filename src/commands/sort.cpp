@@ -1,0 +1,184 @@
+#include "commands/sort.h"
+
+#include <algorithm>
+
+#include "editor/cursor.h"
+#include "editor/marks.h"
+#include "editor/undo.h"
+#include "screen/prompts.h"
+#include "screen/sort_dialog.h"
+
+namespace drx {
+
+namespace {
+
+constexpr std::size_t kItemsPerTable = 4096;
+constexpr std::size_t kTableBytes = 16u * 1024u;
+
+struct RowPositions {
+  int first, last;
+};
+// Text positions compared for each dialog row (Last Call is laid out from
+// DateFormat instead).
+constexpr RowPositions kRowPositions[kSortRows] = {
+    {1, 27},    // Name
+    {30, 48},   // Number, right-aligned as shown
+    {37, 39},   // Area Code of AAA-EEE-NNNN
+    {41, 43},   // Exchange
+    {50, 55},   // Baud
+    {103, 107}, // Total Calls
+    {0, 0},     // Last Call
+    {62, 73},   // Script
+    {75, 88},   // Password
+};
+constexpr int kLastCallText = 90;  // picture position i is text position 90 + i
+
+std::uint8_t FoldAscii(std::uint8_t c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 32) : c;
+}
+
+void AddKey(CommandsState& s, int first, int last, bool descending) {
+  if (s.sortKeyCount >= static_cast<int>(s.sortKeys.size())) return;
+  s.sortKeys[static_cast<std::size_t>(s.sortKeyCount++)] = SortKey{first, last, descending};
+}
+
+void AddDateKey(CommandsState& s, char letter, bool descending) {
+  for (int i = 0; i < s.datePartCount; ++i) {
+    const DatePart& part = s.dateParts[static_cast<std::size_t>(i)];
+    if (part.letter == letter || part.letter == letter - 32)
+      AddKey(s, kLastCallText + part.first, kLastCallText + part.last, descending);
+  }
+}
+
+}  // namespace
+
+int RecordSort(Heap& heap, int n, const std::function<bool(std::uint16_t&)>& give,
+               const std::function<bool(std::uint16_t, std::uint16_t)>& less,
+               const std::function<void(std::uint16_t)>& take) {
+  const std::size_t count = n > 0 ? static_cast<std::size_t>(n) : 0;
+  const std::size_t tables = std::max<std::size_t>(1, (count + kItemsPerTable - 1) / kItemsPerTable);
+  void* block = heap.Allocate(tables * kTableBytes);
+  if (block == nullptr) return 1;
+  auto* items = static_cast<std::uint16_t*>(block);
+  std::size_t got = 0;
+  std::uint16_t item = 0;
+  while (got < count && give(item)) items[got++] = item;
+  // Anything but exactly the announced number of items would leave the
+  // caller's table half filled or overflow it.
+  if (got < count || give(item)) {
+    heap.Release(block);
+    return 2;
+  }
+  std::sort(items, items + count, [&](std::uint16_t a, std::uint16_t b) { return less(a, b); });
+  for (std::size_t k = 0; k < count; ++k) take(items[k]);
+  heap.Release(block);
+  return 0;
+}
+
+bool EntryLess(const CommandsState& s, int x, int y) {
+  const FonBuffer& fon = *s.currentFon;
+  const EntryLine& a = fon.Entry(x);
+  const EntryLine& b = fon.Entry(y);
+  for (int k = 0; k < s.sortKeyCount; ++k) {
+    const SortKey& key = s.sortKeys[static_cast<std::size_t>(k)];
+    for (int p = key.first; p <= key.last; ++p) {
+      const std::uint8_t ca = FoldAscii(a.Text(p));
+      const std::uint8_t cb = FoldAscii(b.Text(p));
+      if (ca != cb) return key.descending ? ca > cb : ca < cb;
+    }
+  }
+  return false;
+}
+
+int SortRange(CommandsState& s, int first, int last) {
+  if (first >= last) return 0;
+  SetChanged(s.Current());
+  std::array<std::uint8_t, kEntries + 1> newOrder{};
+  int next = first;
+  int slot = first;
+  const int status = RecordSort(
+      s.heap, last - first + 1,
+      [&](std::uint16_t& item) {
+        if (next > last) return false;
+        item = static_cast<std::uint16_t>(next++);
+        return true;
+      },
+      [&](std::uint16_t x, std::uint16_t y) { return EntryLess(s, x, y); },
+      [&](std::uint16_t item) { newOrder[static_cast<std::size_t>(slot++)] = static_cast<std::uint8_t>(item); });
+  if (status != 0) return status;
+  ReorderEntries(s, first, last, newOrder);
+  return 0;
+}
+
+bool BuildSortKeys(CommandsState& s) {
+  const KeyCode ended = SortFieldDialog(s, true);
+  int chosen = 0;
+  for (const SortChoiceRow& row : s.sortChoices)
+    if (row.asc != ' ' || row.des != ' ') ++chosen;
+  const bool escaped = KeyChar(ended) == 27;
+  if (chosen == 0 || escaped) {
+    if (!escaped) Say(s, 18);
+    SortFieldDialog(s, false);
+    return false;
+  }
+  SortFieldDialog(s, false);
+
+  s.sortKeyCount = 0;
+  for (std::uint8_t order = '1'; order <= ':'; ++order) {
+    for (int r = 0; r < kSortRows; ++r) {
+      const SortChoiceRow& row = s.sortChoices[static_cast<std::size_t>(r)];
+      if (row.asc != order && row.des != order) continue;
+      const bool descending = row.des == order;
+      if (r == kSortLastCall) {
+        AddDateKey(s, 'y', descending);
+        AddDateKey(s, 'm', descending);
+        AddDateKey(s, 'd', descending);
+      } else {
+        AddKey(s, kRowPositions[r].first, kRowPositions[r].last, descending);
+      }
+    }
+  }
+  return true;
+}
+
+void SortMarkedBlock(CommandsState& s) {
+  FonBuffer& fon = s.Current();
+  if (!fon.marksOn) {
+    Say(s, 12);
+    return;
+  }
+  if (fon.markStart == fon.markEnd) {
+    Say(s, 17);
+    return;
+  }
+  if (!BuildSortKeys(s)) return;
+
+  const int start = fon.markStart;
+  const int end = fon.markEnd;
+  const int perPage = s.entriesPerPage;
+  bool byPage = false;
+  if (start % perPage == 1 && end % perPage == 0 && end - start > 9) {
+    const char answer = AskPageOrBlock(s);
+    if (answer == 27) return;
+    byPage = answer == 'P';
+  }
+
+  PushUndoBackup(s, start, end);
+  SortingNotice(s, true);
+  int status = 0;
+  if (byPage) {
+    for (int p = start; p < end && status == 0; p += perPage)
+      status = SortRange(s, p, GatherEmpties(s, p, p + perPage - 1));
+  } else {
+    status = SortRange(s, start, GatherEmpties(s, start, end));
+  }
+  SortingNotice(s, false);
+  if (status == 1) {
+    Say(s, 8);
+  } else if (status == 2) {
+    Say(s, 33);
+  }
+  if (PageShows(s, start, end)) RedrawPage(s);
+}
+
+}  // namespace drx
