@@ -1,0 +1,178 @@
+#include <cstring>
+#include <functional>
+
+#include "screen/prompts.h"
+#include "screen/text_prompts.h"
+#include "screen_rig.h"
+
+namespace drx::test {
+namespace {
+
+struct PromptCase {
+  const char* name;
+  std::function<void(ScreenState&, bool)> prompt;
+  Rect frame;
+  const char* title;
+  const char* bottomLine;
+  std::vector<std::pair<int, std::string>> lines;  // inside row, text at inside column 3
+  int answerCol, answerRow;                         // inside
+};
+
+const char kEraseLine[] = " [Y]es to Erase File   [No] to Keep File   [Esc] to Return to Editor ";
+const char kQuitLine[] = " [Y]es to Quit DRX      [N]o or [ESC] to Return to Editor ";
+
+std::vector<PromptCase> Prompts() {
+  return {
+      {"save", SavePrompt, {23, 14, 58, 18}, " Save File ",
+       " [Y]es to Save     [N]o to Not Save     [ESC] to Return to Editor ",
+       {{2, "Save this file? [Y/N/Esc]"}}, 29, 2},
+      {"keep", KeepPrompt, {23, 14, 58, 18}, " Keep File ",
+       " [Y]es to Keep      [N]o to Abandon     [ESC] to Return to Editor ",
+       {{2, "Keep this file? [Y/N/Esc]"}}, 29, 2},
+      {"quit", [](ScreenState& s, bool open) { QuitPrompt(s, open, true); }, {24, 14, 57, 18},
+       " Quit .FON File ", kQuitLine, {{2, "Are you sure? [Y/N/Esc]"}}, 27, 2},
+      {"exit", [](ScreenState& s, bool open) { QuitPrompt(s, open, false); }, {24, 14, 57, 18},
+       " Exit DRX ", kQuitLine, {{2, "Are you sure? [Y/N/Esc]"}}, 27, 2},
+      {"erase read-only BAQ", [](ScreenState& s, bool open) { ErasePrompt(s, "BAQ", open, true); },
+       {17, 14, 65, 20}, " Erase File ", kEraseLine,
+       {{2, "The existing BAQ is marked read-only. DRX"},
+        {3, "will not erase it unless you say so. Is it"},
+        {4, "ok to erase the BAQ file? [Y/N/Esc] "}}, 39, 4},
+      {"erase read-only FON", [](ScreenState& s, bool open) { ErasePrompt(s, "FON", open, true); },
+       {17, 14, 65, 20}, " Erase File ", kEraseLine,
+       {{2, "The existing FON is marked read-only. DRX"},
+        {4, "ok to erase the FON file? [Y/N/Esc] "}}, 39, 4},
+      {"erase disk full BAQ", [](ScreenState& s, bool open) { ErasePrompt(s, "BAQ", open, false); },
+       {17, 14, 65, 20}, " Erase File ", kEraseLine,
+       {{2, "There isn't enough free space available on"},
+        {3, "the disk to save the .FON file. Is it ok to"},
+        {4, "erase the existing .BAQ file? [Y/N/Esc] "}}, 43, 4},
+      {"erase disk full FON", [](ScreenState& s, bool open) { ErasePrompt(s, "FON", open, false); },
+       {17, 14, 65, 20}, " Erase File ", kEraseLine,
+       {{4, "erase the existing .FON file? [Y/N/Esc] "}}, 43, 4},
+      {"page or block", PageOrBlockPrompt, {16, 14, 65, 18}, " Page or Block ",
+       " [P]age to Do by Page     [B]lock to Do Entire Block      [ESC] to Exit ",
+       {{2, "Page by page or the entire block (P/B)"}}, 42, 2},
+      {"file name", FileNamePrompt, {4, 14, 76, 18}, " FON File Allocation ",
+       " Edit File Name     [Enter] to Accept     [ESC] to Exit ",
+       {{2, " >" + std::string(64, '\xB0')}}, 5, 2},
+      {"search text", SearchTextPrompt, {16, 14, 64, 18}, " Find Text ",
+       " Edit Search String     [Enter] to Accept     [ESC] to Exit ",
+       {{2, "Search for >"}}, 16, 2},
+  };
+}
+
+TEST(Prompts, CellsOfEachPromptAndTheModeLineAfterClosing) {
+  for (const PromptCase& p : Prompts()) {
+    for (bool commandMode : {true, false}) {
+      Rig r;
+      DrawMainScreen(r.s);
+      r.s.commandMode = commandMode;
+      ShowModeBottomLine(r.s);
+      const std::vector<Cell> before = r.s.screen.Cells();
+
+      p.prompt(r.s, true);
+      const Rect& f = p.frame;
+      const std::string bottom = p.bottomLine;
+      EXPECT_EQ(r.Text(1 + (80 - static_cast<int>(bottom.size())) / 2, 25,
+                       static_cast<int>(bottom.size())),
+                bottom)
+          << p.name;
+      EXPECT_EQ(r.Text(f.x1, f.y1, 1), "\xD5") << p.name;
+      EXPECT_EQ(r.Text(f.x2, f.y2, 1), "\xBE") << p.name;
+      const int insideWidth = f.x2 - f.x1 - 1;
+      const int titleCol = f.x1 + 1 + (insideWidth - static_cast<int>(std::strlen(p.title))) / 2;
+      EXPECT_EQ(r.Text(titleCol, f.y1, static_cast<int>(std::strlen(p.title))), p.title) << p.name;
+      EXPECT_EQ(r.Attr(titleCol, f.y1), kFrame);
+      for (const auto& [row, text] : p.lines) {
+        EXPECT_EQ(r.Text(f.x1 + 3, f.y1 + row, static_cast<int>(text.size())), text) << p.name;
+        EXPECT_TRUE(r.AttrsAre(f.x1 + 3, f.y1 + row, static_cast<int>(text.size()), kPrompt));
+      }
+      EXPECT_EQ(r.s.screen.cursorCol, f.x1 + p.answerCol) << p.name;
+      EXPECT_EQ(r.s.screen.cursorRow, f.y1 + p.answerRow) << p.name;
+
+      // Opening again shows it once; closing twice is harmless.
+      p.prompt(r.s, true);
+      EXPECT_EQ(r.s.windowStack.size(), 1u) << p.name;
+      p.prompt(r.s, false);
+      EXPECT_TRUE(r.s.windowStack.empty());
+      EXPECT_TRUE(r.s.screen.Cells() == before) << p.name << " in mode " << commandMode;
+      ShowBottomLine(r.s, "something else");
+      const std::vector<Cell> closed = r.s.screen.Cells();
+      p.prompt(r.s, false);
+      EXPECT_TRUE(r.s.screen.Cells() == closed) << p.name;
+    }
+  }
+}
+
+struct AnswerCase {
+  const char* keys;
+  char answer;
+  const char* word;
+};
+
+TEST(Prompts, ReadYesNoEscAcceptsOnlyItsAnswers) {
+  const AnswerCase cases[] = {
+      {"y", 'Y', "Yes"},
+      {"N", 'N', "No "},
+      {"{Esc}", 27, "Esc"},
+      {"{F2}{Up}{Enter}{PgDn}{Tab} qx1{^N}n", 'N', "No "},
+      {"\x81Y", 'Y', "Yes"},
+  };
+  for (const AnswerCase& c : cases) {
+    Rig r;
+    DrawMainScreen(r.s);
+    SavePrompt(r.s, true);
+    std::string seen;
+    std::vector<int> delays;
+    r.clock.onSleep = [&](int ms) {
+      delays.push_back(ms);
+      if (ms == 500) seen = r.Text(52, 16, 3);
+    };
+    r.host.terminal.Type(c.keys);
+    EXPECT_EQ(ReadYesNoEsc(r.s), c.answer) << c.keys;
+    EXPECT_EQ(seen, c.word) << c.keys;
+    EXPECT_EQ(delays, std::vector<int>{500});
+    EXPECT_TRUE(r.AttrsAre(52, 16, 3, kPrompt)) << "the answer keeps the colours";
+    EXPECT_TRUE(r.host.terminal.input.empty());
+    EXPECT_EQ(r.host.terminal.bells, 0);
+  }
+}
+
+TEST(Prompts, HelpKeysShowHelpAndTheQuestionGoesOn) {
+  Rig r;
+  int help = 0;
+  r.s.showHelp = [&] { ++help; };
+  QuitPrompt(r.s, true, false);
+  r.host.terminal.Type("{F1}{Alt-h}y");
+  EXPECT_EQ(ReadYesNoEsc(r.s), 'Y');
+  EXPECT_EQ(help, 2);
+}
+
+TEST(Prompts, AskPageOrBlock) {
+  const AnswerCase cases[] = {
+      {"p", 'P', "Page "},
+      {"b", 'B', "Block"},
+      {"{Esc}", 27, "Esc  "},
+      {"y{Enter}{F10}B", 'B', "Block"},
+  };
+  for (const AnswerCase& c : cases) {
+    Rig r;
+    DrawMainScreen(r.s);
+    r.s.commandMode = false;
+    r.s.helpTopic = 3;
+    std::string seen;
+    r.clock.onSleep = [&](int ms) {
+      if (ms == 500) seen = r.Text(58, 16, 5);
+    };
+    r.host.terminal.Type(c.keys);
+    EXPECT_EQ(AskPageOrBlock(r.s), c.answer) << c.keys;
+    EXPECT_EQ(seen, c.word) << c.keys;
+    EXPECT_EQ(r.s.helpTopic, 24);
+    EXPECT_FALSE(WindowShown(*r.s.pageOrBlockWindow));
+    EXPECT_EQ(r.Text(9, 25, 64), kEditBottomLine);
+  }
+}
+
+}  // namespace
+}  // namespace drx::test
