@@ -15,5 +15,8 @@ bool HeapShortageHandler(EditorState& s, std::size_t size);
 // Called by the main loop after every command: closes the newest backup's
 // change count (see UndoBackup).
 void FinishCommand(EditorState& s);
+// For the save: the file now holds the entries as they are, so undoing any
+// backup taken before leaves the directory differing from its file.
+void NoteDirectorySaved(FonBuffer& fon);
 
 }  // namespace drx

@@ -1,0 +1,226 @@
+#include "editor/block_commands.h"
+
+#include <algorithm>
+
+#include "editor/cursor.h"
+#include "editor/marks.h"
+#include "editor/undo.h"
+#include "platform/control.h"
+#include "screen/prompts.h"
+
+namespace drx {
+
+namespace {
+
+constexpr int kFirstByte = 6 + el::kTextFirst;
+constexpr int kWholeLength = el::kTextLast - el::kTextFirst + 1;     // what moves
+constexpr int kVisibleLength = el::kVisibleLast - el::kTextFirst + 1;  // what Clear and Kopy write
+
+// An entry's content, from text position 1 on; number and mark stay.
+void CopyText(EntryLine& to, const EntryLine& from, int length = kWholeLength) {
+  std::copy_n(from.bytes.begin() + kFirstByte, length, to.bytes.begin() + kFirstByte);
+}
+
+// A temporary area of n entry lines from the heap, released on leaving.
+class TempLines {
+ public:
+  TempLines(Heap& heap, int n)
+      : heap_(heap), lines_(static_cast<EntryLine*>(heap.Allocate(std::size_t(n) * kEntryLineSize))) {}
+  ~TempLines() { heap_.Release(lines_); }
+  TempLines(const TempLines&) = delete;
+  TempLines& operator=(const TempLines&) = delete;
+  explicit operator bool() const { return lines_ != nullptr; }
+  EntryLine& operator[](int i) { return lines_[i]; }
+
+ private:
+  Heap& heap_;
+  EntryLine* lines_;
+};
+
+std::uint8_t U8(int v) { return static_cast<std::uint8_t>(v); }
+
+}  // namespace
+
+void ClearEntries(EditorState& s) {
+  s.helpTopic = 9;
+  FonBuffer& fon = s.Current();
+  const int a = fon.marksOn ? fon.markStart : s.CursorEntry();
+  const int b = fon.marksOn ? fon.markEnd : s.CursorEntry();
+  PushUndoBackup(s, a, b);
+  SetChanged(fon);
+  for (int k = a; k <= b; ++k) CopyText(fon.Entry(k), s.blankLine, kVisibleLength);
+  if (PageShows(s, a, b)) RedrawPage(s);
+}
+
+void MoveBlock(EditorState& s) {
+  s.helpTopic = 16;
+  FonBuffer& fon = s.Current();
+  if (!fon.marksOn) {
+    s.showMessage(12);
+    return;
+  }
+  const int start = fon.markStart, end = fon.markEnd;
+  const int n = end - start + 1;
+  int k = s.CursorEntry();
+  if (k == kEntries) k = kEntries + 1 - n;  // to the end of the directory
+  if (k + n - 1 > kEntries) {
+    s.showMessage(15);
+    return;
+  }
+  if (start <= k && k <= end) {
+    s.showMessage(13);
+    return;
+  }
+  TempLines block(s.heap, n);
+  if (!block) {
+    s.showMessage(8);
+    return;
+  }
+  if (start < k)
+    PushUndoBackup(s, start, k + n - 1);
+  else
+    PushUndoBackup(s, k, end);
+  SetChanged(fon);
+  for (int i = 0; i < n; ++i) CopyText(block[i], fon.Entry(start + i));
+  if (start < k) {
+    for (int e = end + 1; e <= k + n - 1; ++e) CopyText(fon.Entry(e - n), fon.Entry(e));
+  } else {
+    for (int e = start - 1; e >= k; --e) CopyText(fon.Entry(e + n), fon.Entry(e));
+  }
+  for (int i = 0; i < n; ++i) CopyText(fon.Entry(k + i), block[i]);
+  fon.markStart = U8(k);
+  fon.markEnd = U8(k + n - 1);
+  RebuildMarks(s);
+  if (PageShows(s, std::min(start, k), std::max(end, k + n - 1))) RedrawPage(s);
+}
+
+void ExchangeBlock(EditorState& s) {
+  s.helpTopic = 11;
+  FonBuffer& fon = s.Current();
+  if (!fon.marksOn) {
+    s.showMessage(12);
+    return;
+  }
+  const int start = fon.markStart, end = fon.markEnd;
+  const int k = s.CursorEntry();
+  if (start <= k && k <= end) {
+    s.showMessage(13);
+    return;
+  }
+  const int n = end - start + 1;
+  if (k < start && start - k < n) {
+    s.showMessage(14);
+    return;
+  }
+  if (k > end && kEntries + 1 - k < n) {
+    s.showMessage(15);
+    return;
+  }
+  // Without the area nothing has changed yet, so the refusal is an ordinary
+  // one: both directories and their unsaved changes stay.
+  TempLines temp(s.heap, n);
+  if (!temp) {
+    s.showMessage(8);
+    return;
+  }
+  PushUndoBackup(s, std::min(start, k), std::max(end, k + n - 1));
+  SetChanged(fon);
+  for (int i = 0; i < n; ++i) {
+    CopyText(temp[i], fon.Entry(start + i));
+    CopyText(fon.Entry(start + i), fon.Entry(k + i));
+    CopyText(fon.Entry(k + i), temp[i]);
+  }
+  fon.markStart = U8(k);
+  fon.markEnd = U8(k + n - 1);
+  RebuildMarks(s);
+  RedrawPage(s);
+}
+
+void InsertLines(EditorState& s) {
+  s.helpTopic = 13;
+  FonBuffer& fon = s.Current();
+  const int b = fon.marksOn ? fon.markStart : s.CursorEntry();
+  const int c = fon.marksOn ? fon.markEnd : s.CursorEntry();
+  const int m = c - b + 1;
+  int n = 0, seen = 0;
+  for (int e = b; e <= kEntries && seen < m; ++e) {
+    if (IsEmptyEntry(s, fon.Entry(e))) ++seen;
+    n = e;
+  }
+  if (seen < m) {
+    s.showMessage(16);
+    ReturnToMainLoop();
+  }
+  PushUndoBackup(s, b, n);
+  SetChanged(fon);
+  std::array<std::uint8_t, kEntries + 1> order{};
+  int front = b, back = n;
+  for (int e = n; e >= b; --e) {
+    if (IsEmptyEntry(s, fon.Entry(e)))
+      order[front++] = U8(e);
+    else
+      order[back--] = U8(e);
+  }
+  ReorderEntries(s, b, n, order);
+  if (PageShows(s, b, n)) RedrawPage(s);
+}
+
+void PackBlock(EditorState& s) {
+  s.helpTopic = 18;
+  FonBuffer& fon = s.Current();
+  if (!fon.marksOn) {
+    s.showMessage(12);
+    return;
+  }
+  if (fon.markStart == fon.markEnd) {
+    s.showMessage(17);
+    return;
+  }
+  const int start = fon.markStart, end = fon.markEnd, perPage = s.entriesPerPage;
+  const bool wholePages = start % perPage == 1 && end % perPage == 0;
+  char scope = 'B';
+  if (wholePages && end - start > 9) {
+    scope = AskPageOrBlock(s);
+    if (scope != 'P' && scope != 'B') return;
+  }
+  PushUndoBackup(s, start, end);
+  if (scope == 'P') {
+    for (int p = start; p < end; p += perPage) GatherEmpties(s, p, p + perPage - 1);
+  } else {
+    GatherEmpties(s, start, end);
+  }
+  if (PageShows(s, start, end)) RedrawPage(s);
+}
+
+void KopyOtherBlock(EditorState& s) {
+  s.helpTopic = 14;
+  FonBuffer* other = s.OtherFon();
+  if (!other || other == s.currentFon) {
+    s.showMessage(21);
+    return;
+  }
+  FonBuffer& fon = s.Current();
+  int c, d;
+  if (other->marksOn) {
+    c = other->markStart;
+    d = other->markEnd;
+  } else {
+    c = d = s.EntryIndex(other->savedPage, other->savedRow);
+  }
+  const int k = s.CursorEntry();
+  const int m = k + (d - c);
+  if (m > kEntries) {
+    s.showMessage(15);
+    return;
+  }
+  PushUndoBackup(s, k, m);
+  SetChanged(fon);
+  for (int i = c; i <= d; ++i) CopyText(fon.Entry(k + (i - c)), other->Entry(i), kVisibleLength);
+  fon.markStart = U8(k);
+  fon.markEnd = U8(m);
+  fon.marksOn = true;
+  RebuildMarks(s);
+  RedrawPage(s);
+}
+
+}  // namespace drx

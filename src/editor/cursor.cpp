@@ -1,0 +1,401 @@
+#include "editor/cursor.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "editor/keys.h"
+#include "screen/main_screen.h"
+
+namespace drx {
+
+namespace {
+
+// One field group of a view: consecutive cursor columns that map onto
+// consecutive text positions.
+struct FieldGroup {
+  int firstColumn = 0, lastColumn = 0;
+  int firstTextPos = 0;
+  std::array<std::uint8_t, 12> charSets{};  // per column
+  std::array<std::uint8_t, 12> kinds{};     // per column
+  bool textField = false;
+};
+
+FieldGroup Uniform(int firstColumn, int lastColumn, int firstTextPos, std::uint8_t charSet,
+                   std::uint8_t kind, bool textField) {
+  FieldGroup g;
+  g.firstColumn = firstColumn;
+  g.lastColumn = lastColumn;
+  g.firstTextPos = firstTextPos;
+  g.charSets.fill(charSet);
+  g.kinds.fill(kind);
+  g.textField = textField;
+  return g;
+}
+
+std::vector<FieldGroup> MainViewGroups() {
+  std::vector<FieldGroup> groups;
+  groups.push_back(Uniform(1, 27, 1, 1, kKindAsTyped, true));    // Name
+  groups.push_back(Uniform(29, 47, 30, 1, kKindUpper, true));    // Number
+  FieldGroup baud = Uniform(49, 52, 50, 0, kKindBaud, false);    // first four of six
+  baud.charSets = {14, 2, 3, 4};
+  groups.push_back(baud);
+  FieldGroup line = Uniform(56, 58, 57, 0, kKindAsTyped, false);  // data, parity, stop
+  line.charSets = {5, 6, 7};
+  line.kinds = {kKindAsTyped, kKindUpper, kKindAsTyped};
+  groups.push_back(line);
+  groups.push_back(Uniform(61, 72, 62, 8, kKindUpper, true));    // Script
+  return groups;
+}
+
+// The column of picture position i is 48 + i, its text position 90 + i.
+constexpr int kDateColumnBase = 48;
+constexpr int kDateTextBase = 90;
+
+std::vector<FieldGroup> OtherViewGroups(const EditorState& s) {
+  std::vector<FieldGroup> groups;
+  groups.push_back(Uniform(1, 27, 1, 1, kKindAsTyped, true));    // Name
+  groups.push_back(Uniform(33, 46, 75, 1, kKindAsTyped, true));  // Password
+  for (int i = 0; i < s.datePartCount; ++i) {
+    const DatePart& part = s.dateParts[i];
+    FieldGroup g = Uniform(kDateColumnBase + part.first, kDateColumnBase + part.last,
+                           kDateTextBase + part.first, 10, kKindDate, false);
+    if (part.letter == 'm') {
+      g.charSets[0] = part.upperFirst ? 14 : 9;
+    } else if (part.letter == 'd') {
+      g.charSets[0] = part.upperFirst ? 11 : 16;
+    } else if (part.last - part.first == 3) {  // a four-letter year
+      g.charSets[0] = 17;
+      g.charSets[1] = 18;
+    }
+    groups.push_back(g);
+  }
+  groups.push_back(Uniform(61, 65, 103, 13, kKindTotal, true));  // Total calls
+  groups.push_back(Uniform(68, 68, 110, 1, kKindUpper, false));  // P
+  groups.push_back(Uniform(70, 70, 112, 12, kKindUpper, false)); // D
+  return groups;
+}
+
+std::uint8_t Wrapped(int column) { return static_cast<std::uint8_t>(kWrapBit + column); }
+
+// Derives every value of the map from the groups, listed left to right.
+ColumnMap MapFromGroups(const std::vector<FieldGroup>& groups) {
+  ColumnMap map{};
+  std::vector<int> columns;
+  for (const FieldGroup& g : groups)
+    for (int c = g.firstColumn; c <= g.lastColumn; ++c) columns.push_back(c);
+  if (columns.empty()) return map;
+  const int cFirst = columns.front(), cLast = columns.back();
+  const int gFirst = groups.back().firstColumn;
+
+  std::size_t index = 0;
+  for (std::size_t gi = 0; gi < groups.size(); ++gi) {
+    const FieldGroup& g = groups[gi];
+    const int fieldEnd = g.firstTextPos + (g.lastColumn - g.firstColumn);
+    for (int c = g.firstColumn; c <= g.lastColumn; ++c, ++index) {
+      ColumnInfo& info = map[c];
+      const int offset = c - g.firstColumn;
+      info.right = index + 1 < columns.size() ? static_cast<std::uint8_t>(columns[index + 1])
+                                             : Wrapped(cFirst);
+      info.left = index > 0 ? static_cast<std::uint8_t>(columns[index - 1]) : Wrapped(cLast);
+      info.nextField = gi + 1 < groups.size()
+                           ? static_cast<std::uint8_t>(groups[gi + 1].firstColumn)
+                           : Wrapped(cFirst);
+      if (c != g.firstColumn)
+        info.prevField = static_cast<std::uint8_t>(g.firstColumn);
+      else if (gi > 0)
+        info.prevField = static_cast<std::uint8_t>(groups[gi - 1].firstColumn);
+      else
+        info.prevField = Wrapped(gFirst);
+      info.textPos = static_cast<std::uint8_t>(g.firstTextPos + offset);
+      info.fieldEnd = static_cast<std::uint8_t>(fieldEnd);
+      if (g.textField) {
+        const bool first = c == g.firstColumn, last = c == g.lastColumn;
+        info.flags = kFlagDelete;
+        if (!last) info.flags |= kFlagShift;
+        if (!first) info.flags |= kFlagBackspace;
+      }
+      info.charSet = g.charSets[offset];
+      info.kind = g.kinds[offset];
+    }
+  }
+  return map;
+}
+
+bool IsWordChar(std::uint8_t ch) { return ch < 128 && std::isalnum(ch); }
+
+// A movement value without its WrapBit.
+int Target(int value) { return value > kWrapBit ? value - kWrapBit : value; }
+
+struct CursorSpot {
+  int page, row, column;
+};
+
+CursorSpot Spot(const EditorState& s) { return {s.currentPage, s.cursorRow, s.cursorColumn}; }
+
+// Puts the cursor back where a word scan started.
+void Restore(EditorState& s, CursorSpot spot) {
+  const bool pageChanged = s.currentPage != spot.page;
+  s.currentPage = spot.page;
+  s.cursorRow = spot.row;
+  s.cursorColumn = spot.column;
+  if (pageChanged) RedrawPage(s);
+  PlaceCursor(s);
+}
+
+int CursorColumnCount(const EditorState& s) {
+  int n = 0;
+  for (int c = 1; c <= kCursorColumns; ++c)
+    if (s.columnMap[s.columnView][c].right != 0) ++n;
+  return n;
+}
+
+// Steps allowed to a word scan: one pass over every cursor column of all
+// entries, so a directory without word characters cannot hang it.
+int WordScanLimit(const EditorState& s) { return CursorColumnCount(s) * kEntries + 1; }
+
+}  // namespace
+
+void SetPageGeometry(EditorState& s) {
+  s.entriesPerPage = s.extraRows == 10 ? 20 : 10;
+  s.pageCount = kEntries / s.entriesPerPage;
+}
+
+void LayoutDateColumns(EditorState& s) {
+  const std::string_view picture = s.config.dateFormat.View();
+  s.datePartCount = 0;
+  s.dateParts = {};
+  s.blankDateText.fill(' ');
+  const int length = static_cast<int>(picture.size());
+  int i = 0;  // 0-based index into the picture
+  bool firstPart = true;
+  while (i < length && s.datePartCount < static_cast<int>(s.dateParts.size())) {
+    if (!firstPart) {
+      s.blankDateText[i] = s.config.dateSeparator;
+      if (++i >= length) break;
+    }
+    firstPart = false;
+    const char c = picture[i];
+    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    int width = 2;
+    if (letter == 'y' && i + 4 <= length) {
+      bool four = true;
+      for (int k = 0; k < 4; ++k)
+        if (std::tolower(static_cast<unsigned char>(picture[i + k])) != 'y') four = false;
+      if (four) width = 4;
+    }
+    width = std::min(width, length - i);
+    const bool upperFirst = std::isupper(static_cast<unsigned char>(c)) != 0;
+    if (letter == 'm' || letter == 'd' || letter == 'y') {
+      DatePart& part = s.dateParts[s.datePartCount++];
+      part.letter = letter;
+      part.first = i + 1;
+      part.last = i + width;
+      part.upperFirst = upperFirst;
+      const char digit = (letter == 'y' || !upperFirst) ? '0' : ' ';
+      for (int k = 0; k < width; ++k) s.blankDateText[i + k] = static_cast<std::uint8_t>(digit);
+    }
+    i += width;
+  }
+  BuildColumnMaps(s);
+}
+
+void BuildColumnMaps(EditorState& s) {
+  s.columnMap[0] = MapFromGroups(MainViewGroups());
+  s.columnMap[1] = MapFromGroups(OtherViewGroups(s));
+}
+
+const ColumnInfo& Col(const EditorState& s, int column) {
+  static const ColumnInfo kNone{};
+  if (column < 1 || column > kCursorColumns) return kNone;
+  return s.columnMap[s.columnView][column];
+}
+
+void RedrawPage(EditorState& s) {
+  ShowPageNumber(s, s.currentPage);
+  if (!s.currentFon) return;
+  static const std::string_view kGap = "    ";
+  for (int r = 1; r <= s.entriesPerPage; ++r) {
+    const int k = s.EntryIndex(s.currentPage, r);
+    const EntryLine& line = s.currentFon->Entry(k);
+    const std::string_view prefix = line.View(el::kLen1 + 1, el::kLen1Value);
+    const std::uint8_t colour = s.currentFon->LineColour(k);
+    if (s.columnView == 0) {
+      WriteEntryRow(s, prefix, line.View(el::kLen2 + 1, el::kLen2Value), colour, r);
+    } else {
+      std::string text(kGap);
+      text.append(line.View(el::kLen3 + 1, el::kLen3Value));
+      WriteEntryRow(s, prefix, text, colour, r);
+    }
+  }
+}
+
+void PreviousPage(EditorState& s) {
+  if (--s.currentPage < 1) s.currentPage = s.pageCount;
+  RedrawPage(s);
+  PlaceCursor(s);
+}
+
+void NextPage(EditorState& s) {
+  if (++s.currentPage > s.pageCount) s.currentPage = 1;
+  RedrawPage(s);
+  PlaceCursor(s);
+}
+
+void FirstPage(EditorState& s) {
+  if (s.currentPage == 1) {
+    Beep(s);
+    return;
+  }
+  s.currentPage = 1;
+  RedrawPage(s);
+  PlaceCursor(s);
+}
+
+void LastPage(EditorState& s) {
+  if (s.currentPage == s.pageCount) {
+    Beep(s);
+    return;
+  }
+  s.currentPage = s.pageCount;
+  RedrawPage(s);
+  PlaceCursor(s);
+}
+
+void CursorUp(EditorState& s) {
+  if (--s.cursorRow < 1) {
+    s.cursorRow = s.entriesPerPage;
+    PreviousPage(s);
+    return;
+  }
+  PlaceCursor(s);
+}
+
+void CursorDown(EditorState& s) {
+  if (++s.cursorRow > s.entriesPerPage) {
+    s.cursorRow = 1;
+    NextPage(s);
+    return;
+  }
+  PlaceCursor(s);
+}
+
+namespace {
+
+// Takes a movement value: a plain column, or one on the next (forward) or
+// previous row when it carries the WrapBit.
+void MoveTo(EditorState& s, int value, bool forward) {
+  if (value == 0) {  // not a cursor column: stay put rather than leave the map
+    SnapCursorColumn(s);
+    PlaceCursor(s);
+    return;
+  }
+  s.cursorColumn = Target(value);
+  if (value > kWrapBit) {
+    if (forward)
+      CursorDown(s);
+    else
+      CursorUp(s);
+    return;
+  }
+  PlaceCursor(s);
+}
+
+}  // namespace
+
+void CursorRight(EditorState& s) { MoveTo(s, Col(s, s.cursorColumn).right, true); }
+void CursorLeft(EditorState& s) { MoveTo(s, Col(s, s.cursorColumn).left, false); }
+void NextField(EditorState& s) { MoveTo(s, Col(s, s.cursorColumn).nextField, true); }
+void PreviousField(EditorState& s) { MoveTo(s, Col(s, s.cursorColumn).prevField, false); }
+
+void CursorHome(EditorState& s) {
+  s.cursorColumn = 1;
+  PlaceCursor(s);
+}
+
+void CursorEnd(EditorState& s) {
+  // One column at a time, so the run of adjacent cursor columns decides.
+  for (;;) {
+    const int right = Col(s, s.cursorColumn).right;
+    if (right < 1 || right > kCursorColumns) break;
+    ++s.cursorColumn;
+  }
+  if (Col(s, s.cursorColumn).right == 0) --s.cursorColumn;
+  PlaceCursor(s);
+}
+
+void CursorEnter(EditorState& s) {
+  s.cursorColumn = 1;
+  CursorDown(s);
+}
+
+void WordRight(EditorState& s) {
+  const CursorSpot start = Spot(s);
+  int budget = WordScanLimit(s);
+  s.screen.cursorShape = CursorShape::Hidden;
+  const int stop = Target(Col(s, s.cursorColumn).nextField);
+  std::uint8_t ch = CharUnderCursor(s);
+  bool found = true;
+  if (IsWordChar(ch)) {
+    do {
+      CursorRight(s);
+      ch = CharUnderCursor(s);
+    } while (IsWordChar(ch) && s.cursorColumn != stop && --budget > 0);
+  }
+  while (!IsWordChar(ch)) {
+    if (--budget <= 0) {
+      found = false;
+      break;
+    }
+    CursorRight(s);
+    ch = CharUnderCursor(s);
+  }
+  if (!found) Restore(s, start);
+  SetCursorShape(s, s.insertMode);
+}
+
+void WordLeft(EditorState& s) {
+  const CursorSpot start = Spot(s);
+  int budget = WordScanLimit(s);
+  s.screen.cursorShape = CursorShape::Hidden;
+  CursorLeft(s);
+  std::uint8_t ch = CharUnderCursor(s);
+  while (!IsWordChar(ch)) {
+    if (--budget <= 0) {
+      Restore(s, start);
+      SetCursorShape(s, s.insertMode);
+      return;
+    }
+    CursorLeft(s);
+    ch = CharUnderCursor(s);
+  }
+  while (IsWordChar(ch) && Col(s, s.cursorColumn).left + 1 == s.cursorColumn) {
+    CursorLeft(s);
+    ch = CharUnderCursor(s);
+  }
+  if (!IsWordChar(ch)) CursorRight(s);
+  SetCursorShape(s, s.insertMode);
+}
+
+void SwitchView(EditorState& s) {
+  s.columnView = 1 - s.columnView;
+  SnapCursorColumn(s);
+  ShowColumnHeader(s, s.columnView == 1);
+  RedrawPage(s);
+  PlaceCursor(s);
+}
+
+void SnapCursorColumn(EditorState& s) {
+  if (s.cursorColumn > kCursorColumns) s.cursorColumn = kCursorColumns;
+  if (s.cursorColumn < 1) s.cursorColumn = 1;
+  while (s.cursorColumn > 1 && Col(s, s.cursorColumn).left == 0) --s.cursorColumn;
+}
+
+std::uint8_t CharUnderCursor(const EditorState& s) {
+  if (!s.currentFon) return ' ';
+  const int pos = Col(s, s.cursorColumn).textPos;
+  if (pos < 1) return ' ';
+  return s.currentFon->Entry(s.CursorEntry()).Text(pos);
+}
+
+}  // namespace drx

@@ -1,0 +1,217 @@
+#include "editor/main_loop.h"
+
+#include "editor/block_commands.h"
+#include "editor/cursor.h"
+#include "editor/field_editing.h"
+#include "editor/keys.h"
+#include "editor/marks.h"
+#include "editor/undo.h"
+#include "platform/control.h"
+#include "screen/main_screen.h"
+
+namespace drx {
+
+namespace {
+
+constexpr int kExitCommand = 32;
+
+// Extended keys that mean the same command in both modes.
+int CommandOfScan(std::uint8_t scan) {
+  switch (scan) {
+    case 0x3C: return 16;  // F2
+    case 0x3D: return 14;  // F3
+    case 0x3E: return 15;  // F4
+    case 0x40: return 35;  // F6
+    case 0x49: return 2;   // PgUp
+    case 0x51: return 3;   // PgDn
+    case 0x84: return 17;  // Ctrl-PgUp
+    case 0x76: return 18;  // Ctrl-PgDn
+    case 0x4D: return 4;   // Right
+    case 0x4B: return 5;   // Left
+    case 0x50: return 7;   // Down
+    case 0x48: return 6;   // Up
+    case 0x0F: return 8;   // Shift-Tab
+    case 0x09: return 9;   // Tab
+    case 0x47: return 10;  // Home
+    case 0x4F: return 11;  // End
+    case 0x74: return 37;  // Ctrl-Right
+    case 0x73: return 38;  // Ctrl-Left
+    default: return -1;
+  }
+}
+
+// COMMAND mode letters (upper case).
+int CommandOfLetter(std::uint8_t letter) {
+  switch (letter) {
+    case 'A': return 34;
+    case 'C': return 1;
+    case 'D': return 26;
+    case 'E': return 23;
+    case 'F': return 24;
+    case 'I': return 25;
+    case 'K': return 33;
+    case 'L': return 27;
+    case 'M': return 28;
+    case 'O': return 12;
+    case 'P': return 29;
+    case 'Q': return 36;
+    case 'S': return 30;
+    case 'W': return 31;
+    default: return -1;
+  }
+}
+
+// EDIT mode Alt-letters, by scan code.
+int CommandOfAltScan(std::uint8_t scan) {
+  switch (scan) {
+    case 0x1E: return 34;  // Alt-A
+    case 0x2E: return 1;   // Alt-C
+    case 0x20: return 26;  // Alt-D
+    case 0x12: return 23;  // Alt-E
+    case 0x21: return 24;  // Alt-F
+    case 0x17: return 25;  // Alt-I
+    case 0x25: return 33;  // Alt-K
+    case 0x26: return 27;  // Alt-L
+    case 0x32: return 28;  // Alt-M
+    case 0x18: return 12;  // Alt-O
+    case 0x19: return 29;  // Alt-P
+    case 0x10: return 36;  // Alt-Q
+    case 0x1F: return 30;  // Alt-S
+    case 0x16: return 22;  // Alt-U
+    case 0x11: return 31;  // Alt-W
+    default: return -1;
+  }
+}
+
+enum class KeyOutcome { Continue, Leave };
+
+// Maps one key by the mode in force and carries it out.
+KeyOutcome HandleKey(EditorState& s, KeyCode key) {
+  const std::uint8_t c = KeyChar(key), scan = KeyScan(key);
+  if (c == 13) {
+    DispatchCommand(s, 13, 0);
+    return KeyOutcome::Continue;
+  }
+  if (c == 0) {
+    const int command = CommandOfScan(scan);
+    if (command >= 0) {
+      DispatchCommand(s, command, 0);
+      return KeyOutcome::Continue;
+    }
+  }
+  if (c == 21) {  // ^U
+    DispatchCommand(s, 22, 0);
+    return KeyOutcome::Continue;
+  }
+  if (s.commandMode) {
+    const std::uint8_t letter = (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 32) : c;
+    if (letter == 'R') {
+      s.commandMode = false;
+      ShowMode(s, false);
+    } else if (letter == 'X') {
+      DispatchCommand(s, kExitCommand, 0);
+      return KeyOutcome::Leave;
+    } else if (const int command = CommandOfLetter(letter); command >= 0) {
+      DispatchCommand(s, command, 0);
+    } else {
+      Beep(s);
+    }
+    return KeyOutcome::Continue;
+  }
+  if (c >= 32) {
+    DispatchCommand(s, 0, c);
+  } else if (c == 27) {
+    s.commandMode = true;
+    ShowMode(s, true);
+  } else if (c != 0) {
+    // Control characters without a binding are ignored in EDIT mode.
+  } else if (scan == 0x08) {
+    DispatchCommand(s, 20, 0);
+  } else if (scan == 0x52) {
+    ToggleInsertMode(s);
+  } else if (scan == 0x53) {
+    DispatchCommand(s, 19, 0);
+  } else if (scan == 0xA6) {
+    DispatchCommand(s, 21, 0);
+  } else if (scan == 0x2D) {  // Alt-X
+    DispatchCommand(s, kExitCommand, 0);
+    return KeyOutcome::Leave;
+  } else if (const int command = CommandOfAltScan(scan); command >= 0) {
+    DispatchCommand(s, command, 0);
+  } else {
+    Beep(s);
+  }
+  return KeyOutcome::Continue;
+}
+
+}  // namespace
+
+void RunMainLoop(EditorState& s) {
+  s.cursorRow = 1;
+  s.cursorColumn = 1;
+  s.currentPage = 1;
+  SetCursorShape(s, s.insertMode);
+  PlaceCursor(s);
+  for (;;) {
+    try {
+      s.helpTopic = 1;
+      const KeyCode key = ReadKeyWithHelp(s);
+      if (HandleKey(s, key) == KeyOutcome::Leave) return;
+    } catch (const ReturnToMainLoopSignal&) {
+      // The command gave up; everything stays as it left it.
+      FinishCommand(s);
+    }
+  }
+}
+
+void DispatchCommand(EditorState& s, int command, std::uint8_t ch) {
+  switch (command) {
+    case 0: TypeCharacter(s, ch); break;
+    case 2: PreviousPage(s); break;
+    case 3: NextPage(s); break;
+    case 4: CursorRight(s); break;
+    case 5: CursorLeft(s); break;
+    case 6: CursorUp(s); break;
+    case 7: CursorDown(s); break;
+    case 8: PreviousField(s); break;
+    case 9: NextField(s); break;
+    case 10: CursorHome(s); break;
+    case 11: CursorEnd(s); break;
+    case 12: SwitchView(s); break;
+    case 13: CursorEnter(s); break;
+    case 14: SetStartMark(s); break;
+    case 15: SetEndMark(s); break;
+    case 16: ClearMarks(s); break;
+    case 17: FirstPage(s); break;
+    case 18: LastPage(s); break;
+    case 19: DeleteUnderCursor(s); break;
+    case 20: DeleteLeft(s); break;
+    case 21: ClearToFieldEnd(s); break;
+    case 35: MarkAll(s); break;
+    case 37: WordRight(s); break;
+    case 38: WordLeft(s); break;
+    case 1:
+    case 22: case 23: case 24: case 25: case 26: case 27: case 28:
+    case 29: case 30: case 31: case 32: case 33: case 34:
+    case 36:
+      if (s.commandTable[command])
+        s.commandTable[command]();
+      else if (command != kExitCommand)  // the loop ends after X all the same
+        Beep(s);
+      break;
+    default: Beep(s); break;
+  }
+  FinishCommand(s);
+}
+
+void InstallEditorCommands(EditorState& s) {
+  s.commandTable[1] = [&s] { ClearEntries(s); };
+  s.commandTable[22] = [&s] { UndoLast(s); };
+  s.commandTable[23] = [&s] { ExchangeBlock(s); };
+  s.commandTable[25] = [&s] { InsertLines(s); };
+  s.commandTable[28] = [&s] { MoveBlock(s); };
+  s.commandTable[29] = [&s] { PackBlock(s); };
+  s.commandTable[33] = [&s] { KopyOtherBlock(s); };
+}
+
+}  // namespace drx

@@ -1,0 +1,156 @@
+#include "editor/undo.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "editor/cursor.h"
+#include "editor/marks.h"
+#include "screen/main_screen.h"
+
+namespace drx {
+
+namespace {
+
+void ReleaseBackup(EditorState& s, UndoBackup* b) {
+  s.heap.Release(b->lines);
+  HeapDelete(s.heap, b);
+}
+
+void CountDown(EditorState& s, FonBuffer& fon) {
+  --fon.undoCount;
+  fon.undoAvailable = fon.undoCount != 0;
+  ShowUndo(s, fon.undoAvailable, fon.undoCount);
+}
+
+void CloseBackup(FonBuffer* fon) {
+  if (!fon || !fon->newestBackup) return;
+  UndoBackup& b = *fon->newestBackup;
+  if (b.changeCountAfter == kChangeCountOpen) b.changeCountAfter = fon->changeCount;
+}
+
+}  // namespace
+
+bool PushUndoBackup(EditorState& s, int first, int last) {
+  s.helpTopic = 25;
+  if (!s.currentFon) return false;
+  const int perPage = s.entriesPerPage;
+  first = std::clamp(first, 1, kEntries);
+  last = std::clamp(last, first, kEntries);
+  UndoBackup* b = HeapNew<UndoBackup>(s.heap);
+  if (!b) return false;
+  const int firstEntry = perPage * ((first - 1) / perPage) + 1;
+  const int lastLine = std::min(perPage * ((last - 1) / perPage) + perPage, kEntries);
+  const int count = lastLine - firstEntry + 1;
+  const std::size_t bytes = static_cast<std::size_t>(count) * kEntryLineSize;
+  // This request may give up older backups of this directory; the new one is
+  // not linked yet, so it cannot be among them.
+  void* lines = s.heap.Allocate(bytes);
+  if (!lines) {
+    HeapDelete(s.heap, b);
+    return false;
+  }
+  FonBuffer& fon = s.Current();
+  b->next = nullptr;
+  b->firstEntry = static_cast<std::uint8_t>(firstEntry);
+  b->page = static_cast<std::uint8_t>(s.currentPage);
+  b->row = static_cast<std::uint8_t>(s.cursorRow);
+  b->column = static_cast<std::uint8_t>(s.cursorColumn);
+  b->markStart = fon.markStart;
+  b->markEnd = fon.markEnd;
+  b->marksOn = fon.marksOn;
+  b->changed = fon.changed;
+  b->byteCount = static_cast<std::uint16_t>(bytes);
+  b->changeCountAtPush = fon.changeCount;
+  b->changeCountAfter = kChangeCountOpen;
+  b->prev = fon.newestBackup;
+  if (fon.newestBackup)
+    fon.newestBackup->next = b;
+  else
+    fon.oldestBackup = b;
+  fon.newestBackup = b;
+  std::memcpy(lines, &fon.Entry(firstEntry), bytes);
+  b->lines = static_cast<EntryLine*>(lines);
+  ++fon.undoCount;
+  fon.undoAvailable = true;
+  ShowUndo(s, true, fon.undoCount);
+  return true;
+}
+
+void UndoLast(EditorState& s) {
+  s.helpTopic = 20;
+  if (!s.currentFon || !s.Current().undoAvailable || !s.Current().newestBackup) {
+    s.showMessage(11);
+    return;
+  }
+  FonBuffer& fon = s.Current();
+  UndoBackup* b = fon.newestBackup;
+  s.currentPage = b->page;
+  s.cursorRow = b->row;
+  s.cursorColumn = b->column;
+  // The view is not part of a backup: stay on a column of the view shown.
+  SnapCursorColumn(s);
+  fon.markStart = b->markStart;
+  fon.markEnd = b->markEnd;
+  fon.marksOn = b->marksOn;
+
+  // The saved flag holds only when nothing but the command being undone
+  // changed the entries since the backup; otherwise the undo leaves changes
+  // standing (typing, a command that could take no backup) and the
+  // directory still differs from its file.
+  const bool exact =
+      b->changeCountAfter != kChangeCountOpen && fon.changeCount == b->changeCountAfter;
+  if (exact) {
+    fon.changed = b->changed;
+    fon.changeCount = b->changeCountAtPush;
+  } else {
+    SetChanged(fon);
+  }
+
+  std::memcpy(&fon.Entry(b->firstEntry), b->lines, b->byteCount);
+
+  fon.newestBackup = b->prev;
+  if (fon.newestBackup)
+    fon.newestBackup->next = nullptr;
+  else
+    fon.oldestBackup = nullptr;
+  ReleaseBackup(s, b);
+  CountDown(s, fon);
+
+  RebuildMarks(s);
+  RedrawPage(s);
+  PlaceCursor(s);
+}
+
+void DropOldestBackup(EditorState& s) {
+  if (!s.currentFon || !s.Current().oldestBackup) return;
+  FonBuffer& fon = s.Current();
+  UndoBackup* b = fon.oldestBackup;
+  fon.oldestBackup = b->next;
+  if (fon.oldestBackup)
+    fon.oldestBackup->prev = nullptr;
+  else
+    fon.newestBackup = nullptr;
+  ReleaseBackup(s, b);
+  CountDown(s, fon);
+}
+
+bool HeapShortageHandler(EditorState& s, std::size_t size) {
+  if (s.heap.MaxAvail() >= size) return true;
+  while (s.currentFon && s.Current().undoAvailable) {
+    DropOldestBackup(s);
+    if (s.heap.MaxAvail() >= size) return true;
+  }
+  return false;
+}
+
+void FinishCommand(EditorState& s) {
+  CloseBackup(s.firstFon);
+  if (s.secondFon != s.firstFon) CloseBackup(s.secondFon);
+  if (s.currentFon != s.firstFon && s.currentFon != s.secondFon) CloseBackup(s.currentFon);
+}
+
+void NoteDirectorySaved(FonBuffer& fon) {
+  for (UndoBackup* b = fon.oldestBackup; b; b = b->next) b->changed = true;
+}
+
+}  // namespace drx
