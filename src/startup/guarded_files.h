@@ -1,6 +1,7 @@
 #pragma once
 // File operations that never stop the program: each reports success as a
 // flag and a failure as an IoStatus, which the caller turns into a message.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,10 +18,18 @@ enum class Access { ReadOnly, ReadWrite };
 
 struct GuardedFile {
   FileHandle handle = -1;
-  std::string name;         // as opened (real spelling when found)
+  std::string name;         // the name it was opened under
   std::size_t recordSize = 1;
   Access access = Access::ReadOnly;
+  bool written = false;     // something was written: the close syncs it first
   bool IsOpen() const { return handle >= 0; }
+
+  // Text files read through a buffer: the caller's (a heap block given to
+  // GuardedOpenText) or, without one, the small one here.
+  std::uint8_t* textBuffer = nullptr;
+  std::size_t textBufferSize = 0;
+  std::size_t bufferPos = 0, bufferEnd = 0;
+  std::array<std::uint8_t, 128> ownBuffer{};
 };
 
 // The IoStatus of the latest file operation; reading it clears it.
@@ -43,26 +52,32 @@ bool LocateFile(FilesState& s, std::string_view directory, std::string& name,
 // Opens (or with create, creates anew) a file. attr receives the attribute
 // word the file had (0 for a new file). A missing file is created only with
 // create; without it the open fails with IoStatus 2 and nothing is left
-// behind. ReadWrite access clears the attributes first (a failure to clear
-// is reported). Result: status == 0.
+// behind. Only regular files open (a directory, FIFO or device gives 5).
+// ReadWrite access clears the attributes first (a failure to clear is
+// reported) and puts them back when the open then fails. Result: status == 0.
 bool GuardedOpen(FilesState& s, std::string_view name, GuardedFile& file,
                  std::size_t recordSize, FileAttr& attr, IoStatus& status, bool create,
                  Access access = Access::ReadWrite);
-// The same for a text file read by lines and positioned by byte offset.
+// The same for a text file read by lines and positioned by byte offset,
+// opened for reading only. The read buffer, when given, must outlive the
+// file's use; without one the file's own small buffer serves.
 bool GuardedOpenText(FilesState& s, std::string_view name, GuardedFile& file,
-                     FileAttr& attr, IoStatus& status);
+                     FileAttr& attr, IoStatus& status, std::uint8_t* buffer = nullptr,
+                     std::size_t bufferSize = 0);
 // Transfers whole records; done receives how many. A short transfer that
 // leaves a record incomplete is a failure (100 read, 101 write).
 bool GuardedRead(FilesState& s, GuardedFile& file, void* dest, std::size_t records,
                  std::size_t& done, IoStatus& status);
 bool GuardedWrite(FilesState& s, GuardedFile& file, const void* src, std::size_t records,
                   std::size_t& done, IoStatus& status);
-// Closes, then (ReadWrite access) gives the file the attribute word, whether
+// Closes (a file written to is synced first, and a failed sync fails the
+// close), then (ReadWrite access) gives the file the attribute word, whether
 // or not the close succeeded. Result: whether the close succeeded.
 bool GuardedClose(FilesState& s, GuardedFile& file, FileAttr attr, IoStatus& status);
 
 // Text files: position at a byte offset; read the next line (CR LF or LF
-// ended, terminator removed). False at the end of the file or on error.
+// ended, terminator removed). False at the end of the file or on error; an
+// error is left for ReadIoStatus, the end of the file leaves 0.
 bool GuardedSeek(FilesState& s, GuardedFile& file, std::int64_t offset, IoStatus& status);
 bool GuardedReadLine(FilesState& s, GuardedFile& file, std::string& line);
 
