@@ -2,7 +2,6 @@
 #include "startup/configuration.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "startup/guarded_files.h"
@@ -46,17 +45,6 @@ std::int32_t Int32At(std::span<const std::uint8_t, kCnfSize> b, int at) {
   return static_cast<std::int32_t>(v);
 }
 
-// The line speeds a stored rate is read as: the largest one not above it.
-// The same rule as the loader's, kept here because this layer sits below it.
-std::uint32_t RoundDefaultBaud(std::int32_t stored) {
-  static constexpr std::uint32_t kRates[] = {110,  300,   1200,  2400,  4800,
-                                             9600, 19200, 38400, 57600, 115200};
-  std::uint32_t result = kRates[0];
-  for (std::uint32_t rate : kRates)
-    if (stored >= static_cast<std::int64_t>(rate)) result = rate;
-  return result;
-}
-
 bool IsPartLetter(std::uint8_t c) {
   c = static_cast<std::uint8_t>(c | 0x20);
   return c == 'm' || c == 'd' || c == 'y';
@@ -95,14 +83,14 @@ bool VersionOlderThan42(std::string_view version) {
 void ApplyConfiguration(FilesState& s, std::span<const std::uint8_t, kCnfSize> cnf) {
   ConfigSettings& c = s.config;
 
-  // The defaults for new entries take the loader's reading rules, so an
-  // empty line never holds a setting no field allows.
-  const std::uint8_t parity = cnf[cnf::kParity];
-  c.defaultParity = std::strchr("EMNOS", parity) && parity != 0 ? parity : 'N';
-  c.defaultDataBits = Int16At(cnf, cnf::kDataBits) < 8 ? 7 : 8;
-  const std::int16_t stop = Int16At(cnf, cnf::kStopBits);
-  c.defaultStopBits = c.defaultDataBits == 8 ? 1 : std::clamp<std::int16_t>(stop, 1, 2);
-  c.defaultBaud = RoundDefaultBaud(Int32At(cnf, cnf::kBaud));
+  // The defaults for new entries are kept as the file has them (the baud
+  // rate in full 32 bits); BlankLine reads them by the loader's rules.
+  c.defaultParity = cnf[cnf::kParity];
+  c.defaultDataBits = Int16At(cnf, cnf::kDataBits);
+  c.defaultStopBits = Int16At(cnf, cnf::kStopBits);
+  // A negative rate is kept as 0, which reads as the lowest speed as it would
+  // in a record.
+  c.defaultBaud = static_cast<std::uint32_t>(std::max<std::int32_t>(Int32At(cnf, cnf::kBaud), 0));
 
   c.soundOff = cnf[cnf::kSound] == 'N';
   c.retraceWait = cnf[cnf::kRetrace] == 'Y';
