@@ -1,0 +1,212 @@
+// Start-up through the whole program: where Kolter's files and the first
+// directory are found, what the command line changes, and the ways a start
+// ends before the main loop.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "support/harness.h"
+
+namespace drx {
+namespace {
+
+using test::ProgramHarness;
+using test::Record;
+
+// A KOLTER.CNF of Kolter 4.2 with colours of its own (prompt 0x1E, normal
+// 0x13, bar 0x30) and the other fields zero.
+std::string Cnf(std::string_view version = "4.2") {
+  std::string c(3072, '\0');
+  c[59] = 0x1E;
+  c[61] = 0x13;
+  c[63] = 0x30;
+  c[2757] = 8;
+  c.replace(2758, 8, "mm-dd-yy");
+  c[3067] = static_cast<char>(version.size());
+  c.replace(3068, version.size(), version);
+  return c;
+}
+
+// The host path written as a DOS name: backslashes, optionally a drive.
+std::string DosName(const std::filesystem::path& p, std::string_view drive = "") {
+  std::string s = p.string();
+  for (char& c : s)
+    if (c == '/') c = '\\';
+  return std::string(drive) + s;
+}
+
+// The name of entry 1 of the directory loaded (each file written here has
+// its own), or "" when none is loaded.
+std::string Loaded(const ProgramHarness& h) {
+  const FonBuffer* fon = h.program.currentFon;
+  if (!fon) return "";
+  std::string name(fon->Entry(1).View(el::kName, el::kNameLen));
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return name;
+}
+
+TEST(StartUp, KolterDirectoryGivesKolterFon) {
+  ProgramHarness h;
+  h.WriteFile("kol/KOLTER.EXE", "MZ");
+  h.WriteFon("kol/KOLTER.FON", {Record("IN KOLTER DIR")});
+  h.WriteFon("bin/KOLTER.FON", {Record("BESIDE DRX")});
+  h.SetEnv("KOLTER", (h.dir().path() / "kol").string() + "/");
+  h.Run();
+  EXPECT_EQ(Loaded(h), "IN KOLTER DIR");
+  // Upper-cased, with exactly one separator at the end.
+  EXPECT_EQ(h.program.kolterDir, UpCase437((h.dir().path() / "kol").string()) + "/");
+  EXPECT_EQ(h.program.kolterEnvDir, (h.dir().path() / "kol").string());
+  EXPECT_TRUE(h.messages.empty());
+}
+
+TEST(StartUp, BareNameIsLookedForHereThenInKolterDir) {
+  struct Case {
+    const char* what;
+    bool inCurrent, inKolter, inProgramDir, kolterFound;
+    const char* expect;  // entry 1 of the file loaded; nullptr: none
+  };
+  const Case cases[] = {
+      {"current first", true, true, true, true, "HERE"},
+      {"then KolterDir", false, true, true, true, "KOLTER"},
+      {"program dir only when Kolter was not found", false, false, true, false, "BIN"},
+      {"not beside the program when Kolter was found", false, false, true, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramHarness h;
+    if (c.kolterFound) h.WriteFile("kol/KOLTER.EXE", "MZ");
+    h.SetEnv("KOLTER", (h.dir().path() / "kol").string());
+    if (c.inCurrent) h.WriteFon("MYLIST.FON", {Record("HERE")});
+    if (c.inKolter) h.WriteFon("kol/mylist.fon", {Record("KOLTER")});
+    if (c.inProgramDir) h.WriteFon("bin/MYLIST.FON", {Record("BIN")});
+    const int code = h.Run({"mylist"}, "{Esc}{Esc}");
+    if (c.expect) {
+      EXPECT_EQ(Loaded(h), c.expect);
+    } else {
+      EXPECT_EQ(h.messages, (std::vector<int>{22, 25}));
+      EXPECT_EQ(code, 0);
+    }
+  }
+}
+
+TEST(StartUp, DosStyleFolderNamesGetKolterFon) {
+  for (std::string_view drive : {"", "C:"}) {
+    SCOPED_TRACE(drive);
+    ProgramHarness h;
+    h.WriteFon("FON/KOLTER.FON", {Record("FOLDER")});
+    h.Run({DosName(h.dir().path() / "fon", drive) + "\\"});
+    EXPECT_EQ(Loaded(h), "FOLDER");
+  }
+  ProgramHarness h;  // a host path without the trailing separator, and "."
+  h.WriteFon("kolter.fon", {Record("DOT")});
+  h.Run({"."});
+  EXPECT_EQ(Loaded(h), "DOT");
+}
+
+TEST(StartUp, SwitchesAndNameTogether) {
+  ProgramHarness h;
+  h.WriteFile("KOLTER.CNF", Cnf());
+  h.WriteFon("MYLIST.FON", {Record("MINE")});
+  h.WriteFon("KOLTER.FON", {Record("DEFAULT")});
+  h.Run({"/q", "-b", "mylist"});
+  EXPECT_EQ(Loaded(h), "MINE");
+  EXPECT_TRUE(h.program.config.soundOff);
+  EXPECT_EQ(h.program.colours[PromptColour], 0x0F);  // white on black over the file's
+  EXPECT_EQ(h.program.colours[NormalColour], 0x07);
+  EXPECT_EQ(h.program.colours[BarColour], 0x70);
+  EXPECT_FALSE(h.program.dumpAtExit);
+}
+
+TEST(StartUp, ColourSwitchesOverrideTheConfiguration) {
+  struct Case {
+    std::vector<std::string> args;
+    std::uint8_t prompt, normal, bar;
+  };
+  const Case cases[] = {
+      {{}, 0x1E, 0x13, 0x30},
+      {{"/B"}, 0x0F, 0x07, 0x70},
+      {{"-c", "/b"}, 0x1F, 0x17, 0x71},  // /C is applied after /B
+  };
+  for (const Case& c : cases) {
+    ProgramHarness h;
+    h.WriteFile("KOLTER.CNF", Cnf());
+    h.WriteFon("KOLTER.FON", {Record("A")});
+    h.Run(c.args);
+    EXPECT_EQ(h.program.colours[PromptColour], c.prompt);
+    EXPECT_EQ(h.program.colours[NormalColour], c.normal);
+    EXPECT_EQ(h.program.colours[BarColour], c.bar);
+  }
+}
+
+TEST(StartUp, NamesOnTheCommandLine) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* loaded;  // entry 1 of the file loaded; nullptr: none
+  };
+  const Case cases[] = {
+      {{"one", "two"}, "TWO"},          // the last name wins
+      {{"/X"}, "DEFAULT"},              // an unknown switch changes nothing
+      {{"two.txt"}, "TWO"},             // the extension is always FON
+      {{"/"}, nullptr},                 // a name: the root's KOLTER.FON
+      {{"\xE2\x82\xAC"}, nullptr},      // no DOS name holds the euro sign
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    ProgramHarness h;
+    h.WriteFon("KOLTER.FON", {Record("DEFAULT")});
+    h.WriteFon("ONE.FON", {Record("ONE")});
+    h.WriteFon("TWO.FON", {Record("TWO")});
+    const int code = h.Run(c.args, "{Esc}{Esc}");
+    if (c.loaded) {
+      EXPECT_EQ(Loaded(h), c.loaded);
+    } else {
+      EXPECT_EQ(h.messages, (std::vector<int>{22, 25}));
+      EXPECT_EQ(code, 0);
+    }
+  }
+}
+
+TEST(StartUp, FirstDirectoryMissingEndsAfterMessages22And25) {
+  ProgramHarness h;
+  const auto before = h.Files();
+  const int code = h.Run({}, "{Esc}{Esc}");
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(h.messages, (std::vector<int>{22, 25}));
+  EXPECT_EQ(h.Files(), before);  // nothing written
+  EXPECT_TRUE(h.output().empty());
+}
+
+TEST(StartUp, ConfigurationWarnings) {
+  struct Case {
+    std::string cnf;
+    std::vector<int> messages;
+  };
+  const Case cases[] = {
+      {Cnf("4.1"), {37}},
+      {Cnf("4.2").substr(0, 3071), {0}},
+      {Cnf("4.2"), {}},
+  };
+  for (const Case& c : cases) {
+    ProgramHarness h;
+    h.WriteFile("KOLTER.CNF", c.cnf);
+    h.WriteFon("KOLTER.FON", {Record("A")});
+    std::string keys;
+    for (std::size_t i = 0; i < c.messages.size(); ++i) keys += "{Esc}";
+    h.Run({}, keys);
+    EXPECT_EQ(h.messages, c.messages);
+    EXPECT_NE(h.program.currentFon, nullptr);  // start-up goes on
+  }
+}
+
+TEST(StartUp, ShortScreenWarnsAndGoesOn) {
+  ProgramHarness h(24);
+  h.WriteFon("KOLTER.FON", {Record("A")});
+  h.Run({}, "{Esc}");
+  EXPECT_EQ(h.messages, std::vector<int>{36});
+  EXPECT_NE(h.program.currentFon, nullptr);
+}
+
+}  // namespace
+}  // namespace drx

@@ -1,0 +1,162 @@
+#pragma once
+// The whole program, headless: a fake host (scripted terminal, instant
+// clock, a temporary folder as the current directory, a bounded heap) and a
+// Program built on it.
+//
+//   ProgramHarness h;                        // 25 rows, default heap
+//   h.WriteFon("KOLTER.FON", {Record("ALPHA", "555-1234")});
+//   int code = h.Run({}, "R{Down}abc{Esc}X");  // key script, see terminal.h
+//   h.Row(5);            // screen row 5 as code page 437 bytes
+//   h.Char(8, 5), h.Attr(8, 5)
+//   h.messages           // numbers of the message boxes shown, in order
+//   h.output()           // what the program printed (failure and heap reports)
+//   h.ReadFile("KOLTER.FON")
+//
+// A script that runs out ends the program as a hang-up would (exit code
+// 129), so a test need not end with the eXit keys. Set h.program fields or
+// h.program.beforeMainLoop before Run to arrange a case. Header-only: a test
+// program that includes it links the startup layer.
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "directory/fon_record.h"
+#include "screen/messages.h"
+#include "startup/program.h"
+#include "support/fakes.h"
+
+namespace drx::test {
+
+// A scripted terminal that lets the harness look at the program before
+// every byte it reads (that is where a message box waits).
+class WatchedTerminal : public ScriptedTerminal {
+ public:
+  using ScriptedTerminal::ScriptedTerminal;
+  std::function<void()> beforeRead;
+  int ReadByte(int timeoutMs) override {
+    if (beforeRead) beforeRead();
+    return ScriptedTerminal::ReadByte(timeoutMs);
+  }
+};
+
+// One .FON record with the usual line settings (8 data bits, no parity,
+// 1 stop bit) and no last call date.
+inline FonRecord Record(std::string_view name, std::string_view number = "",
+                        std::int32_t baud = 2400, std::string_view script = "") {
+  FonRecord r;
+  auto putString = [&r](int at, int cap, std::string_view text) {
+    const std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(cap));
+    r.bytes[at] = static_cast<std::uint8_t>(n);
+    std::memcpy(&r.bytes[at + 1], text.data(), n);
+  };
+  auto put16 = [&r](int at, std::uint16_t v) {
+    r.bytes[at] = static_cast<std::uint8_t>(v);
+    r.bytes[at + 1] = static_cast<std::uint8_t>(v >> 8);
+  };
+  putString(rec::kName, rec::kNameCap, name);
+  putString(rec::kNumber, rec::kNumberCap, number);
+  putString(rec::kScript, rec::kScriptCap, script);
+  put16(rec::kDataBits, 8);
+  put16(rec::kStopBits, 1);
+  r.bytes[rec::kParity] = 'N';
+  put16(rec::kLastCall, 0xFFFF);
+  r.bytes[rec::kD] = 'F';
+  for (int i = 0; i < 4; ++i)
+    r.bytes[rec::kBaud + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(baud) >> (8 * i));
+  return r;
+}
+
+// The 23,600 bytes of a directory: the records given, then empty entries.
+inline std::string FonBytes(const std::vector<FonRecord>& records) {
+  std::string bytes;
+  for (int n = 0; n < kEntries; ++n) {
+    const FonRecord r = n < static_cast<int>(records.size()) ? records[n] : Record("");
+    bytes.append(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
+  }
+  return bytes;
+}
+
+class ProgramHarness {
+ public:
+  explicit ProgramHarness(int rows = 25, std::size_t heapBytes = Heap::kDefaultCapacity)
+      : host(rows, heapBytes),
+        terminal(rows),
+        program(PlatformHost{&terminal, &host.clock, &host.files, &host.heap}) {
+    program.printHook = nullptr;  // kept in program.standardOutput only
+    terminal.beforeRead = [this] { NoteMessage(); };
+  }
+
+  FakeHost host;  // its folder, clock, files and heap; its terminal is not used
+  WatchedTerminal terminal;
+  Program program;
+  std::vector<int> messages;
+
+  const TempDir& dir() const { return host.dir; }
+  void SetEnv(std::string name, std::string value) {
+    host.files.SetEnv(std::move(name), std::move(value));
+  }
+
+  std::filesystem::path WriteFon(const std::string& relative,
+                                 const std::vector<FonRecord>& records) {
+    return host.dir.Write(relative, FonBytes(records));
+  }
+  std::filesystem::path WriteFile(const std::string& relative, const std::string& bytes) {
+    return host.dir.Write(relative, bytes);
+  }
+  std::string ReadFile(const std::string& relative) const { return host.dir.Read(relative); }
+  bool Exists(const std::string& relative) const {
+    return std::filesystem::exists(host.dir.path() / relative);
+  }
+  // Every file under the folder with its bytes, to show that nothing changed.
+  std::vector<std::pair<std::string, std::string>> Files() const {
+    std::vector<std::pair<std::string, std::string>> all;
+    for (auto& e : std::filesystem::recursive_directory_iterator(host.dir.path()))
+      if (e.is_regular_file()) {
+        const std::string rel = std::filesystem::relative(e.path(), host.dir.path()).string();
+        all.emplace_back(rel, host.dir.Read(rel));
+      }
+    std::sort(all.begin(), all.end());
+    return all;
+  }
+
+  int Run(std::vector<std::string> args = {}, std::string_view keys = "") {
+    terminal.Type(keys);
+    return RunProgram(program, args);
+  }
+
+  std::uint8_t Char(int col, int row) const { return program.screen.At(col, row).ch; }
+  std::uint8_t Attr(int col, int row) const { return program.screen.At(col, row).attr; }
+  std::string Row(int row, int col = 1, int count = TextScreen::kColumns) const {
+    return program.screen.RowText(row, col, count);
+  }
+  const std::string& output() const { return program.standardOutput; }
+
+ private:
+  // A message box is up while a key is read with messageBusy set; its lines
+  // tell which message it is.
+  void NoteMessage() {
+    if (!program.messageBusy) {
+      lastLines.clear();
+      return;
+    }
+    std::vector<std::string> lines(program.messageLines.begin(),
+                                   program.messageLines.begin() + program.messageLineCount);
+    if (lines == lastLines) return;
+    lastLines = lines;
+    for (int n = 0; n <= 37; ++n)
+      if (MessageText(n, program.ioErrorCode) == lines) {
+        messages.push_back(n);
+        return;
+      }
+    messages.push_back(-1);
+  }
+  std::vector<std::string> lastLines;
+};
+
+}  // namespace drx::test
