@@ -95,7 +95,7 @@ TEST(FailureReport, AFaultWhileEditingEndsThroughTheReport) {
     const auto before = h.Files();
     h.program.beforeMainLoop = [&c](Program& p) { p.commandTable[kMoveCommand] = c.fault; };
     // Edit an entry, then give the failing command: the edit is not saved.
-    const int code = h.Run({}, "EZZZ{Esc}M");
+    const int code = h.Run({}, "RZZZ{Esc}M");
     EXPECT_EQ(code, 1);
     ExpectFailureReport(h.output(), c.exitCode);
     EXPECT_EQ(h.Files(), before);
