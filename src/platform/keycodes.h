@@ -28,6 +28,9 @@ constexpr KeyCode CtrlBackspace = 0x0E7F;
 // The scan code of a letter key (A-Z, either case), as Alt-letter sends it:
 // AltLetter('h') is 0x2300. 0 for anything else.
 std::uint8_t LetterScanCode(char letter);
+// The scan code of the key that types an ASCII character (control
+// characters: Ctrl and the letter); 0 for 128-255.
+std::uint8_t AsciiScanCode(std::uint8_t ch);
 constexpr KeyCode AltLetterKey(std::uint8_t scan) { return Extended(scan); }
 
 }  // namespace drx

@@ -4,6 +4,7 @@
 // derives from this, so a test builds the whole program on fakes.
 #include <deque>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/clock.h"
@@ -41,6 +42,9 @@ struct PlatformState {
   WindowOptions windowOptions;
   std::deque<Window> windowPool;     // every window created (stable addresses)
   std::vector<Window*> windowStack;  // shown windows, bottom first
+
+  // Bytes read from the terminal but not yet decoded into a key.
+  std::string pendingKeys;
 
   LineEditorSettings lineEditor;
   bool biosInsertState = false;  // the keyboard's insert flag, toggled by the line editor

@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "platform/screen.h"
+#include "platform/terminal.h"
 
 namespace drx {
-
-class Terminal;
 
 class Renderer {
  public:
@@ -22,15 +21,23 @@ class Renderer {
   // Forget what the terminal shows: the next present repaints everything.
   void Invalidate();
   std::size_t bytesSent = 0;
+  // What Render may use; Present takes them from the terminal.
+  TerminalFeatures features;
 
   // Start and end sequences of the terminal session.
   static std::string StartSequence();
   static std::string EndSequence();
 
  private:
+  std::string Draw(const TextScreen& screen, int rows, int cols);
+  void Repaint(const TextScreen& screen, std::string& out);
+  void DrawRow(const TextScreen& screen, int row, std::string& out);
+
   bool valid_ = false;
   std::vector<Cell> shown_;
-  int rows_ = 0;
+  std::vector<bool> known_;  // false: the terminal may show anything there
+  int rows_ = 0, cols_ = 0;  // the area drawn
+  int termCols_ = TextScreen::kColumns;
   int ttyCol_ = 0, ttyRow_ = 0;  // where the tty cursor is (0: unknown)
   int attr_ = -1;                // SGR in force (-1: unknown)
   int shape_ = -1;

@@ -10,10 +10,22 @@
 
 namespace drx {
 
+// What the terminal does beyond moving the cursor and writing characters.
+// Erasing assumes the erased cells take the current background colour.
+struct TerminalFeatures {
+  enum Repeat : std::uint8_t { NoRepeat, RepeatAscii, RepeatAny };
+  bool erase = true;             // EL, ED and ECH, in the current background
+  Repeat repeat = RepeatAny;     // REP of the character just written
+  bool operator==(const TerminalFeatures&) const = default;
+};
+
 class Terminal {
  public:
   static constexpr int kTimeout = -1;  // ReadByte: nothing arrived in time
   static constexpr int kEnd = -2;      // ReadByte: the input is gone (EOF, EIO, hang-up)
+  // ReadByte: the wait was cut short (window size change or a signal);
+  // look at TakeResized and the pending signals, then read again.
+  static constexpr int kInterrupted = -3;
   virtual ~Terminal() = default;
   virtual void Write(std::string_view bytes) = 0;
   // The next input byte; waits at most timeoutMs (< 0: no limit).
@@ -24,6 +36,7 @@ class Terminal {
   virtual bool TakeResized() = 0;
   // The speaker: BEL for a real terminal.
   virtual void Bell() = 0;
+  virtual TerminalFeatures Features() { return {}; }
 };
 
 // Parses the key scripts of the tests: plain text is typed as UTF-8 (bytes
@@ -33,7 +46,8 @@ class Terminal {
 // {C-Right} {C-Home} {C-End} {C-PgUp} {C-PgDn} {S-F1} {A-F1}, {Alt-x} for a
 // letter x, {^x} for Ctrl-x, {Wait} for a pause longer than the Esc timeout,
 // {{} for a literal brace. {Esc} is always followed by a pause, so it never
-// joins the next key into an Alt key.
+// joins the next key into an Alt key. A brace naming no key is typed as it
+// stands.
 struct ScriptItem {
   bool pause = false;
   std::uint8_t byte = 0;
@@ -50,7 +64,10 @@ class ScriptedTerminal : public Terminal {
   int rows, columns;
   bool resized = false;
   std::deque<ScriptItem> input;
-  // Called when the input runs dry, before reporting kEnd; may Type() more.
+  TerminalFeatures features;
+  // Called when a read that would wait finds the input dry, once per dry
+  // spell, before reporting kEnd; may Type() more. A read with a time limit
+  // finds nothing instead (kTimeout), as a real terminal would.
   std::function<void()> onInputEmpty;
 
   void Write(std::string_view bytes) override { output.append(bytes); }
@@ -59,19 +76,26 @@ class ScriptedTerminal : public Terminal {
   int Columns() override { return columns; }
   bool TakeResized() override;
   void Bell() override { ++bells; }
+  TerminalFeatures Features() override { return features; }
+
+ private:
+  bool dryNotified_ = false;
 };
 
 class AnsiTerminal : public Terminal {
  public:
   // Takes over the tty on in/out: raw mode, alternate screen, autowrap off,
-  // Alt sends ESC; installs the handlers that put it all back on SIGTERM,
-  // SIGHUP and the fatal signals. Fails (returns false) when in or out is not
-  // a terminal.
+  // Alt sends ESC. SIGTERM, SIGHUP and SIGINT only set a flag (the key reader
+  // then ends the program and its unwinding puts the terminal back);
+  // SIGWINCH sets the resize flag. Fails (returns false) when in or out is
+  // not a terminal or its settings cannot be read or changed.
   bool Start(int inFd = 0, int outFd = 1);
   // Puts the terminal back: cursor shape and visibility, attributes, main
-  // screen, termios. Safe to call more than once and from a signal handler
-  // path (it only uses write and tcsetattr).
+  // screen, termios, signal handlers. Safe to call more than once.
   void Stop();
+  // The part of Stop that a fatal-signal handler may run: only write(2) of
+  // the prepared end sequence and tcsetattr of the saved settings.
+  static void EmergencyRestore();
   ~AnsiTerminal() override;
 
   void Write(std::string_view bytes) override;
@@ -80,10 +104,21 @@ class AnsiTerminal : public Terminal {
   int Columns() override;
   bool TakeResized() override;
   void Bell() override;
+  // From TERM and TMUX, as the terminal's description would say.
+  TerminalFeatures Features() override { return features_; }
+  static TerminalFeatures FeaturesFor(std::string_view term, bool insideTmux);
 
-  // A termination signal has arrived (SIGTERM, SIGHUP): the key reader ends
-  // the program as at a hang-up.
+  // A termination signal has arrived (SIGTERM, SIGHUP, SIGINT): the key
+  // reader ends the program as at a hang-up.
   static bool HangupPending();
+  static int PendingSignal();  // its number, 0 for none
+
+ private:
+  bool started_ = false;
+  int in_ = -1, out_ = -1;
+  TerminalFeatures features_;
+  std::string inBuf_;
+  std::size_t inPos_ = 0;
 };
 
 }  // namespace drx

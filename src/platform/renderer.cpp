@@ -1,0 +1,389 @@
+#include "platform/renderer.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/cp437.h"
+
+namespace drx {
+namespace {
+
+// DOS colour order to ANSI colour order: blue and red, cyan and brown swap.
+constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+const std::array<std::string, 256>& Glyphs() {
+  static const std::array<std::string, 256> glyphs = [] {
+    std::array<std::string, 256> g;
+    for (int b = 0; b < 256; ++b) AppendUtf8(g[b], Cp437ToUnicode(static_cast<std::uint8_t>(b)));
+    return g;
+  }();
+  return glyphs;
+}
+
+// 0x00 shows as a space too; only the background of a blank can be seen.
+bool IsBlank(std::uint8_t ch) { return ch == ' ' || ch == 0; }
+int Fg(int attr) { return attr & 0x0F; }
+int Bg(int attr) { return (attr >> 4) & 0x0F; }
+
+int FgCode(int attr) { return (Fg(attr) < 8 ? 30 : 90) + kAnsiColour[Fg(attr) & 7]; }
+int BgCode(int attr) { return (Bg(attr) < 8 ? 40 : 100) + kAnsiColour[Bg(attr) & 7]; }
+
+// Does a terminal cell showing `shown` look like `want`?
+bool Looks(const Cell& shown, const Cell& want) {
+  if (IsBlank(want.ch)) return IsBlank(shown.ch) && Bg(shown.attr) == Bg(want.attr);
+  return shown == want;
+}
+
+void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
+
+// Switches the SGR in force (cur, -1 unknown) to what `want` needs; for a
+// blank only the background counts.
+void Sgr(std::string& out, int& cur, int want, bool blank) {
+  if (cur < 0) {
+    out += "\x1b[";
+    out += SgrForAttr(static_cast<std::uint8_t>(want));
+    out += 'm';
+    cur = want;
+    return;
+  }
+  const bool fg = !blank && Fg(cur) != Fg(want);
+  const bool bg = Bg(cur) != Bg(want);
+  if (!fg && !bg) return;
+  out += "\x1b[";
+  if (fg) AppendNumber(out, FgCode(want));
+  if (fg && bg) out += ';';
+  if (bg) AppendNumber(out, BgCode(want));
+  out += 'm';
+  cur = (fg ? Fg(want) : Fg(cur)) | ((bg ? Bg(want) : Bg(cur)) << 4);
+}
+
+std::size_t SgrCost(int cur, int want, bool blank) {
+  std::string s;
+  Sgr(s, cur, want, blank);
+  return s.size();
+}
+
+void Csi(std::string& out, int n, char final, int omitWhen = 1) {
+  out += "\x1b[";
+  if (n != omitWhen) AppendNumber(out, n);
+  out += final;
+}
+
+// Horizontal part of a move along one row, from column `from` (0: unknown).
+std::string Horizontal(int from, int to) {
+  std::string best;
+  if (from == to) return best;
+  if (to == 1) return "\r";
+  best = "\x1b[";
+  AppendNumber(best, to);
+  best += 'G';
+  auto consider = [&](std::string s) {
+    if (s.size() < best.size()) best = std::move(s);
+  };
+  std::string viaReturn = "\r";
+  Csi(viaReturn, to - 1, 'C');
+  consider(viaReturn);
+  if (from > 0) {
+    std::string s;
+    if (to > from) {
+      Csi(s, to - from, 'C');
+    } else if (from - to <= 3) {
+      s.assign(static_cast<std::size_t>(from - to), '\b');
+    } else {
+      Csi(s, from - to, 'D');
+    }
+    consider(s);
+  }
+  return best;
+}
+
+// Vertical part of a move, the column kept; rows are known.
+std::string Vertical(int from, int to) {
+  std::string best;
+  if (from == to) return best;
+  best = "\x1b[";
+  AppendNumber(best, to);
+  best += 'd';
+  auto consider = [&](std::string s) {
+    if (s.size() < best.size()) best = std::move(s);
+  };
+  std::string s;
+  if (to > from) {
+    // Line feeds never scroll here: the target row is on the screen.
+    if (to - from <= 3) consider(std::string(static_cast<std::size_t>(to - from), '\n'));
+    Csi(s, to - from, 'B');
+  } else {
+    if (from - to <= 2) {
+      std::string up;
+      for (int i = 0; i < from - to; ++i) up += "\x1bM";
+      consider(up);
+    }
+    Csi(s, from - to, 'A');
+  }
+  consider(s);
+  return best;
+}
+
+// The cheapest way from (fc, fr) to (c, r); fc or fr 0 when unknown.
+std::string Move(int fc, int fr, int c, int r) {
+  std::string best = "\x1b[";
+  if (r != 1) AppendNumber(best, r);
+  if (c != 1) {
+    best += ';';
+    AppendNumber(best, c);
+  }
+  best += 'H';
+  if (fr > 0) {
+    // Return first: it also ends any pending wrap at the right margin.
+    std::string h = Horizontal(fc, c);
+    std::string s = (h == "\r") ? h + Vertical(fr, r) : Vertical(fr, r) + h;
+    if (s.size() < best.size()) best = std::move(s);
+  }
+  return best;
+}
+
+std::string ShapeSequence(CursorShape shape) {
+  switch (shape) {
+    case CursorShape::Block:
+      return "\x1b[2 q";
+    case CursorShape::Thick:
+      return "\x1b[1 q";
+    default:
+      return "\x1b[4 q";
+  }
+}
+
+bool Repeatable(const TerminalFeatures& f, std::uint8_t ch) {
+  if (f.repeat == TerminalFeatures::RepeatAny) return true;
+  if (f.repeat == TerminalFeatures::RepeatAscii) return Cp437ToUnicode(ch) < 0x7F;
+  return false;
+}
+
+}  // namespace
+
+std::string SgrForAttr(std::uint8_t attr) {
+  std::string s = "0;";
+  AppendNumber(s, FgCode(attr));
+  s += ';';
+  AppendNumber(s, BgCode(attr));
+  return s;
+}
+
+std::string Renderer::StartSequence() {
+  // Alternate screen, no autowrap (the last cell of the last row never
+  // scrolls), Alt sends ESC, a clear screen.
+  return "\x1b[?1049h\x1b[?7l\x1b[?1036h\x1b[2J";
+}
+
+std::string Renderer::EndSequence() {
+  return "\x1b[0 q\x1b[?25h\x1b[0m\x1b[?7h\x1b[?1049l";
+}
+
+void Renderer::Invalidate() {
+  valid_ = false;
+  ttyCol_ = ttyRow_ = 0;
+  attr_ = -1;
+  shape_ = -1;
+  visibleKnown_ = false;
+}
+
+void Renderer::Present(const TextScreen& screen, Terminal& terminal) {
+  features = terminal.Features();
+  const int termRows = terminal.Rows(), termCols = terminal.Columns();
+  termCols_ = termCols > 0 ? termCols : TextScreen::kColumns;
+  const int rows = std::min(screen.Rows(), termRows > 0 ? termRows : screen.Rows());
+  const int cols = std::min(TextScreen::kColumns, termCols_);
+  const std::string out = Draw(screen, rows, cols);
+  if (out.empty()) return;
+  terminal.Write(out);
+  bytesSent += out.size();
+}
+
+std::string Renderer::Render(const TextScreen& screen) {
+  termCols_ = TextScreen::kColumns;
+  return Draw(screen, screen.Rows(), TextScreen::kColumns);
+}
+
+// Clears the terminal in the commonest background and takes it as shown.
+void Renderer::Repaint(const TextScreen& screen, std::string& out) {
+  std::array<int, 16> count{};
+  for (int r = 1; r <= rows_; ++r)
+    for (int c = 1; c <= cols_; ++c)
+      if (IsBlank(screen.At(c, r).ch)) ++count[static_cast<std::size_t>(Bg(screen.At(c, r).attr))];
+  const int bg = static_cast<int>(std::max_element(count.begin(), count.end()) - count.begin());
+  // Keep the foreground the first cell of that background has, so that
+  // text around it often needs no colour change.
+  int attr = (bg << 4) | 0x07;
+  for (const Cell& cell : screen.Cells())
+    if (Bg(cell.attr) == bg) {
+      attr = cell.attr;
+      break;
+    }
+  attr_ = -1;
+  Sgr(out, attr_, attr, false);
+  out += "\x1b[2J";
+  const std::size_t n = static_cast<std::size_t>(rows_) * static_cast<std::size_t>(cols_);
+  shown_.assign(n, Cell{' ', static_cast<std::uint8_t>(attr_)});
+  // Without erasing in colour the cleared cells show the default colours.
+  known_.assign(n, features.erase);
+}
+
+std::string Renderer::Draw(const TextScreen& screen, int rows, int cols) {
+  std::string out;
+  rows = std::max(rows, 1);
+  cols = std::max(cols, 1);
+  if (!valid_ || rows != rows_ || cols != cols_) {
+    rows_ = rows;
+    cols_ = cols;
+    ttyCol_ = ttyRow_ = 0;
+    Repaint(screen, out);
+    valid_ = true;
+  }
+  for (int r = 1; r <= rows_; ++r) DrawRow(screen, r, out);
+
+  if (screen.cursorShape == CursorShape::Hidden) {
+    if (!visibleKnown_ || visible_) out += "\x1b[?25l";
+    visible_ = false;
+    visibleKnown_ = true;
+  } else {
+    const int c = std::clamp(screen.cursorCol, 1, cols_);
+    const int r = std::clamp(screen.cursorRow, 1, rows_);
+    if (c != ttyCol_ || r != ttyRow_) out += Move(ttyCol_, ttyRow_, c, r);
+    ttyCol_ = c;
+    ttyRow_ = r;
+    const int shape = static_cast<int>(screen.cursorShape);
+    if (shape != shape_) out += ShapeSequence(screen.cursorShape);
+    shape_ = shape;
+    if (!visibleKnown_ || !visible_) out += "\x1b[?25h";
+    visible_ = true;
+    visibleKnown_ = true;
+  }
+  return out;
+}
+
+void Renderer::DrawRow(const TextScreen& screen, int r, std::string& out) {
+  const std::size_t base = static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(cols_);
+  auto shownAt = [&](int c) -> Cell& { return shown_[base + static_cast<std::size_t>(c - 1)]; };
+  auto same = [&](int c) {
+    return known_[base + static_cast<std::size_t>(c - 1)] && Looks(shownAt(c), screen.At(c, r));
+  };
+  const std::array<std::string, 256>& glyphs = Glyphs();
+
+  // Puts one cell, the cursor at it; updates what the terminal shows.
+  auto put = [&](int c, std::string& to, int& attr) {
+    const Cell& want = screen.At(c, r);
+    Sgr(to, attr, want.attr, IsBlank(want.ch));
+    to += glyphs[want.ch];
+  };
+  auto advance = [&](int c) {  // the cursor after writing column c
+    ttyCol_ = c >= termCols_ ? 0 : c + 1;  // at the margin: not to be trusted
+    ttyRow_ = r;
+  };
+  auto mark = [&](int c, std::uint8_t ch, int attr) {
+    shownAt(c) = Cell{ch, static_cast<std::uint8_t>(attr)};
+    known_[base + static_cast<std::size_t>(c - 1)] = true;
+  };
+
+  int c = 1;
+  while (c <= cols_) {
+    if (same(c)) {
+      ++c;
+      continue;
+    }
+    const Cell want = screen.At(c, r);
+    const bool blank = IsBlank(want.ch);
+
+    // Reach column c: a cursor move, or rewriting the unchanged cells in
+    // between when that is shorter.
+    if (ttyRow_ != r || ttyCol_ != c) {
+      std::string move = Move(ttyCol_, ttyRow_, c, r);
+      const std::size_t moveCost = move.size() + SgrCost(attr_, want.attr, blank);
+      bool bridged = false;
+      if (ttyRow_ == r && ttyCol_ > 0 && ttyCol_ < c) {
+        std::string bridge;
+        int attr = attr_;
+        for (int g = ttyCol_; g < c && bridge.size() < moveCost; ++g) put(g, bridge, attr);
+        if (bridge.size() + SgrCost(attr, want.attr, blank) < moveCost) {
+          for (int g = ttyCol_; g < c; ++g) {
+            put(g, out, attr_);
+            mark(g, screen.At(g, r).ch, attr_);
+          }
+          bridged = true;
+        }
+      }
+      if (!bridged) out += move;
+      ttyCol_ = c;
+      ttyRow_ = r;
+    }
+
+    // How far the same cell repeats, and the last changed cell of that run.
+    int runEnd = c;
+    while (runEnd < cols_ && (blank ? IsBlank(screen.At(runEnd + 1, r).ch) &&
+                                          Bg(screen.At(runEnd + 1, r).attr) == Bg(want.attr)
+                                    : screen.At(runEnd + 1, r) == want))
+      ++runEnd;
+    int lastChanged = c;
+    for (int g = c + 1; g <= runEnd; ++g)
+      if (!same(g)) lastChanged = g;
+    const int len = lastChanged - c + 1;
+    // The next changed cell of the row after the run, if any.
+    int next = 0;
+    for (int g = lastChanged + 1; g <= cols_ && !next; ++g)
+      if (!same(g)) next = g;
+
+    const std::size_t sgr = SgrCost(attr_, want.attr, blank);
+    const std::size_t glyphLen = glyphs[want.ch].size();
+    // Cost of going on from `from` to the next changed cell.
+    auto onward = [&](int from) -> std::size_t {
+      if (!next || from == next) return 0;
+      return Move(from, r, next, r).size();
+    };
+
+    enum { Put, Repeat, EraseChars, EraseLine } choice = Put;
+    std::size_t best = sgr + glyphLen * static_cast<std::size_t>(len) + onward(lastChanged + 1);
+    std::string repeat;
+    if (len > 1 && Repeatable(features, want.ch)) {
+      Csi(repeat, len - 1, 'b');
+      const std::size_t cost = sgr + glyphLen + repeat.size() + onward(lastChanged + 1);
+      if (cost < best) best = cost, choice = Repeat;
+    }
+    std::string erase;
+    if (blank && features.erase) {
+      if (runEnd == cols_ && !next) {
+        if (sgr + 3 < best) best = sgr + 3, choice = EraseLine;
+      } else {
+        Csi(erase, len, 'X');
+        const std::size_t cost = sgr + erase.size() + onward(c);
+        if (cost < best) best = cost, choice = EraseChars;
+      }
+    }
+
+    Sgr(out, attr_, want.attr, blank);
+    switch (choice) {
+      case Put:
+        for (int g = c; g <= lastChanged; ++g) {
+          out += glyphs[want.ch];
+          mark(g, want.ch, attr_);
+        }
+        advance(lastChanged);
+        break;
+      case Repeat:
+        out += glyphs[want.ch];
+        out += repeat;
+        for (int g = c; g <= lastChanged; ++g) mark(g, want.ch, attr_);
+        advance(lastChanged);
+        break;
+      case EraseChars:
+        out += erase;
+        for (int g = c; g <= lastChanged; ++g) mark(g, ' ', attr_);
+        break;
+      case EraseLine:
+        out += "\x1b[K";
+        for (int g = c; g <= cols_; ++g) mark(g, ' ', attr_);
+        break;
+    }
+    c = lastChanged + 1;
+  }
+}
+
+}  // namespace drx

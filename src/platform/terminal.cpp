@@ -1,0 +1,393 @@
+#include "platform/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "platform/cp437.h"
+#include "platform/renderer.h"
+
+namespace drx {
+
+// ---------------------------------------------------------------------------
+// Key scripts
+
+namespace {
+
+struct NamedKey {
+  const char* name;
+  const char* bytes;
+};
+
+// What an xterm sends for each key a script can name.
+constexpr NamedKey kNamedKeys[] = {
+    {"F1", "\x1bOP"},          {"F2", "\x1bOQ"},          {"F3", "\x1bOR"},
+    {"F4", "\x1bOS"},          {"F5", "\x1b[15~"},        {"F6", "\x1b[17~"},
+    {"F7", "\x1b[18~"},        {"F8", "\x1b[19~"},        {"F9", "\x1b[20~"},
+    {"F10", "\x1b[21~"},       {"Up", "\x1b[A"},          {"Down", "\x1b[B"},
+    {"Right", "\x1b[C"},       {"Left", "\x1b[D"},        {"Home", "\x1b[H"},
+    {"End", "\x1b[F"},         {"PgUp", "\x1b[5~"},       {"PgDn", "\x1b[6~"},
+    {"Ins", "\x1b[2~"},        {"Del", "\x1b[3~"},        {"Tab", "\t"},
+    {"S-Tab", "\x1b[Z"},       {"Enter", "\r"},           {"Bksp", "\x7f"},
+    {"C-Left", "\x1b[1;5D"},   {"C-Right", "\x1b[1;5C"},  {"C-Home", "\x1b[1;5H"},
+    {"C-End", "\x1b[1;5F"},    {"C-PgUp", "\x1b[5;5~"},   {"C-PgDn", "\x1b[6;5~"},
+    {"S-F1", "\x1b[1;2P"},     {"A-F1", "\x1b[1;3P"},     {"Space", " "},
+};
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+void PushBytes(std::deque<ScriptItem>& out, std::string_view bytes) {
+  for (char c : bytes) out.push_back({false, static_cast<std::uint8_t>(c)});
+}
+
+// The bytes of one braced name; false when it names no key.
+bool PushNamed(std::deque<ScriptItem>& out, std::string_view name) {
+  if (name == "{") {
+    PushBytes(out, "{");
+    return true;
+  }
+  if (SameName(name, "Esc")) {
+    PushBytes(out, "\x1b");
+    out.push_back({true, 0});
+    return true;
+  }
+  if (SameName(name, "Wait")) {
+    out.push_back({true, 0});
+    return true;
+  }
+  if (name.size() == 5 && SameName(name.substr(0, 4), "Alt-")) {
+    const char c = name[4];
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+      PushBytes(out, "\x1b");
+      PushBytes(out, name.substr(4));
+      return true;
+    }
+    return false;
+  }
+  if (name.size() == 2 && name[0] == '^') {
+    const auto c = static_cast<std::uint8_t>(name[1]);
+    if ((c >= '@' && c <= '_') || (c >= 'a' && c <= 'z')) {
+      out.push_back({false, static_cast<std::uint8_t>(c & 0x1F)});
+      return true;
+    }
+    return false;
+  }
+  for (const NamedKey& k : kNamedKeys) {
+    if (SameName(name, k.name)) {
+      PushBytes(out, k.bytes);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::deque<ScriptItem> ParseKeyScript(std::string_view script) {
+  std::deque<ScriptItem> out;
+  std::size_t i = 0;
+  while (i < script.size()) {
+    const auto c = static_cast<std::uint8_t>(script[i]);
+    if (c == '{') {
+      // "{{}" is a literal brace; otherwise the name runs to the next '}'.
+      std::size_t close = script.find('}', i + 2);
+      if (script.compare(i, 3, "{{}") == 0) close = i + 2;
+      if (close != std::string_view::npos &&
+          PushNamed(out, script.substr(i + 1, close - i - 1))) {
+        i = close + 1;
+        continue;
+      }
+    }
+    if (c >= 0x80) {
+      std::string utf8;
+      AppendUtf8(utf8, Cp437ToUnicode(c));
+      PushBytes(out, utf8);
+    } else {
+      out.push_back({false, c});
+    }
+    ++i;
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// ScriptedTerminal
+
+ScriptedTerminal::ScriptedTerminal(int rows_, int columns_) : rows(rows_), columns(columns_) {}
+
+void ScriptedTerminal::Type(std::string_view script) {
+  for (const ScriptItem& item : ParseKeyScript(script)) input.push_back(item);
+}
+
+void ScriptedTerminal::TypeBytes(std::string_view bytes) {
+  for (char c : bytes) input.push_back({false, static_cast<std::uint8_t>(c)});
+}
+
+int ScriptedTerminal::ReadByte(int timeoutMs) {
+  for (;;) {
+    while (!input.empty()) {
+      const ScriptItem item = input.front();
+      input.pop_front();
+      if (item.pause) {
+        if (timeoutMs >= 0) return kTimeout;
+        continue;  // a wait without a limit outlasts any pause
+      }
+      dryNotified_ = false;
+      return item.byte;
+    }
+    if (timeoutMs >= 0) return kTimeout;
+    if (dryNotified_ || !onInputEmpty) {
+      dryNotified_ = true;
+      return kEnd;
+    }
+    dryNotified_ = true;
+    // The hook may replace itself: call a copy.
+    auto hook = onInputEmpty;
+    hook();
+    if (input.empty()) return kEnd;
+  }
+}
+
+bool ScriptedTerminal::TakeResized() { return std::exchange(resized, false); }
+
+// ---------------------------------------------------------------------------
+// AnsiTerminal
+
+namespace {
+
+// Everything a signal handler may touch lives here, prepared in advance.
+volatile sig_atomic_t gResized = 0;
+volatile sig_atomic_t gSignal = 0;
+int gWakeRead = -1, gWakeWrite = -1;  // the self-pipe that ends a poll
+volatile sig_atomic_t gActive = 0;    // the tty is in our hands
+int gOutFd = -1, gInFd = -1;
+struct termios gSaved;
+char gEndSequence[64];
+std::size_t gEndLength = 0;
+
+constexpr int kHandled[] = {SIGWINCH, SIGTERM, SIGHUP, SIGINT};
+struct sigaction gPrevious[sizeof kHandled / sizeof kHandled[0]];
+
+void Wake() {
+  if (gWakeWrite >= 0) {
+    const int saved = errno;
+    const char b = 0;
+    [[maybe_unused]] ssize_t n = write(gWakeWrite, &b, 1);
+    errno = saved;
+  }
+}
+
+extern "C" void OnSignal(int sig) {
+  if (sig == SIGWINCH)
+    gResized = 1;
+  else if (gSignal == 0)
+    gSignal = sig;
+  Wake();
+}
+
+void WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{fd, POLLOUT, 0};
+      poll(&p, 1, 100);
+    } else {
+      return;  // the terminal is gone; nothing more can be shown
+    }
+  }
+}
+
+void DrainWakePipe() {
+  char buf[64];
+  while (gWakeRead >= 0 && read(gWakeRead, buf, sizeof buf) > 0) {
+  }
+}
+
+bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+TerminalFeatures AnsiTerminal::FeaturesFor(std::string_view term, bool insideTmux) {
+  using F = TerminalFeatures;
+  // tmux erases in the current colour and repeats only ASCII characters,
+  // whatever TERM it was given.
+  if (insideTmux || StartsWith(term, "tmux")) return {true, F::RepeatAscii};
+  if (StartsWith(term, "xterm")) return {true, F::RepeatAny};
+  // GNU screen erases in the default colour unless told otherwise.
+  if (StartsWith(term, "screen")) return {false, F::NoRepeat};
+  return {true, F::NoRepeat};
+}
+
+bool AnsiTerminal::Start(int inFd, int outFd) {
+  if (started_) return true;
+  if (!isatty(inFd) || !isatty(outFd)) return false;
+  struct termios saved;
+  if (tcgetattr(inFd, &saved) != 0) return false;
+
+  struct termios raw = saved;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | BRKINT | ISTRIP | IGNCR | PARMRK);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN | ECHONL);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+
+  // Everything the emergency path needs is in place before the tty changes.
+  const std::string end = Renderer::EndSequence();
+  gEndLength = std::min(end.size(), sizeof gEndSequence);
+  std::memcpy(gEndSequence, end.data(), gEndLength);
+  gSaved = saved;
+  gInFd = inFd;
+  gOutFd = outFd;
+  gWakeRead = pipeFds[0];
+  gWakeWrite = pipeFds[1];
+  gResized = 0;
+  gSignal = 0;
+
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  for (std::size_t i = 0; i < std::size(kHandled); ++i) sigaction(kHandled[i], &sa, &gPrevious[i]);
+
+  if (tcsetattr(inFd, TCSAFLUSH, &raw) != 0) {
+    for (std::size_t i = 0; i < std::size(kHandled); ++i)
+      sigaction(kHandled[i], &gPrevious[i], nullptr);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    gWakeRead = gWakeWrite = -1;
+    return false;
+  }
+  gActive = 1;
+  in_ = inFd;
+  out_ = outFd;
+  started_ = true;
+
+  const char* term = std::getenv("TERM");
+  const char* tmux = std::getenv("TMUX");
+  features_ = FeaturesFor(term ? term : "", tmux != nullptr && *tmux != '\0');
+  Write(Renderer::StartSequence());
+  return true;
+}
+
+void AnsiTerminal::EmergencyRestore() {
+  if (!gActive) return;
+  gActive = 0;
+  WriteAll(gOutFd, gEndSequence, gEndLength);
+  tcsetattr(gInFd, TCSADRAIN, &gSaved);
+}
+
+void AnsiTerminal::Stop() {
+  if (!started_) return;
+  started_ = false;
+  EmergencyRestore();
+  for (std::size_t i = 0; i < std::size(kHandled); ++i)
+    sigaction(kHandled[i], &gPrevious[i], nullptr);
+  const int r = gWakeRead, w = gWakeWrite;
+  gWakeRead = gWakeWrite = -1;
+  close(r);
+  close(w);
+  inBuf_.clear();
+  inPos_ = 0;
+}
+
+AnsiTerminal::~AnsiTerminal() { Stop(); }
+
+void AnsiTerminal::Write(std::string_view bytes) {
+  if (out_ < 0) return;
+  WriteAll(out_, bytes.data(), bytes.size());
+}
+
+int AnsiTerminal::ReadByte(int timeoutMs) {
+  if (inPos_ < inBuf_.size()) return static_cast<std::uint8_t>(inBuf_[inPos_++]);
+  if (in_ < 0) return kEnd;
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+  for (;;) {
+    if (gSignal != 0) return kEnd;
+    if (gResized) return kInterrupted;
+    int wait = -1;
+    if (timeoutMs >= 0) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      wait = left > 0 ? static_cast<int>(left) : 0;
+    }
+    pollfd fds[2] = {{in_, POLLIN, 0}, {gWakeRead, POLLIN, 0}};
+    const int n = poll(fds, 2, wait);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return kEnd;
+    }
+    if (fds[1].revents & POLLIN) {
+      DrainWakePipe();
+      continue;  // the flags say why
+    }
+    if (n == 0) return kTimeout;
+    if (fds[0].revents & POLLNVAL) return kEnd;
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      char buf[256];
+      const ssize_t got = read(in_, buf, sizeof buf);
+      if (got > 0) {
+        inBuf_.assign(buf, static_cast<std::size_t>(got));
+        inPos_ = 1;
+        return static_cast<std::uint8_t>(inBuf_[0]);
+      }
+      if (got == 0) return kEnd;
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+      return kEnd;  // EIO: the terminal is gone
+    }
+  }
+}
+
+int AnsiTerminal::Rows() {
+  struct winsize ws;
+  if (out_ >= 0 && ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0) return ws.ws_row;
+  return 25;
+}
+
+int AnsiTerminal::Columns() {
+  struct winsize ws;
+  if (out_ >= 0 && ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
+  return 80;
+}
+
+bool AnsiTerminal::TakeResized() {
+  if (!gResized) return false;
+  gResized = 0;
+  return true;
+}
+
+void AnsiTerminal::Bell() { Write("\a"); }
+
+bool AnsiTerminal::HangupPending() { return gSignal != 0; }
+int AnsiTerminal::PendingSignal() { return gSignal; }
+
+}  // namespace drx
