@@ -1,1 +1,690 @@
-int main() { return 0; }
+// fontool: dialing directories and KOLTER.CNF as readable text.
+//
+//   fontool dump FILE.FON         the 200 entries as text, on standard output
+//   fontool build TEXT OUT.FON    a .FON from that text
+//   fontool cnf SETTINGS OUT.CNF  a 3,072-byte KOLTER.CNF from key=value lines
+//
+// Directory text (dump writes it, build reads it)
+//
+//   One line per entry, fields separated by tabs, in this order:
+//     entry name number baud databits parity stopbits script password
+//     lastcall totalcalls p d extra
+//   dump writes a header line naming the fields, then all 200 entries. build
+//   skips a line whose first field is "entry", empty lines and lines that
+//   begin with "#"; it accepts LF or CR LF line ends.
+//
+//   entry       1 to 200, each at most once; entries not listed are empty
+//               entries of the default settings (2400 baud, 8N1).
+//   name, number, script, password
+//               text of at most 27, 19, 12 and 14 characters. Every byte is
+//               written as its code page 437 glyph in UTF-8 (0x01 is U+263A,
+//               0xFF is U+00A0), except NUL, tab, newline and backslash,
+//               written \0, \t, \n and \\.
+//   baud        110 300 1200 2400 4800 9600 19200 38400 57600 115200
+//   databits    7 or 8;   parity  E M N O or S;   stopbits  1 or 2 (2 only
+//               with 7 data bits)
+//   lastcall    yyyy-mm-dd (1900-01-01 to 2078-12-31), empty for no date, or
+//               #N for a stored day number that no date gives back
+//   totalcalls  -9999 to 99999
+//   p, d        one character each (written like the texts); d is F or H
+//   extra       the 18 bytes DRX carries without showing them, as 36 hex
+//               digits: record bytes 28-29, 50-51, 83-84, 102-110 and
+//               115-117, in that order (104, 106, 109 and 110 are 0 or 1)
+//
+//   In build, trailing fields may be left out, and an empty field takes the
+//   value of an empty entry: the default line settings, no date, 0 calls,
+//   p the byte 0, d F, extra all zero.
+//
+//   The values are those DRX shows after loading the file, and build writes
+//   each entry exactly as DRX's save converts it, so building a dump gives
+//   the bytes DRX would save for the directory, and dumping that gives the
+//   same text again.
+//
+// Settings text (cnf reads it)
+//
+//   "key = value" lines; empty lines and lines beginning with "#" are
+//   skipped. A value in double quotes is taken as it stands (for a blank).
+//   Keys left out take the values DRX uses when it finds no KOLTER.CNF.
+//
+//   parity = N            E M N O or S
+//   databits = 8          7 or 8
+//   stopbits = 1          1 or 2
+//   baud = 2400           the default line speed, 1 to 2147483647
+//   dateformat = mm-dd-yy the date picture, at most 10 characters
+//   separator = -         date separator, one character
+//   markchar = 0xFB       mark column character
+//   bottomfill = " "      character around the bottom line's text
+//   sound = on            on or off
+//   retrace = on          on or off (wait for the display retrace)
+//   explode = off         on or off (exploding windows)
+//   version = 4.2         the version text, at most 4 characters
+//   backdrop border prompt normal bar bottomline help frame
+//   slot1 slot2 slot3 slot4 slot5 slot12
+//                         colours: a number 0-255 (0x1F) or "FG on BG" with
+//                         the names black blue green cyan red magenta brown
+//                         lightgrey darkgrey lightblue lightgreen lightcyan
+//                         lightred lightmagenta yellow white; left out, the
+//                         colours of a light grey on black screen
+//   A character value is one character (UTF-8, as code page 437) or 0xNN.
+//
+// Bad input gives one line on standard error and exit code 2; the output
+// file is written whole or not at all.
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "directory/date_text.h"
+#include "directory/directory.h"
+#include "platform/cp437.h"
+#include "startup/configuration.h"
+
+namespace {
+
+using namespace drx;
+
+constexpr const char* kUsage =
+    "usage: fontool dump FILE.FON\n"
+    "       fontool build TEXT OUT.FON\n"
+    "       fontool cnf SETTINGS OUT.CNF\n"
+    "dump writes the 200 entries as tab-separated text (entry name number baud\n"
+    "databits parity stopbits script password lastcall totalcalls p d extra);\n"
+    "build turns that text back into a .FON; cnf writes a KOLTER.CNF from\n"
+    "key = value lines. See the top of tools/fontool.cpp for the formats.\n";
+
+constexpr const char* kHeader =
+    "entry\tname\tnumber\tbaud\tdatabits\tparity\tstopbits\tscript\tpassword\tlastcall\t"
+    "totalcalls\tp\td\textra";
+
+// The conversions run under one picture both ways; the stored day number
+// makes the choice of picture invisible.
+constexpr std::string_view kPicture = "mm-dd-yy";
+
+// The record bytes behind the "extra" field.
+constexpr std::array<int, 18> kExtraBytes = {28,  29,  50,  51,  83,  84,  102, 103, 104,
+                                             105, 106, 107, 108, 109, 110, 115, 116, 117};
+constexpr std::array<int, 4> kFlagBytes = {104, 106, 109, 110};
+
+struct Failure {
+  std::string message;
+};
+
+[[noreturn]] void Fail(std::string message) { throw Failure{std::move(message)}; }
+
+int CurrentYear() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  if (const std::tm* t = std::localtime(&now)) tm = *t;
+  return tm.tm_year + 1900;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) Fail(path + ": is a directory");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) Fail(path + ": cannot be read");
+  std::ostringstream data;
+  data << in.rdbuf();
+  if (in.bad()) Fail(path + ": cannot be read");
+  return data.str();
+}
+
+// Written beside the target and renamed over it, so that a failure leaves
+// no partial file.
+void WriteFileWhole(const std::string& path, const std::string& bytes) {
+  namespace fs = std::filesystem;
+  const fs::path target(path);
+  fs::path temp = target;
+  temp += ".tmp" + std::to_string(std::random_device{}() % 1000000);
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      std::error_code ec;
+      fs::remove(temp, ec);
+      Fail(path + ": cannot be written");
+    }
+  }
+  std::error_code ec;
+  fs::rename(temp, target, ec);
+  if (ec) {
+    fs::remove(temp, ec);
+    Fail(path + ": cannot be written");
+  }
+}
+
+// ---- text fields ---------------------------------------------------------
+
+std::string EncodeText(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) {
+    switch (c) {
+      case '\0': out += "\\0"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\\': out += "\\\\"; break;
+      default: AppendUtf8(out, Cp437ToUnicode(static_cast<std::uint8_t>(c)));
+    }
+  }
+  return out;
+}
+
+std::string DecodeText(std::string_view text, const char* field) {
+  std::string out;
+  std::size_t start = 0;
+  auto flush = [&](std::size_t end) {
+    auto bytes = Utf8ToCp437(text.substr(start, end - start));
+    if (!bytes) Fail(std::string(field) + ": not UTF-8, or a character code page 437 lacks");
+    out += *bytes;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') continue;
+    flush(i);
+    const char next = i + 1 < text.size() ? text[i + 1] : ' ';
+    switch (next) {
+      case '0': out += '\0'; break;
+      case 't': out += '\t'; break;
+      case 'n': out += '\n'; break;
+      case '\\': out += '\\'; break;
+      default: Fail(std::string(field) + ": unknown escape (use \\0 \\t \\n \\\\)");
+    }
+    ++i;
+    start = i + 1;
+  }
+  flush(text.size());
+  return out;
+}
+
+std::optional<long long> ParseInteger(std::string_view s) {
+  bool negative = false;
+  if (!s.empty() && s[0] == '-') {
+    negative = true;
+    s.remove_prefix(1);
+  }
+  if (s.empty() || s.size() > 12) return std::nullopt;
+  long long v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + (c - '0');
+  }
+  return negative ? -v : v;
+}
+
+std::string StringField(const FonRecord& r, int at) {
+  return std::string(reinterpret_cast<const char*>(&r.bytes[at + 1]), r.bytes[at]);
+}
+
+void PutString(FonRecord& r, int at, int capacity, std::string_view text, const char* field) {
+  if (text.size() > static_cast<std::size_t>(capacity))
+    Fail(std::string(field) + ": longer than " + std::to_string(capacity) + " characters");
+  r.bytes[at] = static_cast<std::uint8_t>(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i)
+    r.bytes[at + 1 + i] = static_cast<std::uint8_t>(text[i]);
+}
+
+// ---- dump ----------------------------------------------------------------
+
+std::string DumpLine(int n, const FonRecord& r) {
+  char hex[3];
+  std::string extra;
+  for (int at : kExtraBytes) {
+    std::snprintf(hex, sizeof hex, "%02x", r.bytes[at]);
+    extra += hex;
+  }
+  std::string lastCall;
+  const DayNumber day = LoadU16(&r.bytes[rec::kLastCall]);
+  if (day != kNoDate) {
+    const CalendarDate d = FromDayNumber(day);
+    if (ToDayNumber(d.day, d.month, d.year) == day) {
+      char text[11];
+      std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
+      lastCall = text;
+    } else {
+      lastCall = "#" + std::to_string(day);
+    }
+  }
+  const std::string fields[] = {
+      std::to_string(n),
+      EncodeText(StringField(r, rec::kName)),
+      EncodeText(StringField(r, rec::kNumber)),
+      std::to_string(LoadI32(&r.bytes[rec::kBaud])),
+      std::to_string(LoadI16(&r.bytes[rec::kDataBits])),
+      EncodeText(std::string(1, static_cast<char>(r.bytes[rec::kParity]))),
+      std::to_string(LoadI16(&r.bytes[rec::kStopBits])),
+      EncodeText(StringField(r, rec::kScript)),
+      EncodeText(StringField(r, rec::kPassword)),
+      lastCall,
+      std::to_string(LoadI32(&r.bytes[rec::kTotalCalls])),
+      EncodeText(std::string(1, static_cast<char>(r.bytes[rec::kP]))),
+      EncodeText(std::string(1, static_cast<char>(r.bytes[rec::kD]))),
+      extra,
+  };
+  std::string line;
+  for (const std::string& f : fields) {
+    if (!line.empty()) line += '\t';
+    line += f;
+  }
+  return line + '\n';
+}
+
+int Dump(const std::string& path) {
+  const std::string image = ReadFile(path);
+  if (image.size() != static_cast<std::size_t>(kFonFileSize))
+    Fail(path + ": not a .FON file (" + std::to_string(image.size()) + " bytes, not " +
+         std::to_string(kFonFileSize) + ")");
+  const int year = CurrentYear();
+  std::string out = std::string(kHeader) + '\n';
+  for (int n = 1; n <= kEntries; ++n) {
+    FonRecord r;
+    for (int i = 0; i < kFonRecordSize; ++i)
+      r.bytes[i] = static_cast<std::uint8_t>(image[(n - 1) * kFonRecordSize + i]);
+    // What DRX shows after loading is what its save would write.
+    out += DumpLine(n, EntryLineToRecord(RecordToEntryLine(r, n, kPicture), kPicture, year));
+  }
+  std::cout << out << std::flush;
+  if (!std::cout) Fail("standard output: cannot be written");
+  return 0;
+}
+
+// ---- build ---------------------------------------------------------------
+
+std::vector<std::string_view> SplitTabs(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (;;) {
+    const std::size_t tab = line.find('\t');
+    fields.push_back(line.substr(0, tab));
+    if (tab == std::string_view::npos) return fields;
+    line.remove_prefix(tab + 1);
+  }
+}
+
+std::uint8_t OneCharacter(std::string_view text, const char* field) {
+  const std::string bytes = DecodeText(text, field);
+  if (bytes.size() != 1) Fail(std::string(field) + ": must be one character");
+  return static_cast<std::uint8_t>(bytes[0]);
+}
+
+DayNumber ParseLastCall(std::string_view text) {
+  if (text.empty()) return kNoDate;
+  if (text[0] == '#') {
+    const auto v = ParseInteger(text.substr(1));
+    if (!v || *v < 0 || *v > 65535) Fail("lastcall: #N needs N from 0 to 65535");
+    return static_cast<DayNumber>(*v);
+  }
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+    Fail("lastcall: not a date written yyyy-mm-dd");
+  const auto y = ParseInteger(text.substr(0, 4)), m = ParseInteger(text.substr(5, 2)),
+             d = ParseInteger(text.substr(8));
+  if (!y || !m || !d) Fail("lastcall: not a date written yyyy-mm-dd");
+  const DayNumber day = ToDayNumber(static_cast<int>(*d), static_cast<int>(*m),
+                                    static_cast<int>(*y));
+  if (*y < 1900 || day == kNoDate) Fail("lastcall: no date from 1900-01-01 to 2078-12-31");
+  return day;
+}
+
+// The record an entry's text describes, before DRX's load and save.
+FonRecord ParseEntry(const std::vector<std::string_view>& f, const ConfigSettings& defaults) {
+  auto field = [&](std::size_t i) { return i < f.size() ? f[i] : std::string_view(); };
+  FonRecord r;
+  PutString(r, rec::kName, rec::kNameCap, DecodeText(field(1), "name"), "name");
+  PutString(r, rec::kNumber, rec::kNumberCap, DecodeText(field(2), "number"), "number");
+
+  std::int32_t baud = static_cast<std::int32_t>(defaults.defaultBaud);
+  if (!field(3).empty()) {
+    const auto v = ParseInteger(field(3));
+    if (!v || *v > kBaudRates.back() || RoundBaud(*v) != *v)
+      Fail("baud: not one of 110 300 1200 2400 4800 9600 19200 38400 57600 115200");
+    baud = static_cast<std::int32_t>(*v);
+  }
+  StoreI32(&r.bytes[rec::kBaud], baud);
+
+  int dataBits = defaults.defaultDataBits;
+  if (!field(4).empty()) {
+    if (field(4) != "7" && field(4) != "8") Fail("databits: must be 7 or 8");
+    dataBits = field(4)[0] - '0';
+  }
+  std::uint8_t parity = defaults.defaultParity;
+  if (!field(5).empty()) {
+    parity = OneCharacter(field(5), "parity");
+    if (std::string_view("EMNOS").find(static_cast<char>(parity)) == std::string_view::npos)
+      Fail("parity: must be E, M, N, O or S");
+  }
+  int stopBits = defaults.defaultStopBits;
+  if (!field(6).empty()) {
+    if (field(6) != "1" && field(6) != "2") Fail("stopbits: must be 1 or 2");
+    stopBits = field(6)[0] - '0';
+  }
+  if (dataBits == 8 && stopBits == 2) Fail("stopbits: 2 stop bits need 7 data bits");
+  StoreU16(&r.bytes[rec::kDataBits], static_cast<std::uint16_t>(dataBits));
+  r.bytes[rec::kParity] = parity;
+  StoreU16(&r.bytes[rec::kStopBits], static_cast<std::uint16_t>(stopBits));
+
+  PutString(r, rec::kScript, rec::kScriptCap, DecodeText(field(7), "script"), "script");
+  PutString(r, rec::kPassword, rec::kPasswordCap, DecodeText(field(8), "password"), "password");
+  StoreU16(&r.bytes[rec::kLastCall], ParseLastCall(field(9)));
+
+  std::int32_t total = 0;
+  if (!field(10).empty()) {
+    const auto v = ParseInteger(field(10));
+    if (!v || *v < -9999 || *v > 99999) Fail("totalcalls: must be a number from -9999 to 99999");
+    total = static_cast<std::int32_t>(*v);
+  }
+  StoreI32(&r.bytes[rec::kTotalCalls], total);
+
+  r.bytes[rec::kP] = field(11).empty() ? 0 : OneCharacter(field(11), "p");
+  r.bytes[rec::kD] = 'F';
+  if (!field(12).empty()) {
+    r.bytes[rec::kD] = OneCharacter(field(12), "d");
+    if (r.bytes[rec::kD] != 'F' && r.bytes[rec::kD] != 'H') Fail("d: must be F or H");
+  }
+
+  const std::string_view extra = field(13);
+  if (!extra.empty()) {
+    if (extra.size() != 2 * kExtraBytes.size()) Fail("extra: must be 36 hex digits");
+    for (std::size_t i = 0; i < kExtraBytes.size(); ++i) {
+      unsigned value = 0;
+      for (char c : extra.substr(2 * i, 2)) {
+        const int digit = (c >= '0' && c <= '9')   ? c - '0'
+                          : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                          : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                                   : -1;
+        if (digit < 0) Fail("extra: must be 36 hex digits");
+        value = value * 16 + static_cast<unsigned>(digit);
+      }
+      r.bytes[kExtraBytes[i]] = static_cast<std::uint8_t>(value);
+    }
+    for (int at : kFlagBytes)
+      if (r.bytes[at] > 1) Fail("extra: the bytes 104, 106, 109 and 110 must be 0 or 1");
+  }
+  return r;
+}
+
+int Build(const std::string& textPath, const std::string& outPath) {
+  const std::string text = ReadFile(textPath);
+  const ConfigSettings defaults;
+  const int year = CurrentYear();
+  std::array<std::optional<FonRecord>, kEntries + 1> entries;
+
+  std::size_t lineNumber = 0;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    ++lineNumber;
+    const std::size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line[0] == '#') continue;
+    const auto fields = SplitTabs(line);
+    if (fields[0] == "entry") continue;
+    try {
+      if (fields.size() > 14) Fail("more than 14 fields");
+      const auto n = ParseInteger(fields[0]);
+      if (!n || *n < 1 || *n > kEntries) Fail("entry: must be a number from 1 to 200");
+      if (entries[*n]) Fail("entry " + std::to_string(*n) + " is listed twice");
+      entries[*n] = ParseEntry(fields, defaults);
+    } catch (const Failure& f) {
+      Fail(textPath + ":" + std::to_string(lineNumber) + ": " + f.message);
+    }
+  }
+
+  const EntryLine blank = MakeBlankLine(defaults);
+  std::string image;
+  image.reserve(kFonFileSize);
+  for (int n = 1; n <= kEntries; ++n) {
+    const EntryLine line = entries[n] ? RecordToEntryLine(*entries[n], n, kPicture) : blank;
+    const FonRecord r = EntryLineToRecord(line, kPicture, year);
+    image.append(reinterpret_cast<const char*>(r.bytes.data()), kFonRecordSize);
+  }
+  WriteFileWhole(outPath, image);
+  return 0;
+}
+
+// ---- cnf -----------------------------------------------------------------
+
+// A screen that shows nothing: enough state to ask the colour table what
+// DRX uses without a KOLTER.CNF.
+class NoTerminal : public Terminal {
+ public:
+  void Write(std::string_view) override {}
+  int ReadByte(int) override { return kEnd; }
+  int Rows() override { return 25; }
+  int Columns() override { return 80; }
+  bool TakeResized() override { return false; }
+  void Bell() override {}
+};
+
+ColourTable DefaultColours() {
+  NoTerminal terminal;
+  FakeClock clock;
+  HostDosFiles files;
+  Heap heap(4096);
+  FilesState s(PlatformHost{&terminal, &clock, &files, &heap});
+  SetColours(s, 0x07, 0x00);  // the start-up colour: light grey on black
+  return s.colours;
+}
+
+std::optional<int> ColourNumber(std::string_view name) {
+  static const char* const kNames[16] = {
+      "black",    "blue",      "green",      "cyan",      "red",      "magenta",
+      "brown",    "lightgrey", "darkgrey",   "lightblue", "lightgreen", "lightcyan",
+      "lightred", "lightmagenta", "yellow",  "white"};
+  std::string lower;
+  for (char c : name) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  if (lower == "lightgray") lower = "lightgrey";
+  if (lower == "darkgray") lower = "darkgrey";
+  for (int i = 0; i < 16; ++i)
+    if (lower == kNames[i]) return i;
+  return std::nullopt;
+}
+
+std::optional<unsigned> ByteNumber(std::string_view v) {
+  unsigned value = 0;
+  if (v.size() > 2 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X')) {
+    if (v.size() > 4) return std::nullopt;
+    for (char c : v.substr(2)) {
+      const int digit = (c >= '0' && c <= '9')   ? c - '0'
+                        : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                        : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                                 : -1;
+      if (digit < 0) return std::nullopt;
+      value = value * 16 + static_cast<unsigned>(digit);
+    }
+    return value;
+  }
+  const auto n = ParseInteger(v);
+  if (!n || *n < 0 || *n > 255) return std::nullopt;
+  return static_cast<unsigned>(*n);
+}
+
+std::uint8_t ParseColour(std::string_view v) {
+  if (const auto n = ByteNumber(v)) return static_cast<std::uint8_t>(*n);
+  const std::size_t on = v.find(" on ");
+  if (on != std::string_view::npos) {
+    std::string_view fg = v.substr(0, on), bg = v.substr(on + 4);
+    while (!fg.empty() && fg.back() == ' ') fg.remove_suffix(1);
+    while (!bg.empty() && bg.front() == ' ') bg.remove_prefix(1);
+    const auto f = ColourNumber(fg), b = ColourNumber(bg);
+    if (f && b) return static_cast<std::uint8_t>(*b << 4 | *f);
+  }
+  Fail("not a colour (a number 0-255, or \"FG on BG\" with colour names)");
+}
+
+std::uint8_t ParseCharacter(std::string_view v) {
+  if (const auto bytes = Utf8ToCp437(v); bytes && bytes->size() == 1)
+    return static_cast<std::uint8_t>((*bytes)[0]);
+  if (v.size() == 4 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X'))
+    if (const auto n = ByteNumber(v)) return static_cast<std::uint8_t>(*n);
+  Fail("must be one character, or 0xNN");
+}
+
+bool ParseSwitch(std::string_view v) {
+  if (v == "on" || v == "yes") return true;
+  if (v == "off" || v == "no") return false;
+  Fail("must be on or off");
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
+  return s;
+}
+
+const std::set<std::string> kSettingKeys = {
+    "parity",    "databits", "stopbits", "baud",    "dateformat", "separator",
+    "markchar",  "bottomfill", "sound",  "retrace", "explode",    "version"};
+
+void PutShortString(std::string& cnf, int at, std::string_view text, std::size_t capacity) {
+  const auto bytes = Utf8ToCp437(text);
+  if (!bytes) Fail("not UTF-8, or a character code page 437 lacks");
+  if (bytes->size() > capacity)
+    Fail("longer than " + std::to_string(capacity) + " characters");
+  cnf[at] = static_cast<char>(bytes->size());
+  cnf.replace(at + 1, bytes->size(), *bytes);
+}
+
+int Cnf(const std::string& settingsPath, const std::string& outPath) {
+  const std::string text = ReadFile(settingsPath);
+  std::string cnf(kCnfSize, '\0');
+  auto put16 = [&](int at, int v) {
+    cnf[at] = static_cast<char>(v & 0xFF);
+    cnf[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+  };
+  auto put32 = [&](int at, std::int64_t v) {
+    for (int i = 0; i < 4; ++i) cnf[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+
+  // The values DRX takes when it reads no file.
+  const ConfigSettings defaults;
+  const ColourTable colours = DefaultColours();
+  const std::map<std::string, int> colourKeys = {
+      {"backdrop", cnf::kBackdrop}, {"border", cnf::kBorder},   {"prompt", cnf::kPrompt},
+      {"normal", cnf::kNormal},     {"bar", cnf::kBar},         {"bottomline", cnf::kBottomLine},
+      {"help", cnf::kHelp},         {"frame", cnf::kFrame},     {"slot1", cnf::kSlot1},
+      {"slot2", cnf::kSlot2},       {"slot3", cnf::kSlot3},     {"slot4", cnf::kSlot4},
+      {"slot5", cnf::kSlot5},       {"slot12", cnf::kSlot12}};
+  const std::map<int, int> slotOf = {
+      {cnf::kBackdrop, BackdropColour}, {cnf::kBorder, BorderColour},
+      {cnf::kPrompt, PromptColour},     {cnf::kNormal, NormalColour},
+      {cnf::kBar, BarColour},           {cnf::kBottomLine, BottomLineColour},
+      {cnf::kHelp, HelpColour},         {cnf::kFrame, FrameColour},
+      {cnf::kSlot1, 1},                 {cnf::kSlot2, 2},
+      {cnf::kSlot3, 3},                 {cnf::kSlot4, 4},
+      {cnf::kSlot5, 5},                 {cnf::kSlot12, 12}};
+  for (const auto& [offset, slot] : slotOf) cnf[offset] = static_cast<char>(colours[slot]);
+  cnf[cnf::kParity] = static_cast<char>(defaults.defaultParity);
+  put16(cnf::kStopBits, defaults.defaultStopBits);
+  put16(cnf::kDataBits, defaults.defaultDataBits);
+  put32(cnf::kBaud, defaults.defaultBaud);
+  cnf[cnf::kSound] = 'Y';
+  cnf[cnf::kRetrace] = 'Y';
+  cnf[cnf::kExplode] = 0;
+  cnf[cnf::kDateSeparator] = static_cast<char>(defaults.dateSeparator);
+  cnf[cnf::kBottomFill] = static_cast<char>(defaults.bottomLineFill);
+  cnf[cnf::kMarkChar] = static_cast<char>(defaults.markChar);
+  cnf[cnf::kDatePicture] = static_cast<char>(defaults.dateFormat.len);
+  cnf.replace(cnf::kDatePicture + 1, defaults.dateFormat.len, defaults.dateFormat.View());
+  PutShortString(cnf, cnf::kVersion, "4.2", 4);
+
+  std::map<std::string, std::size_t> seen;
+  std::size_t lineNumber = 0;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    ++lineNumber;
+    const std::size_t end = rest.find('\n');
+    const std::string_view line = Trim(rest.substr(0, end));
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (line.empty() || line[0] == '#') continue;
+    try {
+      const std::size_t eq = line.find('=');
+      if (eq == std::string_view::npos) Fail("not a \"key = value\" line");
+      const std::string key(Trim(line.substr(0, eq)));
+      std::string_view value = Trim(line.substr(eq + 1));
+      if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        value = value.substr(1, value.size() - 2);
+      if (seen.count(key)) Fail(key + " is set twice");
+      seen[key] = lineNumber;
+      const auto colour = colourKeys.find(key);
+      if (colour == colourKeys.end() && !kSettingKeys.count(key))
+        Fail("unknown key \"" + key + "\"");
+      try {
+        if (colour != colourKeys.end()) {
+          cnf[colour->second] = static_cast<char>(ParseColour(value));
+        } else if (key == "parity") {
+          const std::uint8_t p = ParseCharacter(value);
+          if (std::string_view("EMNOS").find(static_cast<char>(p)) == std::string_view::npos)
+            Fail("must be E, M, N, O or S");
+          cnf[cnf::kParity] = static_cast<char>(p);
+        } else if (key == "databits") {
+          if (value != "7" && value != "8") Fail("must be 7 or 8");
+          put16(cnf::kDataBits, value[0] - '0');
+        } else if (key == "stopbits") {
+          if (value != "1" && value != "2") Fail("must be 1 or 2");
+          put16(cnf::kStopBits, value[0] - '0');
+        } else if (key == "baud") {
+          const auto v = ParseInteger(value);
+          if (!v || *v < 1 || *v > 2147483647) Fail("must be a number from 1 to 2147483647");
+          put32(cnf::kBaud, *v);
+        } else if (key == "dateformat") {
+          if (value.empty()) Fail("must not be empty");
+          PutShortString(cnf, cnf::kDatePicture, value, 10);
+        } else if (key == "separator") {
+          cnf[cnf::kDateSeparator] = static_cast<char>(ParseCharacter(value));
+        } else if (key == "markchar") {
+          cnf[cnf::kMarkChar] = static_cast<char>(ParseCharacter(value));
+        } else if (key == "bottomfill") {
+          cnf[cnf::kBottomFill] = static_cast<char>(ParseCharacter(value));
+        } else if (key == "sound") {
+          cnf[cnf::kSound] = ParseSwitch(value) ? 'Y' : 'N';
+        } else if (key == "retrace") {
+          cnf[cnf::kRetrace] = ParseSwitch(value) ? 'Y' : 'N';
+        } else if (key == "explode") {
+          cnf[cnf::kExplode] = ParseSwitch(value) ? 1 : 0;
+        } else if (key == "version") {
+          PutShortString(cnf, cnf::kVersion, value, 4);
+        }
+      } catch (const Failure& f) {
+        Fail(key + ": " + f.message);
+      }
+    } catch (const Failure& f) {
+      Fail(settingsPath + ":" + std::to_string(lineNumber) + ": " + f.message);
+    }
+  }
+  WriteFileWhole(outPath, cnf);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  try {
+    if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
+    if (args.size() == 3 && args[0] == "build") return Build(args[1], args[2]);
+    if (args.size() == 3 && args[0] == "cnf") return Cnf(args[1], args[2]);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+      std::cout << kUsage;
+      return 0;
+    }
+    std::cerr << kUsage;
+    return 2;
+  } catch (const Failure& f) {
+    std::cerr << "fontool: " << f.message << '\n';
+    return 2;
+  } catch (const std::exception& e) {
+    std::cerr << "fontool: " << e.what() << '\n';
+    return 2;
+  }
+}
