@@ -4,6 +4,7 @@
 #include <string>
 
 #include "directory/directory.h"
+#include "editor/undo.h"
 #include "platform/control.h"
 #include "screen/prompts.h"
 #include "startup/guarded_files.h"
@@ -216,6 +217,9 @@ bool SaveDirectory(CommandsState& s) {
     Say(s, 31);
   }
   fon.changed = false;
+  // Undoing a change made before this save leaves the entries differing
+  // from the file again.
+  NoteDirectorySaved(fon);
   return true;
 }
 
