@@ -1,0 +1,228 @@
+#pragma once
+// The commands layer on the fake host, set up as start-up does it: screen,
+// windows, page geometry, the command table and the heap's shortage hook.
+// Messages are recorded (with the IoErrorCode of the moment) instead of
+// waiting for Esc; the questions asked are recorded as they are answered.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/commands_state.h"
+#include "directory/directory.h"
+#include "editor/cursor.h"
+#include "editor/main_loop.h"
+#include "editor/undo.h"
+#include "platform/control.h"
+#include "platform/faulty_files.h"
+#include "screen/colours.h"
+#include "screen/messages.h"
+#include "startup/configuration.h"
+#include "support/fakes.h"
+
+namespace drx::test {
+
+// A .FON record with the usual line settings and no last call date.
+inline FonRecord Rec(std::string_view name, std::string_view number = "",
+                     std::int32_t baud = 2400, std::string_view script = "") {
+  FonRecord r;
+  auto put = [&r](int at, int cap, std::string_view text) {
+    const std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(cap));
+    r.bytes[at] = static_cast<std::uint8_t>(n);
+    std::memcpy(&r.bytes[at + 1], text.data(), n);
+  };
+  put(rec::kName, rec::kNameCap, name);
+  put(rec::kNumber, rec::kNumberCap, number);
+  put(rec::kScript, rec::kScriptCap, script);
+  StoreU16(&r.bytes[rec::kDataBits], 8);
+  StoreU16(&r.bytes[rec::kStopBits], 1);
+  r.bytes[rec::kParity] = 'N';
+  StoreU16(&r.bytes[rec::kLastCall], 0xFFFF);
+  StoreI32(&r.bytes[rec::kBaud], baud);
+  r.bytes[rec::kD] = 'F';
+  return r;
+}
+
+inline std::string FonImage(const std::vector<FonRecord>& records) {
+  std::string bytes;
+  for (int n = 0; n < kEntries; ++n) {
+    const FonRecord r = n < static_cast<int>(records.size()) ? records[n] : Rec("");
+    bytes.append(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
+  }
+  return bytes;
+}
+
+template <std::size_t N>
+::testing::AssertionResult SameLines(const std::array<EntryLine, N>& a,
+                                     const std::array<EntryLine, N>& b) {
+  for (std::size_t i = 0; i < kEntries; ++i)  // the spare lines are working space
+    for (int k = 0; k < kEntryLineSize; ++k)
+      if (a[i][k] != b[i][k])
+        return ::testing::AssertionFailure()
+               << "entry " << i + 1 << " byte " << k << ": " << int(a[i][k]) << " vs " << int(b[i][k]);
+  return ::testing::AssertionSuccess();
+}
+
+// Where two images first differ, so that a failure does not print 23,600 bytes.
+inline ::testing::AssertionResult SameImage(const std::string& a, const std::string& b) {
+  if (a == b) return ::testing::AssertionSuccess();
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  return ::testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size()
+                                       << ", first difference at record " << i / kFonRecordSize + 1
+                                       << " byte " << i % kFonRecordSize;
+}
+
+// A terminal that reports every byte the program takes.
+class TappedTerminal : public ScriptedTerminal {
+ public:
+  using ScriptedTerminal::ScriptedTerminal;
+  std::function<void()> onByte;
+  int ReadByte(int timeoutMs) override {
+    const int b = ScriptedTerminal::ReadByte(timeoutMs);
+    if (b >= 0 && onByte) onByte();
+    return b;
+  }
+};
+
+// The fault-injecting file layer over a small simulated disk: with a
+// capacity set, the free space is the capacity less what the folder's files
+// take, so erasing a file makes room as on a real disk.
+class SmallDisk : public FaultyDosFiles {
+ public:
+  SmallDisk(DosFiles& inner, std::filesystem::path root) : FaultyDosFiles(inner), root_(std::move(root)) {}
+  std::int64_t capacity = -1;  // < 0: the real figure
+  IoStatus FreeSpace(std::string_view name, std::int64_t* bytes) override {
+    if (capacity < 0) return FaultyDosFiles::FreeSpace(name, bytes);
+    log.push_back({FileOp::FreeSpace, std::string(name), 0});
+    *bytes = capacity - Used();
+    return 0;
+  }
+  std::int64_t Used() const {
+    std::int64_t used = 0;
+    for (const auto& e : std::filesystem::directory_iterator(root_))
+      if (e.is_regular_file() && !e.is_symlink()) used += static_cast<std::int64_t>(e.file_size());
+    return used;
+  }
+
+ private:
+  std::filesystem::path root_;
+};
+
+struct CommandsRig {
+  explicit CommandsRig(int rows = 25, std::size_t heapBytes = Heap::kDefaultCapacity)
+      : host(rows, heapBytes),
+        terminal(rows),
+        disk(host.files, host.dir.path()),
+        s(PlatformHost{&terminal, &host.clock, &disk, &host.heap}) {
+    ScreenSetup(s);
+    SetColours(s, 0x0F, 0x01);
+    InitMessageBoxes(s);
+    s.windowOptions.explode = false;
+    OpenWindows(s);
+    RecolourMessageWindow(s);
+    SetPageGeometry(s);
+    LayoutDateColumns(s);
+    s.showMessage = [this](int n) {
+      messages.push_back(n);
+      codes.push_back(s.ioErrorCode);
+    };
+    s.heap.shortageHook = [this](std::size_t size) { return HeapShortageHandler(s, size); };
+    InstallEditorCommands(s);
+    InstallDirectoryCommands(s);
+    terminal.onByte = [this] { NoteQuestion(); };
+  }
+
+  FakeHost host;
+  TappedTerminal terminal;
+  SmallDisk disk;
+  CommandsState s;
+  std::vector<int> messages;
+  std::vector<unsigned> codes;     // IoErrorCode at each message
+  std::vector<std::string> asked;  // the question on screen at each key read
+
+  std::filesystem::path Write(const std::string& name, const std::string& bytes) {
+    return host.dir.Write(name, bytes);
+  }
+  std::string Read(const std::string& name) const { return host.dir.Read(name); }
+  bool Exists(const std::string& name) const {
+    return std::filesystem::exists(std::filesystem::symlink_status(host.dir.path() / name));
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(host.dir.path()))
+      if (!e.is_directory()) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // Loads into the current slot (a new one when none is current).
+  bool Load(std::string_view name, bool intoFirstSlot = true) {
+    const bool ok = LoadDirectory(s, name, intoFirstSlot);
+    if (ok) RedrawPage(s);
+    return ok;
+  }
+  // Loads a second directory beside the first, as Load new .FON with Keep.
+  bool LoadSecond(std::string_view name) {
+    FonBuffer* first = s.currentFon;
+    s.currentFon = nullptr;
+    if (LoadDirectory(s, name, false)) return true;
+    s.currentFon = first;
+    return false;
+  }
+
+  // Runs one command routine with the keys given; false when it abandoned
+  // itself (ReturnToMainLoop).
+  bool Command(const std::function<void()>& routine, std::string_view keys = "") {
+    terminal.Type(keys);
+    try {
+      routine();
+    } catch (const ReturnToMainLoopSignal&) {
+      return false;
+    }
+    return true;
+  }
+
+  // The main loop over a key script; ends when the eXit command returns
+  // (true) or the keys run out (false).
+  bool Keys(std::string_view keys) {
+    terminal.Type(keys);
+    try {
+      RunMainLoop(s);
+    } catch (const ProgramEnd&) {
+      return false;
+    }
+    return true;
+  }
+
+  EntryLine& Entry(int n) { return s.Current().Entry(n); }
+  std::string Name(int n) { return std::string(Entry(n).View(el::kName, el::kNameLen)); }
+  std::string Row(int row) const { return s.screen.RowText(row); }
+
+ private:
+  void NoteQuestion() {
+    static const std::pair<const char*, const char*> kQuestions[] = {
+        {"Save this file?", "save"},
+        {"Keep this file?", "keep"},
+        {"Are you sure?", "sure"},
+        {"erase the existing .BAQ", "full BAQ"},
+        {"erase the existing .FON", "full FON"},
+        {"ok to erase the BAQ", "read-only BAQ"},
+        {"entire block (P/B)", "page or block"},
+    };
+    for (int row = 1; row <= s.screen.Rows(); ++row) {
+      const std::string text = s.screen.RowText(row);
+      for (const auto& [phrase, tag] : kQuestions)
+        if (text.find(phrase) != std::string::npos) {
+          asked.push_back(tag);
+          return;
+        }
+    }
+  }
+};
+
+}  // namespace drx::test

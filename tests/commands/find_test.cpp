@@ -1,0 +1,145 @@
+#include "commands/find.h"
+
+#include "commands_rig.h"
+
+namespace drx::test {
+namespace {
+
+void Put(EntryLine& line, int byte, std::string_view text) {
+  std::memcpy(&line[byte], text.data(), text.size());
+}
+
+struct FindRig : CommandsRig {
+  FindRig() {
+    Write("KOLTER.FON", FonImage({Rec("FIRST")}));
+    EXPECT_TRUE(Load("KOLTER.FON"));
+  }
+  void CursorOn(int entry) {
+    s.currentPage = (entry - 1) / s.entriesPerPage + 1;
+    s.cursorRow = (entry - 1) % s.entriesPerPage + 1;
+  }
+  void Search(std::string_view text) {
+    s.searchText.Assign(text);
+    SearchFrom(s, s.CursorEntry());
+  }
+};
+
+struct FindCase {
+  const char* what;
+  int entry, byte;  // where the text is put
+  const char* stored;
+  const char* wanted;
+  int cursorFrom;
+  int viewBefore;
+  int foundEntry;  // 0: no match (message 20)
+  int viewAfter;
+};
+
+void PrintTo(const FindCase& c, std::ostream* os) { *os << c.what; }
+
+class FindTable : public ::testing::TestWithParam<FindCase> {};
+
+TEST_P(FindTable, CursorAndView) {
+  const FindCase& c = GetParam();
+  FindRig r;
+  Put(r.Entry(c.entry), c.byte, c.stored);
+  r.CursorOn(c.cursorFrom);
+  if (c.viewBefore != r.s.columnView) SwitchView(r.s);
+  r.s.cursorColumn = 5;
+  r.Search(c.wanted);
+  if (c.foundEntry == 0) {
+    EXPECT_EQ(r.messages, std::vector<int>{20});
+    EXPECT_EQ(r.s.CursorEntry(), c.cursorFrom);
+  } else {
+    EXPECT_TRUE(r.messages.empty());
+    EXPECT_EQ(r.s.CursorEntry(), c.foundEntry);
+  }
+  EXPECT_EQ(r.s.columnView, c.viewAfter);
+  EXPECT_EQ(r.s.cursorColumn, 5);  // the column stays (a Name column in both views)
+}
+
+const FindCase kFindCases[] = {
+    {"LowerFindsUpper", 5, el::kName, "SMITH", "smith", 1, 0, 5, 0},
+    {"AccentFoldsToCapital", 6, el::kName, "\x90T\x90", "\x82t\x82", 1, 0, 6, 0},
+    {"CursorEntryItselfIsSkipped", 3, el::kName, "HERE", "here", 3, 0, 0, 0},
+    {"From199OnlyEntry200", 200, el::kName, "LAST", "last", 199, 0, 200, 0},
+    {"NumberShowsMainView", 9, el::kNumber + 10, "4242", "4242", 1, 1, 9, 0},
+    {"ScriptByte77ShowsMainView", 9, 77, "QX", "qx", 1, 1, 9, 0},
+    {"ScriptByte78KeepsOtherView", 9, 78, "QX", "qx", 1, 1, 9, 1},
+    {"ScriptByte78KeepsMainView", 9, 78, "QX", "qx", 1, 0, 9, 0},
+    {"ScriptByte79ShowsOtherView", 9, 79, "Q", "q", 1, 0, 9, 1},
+    {"PasswordShowsOtherView", 12, el::kPassword, "SECRET", "secret", 1, 0, 12, 1},
+    {"NameKeepsOtherView", 12, el::kName + 3, "ZORRO", "zorro", 1, 1, 12, 1},
+    {"NextPage", 37, el::kName, "FAR", "far", 2, 0, 37, 0},
+    // The stored date number is no text: it compares as blanks.
+    {"StoredDayIsBlank", 4, el::kStoredDay, "QQ", "qq", 1, 0, 0, 0},
+    // The search runs over the lines end to end: blanks at the end of entry
+    // 3 and the length byte and number of entry 4.
+    {"MatchAcrossLines", 1, 0, "", "  \"4", 1, 0, 3, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Find, FindTable, ::testing::ValuesIn(kFindCases),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST(Find, NewPageIsDrawnAndCursorPlaced) {
+  FindRig r;
+  Put(r.Entry(57), el::kName, "FARAWAY");
+  r.Search("faraway");
+  EXPECT_EQ(r.s.currentPage, 6);
+  EXPECT_EQ(r.s.cursorRow, 7);
+  EXPECT_NE(r.Row(4 + 7).find("FARAWAY"), std::string::npos);
+  EXPECT_EQ(r.s.screen.cursorRow, 4 + 7);
+}
+
+TEST(Find, PromptSetsTheTextAndFindAgainMovesOn) {
+  FindRig r;
+  Put(r.Entry(4), el::kName, "SMITH");
+  Put(r.Entry(8), el::kPassword, "SMITHY");
+  EXPECT_TRUE(r.Command([&] { FindText(r.s); }, "  smith  {Enter}"));
+  EXPECT_EQ(r.s.searchText.Str(), "smith");
+  EXPECT_EQ(r.s.CursorEntry(), 4);
+  EXPECT_EQ(r.s.helpTopic, 12);
+  EXPECT_FALSE(WindowShown(*r.s.findTextWindow));
+  FindAgain(r.s);
+  EXPECT_EQ(r.s.CursorEntry(), 8);
+  EXPECT_EQ(r.s.helpTopic, 8);
+  FindAgain(r.s);
+  EXPECT_EQ(r.messages, std::vector<int>{20});
+  EXPECT_EQ(r.s.CursorEntry(), 8);
+}
+
+TEST(Find, EscKeepsThePreviousTextAndSearchesNothing) {
+  FindRig r;
+  Put(r.Entry(4), el::kName, "SMITH");
+  r.s.searchText.Assign("smith");
+  EXPECT_TRUE(r.Command([&] { FindText(r.s); }, "jones{Esc}"));
+  EXPECT_EQ(r.s.searchText.Str(), "smith");
+  EXPECT_EQ(r.s.CursorEntry(), 1);
+  EXPECT_FALSE(WindowShown(*r.s.findTextWindow));
+  FindAgain(r.s);
+  EXPECT_EQ(r.s.CursorEntry(), 4);
+}
+
+TEST(Find, EmptyTextEndsFindAndFindAgainRefuses) {
+  FindRig r;
+  r.s.searchText.Assign("smith");
+  EXPECT_TRUE(r.Command([&] { FindText(r.s); }, "{^Y}   {Enter}"));
+  EXPECT_TRUE(r.s.searchText.Empty());
+  EXPECT_TRUE(r.messages.empty());
+  FindAgain(r.s);
+  EXPECT_EQ(r.messages, std::vector<int>{27});
+}
+
+TEST(Find, LastEntryRefusesBothWithoutAPrompt) {
+  FindRig r;
+  r.s.searchText.Assign("x");
+  r.CursorOn(200);
+  FindText(r.s);
+  FindAgain(r.s);
+  EXPECT_EQ(r.messages, (std::vector<int>{19, 19}));
+  EXPECT_TRUE(r.terminal.input.empty());
+  EXPECT_FALSE(WindowShown(*r.s.findTextWindow));
+}
+
+}  // namespace
+}  // namespace drx::test

@@ -1,0 +1,356 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <limits>
+
+#include "commands/directories.h"
+#include "commands/save.h"
+#include "commands_rig.h"
+#include "editor/block_commands.h"
+
+namespace drx::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kOld = FonImage({Rec("OLD ONE", "555-1111"), Rec("OLD TWO", "555-2222")});
+const std::string kNew = FonImage({Rec("NEW ONE", "555-1111"), Rec("OLD TWO", "555-2222")});
+const std::string kBak = FonImage({Rec("BACKUP")});
+const std::string kJunk(kFonFileSize, 'j');
+
+// What a name holds afterwards: the new or old directory, the old backup,
+// the leftover temporary file, nothing ("-"), or anything ("*").
+std::string Holding(const CommandsRig& r, const std::string& name) {
+  if (!r.Exists(name)) return "-";
+  const std::string bytes = r.Read(name);
+  if (bytes == kNew) return "new";
+  if (bytes == kOld) return "old";
+  if (bytes == kBak) return "bak";
+  if (bytes == kJunk) return "junk";
+  return "other";
+}
+
+constexpr std::size_t kWhole = kFonFileSize;
+constexpr std::size_t kTiny = 100;
+constexpr std::int64_t kPlenty = std::numeric_limits<std::int64_t>::min();
+
+enum class Outcome { Saved, Failed, Abandoned };
+
+struct Fault {
+  FileOp op;
+  int err;
+  const char* suffix;
+};
+
+struct SaveCase {
+  const char* what;
+  bool fon;
+  std::size_t baq;  // bytes of the old backup; 0: none
+  bool drx;
+  std::int64_t spare;  // free bytes when the save starts (kPlenty: no limit)
+  std::vector<Fault> faults;
+  const char* keys;
+  Outcome outcome;
+  std::vector<int> messages;
+  std::vector<std::string> asked;
+  const char *fonAfter, *baqAfter, *drxAfter;
+};
+
+void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.what; }
+
+class SaveTable : public ::testing::TestWithParam<SaveCase> {};
+
+TEST_P(SaveTable, MessagesResultAndFiles) {
+  const SaveCase& c = GetParam();
+  CommandsRig r;
+  r.Write("KOLTER.FON", kOld);
+  ASSERT_TRUE(r.Load("KOLTER.FON"));
+  std::memcpy(&r.Entry(1)[el::kName], "NEW", 3);
+  SetChanged(r.s.Current());
+  if (!c.fon) fs::remove(r.host.dir.path() / "KOLTER.FON");
+  if (c.baq) r.Write("KOLTER.BAQ", kBak.substr(0, c.baq));
+  if (c.drx) r.Write("KOLTER.DRX", kJunk);
+  if (c.spare != kPlenty) r.disk.capacity = r.disk.Used() + c.spare;
+  for (const Fault& f : c.faults) r.disk.FailCall(f.op, f.err, 1, f.suffix);
+  const auto linesBefore = r.s.Current().lines;
+
+  bool saved = false;
+  const bool returned = r.Command([&] { saved = SaveDirectory(r.s); }, c.keys);
+
+  const Outcome outcome = !returned ? Outcome::Abandoned : saved ? Outcome::Saved : Outcome::Failed;
+  EXPECT_EQ(outcome, c.outcome);
+  EXPECT_EQ(r.messages, c.messages);
+  EXPECT_EQ(r.asked, c.asked);
+  EXPECT_EQ(r.terminal.input.size(), 0u) << "keys left unread";
+  EXPECT_EQ(Holding(r, "KOLTER.FON"), c.fonAfter);
+  if (std::string(c.baqAfter) != "*") {
+    EXPECT_EQ(Holding(r, "KOLTER.BAQ"), c.baqAfter);
+  }
+  if (std::string(c.drxAfter) != "*") {
+    EXPECT_EQ(Holding(r, "KOLTER.DRX"), c.drxAfter);
+  }
+  EXPECT_EQ(r.s.Current().changed, outcome != Outcome::Saved);
+  EXPECT_TRUE(SameLines(r.s.Current().lines, linesBefore)) << "the directory in memory changed";
+  EXPECT_EQ(r.s.helpTopic, 23);
+}
+
+constexpr std::int64_t kShort = 10000;  // less than a directory, until a file goes
+
+const SaveCase kSaveCases[] = {
+    {"RoomWithBackup", true, kWhole, false, kPlenty, {}, "", Outcome::Saved, {}, {},
+     "new", "old", "-"},
+    {"RoomFonOnly", true, 0, false, kPlenty, {}, "", Outcome::Saved, {}, {},
+     "new", "old", "-"},
+    {"RoomNoFonOnDisk", false, 0, false, kPlenty, {}, "", Outcome::Saved, {}, {},
+     "new", "-", "-"},
+    {"RoomLeftoverDrx", true, 0, true, kPlenty, {}, "", Outcome::Saved, {}, {},
+     "new", "old", "-"},
+    // Erasing the old backup makes the room: no question.
+    {"ShortWithBackup", true, kWhole, false, kShort, {}, "", Outcome::Saved, {}, {},
+     "new", "old", "-"},
+    {"ShortLeftoverDrx", true, kWhole, true, 1000, {}, "", Outcome::Saved, {}, {},
+     "new", "old", "-"},
+    {"ShortFonOnlyYes", true, 0, false, kShort, {}, "y", Outcome::Saved, {}, {"full FON"},
+     "new", "-", "-"},
+    {"ShortFonOnlyNo", true, 0, false, kShort, {}, "n", Outcome::Failed, {2}, {"full FON"},
+     "old", "-", "-"},
+    {"ShortFonOnlyEsc", true, 0, false, kShort, {}, "{Esc}", Outcome::Abandoned, {},
+     {"full FON"}, "old", "-", "-"},
+    {"ShortBackupOnlyYes", false, kWhole, false, kShort, {}, "y", Outcome::Saved, {},
+     {"full BAQ"}, "new", "-", "-"},
+    {"ShortBackupOnlyNo", false, kWhole, false, kShort, {}, "n", Outcome::Failed, {2},
+     {"full BAQ"}, "-", "bak", "-"},
+    {"ShortNothingToErase", false, 0, false, kShort, {}, "", Outcome::Failed, {2}, {},
+     "-", "-", "-"},
+    // The old backup was too small to make room: the old .FON, now the
+    // backup, goes only if the user agrees.
+    {"ShortTinyBackupYes", true, kTiny, false, kShort, {}, "y", Outcome::Saved, {},
+     {"full BAQ"}, "new", "-", "-"},
+    {"ShortTinyBackupNo", true, kTiny, false, kShort, {}, "n", Outcome::Failed, {2},
+     {"full BAQ"}, "-", "old", "-"},
+    {"ShortTinyBackupEsc", true, kTiny, false, kShort, {}, "{Esc}", Outcome::Failed, {2},
+     {"full BAQ"}, "-", "old", "-"},
+    {"StillShortAfterErasing", true, 0, false, -10000, {}, "y", Outcome::Failed, {2},
+     {"full FON"}, "-", "-", "-"},
+    {"CreateFails", true, kWhole, false, kPlenty, {{FileOp::Create, EACCES, ".DRX"}}, "",
+     Outcome::Failed, {4, 32}, {}, "old", "bak", "-"},
+    {"WriteFails", true, kWhole, false, kPlenty, {{FileOp::Write, ENOSPC, ".DRX"}}, "",
+     Outcome::Failed, {5, 32}, {}, "old", "bak", "*"},
+    {"SyncFails", true, kWhole, false, kPlenty, {{FileOp::Sync, EIO, ".DRX"}}, "",
+     Outcome::Failed, {5, 32}, {}, "old", "bak", "*"},
+    {"CloseFails", true, kWhole, false, kPlenty, {{FileOp::Close, EIO, ".DRX"}}, "",
+     Outcome::Failed, {6, 32}, {}, "old", "bak", "*"},
+    {"EraseBackupFails", true, kWhole, false, kPlenty, {{FileOp::Erase, EACCES, ".BAQ"}}, "",
+     Outcome::Failed, {34}, {}, "old", "bak", "new"},
+    {"RenameFonFails", true, kWhole, false, kPlenty, {{FileOp::Rename, EACCES, ".FON"}}, "",
+     Outcome::Failed, {30}, {}, "old", "-", "new"},
+    {"LateWriteFails", true, 0, false, kShort, {{FileOp::Write, ENOSPC, ".DRX"}}, "y",
+     Outcome::Failed, {5, 32}, {"full FON"}, "-", "-", "*"},
+    {"RenameDrxFails", true, kWhole, false, kPlenty, {{FileOp::Rename, EACCES, ".DRX"}}, "",
+     Outcome::Saved, {31}, {}, "-", "old", "new"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Save, SaveTable, ::testing::ValuesIn(kSaveCases),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// Builds the usual case for the tests below: KOLTER.FON and a backup.
+void LoadChanged(CommandsRig& r) {
+  r.Write("KOLTER.FON", kOld);
+  r.Write("KOLTER.BAQ", kBak);
+  ASSERT_TRUE(r.Load("KOLTER.FON"));
+  std::memcpy(&r.Entry(1)[el::kName], "NEW", 3);
+  SetChanged(r.s.Current());
+}
+
+int FirstCall(const SmallDisk& d, FileOp op, std::string_view suffix) {
+  for (std::size_t i = 0; i < d.log.size(); ++i)
+    if (d.log[i].op == op && d.log[i].name.ends_with(suffix)) return static_cast<int>(i);
+  return -1;
+}
+
+TEST(Save, ErrorCodesGoWithTheFileMessages) {
+  struct Row {
+    FileOp op;
+    int err;
+    const char* suffix;
+    unsigned code;
+  } rows[] = {
+      {FileOp::Create, EACCES, ".DRX", 5},
+      {FileOp::Write, ENOSPC, ".DRX", kWriteFailed},
+      {FileOp::Rename, EACCES, ".FON", 5},
+      {FileOp::Rename, ENOENT, ".DRX", 2},
+  };
+  for (const Row& row : rows) {
+    CommandsRig r;
+    LoadChanged(r);
+    r.disk.FailCall(row.op, row.err, 1, row.suffix);
+    SaveDirectory(r.s);
+    ASSERT_FALSE(r.codes.empty());
+    EXPECT_EQ(r.codes.front(), row.code) << FileOpName(row.op) << " " << row.suffix;
+  }
+}
+
+TEST(Save, WithRoomTheDrxIsWrittenBeforeTheBackupGoes) {
+  CommandsRig r;
+  LoadChanged(r);
+  ASSERT_TRUE(SaveDirectory(r.s));
+  const int created = FirstCall(r.disk, FileOp::Create, ".DRX");
+  const int erased = FirstCall(r.disk, FileOp::Erase, ".BAQ");
+  const int renamed = FirstCall(r.disk, FileOp::Rename, ".FON");
+  const int synced = FirstCall(r.disk, FileOp::Sync, "");
+  ASSERT_GE(created, 0);
+  EXPECT_LT(created, synced);
+  EXPECT_LT(synced, erased);
+  EXPECT_LT(erased, renamed);
+  EXPECT_GT(FirstCall(r.disk, FileOp::SyncDir, ""), FirstCall(r.disk, FileOp::Rename, ".DRX"));
+}
+
+TEST(Save, ShortOfRoomTheDrxIsWrittenAfterTheBackupGoes) {
+  CommandsRig r;
+  LoadChanged(r);
+  r.disk.capacity = r.disk.Used() + kShort;
+  ASSERT_TRUE(SaveDirectory(r.s));
+  EXPECT_GT(FirstCall(r.disk, FileOp::Create, ".DRX"), FirstCall(r.disk, FileOp::Rename, ".FON"));
+}
+
+TEST(Save, LeftoverDrxShortOfRoomIsWrittenFirst) {
+  CommandsRig r;
+  LoadChanged(r);
+  r.Write("KOLTER.DRX", kJunk);
+  r.disk.capacity = r.disk.Used() + 1000;
+  ASSERT_TRUE(SaveDirectory(r.s));
+  EXPECT_LT(FirstCall(r.disk, FileOp::Create, ".DRX"), FirstCall(r.disk, FileOp::Erase, ".BAQ"));
+}
+
+TEST(Save, NoHeapForTheImageChangesNothing) {
+  CommandsRig r;
+  LoadChanged(r);
+  void* filler = r.s.heap.Allocate(r.s.heap.MaxAvail() - kFonFileSize / 2);
+  ASSERT_NE(filler, nullptr);
+  EXPECT_FALSE(SaveDirectory(r.s));
+  EXPECT_EQ(r.messages, std::vector<int>{8});
+  EXPECT_EQ(r.disk.CountCalls(FileOp::Create), 0);
+  EXPECT_EQ(r.disk.CountCalls(FileOp::Rename), 0);
+  EXPECT_EQ(r.disk.CountCalls(FileOp::Erase), 0);
+  EXPECT_TRUE(SameImage(r.Read("KOLTER.FON"), kOld));
+  r.s.heap.Release(filler);
+  EXPECT_TRUE(r.s.heap.CheckConsistent());
+}
+
+TEST(Save, GivesBackWhatItTakesFromTheHeap) {
+  CommandsRig r;
+  LoadChanged(r);
+  const std::size_t before = r.s.heap.MemAvail();
+  r.disk.FailCall(FileOp::Rename, EACCES, 1, ".FON");
+  EXPECT_FALSE(SaveDirectory(r.s));
+  EXPECT_EQ(r.s.heap.MemAvail(), before);
+  EXPECT_TRUE(SaveDirectory(r.s));
+  EXPECT_EQ(r.s.heap.MemAvail(), before);
+}
+
+TEST(Save, UndoingAChangeMadeBeforeTheSaveMarksTheDirectoryChanged) {
+  CommandsRig r;
+  r.Write("KOLTER.FON", kOld);
+  ASSERT_TRUE(r.Load("KOLTER.FON"));
+  ClearEntries(r.s);  // the cursor entry, with an undo backup
+  FinishCommand(r.s);
+  ASSERT_TRUE(SaveDirectory(r.s));
+  EXPECT_FALSE(r.s.Current().changed);
+  UndoLast(r.s);
+  EXPECT_TRUE(r.s.Current().changed);
+}
+
+TEST(Save, UnchangedDirectoryIsWrittenBackByteForByte) {
+  CommandsRig r;
+  std::vector<FonRecord> records;
+  for (int i = 0; i < 30; ++i)
+    records.push_back(Rec("ENTRY " + std::to_string(i), "1-800-555-" + std::to_string(1000 + i),
+                          i % 2 ? 9600 : 2400, i % 3 ? "LOGON.SCR" : ""));
+  const std::string image = FonImage(records);
+  r.Write("KOLTER.FON", image);
+  ASSERT_TRUE(r.Load("KOLTER.FON"));
+  ASSERT_TRUE(SaveDirectory(r.s));
+  EXPECT_TRUE(SameImage(r.Read("KOLTER.FON"), image));
+  EXPECT_TRUE(SameImage(r.Read("KOLTER.BAQ"), image));
+}
+
+// The real file layer, no fault wrapper in the way.
+TEST(SaveOnDisk, LowerCaseNamesAndPermissionBitsAreKept) {
+  CommandsRig r;
+  const fs::path fon = r.Write("kolter.fon", kOld);
+  ::chmod(fon.c_str(), 0640);
+  ASSERT_TRUE(r.Load("KOLTER.FON"));
+  std::memcpy(&r.Entry(1)[el::kName], "NEW", 3);
+  SetChanged(r.s.Current());
+  ASSERT_TRUE(SaveDirectory(r.s));
+  EXPECT_EQ(r.Names(), (std::vector<std::string>{"kolter.baq", "kolter.fon"}));
+  EXPECT_TRUE(SameImage(r.Read("kolter.fon"), kNew));
+  EXPECT_TRUE(SameImage(r.Read("kolter.baq"), kOld));
+  struct stat st {};
+  ASSERT_EQ(::stat((r.host.dir.path() / "kolter.fon").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  ASSERT_EQ(::stat((r.host.dir.path() / "kolter.baq").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(SaveOnDisk, NothingIsWrittenThroughALinkAtTheTemporaryName) {
+  CommandsRig r;
+  r.Write("kolter.fon", kOld);
+  const fs::path victim = r.Write("elsewhere/victim.dat", "keep me");
+  ::chmod(victim.c_str(), 0400);
+  fs::create_symlink(victim, r.host.dir.path() / "kolter.drx");
+  ASSERT_TRUE(r.Load("KOLTER.FON"));
+  std::memcpy(&r.Entry(1)[el::kName], "NEW", 3);
+  ASSERT_TRUE(SaveDirectory(r.s));
+  EXPECT_TRUE(SameImage(r.Read("kolter.fon"), kNew));
+  EXPECT_EQ(r.Read("elsewhere/victim.dat"), "keep me");
+  struct stat st {};
+  ASSERT_EQ(::stat(victim.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0400u);
+  EXPECT_FALSE(r.Exists("kolter.drx"));
+}
+
+TEST(SaveOnDisk, ReadOnlyBackupQuestionThenReadOnlyFonStaysReadOnly) {
+  CommandsRig r;
+  const fs::path fon = r.Write("KOLTER.FON", kOld);
+  const fs::path baq = r.Write("KOLTER.BAQ", kBak);
+  ::chmod(fon.c_str(), 0444);
+  ::chmod(baq.c_str(), 0444);
+  ASSERT_TRUE(r.Load("KOLTER.FON"));
+  std::memcpy(&r.Entry(1)[el::kName], "NEW", 3);
+  bool saved = false;
+  ASSERT_TRUE(r.Command([&] { saved = SaveDirectory(r.s); }, "y"));
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(r.asked, std::vector<std::string>{"read-only BAQ"});
+  EXPECT_TRUE(SameImage(r.Read("KOLTER.FON"), kNew));
+  struct stat st {};
+  ASSERT_EQ(::stat(fon.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+}
+
+TEST(Save, ReadOnlyBackupAnswers) {
+  struct Row {
+    const char* keys;
+    bool returns;
+    std::vector<int> messages;
+    const char* baqAfter;
+  } rows[] = {
+      {"y", true, {}, "old"},
+      {"n", false, {3}, "bak"},
+      {"{Esc}", false, {}, "bak"},
+  };
+  for (const Row& row : rows) {
+    CommandsRig r;
+    LoadChanged(r);
+    ::chmod((r.host.dir.path() / "KOLTER.BAQ").c_str(), 0444);
+    EXPECT_EQ(r.Command([&] { SaveDirectory(r.s); }, row.keys), row.returns) << row.keys;
+    EXPECT_EQ(r.messages, row.messages) << row.keys;
+    EXPECT_EQ(r.asked, std::vector<std::string>{"read-only BAQ"}) << row.keys;
+    EXPECT_EQ(Holding(r, "KOLTER.BAQ"), row.baqAfter) << row.keys;
+  }
+}
+
+}  // namespace
+}  // namespace drx::test
