@@ -1,0 +1,297 @@
+// The fontool command, run as the build made it.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "directory/directory.h"
+#include "records.h"
+#include "startup/configuration.h"
+#include "support/fakes.h"
+
+namespace drx {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What DRX's save writes for a file it loaded without edits.
+std::string AsDrxSaves(const std::string& image) {
+  std::string out;
+  for (int n = 1; n <= kEntries; ++n) {
+    FonRecord r;
+    for (int i = 0; i < kFonRecordSize; ++i)
+      r.bytes[i] = static_cast<std::uint8_t>(image[(n - 1) * kFonRecordSize + i]);
+    const FonRecord saved =
+        EntryLineToRecord(RecordToEntryLine(r, n, "mm-dd-yy"), "mm-dd-yy", 2026);
+    out.append(reinterpret_cast<const char*>(saved.bytes.data()), kFonRecordSize);
+  }
+  return out;
+}
+
+struct ToolRun {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+class Fontool : public ::testing::Test {
+ protected:
+  ToolRun Tool(const std::string& args) {
+    const std::string cmd = "'" DRX_BINARY_DIR "/fontool' " + args + " >'" + Path("stdout") +
+                            "' 2>'" + Path("stderr") + "'";
+    const int rc = std::system(cmd.c_str());
+    ToolRun r;
+    r.exitCode = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    r.out = dir.Read("stdout");
+    r.err = dir.Read("stderr");
+    return r;
+  }
+  std::string Path(const std::string& name) const { return (dir.path() / name).string(); }
+  std::string Write(const std::string& name, const std::string& bytes) {
+    return dir.Write(name, bytes).string();
+  }
+  // dump, build of the dump, dump again: the build writes what DRX would
+  // save for the file, and the second dump is the first.
+  void ExpectRoundTrip(const std::string& fon, const std::string& image) {
+    const ToolRun first = Tool("dump '" + Path(fon) + "'");
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    Write(fon + ".txt", first.out);
+    const ToolRun build = Tool("build '" + Path(fon + ".txt") + "' '" + Path(fon + ".again") + "'");
+    ASSERT_EQ(build.exitCode, 0) << build.err;
+    EXPECT_EQ(dir.Read(fon + ".again"), AsDrxSaves(image));
+    EXPECT_EQ(Tool("dump '" + Path(fon + ".again") + "'").out, first.out);
+  }
+  test::TempDir dir;
+};
+
+TEST_F(Fontool, TheSampleDirectory) {
+  const ToolRun built = Tool("build '" DRX_SOURCE_DIR "/data/sample.txt' '" + Path("S.FON") + "'");
+  ASSERT_EQ(built.exitCode, 0) << built.err;
+  const std::string image = dir.Read("S.FON");
+  ASSERT_EQ(image.size(), static_cast<std::size_t>(kFonFileSize));
+  ExpectRoundTrip("S.FON", image);
+
+  // The sample shows what the editor has to show: every rate, dates on
+  // both sides of 2000, empty entries between the others.
+  std::set<std::int32_t> rates;
+  bool before2000 = false, after2000 = false;
+  int lastUsed = 0, empties = 0;
+  for (int n = 1; n <= kEntries; ++n) {
+    const auto* r = reinterpret_cast<const std::uint8_t*>(image.data()) + (n - 1) * kFonRecordSize;
+    if (r[rec::kName] == 0) continue;
+    empties += n - lastUsed - 1;
+    lastUsed = n;
+    rates.insert(LoadI32(r + rec::kBaud));
+    const DayNumber day = LoadU16(r + rec::kLastCall);
+    before2000 |= day < ToDayNumber(1, 1, 2000);
+    after2000 |= day != kNoDate && day > ToDayNumber(1, 1, 2000);
+  }
+  EXPECT_EQ(rates.size(), kBaudRates.size());
+  EXPECT_TRUE(before2000 && after2000);
+  EXPECT_GT(empties, 0);
+  EXPECT_GE(lastUsed, 40);
+}
+
+TEST_F(Fontool, EveryByteInEveryField) {
+  std::mt19937 rng(7);
+  std::vector<FonRecord> records(kEntries);
+  const struct {
+    int at, cap;
+  } strings[] = {{rec::kName, 27}, {rec::kNumber, 19}, {rec::kScript, 12}, {rec::kPassword, 14}};
+  for (int n = 0; n < kEntries; ++n) {
+    FonRecord& r = records[n];
+    for (auto& b : r.bytes) b = static_cast<std::uint8_t>(rng());
+    // Strings full of every byte value in turn (entry n starts at byte n).
+    for (const auto& s : strings) {
+      r.bytes[s.at] = static_cast<std::uint8_t>(n % 3 == 0 ? 255 : s.cap - n % 4);
+      for (int i = 1; i <= s.cap; ++i)
+        r.bytes[s.at + i] = static_cast<std::uint8_t>(n + i * 7 + s.at);
+    }
+    r.bytes[rec::kP] = static_cast<std::uint8_t>(n);
+    r.bytes[rec::kParity] = static_cast<std::uint8_t>(255 - n);
+  }
+  test::SetI16(records[3], rec::kLastCall, 65400);  // a stored day no date gives back
+  test::SetI16(records[4], rec::kLastCall, kNoDate);
+  test::SetI16(records[5], rec::kLastCall, 0);
+  const std::string image = test::FonImage(records.data(), kEntries);
+  Write("ALL.FON", image);
+  ExpectRoundTrip("ALL.FON", image);
+}
+
+TEST_F(Fontool, CommentsLineEndsAndFieldsLeftOut) {
+  Write("T.txt", "# a comment\r\n\r\n7\tSeven\r\n9\n");
+  ASSERT_EQ(Tool("build '" + Path("T.txt") + "' '" + Path("T.FON") + "'").exitCode, 0);
+  const std::string image = dir.Read("T.FON");
+  // Listed entries take the default line settings; the others are blank.
+  FonRecord listed;
+  test::SetI32(listed, rec::kBaud, 2400);
+  test::SetI16(listed, rec::kDataBits, 8);
+  test::SetI16(listed, rec::kStopBits, 1);
+  listed.bytes[rec::kParity] = 'N';
+  listed.bytes[rec::kD] = 'F';
+  test::SetI16(listed, rec::kLastCall, kNoDate);
+  const FonRecord nine = listed;
+  test::SetString(listed, rec::kName, "Seven");
+  const FonRecord blank = EntryLineToRecord(MakeBlankLine(ConfigSettings{}), "mm-dd-yy", 2026);
+  for (int n = 1; n <= kEntries; ++n) {
+    const FonRecord& expected = n == 7 ? listed : n == 9 ? nine : blank;
+    ASSERT_EQ(image.substr((n - 1) * kFonRecordSize, kFonRecordSize),
+              std::string(reinterpret_cast<const char*>(expected.bytes.data()), kFonRecordSize))
+        << n;
+  }
+}
+
+TEST_F(Fontool, BadInputWritesNothing) {
+  const std::string good = "1\tName\t555-0100\t2400\t8\tN\t1\tA.SCR\tpw\t1990-03-01\t5\t*\tF\n";
+  const struct {
+    const char* what;
+    std::string text;
+    int line = 2;
+  } texts[] = {
+      {"baud", "1\tA\t\t600\n"},
+      {"long name", "1\t" + std::string(28, 'x') + "\n"},
+      {"entry 0", "0\tA\n"},
+      {"entry 201", "201\tA\n"},
+      {"entry twice", good + good, 3},
+      {"escape", "1\tA\\x\n"},
+      {"date", "1\tA\t\t\t\t\t\t\t\t2001-02-29\n"},
+      {"day number", "1\tA\t\t\t\t\t\t\t\t#70000\n"},
+      {"d", "1\tA\t\t\t\t\t\t\t\t\t\t\tX\n"},
+      {"extra length", "1\tA\t\t\t\t\t\t\t\t\t\t\t\t00\n"},
+      {"extra flag", "1\tA\t\t\t\t\t\t\t\t\t\t\t\t000000000000000002000000000000000000\n"},
+      {"fields", "1\tA\t\t\t\t\t\t\t\t\t\t\t\t\t\n"},
+      {"8 data 2 stop", "1\tA\t\t2400\t8\tN\t2\n"},
+      {"utf-8", "1\tA\xff\n"},
+      {"total", "1\tA\t\t\t\t\t\t\t\t\t100000\n"},
+  };
+  const std::string out = Write("OUT.FON", "old contents");
+  for (const auto& c : texts) {
+    const std::string in = Write("bad.txt", "# first line\n" + c.text);
+    const ToolRun r = Tool("build '" + in + "' '" + out + "'");
+    EXPECT_EQ(r.exitCode, 2) << c.what;
+    EXPECT_NE(r.err.find("bad.txt:" + std::to_string(c.line) + ": "), std::string::npos)
+        << c.what << ": " << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.what << ": one line";
+  }
+  const struct {
+    const char* what;
+    std::string text;
+  } settings[] = {
+      {"key", "colour = 3\n"},     {"colour", "normal = pink on blue\n"},
+      {"picture", "dateformat = mm-dd-yyyy-\n"}, {"version", "version = 4.10a\n"},
+      {"data bits", "databits = 9\n"}, {"twice", "baud = 9600\nbaud = 2400\n"},
+      {"no equals", "sound\n"},     {"switch", "sound = loud\n"},
+  };
+  for (const auto& c : settings) {
+    const std::string in = Write("bad.cnf", c.text);
+    const ToolRun r = Tool("cnf '" + in + "' '" + out + "'");
+    EXPECT_EQ(r.exitCode, 2) << c.what;
+    EXPECT_NE(r.err.find("bad.cnf:"), std::string::npos) << c.what << ": " << r.err;
+  }
+  EXPECT_EQ(Tool("dump '" + Write("SHORT.FON", std::string(kFonFileSize - 1, 'x')) + "'").exitCode,
+            2);
+  EXPECT_EQ(Tool("dump '" + Path("MISSING.FON") + "'").exitCode, 2);
+  EXPECT_EQ(Tool("build '" + Path("MISSING.txt") + "' '" + out + "'").exitCode, 2);
+  EXPECT_EQ(Tool("frobnicate").exitCode, 2);
+  EXPECT_EQ(dir.Read("OUT.FON"), "old contents");
+  // Nothing left beside it either.
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    files += entry.path().filename().string().rfind("OUT.FON", 0) == 0;
+  EXPECT_EQ(files, 1);
+}
+
+struct CnfState {
+  test::FakeHost host;
+  FilesState s{host.Host()};
+  void Apply(const std::string& bytes) {
+    ASSERT_EQ(bytes.size(), kCnfSize);
+    ApplyConfiguration(s, std::span<const std::uint8_t, kCnfSize>(
+                              reinterpret_cast<const std::uint8_t*>(bytes.data()), kCnfSize));
+  }
+};
+
+TEST_F(Fontool, SettingsLeftOutAreWhatDrxUsesWithoutTheFile) {
+  Write("empty.txt", "# nothing set\n");
+  ASSERT_EQ(Tool("cnf '" + Path("empty.txt") + "' '" + Path("K.CNF") + "'").exitCode, 0);
+  CnfState read, none;
+  read.Apply(dir.Read("K.CNF"));
+  SetColours(none.s, 0x07, 0x00);
+  const ConfigSettings& c = read.s.config;
+  const ConfigSettings defaults;
+  EXPECT_EQ(c.defaultParity, defaults.defaultParity);
+  EXPECT_EQ(c.defaultStopBits, defaults.defaultStopBits);
+  EXPECT_EQ(c.defaultDataBits, defaults.defaultDataBits);
+  EXPECT_EQ(c.defaultBaud, defaults.defaultBaud);
+  EXPECT_EQ(c.soundOff, defaults.soundOff);
+  EXPECT_EQ(c.retraceWait, defaults.retraceWait);
+  EXPECT_EQ(c.explodingWindows, defaults.explodingWindows);
+  EXPECT_EQ(c.dateSeparator, defaults.dateSeparator);
+  EXPECT_EQ(c.bottomLineFill, defaults.bottomLineFill);
+  EXPECT_EQ(c.markChar, defaults.markChar);
+  EXPECT_EQ(c.dateFormat.View(), defaults.dateFormat.View());
+  EXPECT_FALSE(c.versionTooOld);
+  for (int slot = 1; slot <= 15; ++slot)
+    EXPECT_EQ(read.s.colours[slot], none.s.colours[slot]) << "colour slot " << slot;
+}
+
+TEST_F(Fontool, EverySetting) {
+  Write("all.txt",
+        "parity = E\ndatabits = 7\nstopbits = 2\nbaud = 115200\n"
+        "dateformat = \"dd.mm.yyyy\"\nseparator = .\nmarkchar = *\nbottomfill = \xE2\x95\x90\n"
+        "sound = off\nretrace = off\nexplode = on\nversion = 4.1\n"
+        "backdrop = 0x17\nborder = 1\nprompt = yellow on blue\nnormal = lightgrey on blue\n"
+        "bar = black on cyan\nbottomline = 0x30\nhelp = white on red\nframe = lightcyan on blue\n"
+        "slot1 = 0x11\nslot2 = 0x22\nslot3 = 0x33\nslot4 = 0x44\nslot5 = 0x55\nslot12 = 0xCC\n");
+  ASSERT_EQ(Tool("cnf '" + Path("all.txt") + "' '" + Path("K.CNF") + "'").exitCode, 0);
+  const std::string bytes = dir.Read("K.CNF");
+  CnfState read;
+  read.Apply(bytes);
+  const ConfigSettings& c = read.s.config;
+  EXPECT_EQ(c.defaultParity, 'E');
+  EXPECT_EQ(c.defaultDataBits, 7);
+  EXPECT_EQ(c.defaultStopBits, 2);
+  EXPECT_EQ(c.defaultBaud, 115200u);
+  EXPECT_EQ(c.dateFormat.View(), "dd.mm.yyyy");
+  EXPECT_EQ(c.dateSeparator, '.');
+  EXPECT_EQ(c.markChar, '*');
+  EXPECT_EQ(c.bottomLineFill, 0xCD);
+  EXPECT_TRUE(c.soundOff);
+  EXPECT_FALSE(c.retraceWait);
+  EXPECT_TRUE(c.explodingWindows);
+  EXPECT_TRUE(c.versionTooOld);
+  const ColourTable& t = read.s.colours;
+  EXPECT_EQ(t[BackdropColour], 0x17);
+  EXPECT_EQ(t[BorderColour], 0x01);
+  EXPECT_EQ(t[PromptColour], 0x1E);
+  EXPECT_EQ(t[NormalColour], 0x17);
+  EXPECT_EQ(t[BarColour], 0x30);
+  EXPECT_EQ(t[BottomLineColour], 0x30);
+  EXPECT_EQ(t[HelpColour], 0x4F);
+  EXPECT_EQ(t[FrameColour], 0x1B);
+  EXPECT_EQ(t[1], 0x11);
+  EXPECT_EQ(t[2], 0x22);
+  EXPECT_EQ(t[3], 0x33);
+  EXPECT_EQ(t[4], 0x44);
+  EXPECT_EQ(t[5], 0x55);
+  EXPECT_EQ(t[12], 0xCC);
+  // Every byte DRX does not read is zero.
+  const std::set<int> read_at = {2,   3,   4,   5,   6,   53,  55,  57,  59,  61,  63,
+                                 466, 533, 859, 883, 887, 888, 898, 907, 915, 916, 917,
+                                 918, 983, 985, 986, 987, 989, 993};
+  for (int i = 0; i < static_cast<int>(kCnfSize); ++i) {
+    if (read_at.count(i) || (i >= cnf::kDatePicture && i <= cnf::kDatePicture + 10) ||
+        i >= cnf::kVersion)
+      continue;
+    ASSERT_EQ(bytes[i], 0) << "byte " << i;
+  }
+}
+
+}  // namespace
+}  // namespace drx
