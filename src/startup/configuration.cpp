@@ -142,7 +142,8 @@ void NormaliseDateFormat(FilesState& s) {
 
   // A separator that is itself a part letter, or a picture that cannot be
   // walked part by part, would give dates that cannot be read back.
-  if (p.empty() || !PictureIsSound(p) || IsPartLetter(c.dateSeparator)) {
+  if (p.empty()) p = "mm-dd-yy";
+  if (!PictureIsSound(p) || IsPartLetter(c.dateSeparator)) {
     p = "mm-dd-yy";
     c.dateSeparator = '-';
   }

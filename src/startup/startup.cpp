@@ -99,9 +99,9 @@ int StartAndRun(Program& p, const std::vector<std::string>& args) {
   if (line.whiteOnBlue) SetColours(p, 15, 1);
 
   OpenWindows(p);
-  if (p.message36Due) p.showMessage(36);
+  if (p.message36Due) ShowMessage(p, 36);
   OpenHelpFile(p);
-  if (p.config.versionTooOld) p.showMessage(37);
+  if (p.config.versionTooOld) ShowMessage(p, 37);
   SetPageGeometry(p);
 
   // A bare name is joined to KolterDir directly, so it always ends in a
@@ -114,11 +114,11 @@ int StartAndRun(Program& p, const std::vector<std::string>& args) {
 
   bool loaded = false;
   if (line.nameUnusable)
-    p.showMessage(22);  // no file can have that name
+    ShowMessage(p, 22);  // no file can have that name
   else
     loaded = LoadDirectory(p, p.fonFileName, true);
   if (!loaded) {
-    p.showMessage(25);
+    ShowMessage(p, 25);
     return 0;  // message 25 ends the program; only reached without message boxes
   }
 

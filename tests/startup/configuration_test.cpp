@@ -245,7 +245,7 @@ TEST(ConfigurationFields, DatePicture) {
       {"MM/DD/YYYY", '.', "MM.DD.YYYY", '.'},
       {"dd.mm", '/', "dd/mm", '/'},               // no year: the current one
       {"  mm-dd-yy\x01", '-', "mm-dd-yy", '-'},   // blanks and controls trimmed
-      {"          ", '/', "mm-dd-yy", '/'},       // nothing left: the default
+      {"          ", '/', "mm/dd/yy", '/'},       // nothing left: the default
       {"", '-', "mm-dd-yy", '-'},
       {"m-d-y", '/', "mm-dd-yy", '-'},            // one-letter parts
       {"mm--dd-yy", '/', "mm-dd-yy", '-'},        // two separators
