@@ -112,6 +112,12 @@ struct Params {
     if (i >= count || sub > subCount[i]) return otherwise;
     return value[i][sub];
   }
+  // The modifier after the key number: the second parameter, or one joined
+  // to the first by ':'.
+  long Modifier() const {
+    if (count >= 2) return Get(1);
+    return subCount[0] >= 1 ? Get(0, 0, 1) : 0;
+  }
 };
 
 // Reads parameter bytes from bytes[pos]; returns the position after them.
@@ -265,7 +271,7 @@ Sequence DecodeCsi(Bytes bytes, bool final) {
     case '^':
     case '@': {
       const long n = p.Get(0);
-      int mods = ModsOf(p.Get(1));
+      int mods = ModsOf(p.Modifier());
       if (f == '^') mods |= kCtrl;
       if (f == '@') mods |= kCtrl | kShift;
       if (f == '~' && n == 27 && p.count >= 3) {
@@ -287,7 +293,7 @@ Sequence DecodeCsi(Bytes bytes, bool final) {
       const Base b = LetterKey(f);
       if (b == Base::None) return Dropped(used);
       // "ESC [ 1 ; m X", or an older "ESC [ m X" with the modifier alone.
-      const long m = p.count >= 2 ? p.Get(1) : p.Get(0);
+      const long m = p.count >= 2 || p.subCount[0] >= 1 ? p.Modifier() : p.Get(0);
       return Named(b, ModsOf(m), used);
     }
   }

@@ -1,0 +1,383 @@
+#include "platform/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/terminal.h"
+
+namespace drx {
+namespace {
+
+// A terminal as the renderer may assume it: no autowrap, the sequences it
+// uses, erasing in the current background. Anything else fails the test.
+class TerminalModel {
+ public:
+  TerminalModel(int rows, int cols) : rows_(rows), cols_(cols), cells_(rows * cols) {}
+
+  struct Glyph {
+    char32_t ch = U' ';
+    int fg = -1, bg = -1;  // ANSI codes; -1: the terminal's default
+  };
+
+  void Feed(const std::string& bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+      const auto b = static_cast<unsigned char>(bytes[i]);
+      if (b == 0x1B) {
+        i = Escape(bytes, i);
+      } else if (b < 0x20 || b == 0x7F) {
+        Control(b);
+        ++i;
+      } else {
+        // One UTF-8 character.
+        std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t ch = len == 1 ? b : b & (0x3F >> (len - 1));
+        for (std::size_t k = 1; k < len; ++k) ch = (ch << 6) | (bytes[i + k] & 0x3F);
+        ASSERT_FALSE(ch >= 0x80 && ch < 0xA0) << "C1 control sent";
+        Print(ch);
+        i += len;
+      }
+    }
+  }
+
+  const Glyph& At(int col, int row) const { return cells_[(row - 1) * cols_ + (col - 1)]; }
+  int col = 1, row = 1;
+  bool cursorVisible = true;
+  int cursorStyle = 0;
+
+ private:
+  void Print(char32_t ch) {
+    last_ = ch;
+    cells_[(row - 1) * cols_ + (col - 1)] = Glyph{ch, fg_, bg_};
+    if (col < cols_) ++col;  // no autowrap: the margin holds
+  }
+  void Control(unsigned char b) {
+    switch (b) {
+      case '\r': col = 1; break;
+      case '\n': ASSERT_LT(row, rows_) << "line feed would scroll"; ++row; break;
+      case '\b': if (col > 1) --col; break;
+      default: FAIL() << "control character " << int(b) << " sent";
+    }
+  }
+  std::size_t Escape(const std::string& s, std::size_t i) {
+    EXPECT_LT(i + 1, s.size());
+    if (s[i + 1] == 'M') {
+      EXPECT_GT(row, 1) << "reverse index would scroll";
+      if (row > 1) --row;
+      return i + 2;
+    }
+    EXPECT_EQ(s[i + 1], '[');
+    std::size_t j = i + 2;
+    std::string params;
+    while (j < s.size() && ((s[j] >= '0' && s[j] <= '?') || s[j] == ' ')) params += s[j++];
+    EXPECT_LT(j, s.size());
+    Csi(params, s[j]);
+    return j + 1;
+  }
+  static std::vector<int> Numbers(const std::string& p) {
+    std::vector<int> v{0};
+    for (char c : p) {
+      if (c == ';') v.push_back(0);
+      else if (c >= '0' && c <= '9') v.back() = v.back() * 10 + (c - '0');
+    }
+    return v;
+  }
+  void Csi(const std::string& p, char f) {
+    const std::string seq = p + f;
+    if (seq == "?1049h" || seq == "?1049l" || seq == "?7l" || seq == "?7h" || seq == "?1036h")
+      return;
+    if (seq == "?25l" || seq == "?25h") {
+      cursorVisible = seq == "?25h";
+      return;
+    }
+    if (f == 'q') {
+      cursorStyle = Numbers(p)[0];
+      return;
+    }
+    ASSERT_EQ(p.find('?'), std::string::npos) << p << f;
+    const std::vector<int> n = Numbers(p);
+    const int n0 = n[0] == 0 ? 1 : n[0];
+    switch (f) {
+      case 'H': row = n0; col = n.size() > 1 && n[1] ? n[1] : 1; break;
+      case 'G': col = n0; break;
+      case 'd': row = n0; break;
+      case 'A': row -= n0; break;
+      case 'B': row += n0; break;
+      case 'C': col += n0; break;
+      case 'D': col -= n0; break;
+      case 'm':
+        for (std::size_t k = 0; k < n.size(); ++k) {
+          const int v = n[k];
+          if (v == 0) fg_ = bg_ = -1;
+          else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) fg_ = v;
+          else if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107)) bg_ = v;
+          else ADD_FAILURE() << "SGR " << v;
+        }
+        break;
+      case 'J':
+        ASSERT_EQ(n[0], 2);
+        for (Glyph& g : cells_) g = Glyph{U' ', -1, bg_};
+        break;
+      case 'K':
+        for (int c = col; c <= cols_; ++c) cells_[(row - 1) * cols_ + (c - 1)] = Glyph{U' ', -1, bg_};
+        break;
+      case 'X':
+        for (int c = col; c < col + n0 && c <= cols_; ++c)
+          cells_[(row - 1) * cols_ + (c - 1)] = Glyph{U' ', -1, bg_};
+        break;
+      case 'b': {
+        const int saveCol = col;
+        for (int k = 0; k < n0; ++k) Print(last_);
+        ASSERT_GT(col, saveCol);
+        break;
+      }
+      default: ADD_FAILURE() << "unexpected sequence " << p << f;
+    }
+    ASSERT_GE(row, 1);
+    ASSERT_LE(row, rows_);
+    ASSERT_GE(col, 1);
+    ASSERT_LE(col, cols_);
+  }
+
+  int rows_, cols_;
+  std::vector<Glyph> cells_;
+  int fg_ = -1, bg_ = -1;
+  char32_t last_ = U' ';
+};
+
+int AnsiFg(std::uint8_t attr) {
+  static const int map[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  const int f = attr & 15;
+  return (f < 8 ? 30 : 90) + map[f & 7];
+}
+int AnsiBg(std::uint8_t attr) {
+  static const int map[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  const int b = attr >> 4;
+  return (b < 8 ? 40 : 100) + map[b & 7];
+}
+
+// The model shows what the screen holds: every glyph, its colours, and for
+// a blank its background.
+void ExpectShows(const TerminalModel& t, const TextScreen& s, int rows, int cols) {
+  for (int r = 1; r <= rows; ++r)
+    for (int c = 1; c <= cols; ++c) {
+      const Cell& want = s.At(c, r);
+      const TerminalModel::Glyph& got = t.At(c, r);
+      ASSERT_EQ(got.ch, Cp437ToUnicode(want.ch)) << c << "," << r;
+      ASSERT_EQ(got.bg, AnsiBg(want.attr)) << c << "," << r;
+      if (want.ch != ' ' && want.ch != 0) {
+        ASSERT_EQ(got.fg, AnsiFg(want.attr)) << c << "," << r;
+      }
+    }
+  if (s.cursorShape == CursorShape::Hidden) {
+    EXPECT_FALSE(t.cursorVisible);
+  } else {
+    EXPECT_TRUE(t.cursorVisible);
+    EXPECT_EQ(t.col, std::min(s.cursorCol, cols));
+    EXPECT_EQ(t.row, std::min(s.cursorRow, rows));
+    const int style = s.cursorShape == CursorShape::Block ? 2
+                      : s.cursorShape == CursorShape::Thick ? 1 : 4;
+    EXPECT_EQ(t.cursorStyle, style);
+  }
+}
+
+class RendererTest : public ::testing::Test {
+ protected:
+  RendererTest() : screen(25), model(25, 80) {
+    screen.cursorShape = CursorShape::Hidden;
+    Send();
+  }
+  std::string Send() {
+    const std::string out = renderer.Render(screen);
+    model.Feed(out);
+    return out;
+  }
+  TextScreen screen;
+  Renderer renderer;
+  TerminalModel model;
+};
+
+TEST_F(RendererTest, SmallChangesCostOnlyTheirBytes) {
+  struct Step {
+    const char* what;
+    std::function<void(TextScreen&)> change;
+    std::string bytes;
+  } steps[] = {
+      {"nothing changed", [](TextScreen&) {}, ""},
+      {"one cell far away", [](TextScreen& s) { s.Put(10, 5, 'A', 0x07); }, "\x1b[5;10HA"},
+      {"the cell right after it", [](TextScreen& s) { s.Put(11, 5, 'B', 0x07); }, "B"},
+      {"a cell on the next row, first column",
+       [](TextScreen& s) { s.Put(1, 6, 'C', 0x07); }, "\r\nC"},
+      {"two cells with a short unchanged gap",
+       [](TextScreen& s) {
+         s.Put(20, 6, 'x', 0x07);
+         s.Put(23, 6, 'y', 0x07);
+       },
+       "\x1b[20Gx  y"},
+      {"a new colour, sent once for a run",
+       [](TextScreen& s) { s.WriteText(30, 6, "abc", 0x1F); }, "\x1b[6C\x1b[97;44mabc"},
+      {"only the foreground changes",
+       [](TextScreen& s) { s.WriteText(33, 6, "de", 0x1E); }, "\x1b[93mde"},
+      {"data holding ESC shows its glyph", [](TextScreen& s) { s.Put(35, 6, 0x1B, 0x1E); },
+       "\xe2\x86\x90"},
+      {"a blank needs only its background", [](TextScreen& s) { s.Put(36, 6, ' ', 0x17); },
+       " "},
+      {"the last cell of the last row", [](TextScreen& s) { s.Put(80, 25, 'Z', 0x1E); },
+       "\x1b[25;80HZ"},
+      {"after the margin the column is taken afresh",
+       [](TextScreen& s) { s.Put(79, 25, 'Y', 0x1E); }, "\x1b[79GY"},
+      {"a cursor shown", [](TextScreen& s) {
+         s.cursorShape = CursorShape::Normal;
+         s.cursorCol = 8;
+         s.cursorRow = 5;
+       }, "\x1b[5;8H\x1b[4 q\x1b[?25h"},
+      {"the cursor one to the right", [](TextScreen& s) { s.cursorCol = 9; }, "\x1b[C"},
+      {"the block cursor", [](TextScreen& s) { s.cursorShape = CursorShape::Block; }, "\x1b[2 q"},
+      {"the thick cursor", [](TextScreen& s) { s.cursorShape = CursorShape::Thick; }, "\x1b[1 q"},
+      {"hidden", [](TextScreen& s) { s.cursorShape = CursorShape::Hidden; }, "\x1b[?25l"},
+      {"still hidden", [](TextScreen&) {}, ""},
+  };
+  for (auto& step : steps) {
+    step.change(screen);
+    EXPECT_EQ(Send(), step.bytes) << step.what;
+    ExpectShows(model, screen, 25, 80);
+  }
+}
+
+TEST_F(RendererTest, RunsOfBlanksAndRepeatsAreErasedOrRepeated) {
+  screen.Fill(1, 3, 80, 'x', 0x1F);
+  screen.Fill(1, 4, 80, 0xCD, 0x1F);
+  Send();
+  ExpectShows(model, screen, 25, 80);
+  struct Step {
+    const char* what;
+    std::function<void(TextScreen&)> change;
+    std::string bytes;
+  } steps[] = {
+      {"the end of a row blanked", [](TextScreen& s) { s.Fill(41, 3, 40, ' ', 0x1F); },
+       "\x1b[3;41H\x1b[K"},
+      {"a long run of blanks inside a row", [](TextScreen& s) { s.Fill(11, 4, 20, ' ', 0x1F); },
+       "\n\x1b[11G\x1b[20X"},
+      {"a long run of one character", [](TextScreen& s) { s.Fill(11, 4, 20, '-', 0x1F); },
+       "-\x1b[19b"},
+  };
+  for (auto& step : steps) {
+    step.change(screen);
+    EXPECT_EQ(Send(), step.bytes) << step.what;
+    ExpectShows(model, screen, 25, 80);
+  }
+}
+
+TEST(Renderer, EveryByteShowsItsGlyphAndNoControlCharacterIsSent) {
+  for (const TerminalFeatures f : {TerminalFeatures{}, TerminalFeatures{false, TerminalFeatures::NoRepeat}}) {
+    TextScreen screen(25);
+    for (int b = 0; b < 256; ++b) screen.Put(1 + b % 64, 2 + b / 64 * 2, static_cast<std::uint8_t>(b), 0x1E);
+    screen.WriteText(1, 12, "\x1b[2J\x1b]0;x\x07\r\n\x9b" "1m", 0x07);  // ESC-laden data
+    Renderer r;
+    r.features = f;
+    TerminalModel model(25, 80);
+    const std::string out = r.Render(screen);
+    model.Feed(out);
+    ExpectShows(model, screen, 25, 80);
+    EXPECT_EQ(out.find('\x07'), std::string::npos);
+  }
+}
+
+TEST(Renderer, SgrFollowsTheDosColourOrder) {
+  struct Case {
+    std::uint8_t attr;
+    const char* sgr;
+  } cases[] = {
+      {0x07, "0;37;40"}, {0x17, "0;37;44"}, {0x1F, "0;97;44"}, {0x71, "0;34;47"},
+      {0x4E, "0;93;41"}, {0x30, "0;30;46"}, {0x63, "0;36;43"}, {0xC9, "0;94;101"},
+      {0xF0, "0;30;107"}, {0x85, "0;35;100"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SgrForAttr(c.attr), c.sgr) << int(c.attr);
+}
+
+TEST(Renderer, InvalidateAndResizeRepaintEverything) {
+  TextScreen screen(25);
+  screen.Fill(1, 1, 80, ' ', 0x17);
+  screen.WriteText(5, 10, "Hello", 0x1F);
+  screen.cursorCol = 7;
+  screen.cursorRow = 10;
+  ScriptedTerminal terminal(25, 80);
+  Renderer r;
+  r.Present(screen, terminal);
+  EXPECT_EQ(r.bytesSent, terminal.output.size());
+  const std::size_t first = terminal.output.size();
+  r.Present(screen, terminal);
+  EXPECT_EQ(terminal.output.size(), first);  // nothing changed, nothing sent
+
+  r.Invalidate();
+  r.Present(screen, terminal);
+  const std::string again = terminal.output.substr(first);
+  EXPECT_NE(again.find("\x1b[2J"), std::string::npos);
+  TerminalModel model(25, 80);
+  model.Feed(again);
+  ExpectShows(model, screen, 25, 80);
+
+  // A smaller window: the rows and columns it has, redrawn from scratch.
+  terminal.rows = 20;
+  terminal.columns = 60;
+  const std::size_t before = terminal.output.size();
+  r.Present(screen, terminal);
+  TerminalModel small(20, 60);
+  small.cursorStyle = 4;  // a resize leaves the cursor style as it was
+  small.Feed(terminal.output.substr(before));
+  ExpectShows(small, screen, 20, 60);
+  EXPECT_EQ(r.bytesSent, terminal.output.size());
+}
+
+// Random drawing of the kinds the program does, presented now and then: the
+// terminal always ends up showing the screen, with every set of features.
+TEST(Renderer, RandomDrawingAlwaysEndsShowingTheScreen) {
+  const TerminalFeatures featureSets[] = {
+      {true, TerminalFeatures::RepeatAny},
+      {true, TerminalFeatures::RepeatAscii},
+      {false, TerminalFeatures::NoRepeat},
+  };
+  for (const TerminalFeatures& f : featureSets) {
+    for (int termCols : {80, 100}) {
+      std::mt19937 rng(1234 + termCols);
+      auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+      const std::uint8_t attrs[] = {0x07, 0x17, 0x1F, 0x71, 0x1E, 0x70, 0x4F};
+      TextScreen screen(25);
+      ScriptedTerminal terminal(25, termCols);
+      terminal.features = f;
+      Renderer r;
+      TerminalModel model(25, termCols);
+      for (int round = 0; round < 300; ++round) {
+        const int ops = pick(1, 6);
+        for (int k = 0; k < ops; ++k) {
+          const std::uint8_t a = attrs[pick(0, 6)];
+          switch (pick(0, 5)) {
+            case 0: screen.Put(pick(1, 80), pick(1, 25), static_cast<std::uint8_t>(pick(0, 255)), a); break;
+            case 1: screen.Fill(pick(1, 80), pick(1, 25), pick(1, 80), pick(0, 1) ? ' ' : 0xCD, a); break;
+            case 2: screen.SetAttrs(pick(1, 80), pick(1, 25), pick(1, 40), a); break;
+            case 3: screen.WriteText(pick(1, 80), pick(1, 25), "Page  1 of KOLTER.FON", a); break;
+            case 4: screen.Fill(pick(1, 80), pick(1, 25), pick(1, 80), static_cast<std::uint8_t>(pick(0, 255)), a); break;
+            case 5: screen.Fill(1, pick(1, 25), 80, 0, a); break;
+          }
+        }
+        screen.cursorCol = pick(1, 80);
+        screen.cursorRow = pick(1, 25);
+        screen.cursorShape = static_cast<CursorShape>(pick(0, 3));
+        if (pick(0, 50) == 0) r.Invalidate();
+        const std::size_t before = terminal.output.size();
+        r.Present(screen, terminal);
+        model.Feed(terminal.output.substr(before));
+        ExpectShows(model, screen, 25, 80);
+        if (HasFatalFailure() || HasNonfatalFailure()) return;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace drx
