@@ -254,7 +254,7 @@ int RunOnRealHost(const std::vector<std::string>& args) {
     return 0;
   }
 
-  static AnsiTerminal terminal;
+  AnsiTerminal terminal;
   if (!terminal.Start(0, 1)) {
     std::fputs("drx: standard input and output must be a terminal\n", stderr);
     return 2;
@@ -268,7 +268,7 @@ int RunOnRealHost(const std::vector<std::string>& args) {
     Program p({&terminal, &clock, &files, &heap});
     // Reports wait until the terminal is back on the main screen.
     p.printHook = [&printed](std::string_view text) { printed.append(text); };
-    p.emergencyRestore = [] { terminal.Stop(); };
+    p.emergencyRestore = &AnsiTerminal::EmergencyRestore;
     code = RunProgram(p, args);
   }
   terminal.Stop();
