@@ -16,8 +16,8 @@ namespace {
 struct FieldGroup {
   int firstColumn = 0, lastColumn = 0;
   int firstTextPos = 0;
-  std::array<std::uint8_t, 12> charSets{};  // per column
-  std::array<std::uint8_t, 12> kinds{};     // per column
+  std::array<std::uint8_t, kCursorColumns> charSets{};  // per column
+  std::array<std::uint8_t, kCursorColumns> kinds{};     // per column
   bool textField = false;
 };
 

@@ -91,7 +91,9 @@ bool IsEmptyEntry(const EditorState&, const EntryLine& line) {
 bool RangesOverlap(int a, int b, int c, int d) {
   if (a > b) std::swap(a, b);
   if (c > d) std::swap(c, d);
+  a = std::min(a, kEntries);
   b = std::min(b, kEntries);
+  c = std::min(c, kEntries);
   d = std::min(d, kEntries);
   return std::max(a, c) <= std::min(b, d);
 }

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "editor/cursor.h"
+#include "editor/field_editing.h"
+#include "editor/main_loop.h"
+#include "editor_rig.h"
+
+namespace drx::test {
+namespace {
+
+// Text positions p..p+n-1 of entry 1.
+std::string Field(EditorRig& rig, int p, int n) {
+  return std::string(rig.fon().Entry(1).View(6 + p, n));
+}
+void PutField(EditorRig& rig, int p, std::string_view text) {
+  std::memcpy(&rig.fon().Entry(1).Text(p), text.data(), text.size());
+}
+
+constexpr int kName = 1, kNumber = 30, kBaud = 50, kParity = 58, kScript = 62;
+constexpr int kDate = 91, kTotal = 103, kP = 110, kD = 112;
+
+struct TypeCase {
+  const char* what;
+  int view, column;
+  bool insert;
+  int pos;                 // field start (text position)
+  const char* before;      // its text before
+  std::uint8_t typed;
+  const char* after;       // its text after
+  int columnAfter;
+  bool beep;
+  bool changed;
+};
+
+TEST(FieldEditing, TypingByCharSetAndKind) {
+  const std::string full = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1";
+  const TypeCase cases[] = {
+      {"the character already there only moves", 0, 1, false, kName, "ALPHA", 'A', "ALPHA", 2,
+       false, false},
+      {"also in insert mode", 0, 1, true, kName, "ALPHA", 'A', "ALPHA", 2, false, false},
+      {"overwrite in the Name keeps the case", 0, 2, false, kName, "ALPHA", 'x', "AxPHA", 3, false,
+       true},
+      {"insert pushes the last character out", 0, 1, true, kName, full.c_str(), 'x',
+       "xABCDEFGHIJKLMNOPQRSTUVWXYZ", 2, false, true},
+      {"insert on the last column overwrites", 0, 27, true, kName, full.c_str(), 'x',
+       "ABCDEFGHIJKLMNOPQRSTUVWXYZx", 29, false, true},
+      {"Number upper-cases in overwrite", 0, 29, false, kNumber, "                   ", 'a',
+       "A                  ", 30, false, true},
+      {"Number stores as typed when inserting", 0, 29, true, kNumber, "                   ", 'a',
+       "a                  ", 30, false, true},
+      {"Number's last column upper-cases in insert mode", 0, 47, true, kNumber,
+       "                   ", 'a', "                  A", 49, false, true},
+      {"code page 437 letters are upper-cased", 0, 29, false, kNumber, "                   ",
+       0x82, "\x90                  ", 30, false, true},
+      {"Script refuses what DOS names cannot hold", 0, 61, false, kScript, "            ", '?',
+       "            ", 61, true, false},
+      {"Script upper-cases", 0, 61, false, kScript, "            ", 'q', "Q           ", 62,
+       false, true},
+      {"5 on the third baud column: 115200", 0, 51, false, kBaud, "  2400", '5', "115200", 52,
+       false, true},
+      {"1 on the fourth baud column: 110", 0, 52, false, kBaud, "  2400", '1', "   110", 56,
+       false, true},
+      {"blank on the first baud column: 2400", 0, 49, false, kBaud, "115200", ' ', "  2400", 50,
+       false, true},
+      {"a letter on the baud beeps", 0, 49, false, kBaud, "  2400", 'a', "  2400", 49, true,
+       false},
+      {"3 on the second baud column: 38400", 0, 50, false, kBaud, "  2400", '3', " 38400", 51,
+       false, true},
+      {"parity e stored upper-case", 0, 57, false, kParity, "N", 'e', "E", 58, false, true},
+      {"parity x beeps", 0, 57, false, kParity, "N", 'x', "N", 57, true, false},
+      {"data bits 9 beeps", 0, 56, false, 57, "8", '9', "8", 56, true, false},
+      {"D accepts h as H", 1, 70, false, kD, "F", 'h', "H", 1, false, true},
+      {"D refuses x", 1, 70, false, kD, "F", 'x', "F", 70, true, false},
+      {"P stores any character upper-cased", 1, 68, false, kP, " ", 'q', "Q", 70, false, true},
+      {"Total calls takes digits", 1, 65, false, kTotal, "    0", '7', "    7", 68, false, true},
+      {"Total calls refuses letters", 1, 65, false, kTotal, "    0", 'a', "    0", 65, true,
+       false},
+      {"character 255 is refused by the Name", 0, 5, false, kName, "ALPHA", 255, "ALPHA", 5,
+       true, false},
+  };
+  for (const TypeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EditorRig rig;
+    rig.s.columnView = c.view;
+    rig.s.insertMode = c.insert;
+    const int length = static_cast<int>(std::strlen(c.before));
+    PutField(rig, c.pos, c.before);
+    RedrawPage(rig.s);
+    rig.PutCursorOn(1, c.column);
+    DispatchCommand(rig.s, 0, c.typed);
+    EXPECT_EQ(Field(rig, c.pos, length), c.after);
+    EXPECT_EQ(rig.s.cursorColumn, c.columnAfter);
+    EXPECT_EQ(rig.host.terminal.bells, c.beep ? 1 : 0);
+    EXPECT_EQ(rig.fon().changed, c.changed);
+    // What is stored is what the row shows.
+    const int firstColumn = c.column - (rig.s.columnMap[c.view][c.column].textPos - c.pos);
+    if (c.changed) {
+      EXPECT_EQ(rig.ScreenText(5, firstColumn + 7, length), c.after);
+    }
+  }
+}
+
+TEST(FieldEditing, CharacterTwoHundredFiftyFiveIsRefusedEverywhere) {
+  EditorRig rig;
+  for (int view = 0; view < 2; ++view)
+    for (int c = 1; c <= kCursorColumns; ++c) {
+      if (rig.s.columnMap[view][c].right == 0) continue;
+      rig.s.columnView = view;
+      rig.PutCursorOn(1, c);
+      const EntryLine before = rig.fon().Entry(1);
+      DispatchCommand(rig.s, 0, 255);
+      EXPECT_EQ(rig.fon().Entry(1).bytes, before.bytes) << view << ":" << c;
+    }
+  EXPECT_FALSE(rig.fon().changed);
+}
+
+TEST(FieldEditing, CharSetsOfTheDateColumns) {
+  struct Case {
+    int set;
+    const char* accepted;
+    const char* refused;
+  };
+  const Case cases[] = {
+      {9, " 01", "2a"}, {10, "0123456789", " a"}, {11, " 123", "04"}, {16, "0123", " 4"},
+      {14, " 1", "02"}, {17, "12", "03 "}, {18, "0123456789", " a"}, {13, " 0123456789", "a"},
+  };
+  for (const Case& c : cases) {
+    for (const char* p = c.accepted; *p; ++p)
+      EXPECT_TRUE(InCharSet(c.set, static_cast<std::uint8_t>(*p))) << c.set << " '" << *p << "'";
+    for (const char* p = c.refused; *p; ++p)
+      EXPECT_FALSE(InCharSet(c.set, static_cast<std::uint8_t>(*p))) << c.set << " '" << *p << "'";
+  }
+}
+
+// The date is checked after every digit: while it is no date the digit stays,
+// the cursor stays on it and it beeps; a date is rewritten in normal form.
+TEST(FieldEditing, DatesAreValidatedDigitByDigit) {
+  EditorRig rig;
+  rig.s.currentYear = 1990;
+  rig.s.columnView = 1;
+  rig.PutCursorOn(1, 55);
+  DispatchCommand(rig.s, 21, 0);  // ^Y: the blank date
+  EXPECT_EQ(Field(rig, kDate, 10), "00-00-00  ");
+  EXPECT_TRUE(rig.fon().changed);
+
+  rig.s.cursorColumn = 49;
+  DispatchCommand(rig.s, 0, '2');  // not a month's first digit
+  EXPECT_EQ(Field(rig, kDate, 8), "00-00-00");
+  EXPECT_EQ(rig.host.terminal.bells, 1);
+
+  rig.s.cursorColumn = 50;
+  DispatchCommand(rig.s, 0, '1');  // month 1, day 0: no date yet
+  EXPECT_EQ(Field(rig, kDate, 8), "01-00-00");
+  EXPECT_EQ(rig.s.cursorColumn, 50);
+  EXPECT_EQ(rig.host.terminal.bells, 2);
+
+  rig.s.cursorColumn = 53;
+  DispatchCommand(rig.s, 0, '5');  // a month and day without year: this year
+  EXPECT_EQ(Field(rig, kDate, 10), "01-05-90  ");
+  EXPECT_EQ(rig.s.cursorColumn, 55);
+  EXPECT_EQ(rig.host.terminal.bells, 2);
+  EXPECT_EQ(rig.ScreenText(5, 49 + 7, 8), "01-05-90");
+
+  DispatchCommand(rig.s, 0, '8');
+  EXPECT_EQ(Field(rig, kDate, 8), "01-05-80");
+  EXPECT_EQ(rig.s.cursorColumn, 56);
+
+  rig.s.cursorColumn = 52;
+  DispatchCommand(rig.s, 0, '3');  // day 35 is no date
+  EXPECT_EQ(Field(rig, kDate, 8), "01-35-80");
+  EXPECT_EQ(rig.s.cursorColumn, 52);
+  EXPECT_EQ(rig.host.terminal.bells, 3);
+
+  rig.s.cursorColumn = 56;
+  DispatchCommand(rig.s, 21, 0);  // ^Y anywhere in the date resets all of it
+  EXPECT_EQ(Field(rig, kDate, 10), "00-00-00  ");
+  EXPECT_EQ(rig.s.cursorColumn, 56);
+}
+
+// The second digit of a four-letter year can be typed.
+TEST(FieldEditing, FourLetterYearsCanBeTyped) {
+  EditorRig rig;
+  rig.s.config.dateFormat.Assign("MM/DD/YYYY");
+  rig.s.config.dateSeparator = '/';
+  LayoutDateColumns(rig.s);
+  rig.s.columnView = 1;
+  PutField(rig, kDate, "01/05/2900");
+  rig.PutCursorOn(1, 56);
+  DispatchCommand(rig.s, 0, '0');
+  EXPECT_EQ(Field(rig, kDate, 10), " 1/ 5/2000");
+  EXPECT_EQ(rig.s.cursorColumn, 57);
+  EXPECT_EQ(rig.host.terminal.bells, 0);
+}
+
+struct DeleteCase {
+  const char* what;
+  int column;
+  int command;  // 19 Del, 20 Backspace, 21 ^Y
+  const char* name;
+  const char* after;
+  int row, columnAfter;
+  bool beep, changed;
+};
+
+TEST(FieldEditing, DelBackspaceAndClearToFieldEnd) {
+  const DeleteCase cases[] = {
+      {"Del closes up the field", 2, 19, "ABCDE", "ACDE ", 2, 2, false, true},
+      {"Del on the field's last column blanks it", 27, 19, "ABCDEFGHIJKLMNOPQRSTUVWXYZ1",
+       "ABCDEFGHIJKLMNOPQRSTUVWXYZ ", 2, 27, false, true},
+      {"Backspace deletes left and moves left", 3, 20, "ABCDE", "ACDE ", 2, 2, false, true},
+      {"Backspace on column 1 only moves to the row above", 1, 20, "ABCDE", "ABCDE", 1, 72,
+       false, false},
+      {"^Y blanks the rest of the Name", 3, 21, "ALPHA BETA", "AL        ", 2, 3, false, true},
+  };
+  for (const DeleteCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EditorRig rig;
+    rig.SetName(2, c.name);
+    RedrawPage(rig.s);
+    rig.PutCursorOn(2, c.column);
+    DispatchCommand(rig.s, c.command, 0);
+    EXPECT_EQ(std::string(rig.fon().Entry(2).View(el::kName, static_cast<int>(std::strlen(c.after)))),
+              c.after);
+    EXPECT_EQ(rig.s.cursorRow, c.row);
+    EXPECT_EQ(rig.s.cursorColumn, c.columnAfter);
+    EXPECT_EQ(rig.host.terminal.bells, c.beep ? 1 : 0);
+    EXPECT_EQ(rig.fon().changed, c.changed);
+    EXPECT_EQ(rig.ScreenText(6, 8, 27), std::string(rig.fon().Entry(2).View(el::kName, 27)));
+  }
+}
+
+TEST(FieldEditing, DeleteKeysOutsideTextFields) {
+  EditorRig rig;
+  rig.PutCursorOn(1, 49);
+  const EntryLine before = rig.fon().Entry(1);
+  DispatchCommand(rig.s, 21, 0);  // ^Y on the baud beeps
+  EXPECT_EQ(rig.host.terminal.bells, 1);
+  DispatchCommand(rig.s, 19, 0);  // Del there does nothing, silently
+  EXPECT_EQ(rig.host.terminal.bells, 1);
+  EXPECT_EQ(rig.fon().Entry(1).bytes, before.bytes);
+  EXPECT_FALSE(rig.fon().changed);
+}
+
+}  // namespace
+}  // namespace drx::test

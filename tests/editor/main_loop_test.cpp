@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editor/main_loop.h"
+#include "editor_rig.h"
+
+namespace drx::test {
+namespace {
+
+// Runs the loop over the keys; true when it returned (eXit), false when the
+// keys ran out.
+bool RunKeys(EditorRig& rig, std::string_view keys) {
+  rig.host.terminal.Type(keys);
+  try {
+    RunMainLoop(rig.s);
+    return true;
+  } catch (const ProgramEnd&) {
+    return false;
+  }
+}
+
+TEST(MainLoop, KeysWithoutMeaningBeepOrAreIgnored) {
+  struct Case {
+    const char* keys;
+    int beeps;
+  };
+  const Case cases[] = {
+      {"{Esc}", 1},          {"{Del}", 1},      {"{Ins}", 1},         {"{Bksp}", 1},
+      {"{^G}", 1},           {"{^V}", 1},       {"{^Y}", 1},          {"Z", 1},
+      {"{F7}", 1},           {"L", 1},          // a command whose routine is not installed
+      {"R{Alt-R}", 1},       {"R{F7}", 1},      {"R{^K}{^L}{^P}{^W}", 0},
+      {"{F2}", 0},           // clearing marks that are off says nothing
+  };
+  for (const Case& c : cases) {
+    EditorRig rig;
+    rig.s.commandTable[27] = nullptr;
+    EXPECT_FALSE(RunKeys(rig, c.keys));
+    EXPECT_EQ(rig.host.terminal.bells, c.beeps) << c.keys;
+    EXPECT_FALSE(rig.fon().changed) << c.keys;
+  }
+}
+
+TEST(MainLoop, ModesAndTheStatusLine) {
+  EditorRig rig;
+  RunKeys(rig, "r");
+  EXPECT_FALSE(rig.s.commandMode);
+  EXPECT_EQ(rig.ScreenText(3, 72, 7), "EDIT   ");
+  EXPECT_EQ(rig.ScreenText(25, 9, 5), " Edit");
+  RunKeys(rig, "ab{Esc}");  // typed into the Name in place
+  EXPECT_TRUE(rig.s.commandMode);
+  EXPECT_EQ(rig.Name(1), "ab");
+  EXPECT_EQ(rig.ScreenText(5, 8, 2), "ab");
+  EXPECT_EQ(rig.ScreenText(3, 72, 7), "COMMAND");
+  EXPECT_TRUE(rig.fon().changed);
+  EXPECT_EQ(rig.host.terminal.bells, 0);
+}
+
+TEST(MainLoop, CommandLettersInEitherCaseAndAltLettersInEditMode) {
+  struct Case {
+    const char* keys;
+    int view;
+    const char* name1;
+  };
+  const Case cases[] = {
+      {"o", 1, "E1"},      {"O", 1, "E1"},         {"R{Alt-O}", 1, "E1"}, {"Ro", 0, "o1"},
+      {"c", 0, ""},        {"R{Alt-C}", 0, ""},    {"C{^U}", 0, "E1"},    {"R{Alt-C}{^U}", 0, "E1"},
+      {"R{Alt-C}{Alt-U}", 0, "E1"},
+  };
+  for (const Case& c : cases) {
+    EditorRig rig;
+    RunKeys(rig, c.keys);
+    EXPECT_EQ(rig.s.columnView, c.view) << c.keys;
+    EXPECT_EQ(rig.Name(1), c.name1) << c.keys;
+    EXPECT_EQ(rig.host.terminal.bells, 0) << c.keys;
+  }
+}
+
+TEST(MainLoop, CursorAndMarkKeysWorkInBothModes) {
+  struct Case {
+    const char* keys;
+    int page, row, column;
+  };
+  const Case cases[] = {
+      {"{^X}{^X}{^D}", 1, 3, 2},   {"{Down}{Down}{Right}", 1, 3, 2}, {"{^X}{^E}", 1, 1, 1},
+      {"{^D}{^S}", 1, 1, 1},       {"{^C}", 2, 1, 1},                {"{^C}{^R}", 1, 1, 1},
+      {"{^B}", 20, 1, 1},          {"{^B}{^T}", 1, 1, 1},            {"{^I}", 1, 1, 29},
+      {"{Tab}{S-Tab}", 1, 1, 1},   {"{^F}", 1, 1, 4},               {"{^F}{^A}", 1, 1, 1},
+      {"{End}", 1, 1, 27},         {"{End}{Home}", 1, 1, 1},         {"{Enter}", 1, 2, 1},
+      {"{C-PgDn}{C-PgUp}", 1, 1, 1}, {"{PgDn}{PgUp}{PgUp}", 20, 1, 1}, {"{C-Right}{C-Left}", 1, 1, 1},
+  };
+  for (const char* mode : {"", "R"}) {
+    for (const Case& c : cases) {
+      EditorRig rig;
+      rig.SetName(1, "E1 X");
+      RunKeys(rig, std::string(mode) + c.keys);
+      const std::string what = std::string(mode) + c.keys;
+      EXPECT_EQ(rig.s.currentPage, c.page) << what;
+      EXPECT_EQ(rig.s.cursorRow, c.row) << what;
+      EXPECT_EQ(rig.s.cursorColumn, c.column) << what;
+      EXPECT_EQ(rig.host.terminal.bells, 0) << what;
+    }
+    EditorRig rig;
+    RunKeys(rig, std::string(mode) + "{Down}{F3}{Down}{F4}");
+    EXPECT_EQ(rig.ScreenText(3, 13, 12), "ON (2:3)    ") << mode;
+    RunKeys(rig, "{F6}");
+    EXPECT_EQ(rig.ScreenText(3, 13, 12), "ON (1:200)  ") << mode;
+    RunKeys(rig, "{F2}");
+    EXPECT_EQ(rig.ScreenText(3, 13, 12), "OFF         ") << mode;
+  }
+}
+
+TEST(MainLoop, HelpKeysOpenTheTopicAndAreNotRepeated) {
+  EditorRig rig;
+  std::vector<int> topics;
+  rig.s.showHelp = [&] { topics.push_back(rig.s.helpTopic); };
+  RunKeys(rig, "{F1}{Down}R{Alt-H}{Down}");
+  EXPECT_EQ(topics, (std::vector<int>{1, 1}));
+  EXPECT_EQ(rig.s.cursorRow, 3);
+  EXPECT_EQ(rig.host.terminal.bells, 0);
+}
+
+TEST(MainLoop, HighCharactersReachTheFieldsCharSet) {
+  EditorRig rig;
+  RunKeys(rig, "R\x82{Tab}\x82\xFF");  // é in the Name, then in the Number; 255 nowhere
+  EXPECT_EQ(rig.fon().Entry(1).Text(1), 0x82);
+  EXPECT_EQ(rig.fon().Entry(1).Text(30), 0x90);  // the Number stores capitals
+  EXPECT_EQ(rig.host.terminal.bells, 1);
+}
+
+TEST(MainLoop, InsKeyInEditMode) {
+  EditorRig rig;
+  RunKeys(rig, "R{Ins}");
+  EXPECT_TRUE(rig.s.insertMode);
+  EXPECT_EQ(rig.s.screen.cursorShape, CursorShape::Block);
+  RunKeys(rig, "z");  // inserted, as typed
+  EXPECT_EQ(rig.Name(1), "zE1");
+  RunKeys(rig, "{^V}");
+  EXPECT_FALSE(rig.s.insertMode);
+  EXPECT_EQ(rig.s.screen.cursorShape, CursorShape::Normal);
+}
+
+TEST(MainLoop, ExitLeavesTheLoopAndACancelledExitResumesIt) {
+  {
+    EditorRig rig;  // no exit routine installed: X just ends the loop
+    EXPECT_TRUE(RunKeys(rig, "{Down}X{Down}"));
+    EXPECT_EQ(rig.s.cursorRow, 2);
+    EXPECT_EQ(rig.host.terminal.bells, 0);
+  }
+  for (const char* keys : {"{Down}X{Down}", "R{Down}{Alt-X}{Down}"}) {
+    EditorRig rig;
+    int asked = 0;
+    int topicAtF1 = 0;
+    rig.s.commandTable[32] = [&] {  // an exit that the user cancels
+      ++asked;
+      rig.s.helpTopic = 22;
+      ReturnToMainLoop();
+    };
+    const bool editMode = keys[0] == 'R';
+    rig.s.showHelp = [&] { topicAtF1 = rig.s.helpTopic; };
+    EXPECT_FALSE(RunKeys(rig, std::string(keys) + "{F1}"));
+    EXPECT_EQ(asked, 1) << keys;
+    EXPECT_EQ(topicAtF1, 1) << keys;  // the loop's own topic again
+    EXPECT_EQ(rig.s.cursorRow, 3) << keys;
+    EXPECT_EQ(rig.s.commandMode, !editMode) << keys;
+  }
+}
+
+TEST(MainLoop, PagingAndTheViewSwitchRedrawTheScreen) {
+  EditorRig rig;
+  RunKeys(rig, "{PgDn}O{Down}");
+  EXPECT_EQ(rig.ScreenText(2, 8, 2), " 2");
+  EXPECT_EQ(rig.ScreenText(4, 2, 76),
+            "[D]   Name                            Password        LastCall    Total  P D");
+  EXPECT_EQ(rig.ScreenText(5, 2, 9), "11    E11");
+  EXPECT_EQ(rig.ScreenText(5, 68, 5), "    0");  // Total calls under its header
+  EXPECT_EQ(rig.s.screen.cursorRow, 6);
+  EXPECT_EQ(rig.s.screen.cursorCol, 8);
+  RunKeys(rig, "o");
+  EXPECT_EQ(rig.ScreenText(4, 2, 76),
+            "[D]   Name                             Number          Port       Script    ");
+  EXPECT_EQ(rig.ScreenText(5, 56, 6), "  2400");  // the baud under Port
+}
+
+}  // namespace
+}  // namespace drx::test
