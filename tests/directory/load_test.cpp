@@ -31,7 +31,7 @@ std::vector<FonRecord> Records(char file) {
     r = SampleRecord();
     SetString(r, rec::kName, std::string("File ") + file + " entry " + std::to_string(n));
     SetI32(r, rec::kTotalCalls, n);
-    SetI16(r, rec::kLastCall, n * 300);
+    SetI16(r, rec::kLastCall, n == 1 ? 0 : n * 300);  // 1 January 1900 to 2064
     r.bytes[rec::kWord28] = static_cast<std::uint8_t>(n);
   }
   return records;
@@ -101,6 +101,11 @@ TEST(LoadDirectory, LoadsAndResetsANewDirectory) {
   EXPECT_FALSE(fon.changed);
   EXPECT_FALSE(fon.marksOn);
   EXPECT_NE(fon.fileInode, 0u);
+  // Converted back, every entry is its record again, byte for byte, its
+  // date on either side of 2000 included.
+  const auto records = Records('A');
+  for (int n = 1; n <= kEntries; ++n)
+    ASSERT_EQ(EntryLineToRecord(fon.Entry(n), "mm-dd-yy", 2026).bytes, records[n - 1].bytes) << n;
   // A new directory brings a BlankLine of the settings of the moment.
   EXPECT_EQ(e.s.blankLine.View(el::kBaud, 6), "115200");
 }
@@ -258,6 +263,8 @@ TEST(LoadDirectory, OpenAndReadFailures) {
       {"open refused",
        [](FaultyDosFiles& f, int n) { f.FailCall(FileOp::Open, EACCES, n); }, 23,
        IoStatusFromErrno(EACCES, false)},
+      {"vanished before the open",
+       [](FaultyDosFiles& f, int n) { f.FailCall(FileOp::Open, ENOENT, n); }, 23, 2},
       {"read error", [](FaultyDosFiles& f, int) { f.FailCall(FileOp::Read, EIO); }, 24,
        TransferStatusFromErrno(EIO, false)},
       {"short read", [](FaultyDosFiles& f, int) { f.ShortTransfer(FileOp::Read, 1000); }, 24,
