@@ -235,21 +235,23 @@ TEST(MainScreen, BottomLineCentredBetweenFillCharacters) {
 TEST(MainScreen, EntryRowsAndFieldRedrawKeepColours) {
   Rig r;
   DrawMainScreen(r.s);
-  WriteEntryRow(r.s, "  1 ", "SMITH, JOHN", kBar, 1);
-  EXPECT_EQ(r.Text(2, 5, 15), "  1 SMITH, JOHN");
-  EXPECT_TRUE(r.AttrsAre(2, 5, 15, kBar));
-  WriteEntryRow(r.s, " 10 ", "LAST", kNormal, 10);
-  EXPECT_EQ(r.Text(2, 14, 8), " 10 LAST");
+  WriteEntryRow(r.s, "  1 * ", "SMITH, JOHN", kBar, 1);
+  EXPECT_EQ(r.Text(2, 5, 17), "  1 * SMITH, JOHN");
+  EXPECT_TRUE(r.AttrsAre(2, 5, 17, kBar));
+  WriteEntryRow(r.s, " 10   ", "LAST", kNormal, 10);
+  EXPECT_EQ(r.Text(2, 14, 10), " 10   LAST");
 
+  // Entry column 1, the Name's first character, is screen column 8.
   const std::uint8_t source[] = {'J', 'O', 'N', 'E', 'S'};
-  RedrawFieldText(r.s, 0, 0, source, 1, 1, 5);  // columns 1..5 are screen columns 8..12
-  EXPECT_EQ(r.Text(2, 5, 15), "  1 SMIJONESOHN");
-  EXPECT_TRUE(r.AttrsAre(2, 5, 15, kBar));
+  RedrawFieldText(r.s, 0, 0, source, 1, 1, 5);
+  EXPECT_EQ(r.Text(2, 5, 17), "  1 * JONES, JOHN");
   RedrawFieldText(r.s, 1, '#', nullptr, 1, 3, 3);
   EXPECT_EQ(r.Text(8, 5, 5), "JO#ES");
+  RedrawFieldText(r.s, 0, 0, source + 1, 1, 9, 10);
+  EXPECT_EQ(r.Text(8, 5, 11), "JO#ES, JONN");
   RedrawFieldText(r.s, 2, '!', source, 1, 1, 5);
   EXPECT_EQ(r.Text(8, 5, 5), "JO#ES");
-  EXPECT_TRUE(r.AttrsAre(2, 5, 15, kBar));
+  EXPECT_TRUE(r.AttrsAre(2, 5, 17, kBar));
 }
 
 TEST(MainScreen, CursorPlaceAndShape) {

@@ -110,10 +110,11 @@ TEST(SortFieldDialog, TableCursorAndExclusionsSurviveToTheNextUse) {
         const char* labels[] = {"Name", "Number", "  Area Code", "  Exchange", "Baud",
                                 "Total Calls", "Last Call", "Script", "Password"};
         for (int i = 0; i < 9; ++i) {
+          // The input area from column 19 covers the end of each label.
           std::string label = labels[i];
-          label.resize(22, ' ');
-          EXPECT_EQ(r.Text(kLeft + 5, kTop + 3 + i, 22), label);
-          EXPECT_TRUE(r.AttrsAre(kLeft + 5, kTop + 3 + i, 22, kPrompt));
+          label.resize(14, ' ');
+          EXPECT_EQ(r.Text(kLeft + 5, kTop + 3 + i, 14), label);
+          EXPECT_TRUE(r.AttrsAre(kLeft + 5, kTop + 3 + i, 14, kPrompt));
         }
         EXPECT_EQ(r.Text(kLeft + 20, kTop + 6, 1), "2");
         EXPECT_EQ(r.s.screen.cursorCol, kLeft + 25);
