@@ -317,6 +317,11 @@ void AnsiTerminal::Stop() {
   close(w);
   inBuf_.clear();
   inPos_ = 0;
+  in_ = out_ = -1;
+  // The signal has done its work (the program is ending); a later Start
+  // begins afresh.
+  gSignal = 0;
+  gResized = 0;
 }
 
 AnsiTerminal::~AnsiTerminal() { Stop(); }

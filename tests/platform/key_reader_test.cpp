@@ -1,0 +1,78 @@
+#include "platform/key_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/control.h"
+#include "platform/platform_state.h"
+#include "support/fakes.h"
+
+namespace drx {
+namespace {
+
+class KeyReaderTest : public ::testing::Test {
+ protected:
+  KeyReaderTest() : s(host.Host()) {}
+
+  // Every key until the input ends, and the exit code it ends with.
+  std::vector<KeyCode> ReadAll(int* exitCode = nullptr) {
+    std::vector<KeyCode> keys;
+    try {
+      for (;;) keys.push_back(ReadRawKey(s));
+    } catch (const ProgramEnd& end) {
+      if (exitCode) *exitCode = end.exitCode;
+    }
+    return keys;
+  }
+
+  test::FakeHost host;
+  PlatformState s;
+};
+
+TEST_F(KeyReaderTest, TheEscTimeoutSplitsWhatArrivesApart) {
+  struct Case {
+    const char* script;
+    std::vector<KeyCode> keys;
+  } cases[] = {
+      {"{Esc}x", {key::Esc, 0x2D78}},
+      {"\x1bx", {0x2D00}},                  // together: Alt-X
+      {"{Esc}{Up}", {key::Esc, key::Up}},
+      {"\x1b[{Wait}A", {0x1E41}},           // a sequence cut by a pause is dropped
+      {"\x1bO{Wait}P", {0x1800, 0x1950}},   // ESC O alone is Alt-O
+      {"{Esc}{Esc}", {key::Esc, key::Esc}},
+      {"\x1b", {key::Esc}},                 // the input ends after a lone ESC
+      {"a{Wait}b{F10}", {0x1E61, 0x3062, key::F10}},
+      {"\xE1\x81", {0x00E1, 0x0081}},
+  };
+  for (const Case& c : cases) {
+    host.terminal.Type(c.script);
+    int code = 0;
+    EXPECT_EQ(ReadAll(&code), c.keys) << c.script;
+    EXPECT_EQ(code, 129) << c.script;
+    EXPECT_TRUE(s.pendingKeys.empty());
+  }
+}
+
+TEST_F(KeyReaderTest, PresentsBeforeWaitingAndRepaintsAfterAResize) {
+  s.screen.Put(5, 3, 'Q', 0x1F);
+  std::string shownWhenWaiting;
+  host.terminal.onInputEmpty = [&] {
+    shownWhenWaiting = host.terminal.output;
+    host.terminal.onInputEmpty = nullptr;
+    host.terminal.Type("k");
+  };
+  EXPECT_EQ(ReadRawKey(s), 0x256B);
+  EXPECT_NE(shownWhenWaiting.find("Q"), std::string::npos);
+
+  const std::size_t before = host.terminal.output.size();
+  host.terminal.resized = true;
+  host.terminal.Type("k");
+  ReadRawKey(s);
+  const std::string repaint = host.terminal.output.substr(before);
+  EXPECT_NE(repaint.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(repaint.find("Q"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace drx

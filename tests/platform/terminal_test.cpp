@@ -1,0 +1,247 @@
+#include "platform/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/key_decoder.h"
+#include "platform/renderer.h"
+
+namespace drx {
+namespace {
+
+// The script as bytes, a pause shown as '|'.
+std::string Flat(std::string_view script) {
+  std::string out;
+  for (const ScriptItem& item : ParseKeyScript(script))
+    out += item.pause ? '|' : static_cast<char>(item.byte);
+  return out;
+}
+
+TEST(KeyScript, TextAndSpecialForms) {
+  struct Case {
+    const char* script;
+    std::string bytes;
+  } cases[] = {
+      {"abc", "abc"},
+      {"{Esc}x", "\x1b|x"},
+      {"{esc}", "\x1b|"},
+      {"a{Wait}b", "a|b"},
+      {"{Alt-x}{Alt-M}", "\x1bx\x1bM"},
+      {"{^c}{^Y}{^[}", "\x03\x19\x1b"},
+      {"{{}x}", "{x}"},
+      {"{Bogus}", "{Bogus}"},
+      {"{F1", "{F1"},
+      {"\x81\xE1", "\xc3\xbc\xc3\x9f"},  // code page 437 typed as UTF-8
+      {"\r\t", "\r\t"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Flat(c.script), c.bytes) << c.script;
+}
+
+TEST(KeyScript, EveryNamedKeyDecodesAsItself) {
+  struct Case {
+    const char* name;
+    KeyCode key;
+  } cases[] = {
+      {"{F1}", key::F1},         {"{F2}", key::F2},         {"{F3}", key::F3},
+      {"{F4}", key::F4},         {"{F5}", key::F5},         {"{F6}", key::F6},
+      {"{F7}", key::F7},         {"{F8}", key::F8},         {"{F9}", key::F9},
+      {"{F10}", key::F10},       {"{Up}", key::Up},         {"{Down}", key::Down},
+      {"{Left}", key::Left},     {"{Right}", key::Right},   {"{Home}", key::Home},
+      {"{End}", key::End},       {"{PgUp}", key::PgUp},     {"{PgDn}", key::PgDn},
+      {"{Ins}", key::Ins},       {"{Del}", key::Del},       {"{Tab}", key::Tab},
+      {"{S-Tab}", key::ShiftTab}, {"{Enter}", key::Enter},  {"{Bksp}", key::Backspace},
+      {"{C-Left}", key::CtrlLeft}, {"{C-Right}", key::CtrlRight},
+      {"{C-Home}", key::CtrlHome}, {"{C-End}", key::CtrlEnd},
+      {"{C-PgUp}", key::CtrlPgUp}, {"{C-PgDn}", key::CtrlPgDn},
+      {"{S-F1}", key::ShiftF1},  {"{A-F1}", key::AltF1},    {"{Alt-h}", 0x2300},
+      {"{^S}", 0x1F13},          {"{Esc}", key::Esc},
+  };
+  for (const Case& c : cases) {
+    std::string bytes;
+    for (const ScriptItem& item : ParseKeyScript(c.name))
+      if (!item.pause) bytes += static_cast<char>(item.byte);
+    const Decoded d = DecodeKey(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), true);
+    EXPECT_EQ(d.status, Decoded::Key) << c.name;
+    EXPECT_EQ(d.key, c.key) << c.name;
+    EXPECT_EQ(d.used, bytes.size()) << c.name;
+  }
+}
+
+TEST(ScriptedTerminal, PausesTimeoutsAndTheEndOfInput) {
+  ScriptedTerminal t;
+  int hookCalls = 0;
+  t.Type("a{Wait}b{Wait}");
+  EXPECT_EQ(t.ReadByte(-1), 'a');
+  EXPECT_EQ(t.ReadByte(30), Terminal::kTimeout);  // the pause, used up
+  EXPECT_EQ(t.ReadByte(30), 'b');
+  EXPECT_EQ(t.ReadByte(30), Terminal::kTimeout);
+  EXPECT_EQ(t.ReadByte(30), Terminal::kTimeout);  // dry: a timed read finds nothing
+
+  t.Type("{Wait}c");
+  EXPECT_EQ(t.ReadByte(-1), 'c');  // a read without a limit outlasts the pause
+
+  t.onInputEmpty = [&] {
+    if (++hookCalls == 1) t.Type("d");
+  };
+  EXPECT_EQ(t.ReadByte(-1), 'd');
+  EXPECT_EQ(t.ReadByte(-1), Terminal::kEnd);
+  EXPECT_EQ(t.ReadByte(-1), Terminal::kEnd);
+  EXPECT_EQ(hookCalls, 2);  // once per dry spell
+  t.TypeBytes("\x1b");
+  EXPECT_EQ(t.ReadByte(-1), 0x1B);
+  EXPECT_EQ(t.ReadByte(-1), Terminal::kEnd);
+  EXPECT_EQ(hookCalls, 3);
+
+  t.resized = true;
+  EXPECT_TRUE(t.TakeResized());
+  EXPECT_FALSE(t.TakeResized());
+}
+
+TEST(AnsiTerminal, FeaturesFollowTheTerminalType) {
+  using F = TerminalFeatures;
+  EXPECT_EQ(AnsiTerminal::FeaturesFor("xterm-256color", false), (F{true, F::RepeatAny}));
+  EXPECT_EQ(AnsiTerminal::FeaturesFor("xterm-256color", true), (F{true, F::RepeatAscii}));
+  EXPECT_EQ(AnsiTerminal::FeaturesFor("screen", true), (F{true, F::RepeatAscii}));
+  EXPECT_EQ(AnsiTerminal::FeaturesFor("screen", false), (F{false, F::NoRepeat}));
+  EXPECT_EQ(AnsiTerminal::FeaturesFor("linux", false), (F{true, F::NoRepeat}));
+}
+
+// A pseudo-terminal: the program's side is the slave, the test types and
+// reads on the master.
+class PtyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    winsize ws{30, 100, 0, 0};
+    ioctl(master, TIOCSWINSZ, &ws);
+    ASSERT_EQ(tcgetattr(slave, &original), 0);
+  }
+  void TearDown() override {
+    terminal.Stop();
+    if (slave >= 0) close(slave);
+    if (master >= 0) close(master);
+  }
+  // What the program wrote so far.
+  std::string Drain() {
+    std::string out;
+    char buf[4096];
+    for (;;) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) break;
+      const ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, static_cast<std::size_t>(n));
+    }
+    return out;
+  }
+  void TypeOnMaster(std::string_view s) {
+    ASSERT_EQ(write(master, s.data(), s.size()), static_cast<ssize_t>(s.size()));
+  }
+
+  int master = -1, slave = -1;
+  termios original{};
+  AnsiTerminal terminal;
+};
+
+TEST_F(PtyTest, StartTakesTheTtyAndStopGivesItBack) {
+  ASSERT_TRUE(terminal.Start(slave, slave));
+  termios raw{};
+  ASSERT_EQ(tcgetattr(slave, &raw), 0);
+  EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(raw.c_iflag & (IXON | ICRNL | INLCR | BRKINT | ISTRIP), 0u);
+  EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+  EXPECT_EQ(raw.c_cc[VMIN], 1);
+  EXPECT_EQ(raw.c_cc[VTIME], 0);
+  EXPECT_EQ(Drain(), Renderer::StartSequence());
+  EXPECT_EQ(terminal.Rows(), 30);
+  EXPECT_EQ(terminal.Columns(), 100);
+
+  // ^C, ^S and ^Z arrive as bytes; CR stays CR.
+  TypeOnMaster("\x03\x13\x1a\r");
+  EXPECT_EQ(terminal.ReadByte(-1), 0x03);
+  EXPECT_EQ(terminal.ReadByte(-1), 0x13);
+  EXPECT_EQ(terminal.ReadByte(-1), 0x1A);
+  EXPECT_EQ(terminal.ReadByte(-1), '\r');
+  EXPECT_EQ(terminal.ReadByte(20), Terminal::kTimeout);
+
+  terminal.Write("x\n");
+  terminal.Bell();
+  EXPECT_EQ(Drain(), "x\n\a");  // no output processing: LF stays LF
+
+  terminal.Stop();
+  EXPECT_EQ(Drain(), Renderer::EndSequence());
+  termios after{};
+  ASSERT_EQ(tcgetattr(slave, &after), 0);
+  EXPECT_EQ(after.c_lflag, original.c_lflag);
+  EXPECT_EQ(after.c_iflag, original.c_iflag);
+  EXPECT_EQ(after.c_oflag, original.c_oflag);
+  terminal.Stop();
+  EXPECT_EQ(Drain(), "");
+}
+
+TEST_F(PtyTest, SignalsWakeTheReaderAndSetTheirFlags) {
+  ASSERT_TRUE(terminal.Start(slave, slave));
+  Drain();
+  raise(SIGWINCH);
+  EXPECT_EQ(terminal.ReadByte(-1), Terminal::kInterrupted);
+  EXPECT_TRUE(terminal.TakeResized());
+  EXPECT_FALSE(terminal.TakeResized());
+  EXPECT_FALSE(AnsiTerminal::HangupPending());
+
+  raise(SIGTERM);
+  EXPECT_TRUE(AnsiTerminal::HangupPending());
+  EXPECT_EQ(AnsiTerminal::PendingSignal(), SIGTERM);
+  EXPECT_EQ(terminal.ReadByte(-1), Terminal::kEnd);
+  terminal.Stop();
+  EXPECT_FALSE(AnsiTerminal::HangupPending());
+}
+
+TEST_F(PtyTest, TheEndOfTheTtyEndsTheInput) {
+  ASSERT_TRUE(terminal.Start(slave, slave));
+  Drain();
+  close(master);
+  master = -1;
+  EXPECT_EQ(terminal.ReadByte(-1), Terminal::kEnd);
+  terminal.Write("nobody reads this");  // must neither block nor fail loudly
+}
+
+TEST_F(PtyTest, EmergencyRestorePutsTheTtyBack) {
+  ASSERT_TRUE(terminal.Start(slave, slave));
+  Drain();
+  AnsiTerminal::EmergencyRestore();
+  EXPECT_EQ(Drain(), Renderer::EndSequence());
+  termios after{};
+  ASSERT_EQ(tcgetattr(slave, &after), 0);
+  EXPECT_EQ(after.c_lflag, original.c_lflag);
+  terminal.Stop();
+  EXPECT_EQ(Drain(), "");  // already put back
+}
+
+TEST(AnsiTerminalStart, RefusesWhatIsNotATerminal) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  AnsiTerminal t;
+  EXPECT_FALSE(t.Start(fds[0], fds[1]));
+  close(fds[1]);
+  char c;
+  EXPECT_EQ(read(fds[0], &c, 1), 0);  // nothing was written
+  close(fds[0]);
+}
+
+}  // namespace
+}  // namespace drx
