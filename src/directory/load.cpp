@@ -83,7 +83,12 @@ bool LoadDirectory(DirectoryState& s, std::string_view givenName, bool intoFirst
   s.helpTopic = 26;
 
   std::string name = ForceFonExtension(givenName);
-  if (!FileExists(s, name) && DirectoryPartLength(name) == 0) name = s.kolterDir + name;
+  if (!FileExists(s, name) && DirectoryPartLength(name) == 0) {
+    // Joined as a directory, even when it came without its separator.
+    std::string dir = s.kolterDir;
+    if (!dir.empty() && !IsSeparator(dir.back()) && dir.back() != ':') dir += '/';
+    name = dir + name;
+  }
   std::int32_t size = 0;
   // A name too long to keep could not be saved under the name it was read
   // from, so it counts as not found.

@@ -336,6 +336,9 @@ TEST(LoadDirectory, WhereABareNameIsLookedFor) {
   ASSERT_TRUE(e.Load("mylist"));
   EXPECT_TRUE(e.Holds(e.s.currentFon, 'K'));
   EXPECT_EQ(fs::path(std::string(e.s.currentFon->fullName.View())).filename(), "mylist.fon");
+  e.s.kolterDir.pop_back();  // without its separator it is still a directory
+  ASSERT_TRUE(e.Load("MYLIST"));
+  EXPECT_TRUE(e.Holds(e.s.currentFon, 'K'));
 
   e.s.kolterDir.clear();
   ASSERT_TRUE(e.Load("MYLIST"));
