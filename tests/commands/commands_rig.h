@@ -199,6 +199,26 @@ struct CommandsRig {
     return true;
   }
 
+  // The main loop over several key scripts, with a look at the state after
+  // each (taken when the loop has read all its keys). True when the eXit
+  // command ended the loop.
+  struct Step {
+    std::string keys;
+    std::function<void()> check;
+  };
+  bool Script(std::vector<Step> steps) {
+    std::size_t next = 0;
+    terminal.onInputEmpty = [&] {
+      if (next < steps.size() && steps[next].check) steps[next].check();
+      if (++next < steps.size()) terminal.Type(steps[next].keys);
+    };
+    if (!steps.empty()) terminal.Type(steps[0].keys);
+    const bool exited = Keys("");
+    if (exited && next < steps.size() && steps[next].check) steps[next].check();
+    terminal.onInputEmpty = nullptr;
+    return exited;
+  }
+
   EntryLine& Entry(int n) { return s.Current().Entry(n); }
   std::string Name(int n) { return std::string(Entry(n).View(el::kName, el::kNameLen)); }
   std::string Row(int row) const { return s.screen.RowText(row); }

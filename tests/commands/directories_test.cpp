@@ -1,0 +1,245 @@
+#include "commands/directories.h"
+
+#include "commands_rig.h"
+
+namespace drx::test {
+namespace {
+
+std::vector<FonRecord> Named(const std::string& prefix) {
+  std::vector<FonRecord> records;
+  for (int n = 1; n <= 30; ++n) records.push_back(Rec(prefix + std::to_string(n), "555-0000"));
+  return records;
+}
+
+struct TwoRig : CommandsRig {
+  TwoRig() {
+    Write("KOLTER.FON", FonImage(Named("ALPHA ")));
+    Write("SECOND.FON", FonImage(Named("BRAVO ")));
+    Write("THIRD.FON", FonImage(Named("CHARLIE ")));
+    EXPECT_TRUE(Load("KOLTER.FON"));
+  }
+  std::string Current() const { return s.currentFon->fullName.Str(); }
+  std::string Slot(const FonBuffer* fon) const { return fon ? fon->fullName.Str() : "-"; }
+  std::string First() const { return Slot(s.firstFon); }
+  std::string Second() const { return Slot(s.secondFon); }
+  bool Shows(const std::string& text) const {
+    for (int row = 1; row <= s.screen.Rows(); ++row)
+      if (Row(row).find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+struct Place {
+  int page, row, column, view;
+  bool marksOn;
+  int markStart, markEnd, undoCount;
+  bool operator==(const Place&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Place& p) {
+  return os << "page " << p.page << " row " << p.row << " column " << p.column << " view "
+            << p.view << " marks " << p.marksOn << " " << p.markStart << ".." << p.markEnd
+            << " undo " << p.undoCount;
+}
+Place Here(const CommandsState& s) {
+  const FonBuffer& f = *s.currentFon;
+  return {s.currentPage, s.cursorRow, s.cursorColumn, s.columnView, f.marksOn,
+          f.markStart,  f.markEnd,   f.undoCount};
+}
+
+TEST(TwoDirectories, EachComesBackWhereItWasAfterSwitch) {
+  TwoRig r;
+  Place first{}, second{};
+  r.Script({
+      // Page 2, row 4, a column of the other view, marks 13..14 cleared.
+      {"{PgDn}{Down}{Down}{Tab}O{F3}{Down}{F4}C", [&] { first = Here(r.s); }},
+      {"LSECOND{Enter}y",
+       [&] {
+         EXPECT_EQ(r.Current(), "SECOND.FON");
+         EXPECT_EQ(r.Second(), "SECOND.FON");
+         EXPECT_EQ(r.First(), "KOLTER.FON");
+         EXPECT_EQ(r.asked, std::vector<std::string>{"keep"});
+         EXPECT_TRUE(r.Shows("BRAVO 1 "));
+       }},
+      {"{Down}{Down}{Down}{Down}O{Right}{F6}", [&] { second = Here(r.s); }},
+      {"W",
+       [&] {
+         EXPECT_EQ(r.Current(), "KOLTER.FON");
+         EXPECT_EQ(Here(r.s), first);
+         EXPECT_TRUE(r.Shows("ALPHA 11 "));
+       }},
+      {"W",
+       [&] {
+         EXPECT_EQ(r.Current(), "SECOND.FON");
+         EXPECT_EQ(Here(r.s), second);
+       }},
+  });
+  EXPECT_EQ(first, (Place{2, 4, first.column, 1, true, 13, 14, 1}));
+  EXPECT_EQ(second.view, 0);
+  EXPECT_EQ(second.markEnd, 200);
+  EXPECT_TRUE(r.messages.empty());
+}
+
+TEST(TwoDirectories, AbandonReplacesTheCurrentOneSavingOnlyWhenChanged) {
+  struct Row {
+    bool change;
+    const char* answers;  // after the Keep question's N
+    std::vector<std::string> asked;
+    bool saved;
+  } rows[] = {
+      {false, "", {"keep"}, false},
+      {true, "n", {"keep", "save"}, false},
+      {true, "y", {"keep", "save"}, true},
+  };
+  for (const Row& row : rows) {
+    TwoRig r;
+    const std::string before = r.Read("KOLTER.FON");
+    r.Script({{std::string(row.change ? "C" : "") + "LSECOND{Enter}n" + row.answers, nullptr}});
+    EXPECT_EQ(r.asked, row.asked);
+    EXPECT_EQ(r.First(), "SECOND.FON");
+    EXPECT_EQ(r.Second(), "-");
+    EXPECT_EQ(r.Current(), "SECOND.FON");
+    EXPECT_EQ(r.Read("KOLTER.FON") != before, row.saved);
+    EXPECT_EQ(r.Exists("KOLTER.BAQ"), row.saved);
+    EXPECT_TRUE(r.Shows("BRAVO 1 "));
+  }
+}
+
+TEST(TwoDirectories, ThirdFileWithBothKeptGivesMessage26) {
+  TwoRig r;
+  r.Script({{"LSECOND{Enter}yWLTHIRD{Enter}yy", nullptr}});
+  EXPECT_EQ(r.messages, std::vector<int>{26});
+  EXPECT_EQ(r.asked, (std::vector<std::string>{"keep", "keep", "keep"}));
+  EXPECT_EQ(r.Current(), "SECOND.FON");  // the other one, shown and asked about
+  EXPECT_EQ(r.First(), "KOLTER.FON");
+  EXPECT_EQ(r.Second(), "SECOND.FON");
+}
+
+TEST(TwoDirectories, KeepingTheCurrentOneReplacesTheOther) {
+  TwoRig r;
+  // Change SECOND, go back to KOLTER, load THIRD keeping KOLTER: SECOND is
+  // shown, abandoned and saved first.
+  r.Script({{"LSECOND{Enter}yCWLTHIRD{Enter}yny", nullptr}});
+  EXPECT_EQ(r.asked, (std::vector<std::string>{"keep", "keep", "keep", "save"}));
+  EXPECT_TRUE(r.messages.empty());
+  EXPECT_EQ(r.First(), "KOLTER.FON");
+  EXPECT_EQ(r.Second(), "THIRD.FON");
+  EXPECT_EQ(r.Current(), "THIRD.FON");
+  EXPECT_TRUE(r.Exists("SECOND.BAQ"));
+}
+
+TEST(TwoDirectories, FileLoadedInTheOtherSlotGivesMessage35) {
+  TwoRig r;
+  r.Script({{"LSECOND{Enter}yLKOLTER{Enter}n", [&] {
+               EXPECT_EQ(r.messages, std::vector<int>{35});
+               EXPECT_EQ(r.Current(), "SECOND.FON");
+               EXPECT_EQ(r.First(), "KOLTER.FON");
+             }},
+            // A file can be loaded again over itself.
+            {"LSECOND{Enter}n", [&] {
+               EXPECT_EQ(r.messages, std::vector<int>{35});
+               EXPECT_EQ(r.Second(), "SECOND.FON");
+             }}});
+}
+
+TEST(TwoDirectories, FailedLoadIntoTheEmptySlotKeepsTheFirstWhereItWas) {
+  TwoRig r;
+  Place before{};
+  r.Script({{"{PgDn}{Down}", [&] { before = Here(r.s); }},
+            {"LNOSUCH{Enter}y", [&] {
+               EXPECT_EQ(r.messages, std::vector<int>{22});
+               EXPECT_EQ(r.Current(), "KOLTER.FON");
+               EXPECT_EQ(r.Second(), "-");
+               EXPECT_EQ(Here(r.s), before);
+             }},
+            {"W", nullptr}});
+  EXPECT_EQ(r.messages, (std::vector<int>{22, 21}));
+}
+
+TEST(TwoDirectories, EscAtTheFileNameOrTheKeepQuestionChangesNothing) {
+  for (const char* keys : {"L{Esc}", "L{^Y}{Enter}", "LSECOND{Enter}{Esc}"}) {
+    TwoRig r;
+    r.Script({{keys, nullptr}});
+    EXPECT_EQ(r.Current(), "KOLTER.FON") << keys;
+    EXPECT_EQ(r.Second(), "-") << keys;
+    EXPECT_TRUE(r.messages.empty()) << keys;
+    EXPECT_EQ(r.s.lineEditor.fieldWidth, LineEditorSettings{}.fieldWidth) << keys;
+    EXPECT_FALSE(r.s.lineEditor.upperCase) << keys;
+  }
+}
+
+TEST(TwoDirectories, QuitFromEitherSlot) {
+  {
+    TwoRig r;
+    r.Script({{"LSECOND{Enter}yQy", nullptr}});
+    EXPECT_EQ(r.Current(), "KOLTER.FON");
+    EXPECT_EQ(r.First(), "KOLTER.FON");
+    EXPECT_EQ(r.Second(), "-");
+    EXPECT_TRUE(r.Shows("ALPHA 1 "));
+  }
+  {
+    TwoRig r;
+    const std::size_t heapBefore = r.s.heap.MemAvail();
+    r.Script({{"LSECOND{Enter}yWCQyn", nullptr}});  // KOLTER changed, not saved
+    EXPECT_EQ(r.asked, (std::vector<std::string>{"keep", "sure", "save"}));
+    EXPECT_EQ(r.Current(), "SECOND.FON");
+    EXPECT_EQ(r.First(), "SECOND.FON");
+    EXPECT_EQ(r.Second(), "-");
+    EXPECT_FALSE(r.Exists("KOLTER.BAQ"));
+    EXPECT_TRUE(r.Shows("BRAVO 1 "));
+    EXPECT_EQ(r.s.heap.MemAvail(), heapBefore);  // the quit directory and its backup went
+  }
+}
+
+TEST(TwoDirectories, QuitAnswersOtherThanYesAndFailedSaveKeepIt) {
+  for (const char* keys : {"Qn", "Q{Esc}", "CQy{Esc}"}) {
+    TwoRig r;
+    r.Script({{std::string("LSECOND{Enter}y") + keys, nullptr}});
+    EXPECT_EQ(r.Second(), "SECOND.FON") << keys;
+    EXPECT_EQ(r.Current(), "SECOND.FON") << keys;
+  }
+  TwoRig r;
+  r.disk.FailCall(FileOp::Create, EACCES, 1, ".DRX");
+  r.Script({{"LSECOND{Enter}yCQyy", nullptr}});
+  EXPECT_EQ(r.messages, (std::vector<int>{4, 32}));
+  EXPECT_EQ(r.Second(), "SECOND.FON");
+  EXPECT_EQ(r.Current(), "SECOND.FON");
+}
+
+TEST(TwoDirectories, OneDirectoryRefusesSwitchAndQuit) {
+  TwoRig r;
+  r.Script({{"WQ", nullptr}});
+  EXPECT_EQ(r.messages, (std::vector<int>{21, 21}));
+  EXPECT_TRUE(r.asked.empty());
+}
+
+TEST(Exit, BothChangedAsksTwiceAndEscAtTheSecondCancelsAfterTheFirstIsSaved) {
+  TwoRig r;
+  const bool exited = r.Script({{"CLSECOND{Enter}yCXyy{Esc}", [&] {
+                                  EXPECT_EQ(r.asked, (std::vector<std::string>{
+                                                         "keep", "sure", "save", "save"}));
+                                  EXPECT_TRUE(r.Exists("SECOND.BAQ"));   // saved first
+                                  EXPECT_FALSE(r.Exists("KOLTER.BAQ"));  // not saved
+                                  EXPECT_EQ(r.Current(), "KOLTER.FON");  // shown for its question
+                                  EXPECT_TRUE(r.Shows("ALPHA 2 "));
+                                }},
+                               // Asked again, only the one still changed needs saving.
+                               {"Xyy", nullptr}});
+  EXPECT_TRUE(exited);
+  EXPECT_EQ(r.asked, (std::vector<std::string>{"keep", "sure", "save", "save", "sure", "save"}));
+  EXPECT_TRUE(r.Exists("KOLTER.BAQ"));
+}
+
+TEST(Exit, AnswersAtTheFirstQuestion) {
+  struct Row {
+    const char* keys;
+    bool exits;
+  } rows[] = {{"Xy", true}, {"Xn", false}, {"X{Esc}", false}, {"CXyn", true}, {"CXy{Esc}", false}};
+  for (const Row& row : rows) {
+    TwoRig r;
+    EXPECT_EQ(r.Script({{row.keys, nullptr}}), row.exits) << row.keys;
+    EXPECT_FALSE(r.Exists("KOLTER.BAQ")) << row.keys;
+  }
+}
+
+}  // namespace
+}  // namespace drx::test
