@@ -200,6 +200,18 @@ TEST(StartUp, ConfigurationWarnings) {
   }
 }
 
+TEST(StartUp, BundledSampleLoadsWithItsSettings) {
+  ProgramHarness h;
+  h.CopyFromBuild("KOLTER.FON", "kol/KOLTER.FON");
+  h.CopyFromBuild("KOLTER.CNF", "kol/KOLTER.CNF");
+  h.CopyFromBuild("DRX.HLP", "kol/DRX.HLP");
+  h.SetEnv("KOLTER", (h.dir().path() / "kol").string());
+  h.Run({h.dir().path().string() + "/kol/kolter"}, "XY");
+  EXPECT_TRUE(h.messages.empty());
+  EXPECT_FALSE(Loaded(h).empty());
+  EXPECT_FALSE(h.program.config.versionTooOld);
+}
+
 TEST(StartUp, ShortScreenWarnsAndGoesOn) {
   ProgramHarness h(24);
   h.WriteFon("KOLTER.FON", {Record("A")});

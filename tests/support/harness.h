@@ -5,6 +5,8 @@
 //
 //   ProgramHarness h;                        // 25 rows, default heap
 //   h.WriteFon("KOLTER.FON", {Record("ALPHA", "555-1234")});
+//   h.CopyFromBuild("KOLTER.FON");           // or the bundled sample (also
+//                                            // KOLTER.CNF, DRX.HLP)
 //   int code = h.Run({}, "R{Down}abc{Esc}X");  // key script, see terminal.h
 //   h.Row(5);            // screen row 5 as code page 437 bytes
 //   h.Char(8, 5), h.Attr(8, 5)
@@ -16,6 +18,7 @@
 // 129), so a test need not end with the eXit keys. Set h.program fields or
 // h.program.beforeMainLoop before Run to arrange a case. Header-only: a test
 // program that includes it links the startup layer.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -105,6 +108,13 @@ class ProgramHarness {
   std::filesystem::path WriteFon(const std::string& relative,
                                  const std::vector<FonRecord>& records) {
     return host.dir.Write(relative, FonBytes(records));
+  }
+  // A sample file the build makes from data/ (KOLTER.FON, KOLTER.CNF,
+  // DRX.HLP; the "sample" target, which every test program depends on).
+  std::filesystem::path CopyFromBuild(const std::string& name, std::string relative = "") {
+    if (relative.empty()) relative = name;
+    std::ifstream in(std::string(DRX_BINARY_DIR) + "/" + name, std::ios::binary);
+    return host.dir.Write(relative, std::string(std::istreambuf_iterator<char>(in), {}));
   }
   std::filesystem::path WriteFile(const std::string& relative, const std::string& bytes) {
     return host.dir.Write(relative, bytes);
