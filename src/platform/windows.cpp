@@ -162,20 +162,17 @@ void SwapOut(TextScreen& screen, Window& w) {
     }
 }
 
-// The reverse of SwapOut over whatever now lies beneath. The window's cells
-// on its frame rows above keepBelow come back from the block; every other
-// cell of the area is saved from the screen. Cells outside the kept rows are
-// then drawn anew (the caller draws them), and the shadow is laid over the
-// new background.
-void SwapIn(PlatformState& s, Window& w, int keepBelow) {
-  TextScreen& screen = s.screen;
+// The reverse of SwapOut over whatever now lies beneath: the window's own
+// cells come back from the block, every other cell of the area (where the
+// shadow goes) is saved from the screen; the caller then lays the shadow.
+void SwapIn(TextScreen& screen, Window& w) {
   const Rect& r = w.savedRect;
   const int stride = r.x2 - r.x1 + 1;
   for (int row = r.y1; row <= r.y2; ++row)
     for (int col = r.x1; col <= r.x2; ++col) {
       if (!OnScreen(screen, col, row)) continue;
       Cell& kept = w.saved[(row - r.y1) * stride + (col - r.x1)];
-      if (row < keepBelow && InRect(w.frame, col, row))
+      if (InRect(w.frame, col, row))
         std::swap(kept, screen.At(col, row));
       else
         kept = screen.At(col, row);
@@ -194,7 +191,7 @@ std::vector<Window*> Lift(PlatformState& s, std::size_t from) {
 
 void Drop(PlatformState& s, const std::vector<Window*>& windows) {
   for (Window* w : windows) {
-    SwapIn(s, *w, w->frame.y2 + 1);
+    SwapIn(s.screen, *w);
     DrawShadow(s.screen, *w, s.windowOptions.shadowAttr);
     s.windowStack.push_back(w);
   }
@@ -327,13 +324,14 @@ bool ResizeWindow(PlatformState& s, Window& w, int deltaRows) {
   SwapOut(screen, w);
   s.windowStack.pop_back();
 
-  // Rows above both the old and the new bottom frame row keep what the
-  // window shows; the rest of it is drawn anew.
+  // The block keeps its stride, so the rows above both the old and the new
+  // bottom frame row come back as the window showed them; the rows from
+  // there down are drawn anew.
   const int keepBelow = std::min(w.frame.y2, frame.y2);
   w.frame = frame;
   w.savedRect = SaveRectFor(screen, frame);
   w.savedShadow = w.shadow && ShadowFits(screen, frame);
-  SwapIn(s, w, keepBelow);
+  SwapIn(screen, w);
   const FrameChars& fc = s.windowOptions.frame;
   const int width = frame.x2 - frame.x1 + 1;
   for (int row = keepBelow; row < frame.y2; ++row) {

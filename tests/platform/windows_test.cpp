@@ -66,7 +66,7 @@ TEST_F(WindowsTest, ShowDrawsFrameAndInsideAndRemoveRestoresEverything) {
   EXPECT_EQ(TopWindow(s), w);
   const TextScreen& t = s.screen;
   EXPECT_EQ(t.At(10, 5), (Cell{0xD5, 0x1F}));
-  EXPECT_EQ(t.At(20, 5).ch, 0xCD);
+  EXPECT_EQ(t.At(12, 5).ch, 0xCD);
   EXPECT_EQ(t.At(30, 5), (Cell{0xB8, 0x1F}));
   EXPECT_EQ(t.At(10, 8), (Cell{0xB3, 0x1F}));
   EXPECT_EQ(t.At(30, 8), (Cell{0xB3, 0x1F}));
