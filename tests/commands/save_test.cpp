@@ -35,6 +35,7 @@ std::string Holding(const CommandsRig& r, const std::string& name) {
 constexpr std::size_t kWhole = kFonFileSize;
 constexpr std::size_t kTiny = 100;
 constexpr std::int64_t kPlenty = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kNoFigure = kPlenty + 1;  // the drive reports no free space
 
 enum class Outcome { Saved, Failed, Abandoned };
 
@@ -72,7 +73,11 @@ TEST_P(SaveTable, MessagesResultAndFiles) {
   if (!c.fon) fs::remove(r.host.dir.path() / "KOLTER.FON");
   if (c.baq) r.Write("KOLTER.BAQ", kBak.substr(0, c.baq));
   if (c.drx) r.Write("KOLTER.DRX", kJunk);
-  if (c.spare != kPlenty) r.disk.capacity = r.disk.Used() + c.spare;
+  if (c.spare == kNoFigure) {
+    r.disk.SetFreeSpace(-1);
+  } else if (c.spare != kPlenty) {
+    r.disk.capacity = r.disk.Used() + c.spare;
+  }
   for (const Fault& f : c.faults) r.disk.FailCall(f.op, f.err, 1, f.suffix);
   const auto linesBefore = r.s.Current().lines;
 
@@ -134,6 +139,12 @@ const SaveCase kSaveCases[] = {
      {"full BAQ"}, "-", "old", "-"},
     {"StillShortAfterErasing", true, 0, false, -10000, {}, "y", Outcome::Failed, {2},
      {"full FON"}, "-", "-", "-"},
+    // A drive without a figure counts as full, however much is erased.
+    {"NoFreeSpaceFigure", true, kWhole, false, kNoFigure, {}, "n", Outcome::Failed, {2},
+     {"full BAQ"}, "-", "old", "-"},
+    // The directory's own sync comes after the renames: too late to matter.
+    {"SyncDirFails", true, kWhole, false, kPlenty, {{FileOp::SyncDir, EIO, ""}}, "",
+     Outcome::Saved, {}, {}, "new", "old", "-"},
     {"CreateFails", true, kWhole, false, kPlenty, {{FileOp::Create, EACCES, ".DRX"}}, "",
      Outcome::Failed, {4, 32}, {}, "old", "bak", "-"},
     {"WriteFails", true, kWhole, false, kPlenty, {{FileOp::Write, ENOSPC, ".DRX"}}, "",
