@@ -45,7 +45,7 @@ void AddKey(CommandsState& s, int first, int last, bool descending) {
 void AddDateKey(CommandsState& s, char letter, bool descending) {
   for (int i = 0; i < s.datePartCount; ++i) {
     const DatePart& part = s.dateParts[static_cast<std::size_t>(i)];
-    if (part.letter == letter || part.letter == letter - 32)
+    if (part.letter == letter)
       AddKey(s, kLastCallText + part.first, kLastCallText + part.last, descending);
   }
 }
