@@ -284,6 +284,23 @@ TEST(Undo, ShortageGivesUpOnlyTheCurrentDirectorysOldestBackups) {
   EXPECT_TRUE(rig.host.heap.CheckConsistent());
 }
 
+// Without memory for its backup a command goes on all the same; there is
+// then nothing to undo and the directory stays changed.
+TEST(Undo, CommandWithoutRoomForItsBackupGoesOn) {
+  EditorRig rig(25, sizeof(FonBuffer) + 4096);
+  rig.PutCursorOn(3);
+  DispatchCommand(rig.s, kClear, 0);
+  ASSERT_EQ(rig.fon().undoCount, 1);
+  rig.Mark(1, 200);
+  DispatchCommand(rig.s, kClear, 0);  // a backup of 200 entries cannot be had
+  EXPECT_EQ(rig.fon().undoCount, 0);  // the older one was given up trying
+  EXPECT_EQ(rig.Name(150), "");
+  DispatchCommand(rig.s, kUndo, 0);
+  EXPECT_EQ(rig.messages, std::vector<int>{11});
+  EXPECT_TRUE(rig.fon().changed);
+  EXPECT_TRUE(rig.host.heap.CheckConsistent());
+}
+
 TEST(Undo, TwoChangesOneUndoThenAShortage) {
   EditorRig rig(25, 2 * sizeof(FonBuffer));
   for (int k : {1, 11}) {
