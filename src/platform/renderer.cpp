@@ -239,6 +239,7 @@ std::string Renderer::Draw(const TextScreen& screen, int rows, int cols) {
     Repaint(screen, out);
     valid_ = true;
   }
+  Scroll(screen, out);
   for (int r = 1; r <= rows_; ++r) DrawRow(screen, r, out);
 
   if (screen.cursorShape == CursorShape::Hidden) {
@@ -259,6 +260,103 @@ std::string Renderer::Draw(const TextScreen& screen, int rows, int cols) {
     visibleKnown_ = true;
   }
   return out;
+}
+
+// When rows of the screen are rows the terminal shows, a few rows up or
+// down (a text scrolled by a line), the terminal scrolls them itself inside
+// a scroll region: a line feed at its bottom or a reverse index at its top.
+void Renderer::Scroll(const TextScreen& screen, std::string& out) {
+  constexpr int kMaxShift = 3;
+  const auto at = [&](int row, int col) {
+    return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(cols_) +
+           static_cast<std::size_t>(col - 1);
+  };
+  // Cells of the screen's row `row` the terminal does not show yet.
+  auto changed = [&](int row) {
+    int n = 0;
+    for (int c = 1; c <= cols_; ++c)
+      if (!known_[at(row, c)] || !Looks(shown_[at(row, c)], screen.At(c, row))) ++n;
+    return n;
+  };
+  auto showsAs = [&](int row, int shownRow) {
+    for (int c = 1; c <= cols_; ++c)
+      if (!known_[at(shownRow, c)] || !Looks(shown_[at(shownRow, c)], screen.At(c, row)))
+        return false;
+    return true;
+  };
+  std::vector<int> changes(static_cast<std::size_t>(rows_) + 1);
+  int anyChange = 0;
+  for (int r = 1; r <= rows_; ++r) anyChange += changes[static_cast<std::size_t>(r)] = changed(r);
+  // Worth it only when it saves more than the scroll costs.
+  constexpr int kMinGain = 40;
+  if (anyChange < kMinGain) return;
+
+  // A row the scroll empties costs what it then needs beyond its own changes.
+  auto emptied = [&](int row) {
+    int n = 0;
+    const Cell blank{' ', static_cast<std::uint8_t>(attr_ < 0 ? 0 : attr_)};
+    for (int c = 1; c <= cols_; ++c)
+      if (!features.erase || attr_ < 0 || !Looks(blank, screen.At(c, row))) ++n;
+    return n - changes[static_cast<std::size_t>(row)];
+  };
+
+  int bestGain = kMinGain, bestShift = 0, bestFirst = 0, bestLast = 0;
+  for (int d = -kMaxShift; d <= kMaxShift; ++d) {
+    if (d == 0) continue;
+    int first = 0, gain = 0;
+    for (int r = 1; r <= rows_ + 1; ++r) {
+      const bool fits = r <= rows_ && r + d >= 1 && r + d <= rows_ && showsAs(r, r + d);
+      if (fits) {
+        if (!first) first = r, gain = 0;
+        gain += changes[static_cast<std::size_t>(r)];
+        continue;
+      }
+      if (first) {
+        const int last = r - 1;
+        for (int k = 1; k <= (d > 0 ? d : -d); ++k) gain -= emptied(d > 0 ? last + k : first - k);
+        if (gain > bestGain) bestGain = gain, bestShift = d, bestFirst = first, bestLast = last;
+      }
+      first = 0;
+    }
+  }
+  if (!bestShift) return;
+
+  // The region: the rows that move and the rows they leave or enter.
+  const int d = bestShift;
+  const int top = d > 0 ? bestFirst : bestFirst + d;
+  const int bottom = d > 0 ? bestLast + d : bestLast;
+  out += "\x1b[";
+  AppendNumber(out, top);
+  out += ';';
+  AppendNumber(out, bottom);
+  out += 'r';
+  // Setting the region homes the cursor; go by absolute position anyway.
+  out += Move(0, 0, 1, d > 0 ? bottom : top);
+  for (int i = 0; i < (d > 0 ? d : -d); ++i) out += d > 0 ? "\n" : "\x1bM";
+  out += "\x1b[r";
+  ttyCol_ = ttyRow_ = 0;
+
+  const std::size_t width = static_cast<std::size_t>(cols_);
+  auto moveRow = [&](int to, int from) {
+    std::copy_n(shown_.begin() + static_cast<std::ptrdiff_t>(at(from, 1)), width,
+                shown_.begin() + static_cast<std::ptrdiff_t>(at(to, 1)));
+    for (std::size_t k = 0; k < width; ++k) known_[at(to, 1) + k] = known_[at(from, 1) + k];
+  };
+  // Rows scrolled in are blank in the current background where the
+  // terminal erases in colour.
+  auto blankRow = [&](int row) {
+    for (std::size_t k = 0; k < width; ++k) {
+      shown_[at(row, 1) + k] = Cell{' ', static_cast<std::uint8_t>(attr_ < 0 ? 0 : attr_)};
+      known_[at(row, 1) + k] = features.erase && attr_ >= 0;
+    }
+  };
+  if (d > 0) {
+    for (int r = top; r <= bottom - d; ++r) moveRow(r, r + d);
+    for (int r = bottom - d + 1; r <= bottom; ++r) blankRow(r);
+  } else {
+    for (int r = bottom; r >= top - d; --r) moveRow(r, r + d);
+    for (int r = top; r < top - d; ++r) blankRow(r);
+  }
 }
 
 void Renderer::DrawRow(const TextScreen& screen, int r, std::string& out) {

@@ -32,6 +32,7 @@ class Renderer {
   std::string Draw(const TextScreen& screen, int rows, int cols);
   void Repaint(const TextScreen& screen, std::string& out);
   void DrawRow(const TextScreen& screen, int row, std::string& out);
+  void Scroll(const TextScreen& screen, std::string& out);
 
   bool valid_ = false;
   std::vector<Cell> shown_;

@@ -17,7 +17,9 @@ namespace {
 // uses, erasing in the current background. Anything else fails the test.
 class TerminalModel {
  public:
-  TerminalModel(int rows, int cols) : rows_(rows), cols_(cols), cells_(rows * cols) {}
+  // bce: erased cells take the current background (else the default one).
+  TerminalModel(int rows, int cols, bool bce = true)
+      : rows_(rows), cols_(cols), cells_(rows * cols), bottom_(rows), bce_(bce) {}
 
   struct Glyph {
     char32_t ch = U' ';
@@ -59,7 +61,14 @@ class TerminalModel {
   void Control(unsigned char b) {
     switch (b) {
       case '\r': col = 1; break;
-      case '\n': ASSERT_LT(row, rows_) << "line feed would scroll"; ++row; break;
+      case '\n':
+        if (row == bottom_ && Region()) {
+          ScrollRegion(+1);
+        } else {
+          ASSERT_LT(row, rows_) << "line feed would scroll";
+          ++row;
+        }
+        break;
       case '\b': if (col > 1) --col; break;
       default: FAIL() << "control character " << int(b) << " sent";
     }
@@ -67,8 +76,12 @@ class TerminalModel {
   std::size_t Escape(const std::string& s, std::size_t i) {
     EXPECT_LT(i + 1, s.size());
     if (s[i + 1] == 'M') {
-      EXPECT_GT(row, 1) << "reverse index would scroll";
-      if (row > 1) --row;
+      if (row == top_ && Region()) {
+        ScrollRegion(-1);
+      } else {
+        EXPECT_GT(row, 1) << "reverse index would scroll";
+        if (row > 1) --row;
+      }
       return i + 2;
     }
     EXPECT_EQ(s[i + 1], '[');
@@ -78,6 +91,19 @@ class TerminalModel {
     EXPECT_LT(j, s.size());
     Csi(params, s[j]);
     return j + 1;
+  }
+  Glyph Erased() const { return Glyph{U' ', -1, bce_ ? bg_ : -1}; }
+  // Only while a region is set may anything scroll.
+  bool Region() const { return regionSet_; }
+  void ScrollRegion(int up) {
+    auto rowAt = [&](int r) { return cells_.begin() + (r - 1) * cols_; };
+    if (up > 0) {
+      for (int r = top_; r < bottom_; ++r) std::copy_n(rowAt(r + 1), cols_, rowAt(r));
+      std::fill_n(rowAt(bottom_), cols_, Erased());
+    } else {
+      for (int r = bottom_; r > top_; --r) std::copy_n(rowAt(r - 1), cols_, rowAt(r));
+      std::fill_n(rowAt(top_), cols_, Erased());
+    }
   }
   static std::vector<int> Numbers(const std::string& p) {
     std::vector<int> v{0};
@@ -119,16 +145,23 @@ class TerminalModel {
           else ADD_FAILURE() << "SGR " << v;
         }
         break;
+      case 'r':
+        top_ = n[0] ? n[0] : 1;
+        bottom_ = n.size() > 1 && n[1] ? n[1] : rows_;
+        regionSet_ = !p.empty();
+        ASSERT_LT(top_, bottom_);
+        row = col = 1;
+        break;
       case 'J':
         ASSERT_EQ(n[0], 2);
-        for (Glyph& g : cells_) g = Glyph{U' ', -1, bg_};
+        for (Glyph& g : cells_) g = Erased();
         break;
       case 'K':
-        for (int c = col; c <= cols_; ++c) cells_[(row - 1) * cols_ + (c - 1)] = Glyph{U' ', -1, bg_};
+        for (int c = col; c <= cols_; ++c) cells_[(row - 1) * cols_ + (c - 1)] = Erased();
         break;
       case 'X':
         for (int c = col; c < col + n0 && c <= cols_; ++c)
-          cells_[(row - 1) * cols_ + (c - 1)] = Glyph{U' ', -1, bg_};
+          cells_[(row - 1) * cols_ + (c - 1)] = Erased();
         break;
       case 'b': {
         const int saveCol = col;
@@ -147,6 +180,9 @@ class TerminalModel {
   int rows_, cols_;
   std::vector<Glyph> cells_;
   int fg_ = -1, bg_ = -1;
+  int top_ = 1, bottom_;
+  bool regionSet_ = false;
+  bool bce_;
   char32_t last_ = U' ';
 };
 
@@ -273,6 +309,54 @@ TEST_F(RendererTest, RunsOfBlanksAndRepeatsAreErasedOrRepeated) {
   }
 }
 
+TEST(Renderer, TextScrolledByARowIsScrolledByTheTerminal) {
+  // A help window: a frame over the whole width and a text inside, each
+  // line unlike its neighbours.
+  auto line = [](int n) {
+    static const char* words[] = {"Marks", "are", "set", "with", "F3", "and", "F4;", "the"};
+    std::string text;
+    for (int w = 0; w < 6; ++w) text += std::string(words[(n * 3 + w * 5) % 8]) + " ";
+    return text;
+  };
+  for (const bool erase : {true, false}) {
+    TextScreen screen(25);
+    screen.cursorShape = CursorShape::Hidden;
+    Renderer renderer;
+    renderer.features = {erase, TerminalFeatures::NoRepeat};
+    TerminalModel model(25, 80, erase);
+    auto send = [&] {
+      const std::string out = renderer.Render(screen);
+      model.Feed(out);
+      ExpectShows(model, screen, 25, 80);
+      return out;
+    };
+    for (int row = 1; row <= 24; ++row) {
+      screen.Fill(1, row, 80, ' ', 0x1F);
+      screen.Put(1, row, 0xB3, 0x1F);
+      screen.Put(80, row, 0xB3, 0x1F);
+      if (row >= 2 && row <= 23) screen.WriteText(3, row, line(row), 0x1F);
+    }
+    send();
+    screen.SetWindow({2, 2, 79, 23});
+    screen.textAttr = 0x1F;
+
+    screen.ScrollWinUp(1, 22);
+    screen.WriteWin(2, 22, line(24), 0x1F);
+    std::string out = send();
+    std::string scroll = "\x1b[2;23r\x1b[23H\n\x1b[r";
+    EXPECT_EQ(out.substr(0, scroll.size()), scroll);
+    // Without erasing in colour the emptied row is written whole.
+    EXPECT_LT(out.size(), erase ? 70u : 130u);
+
+    screen.ScrollWinDown(1, 22);
+    screen.WriteWin(2, 1, line(2), 0x1F);
+    out = send();
+    scroll = "\x1b[2;23r\x1b[2H\x1bM\x1b[r";
+    EXPECT_EQ(out.substr(0, scroll.size()), scroll);
+    EXPECT_LT(out.size(), erase ? 70u : 130u);
+  }
+}
+
 TEST(Renderer, EveryByteShowsItsGlyphAndNoControlCharacterIsSent) {
   for (const TerminalFeatures f : {TerminalFeatures{}, TerminalFeatures{false, TerminalFeatures::NoRepeat}}) {
     TextScreen screen(25);
@@ -280,7 +364,7 @@ TEST(Renderer, EveryByteShowsItsGlyphAndNoControlCharacterIsSent) {
     screen.WriteText(1, 12, "\x1b[2J\x1b]0;x\x07\r\n\x9b" "1m", 0x07);  // ESC-laden data
     Renderer r;
     r.features = f;
-    TerminalModel model(25, 80);
+    TerminalModel model(25, 80, f.erase);
     const std::string out = r.Render(screen);
     model.Feed(out);
     ExpectShows(model, screen, 25, 80);
@@ -351,18 +435,36 @@ TEST(Renderer, RandomDrawingAlwaysEndsShowingTheScreen) {
       ScriptedTerminal terminal(25, termCols);
       terminal.features = f;
       Renderer r;
-      TerminalModel model(25, termCols);
+      TerminalModel model(25, termCols, f.erase);
       for (int round = 0; round < 300; ++round) {
         const int ops = pick(1, 6);
         for (int k = 0; k < ops; ++k) {
           const std::uint8_t a = attrs[pick(0, 6)];
-          switch (pick(0, 5)) {
+          switch (pick(0, 7)) {
             case 0: screen.Put(pick(1, 80), pick(1, 25), static_cast<std::uint8_t>(pick(0, 255)), a); break;
             case 1: screen.Fill(pick(1, 80), pick(1, 25), pick(1, 80), pick(0, 1) ? ' ' : 0xCD, a); break;
             case 2: screen.SetAttrs(pick(1, 80), pick(1, 25), pick(1, 40), a); break;
             case 3: screen.WriteText(pick(1, 80), pick(1, 25), "Page  1 of KOLTER.FON", a); break;
             case 4: screen.Fill(pick(1, 80), pick(1, 25), pick(1, 80), static_cast<std::uint8_t>(pick(0, 255)), a); break;
             case 5: screen.Fill(1, pick(1, 25), 80, 0, a); break;
+            case 6:
+            case 7: {
+              // A text in a window, written and later scrolled by a few rows.
+              static const Rect windows[] = {{1, 1, 80, 25}, {1, 3, 80, 22}, {2, 2, 79, 23},
+                                             {10, 5, 70, 20}};
+              screen.SetWindow(windows[pick(0, 3)]);
+              screen.textAttr = a;
+              const int h = screen.window.y2 - screen.window.y1 + 1;
+              if (pick(0, 1)) {
+                for (int row = 1; row <= h; ++row)
+                  screen.WriteWin(pick(1, 3), row, std::to_string(rng()) + " of the help text " + std::to_string(rng()), a);
+              } else {
+                for (int n = pick(1, 3); n > 0; --n)
+                  if (pick(0, 1)) screen.ScrollWinUp(1, h); else screen.ScrollWinDown(1, h);
+              }
+              screen.FullScreenWindow();
+              break;
+            }
           }
         }
         screen.cursorCol = pick(1, 80);
