@@ -416,7 +416,10 @@ IoStatus HostDosFiles::SetAttr(std::string_view name, FileAttr attr) {
   Resolved r = Resolve(currentDir, name, true);
   if (r.status != 0) return r.status;
   struct stat st;
-  if (stat(r.host.c_str(), &st) != 0) return IoStatusFromErrno(errno, true);
+  if (lstat(r.host.c_str(), &st) != 0) return IoStatusFromErrno(errno, true);
+  // A link has no permission bits of its own: changing them would change the
+  // file it points to, which the save never means to touch.
+  if (S_ISLNK(st.st_mode)) return 0;
   const mode_t current = st.st_mode & 07777;
   mode_t wanted;
   if (attr & kAttrHostMode) {

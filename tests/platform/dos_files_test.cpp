@@ -240,6 +240,13 @@ TEST_F(DosFilesTest, AttributesComeBackExactly) {
     fs::remove(p);
   }
   EXPECT_EQ(files.SetAttr("GONE.FON", 0), 2);
+
+  // Through a link, the file it points to keeps its bits.
+  auto target = dir.Write("target.fon", "x");
+  fs::permissions(target, static_cast<fs::perms>(0400));
+  fs::create_symlink(target, dir.path() / "link.baq");
+  EXPECT_EQ(files.SetAttr("LINK.BAQ", 0), 0);
+  EXPECT_EQ(ModeOf(target), 0400u);
 }
 
 TEST_F(DosFilesTest, CreateNeverWritesThroughALink) {
