@@ -143,6 +143,12 @@ void ScriptedTerminal::TypeBytes(std::string_view bytes) {
 
 int ScriptedTerminal::ReadByte(int timeoutMs) {
   for (;;) {
+    // A resize cuts the wait short, as SIGWINCH does; the next wait is a
+    // new one.
+    if (resized) {
+      dryNotified_ = false;
+      return kInterrupted;
+    }
     while (!input.empty()) {
       const ScriptItem item = input.front();
       input.pop_front();
@@ -162,7 +168,7 @@ int ScriptedTerminal::ReadByte(int timeoutMs) {
     // The hook may replace itself: call a copy.
     auto hook = onInputEmpty;
     hook();
-    if (input.empty()) return kEnd;
+    if (input.empty() && !resized) return kEnd;
   }
 }
 

@@ -62,7 +62,7 @@ class ScriptedTerminal : public Terminal {
   std::string output;  // everything written
   int bells = 0;
   int rows, columns;
-  bool resized = false;
+  bool resized = false;  // set: the next read is interrupted until TakeResized
   std::deque<ScriptItem> input;
   TerminalFeatures features;
   // Called when a read that would wait finds the input dry, once per dry

@@ -65,13 +65,20 @@ TEST_F(KeyReaderTest, PresentsBeforeWaitingAndRepaintsAfterAResize) {
   EXPECT_EQ(ReadRawKey(s), 0x256B);
   EXPECT_NE(shownWhenWaiting.find("Q"), std::string::npos);
 
+  // The window changes size while the reader waits: it repaints at once.
   const std::size_t before = host.terminal.output.size();
-  host.terminal.resized = true;
-  host.terminal.Type("k");
+  std::string shownAfterResize;
+  host.terminal.onInputEmpty = [&] {
+    host.terminal.onInputEmpty = [&] {
+      shownAfterResize = host.terminal.output.substr(before);
+      host.terminal.onInputEmpty = nullptr;
+      host.terminal.Type("k");
+    };
+    host.terminal.resized = true;
+  };
   ReadRawKey(s);
-  const std::string repaint = host.terminal.output.substr(before);
-  EXPECT_NE(repaint.find("\x1b[2J"), std::string::npos);
-  EXPECT_NE(repaint.find("Q"), std::string::npos);
+  EXPECT_NE(shownAfterResize.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(shownAfterResize.find("Q"), std::string::npos);
 }
 
 }  // namespace
