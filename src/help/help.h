@@ -1,5 +1,21 @@
 #pragma once
 // The help viewer and the help file DRX.HLP.
+//
+// DRX.HLP is a text file of CR LF lines (LF alone is read too). A topic is
+//   its title line                   (75 characters used)
+//   the count line "L K t1 .. tK"    (L text lines 0..40, K links 1..6,
+//                                     t1..tK the topics they lead to)
+//   K link label lines               (15 characters used each)
+//   L text lines                     (75 characters used each)
+// Each topic begins after its marker line: a line holding only "@@" and the
+// topic number, for example "@@ 12" (blanks around the number allowed).
+// The reader finds the markers when the file is opened, so the topics can
+// stand in any order and the file can be edited without rebuilding DRX.
+// Lines no topic reads (before the first marker, or after a topic's last
+// text line) are never shown. Topic 0 is topic 1.
+//
+// A file that breaks these rules still shows, never beyond the window: see
+// ReadHelpTopic and LayOutHelpLabels.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -11,35 +27,61 @@
 namespace drx {
 
 constexpr int kHelpTopics = 31;  // 0..30; 0 and 1 are the same topic
+constexpr int kHelpTitleWidth = 75;
+constexpr int kHelpLineWidth = 75;
+constexpr int kHelpLabelWidth = 15;
+constexpr int kHelpMaxTextLines = 40;
+constexpr int kHelpMaxLinks = 6;
+constexpr int kHelpLabelArea = 78;  // the width the labels are spread over
+constexpr std::size_t kHelpBufferSize = 1699;
 
 struct HelpState : ScreenState {
   explicit HelpState(PlatformHost host);
+  ~HelpState() override;
 
   bool helpAvailable = false;
   bool helpBusy = false;
   GuardedFile helpFile;
-  // Byte offset of each topic's first line, built from the file when it is
+  FileAttr helpFileAttr = 0;
+  std::uint8_t* helpBuffer = nullptr;  // the file's read buffer, from the heap
+  // Byte offset of each topic's title line, built from the file when it is
   // opened (-1: the topic is missing).
   std::array<std::int64_t, kHelpTopics> topicOffset{};
-  int pageRows = 20;  // ScreenRows - 5
+  std::string ruleLine;     // help line 2 of every topic
+  int pageRows = 20;        // ScreenRows - 5: the most help lines shown at once
   int currentTopic = 1;
   int previousTopic = 28;
   int lastShownLines = 20;  // V of the last topic shown
+  // Kept while the viewer is open: the help window's own exploding setting
+  // and the bottom screen row the viewer wrote its key help over.
+  bool helpWindowExplode = false;
+  std::vector<Cell> coveredBottomRow;
 };
 
-// Finds DRX.HLP like KOLTER.CNF, opens it for reading, builds the topic table.
+// Finds DRX.HLP like KOLTER.CNF (then in <program dir>/../share/drx), opens
+// it for reading, builds the topic table.
 void OpenHelpFile(HelpState& s);
 // The viewer, at HelpTopic.
 void ShowHelp(HelpState& s);
 void HelpWindow(HelpState& s, bool open);
 void ResizeHelpWindow(HelpState& s, int newLines, int oldLines);
 
-// A topic as read from the file, clipped to the limits.
+// A topic as read from the file, clipped to the limits. Link targets are
+// kept as written; one outside 0..30 leads to the missing-topic page.
 struct HelpTopicText {
   std::string title;
   std::vector<int> links;
   std::vector<std::string> labels;
   std::vector<std::string> lines;
 };
+
+// Reads a topic from the file. False when positioning or reading fails
+// (the file is gone). A topic that the file lacks, or a number outside
+// 0..30, gives a page saying so, with a link to topic 1.
+bool ReadHelpTopic(HelpState& s, int topic, HelpTopicText& text);
+// The inside columns of the link labels on the label row; labels too long
+// to fit the label area with a blank between them are shortened, the
+// longest first.
+std::vector<int> LayOutHelpLabels(std::vector<std::string>& labels);
 
 }  // namespace drx

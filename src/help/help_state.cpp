@@ -8,4 +8,13 @@ HelpState::HelpState(PlatformHost host) : ScreenState(host) {
   lineEditorHelp = [this] { ShowHelp(*this); };
 }
 
+// The help file stays open for the whole run; it goes with the state.
+HelpState::~HelpState() {
+  if (helpFile.IsOpen()) {
+    IoStatus status = 0;
+    GuardedClose(*this, helpFile, helpFileAttr, status);
+  }
+  if (helpBuffer != nullptr) heap.Release(helpBuffer);
+}
+
 }  // namespace drx

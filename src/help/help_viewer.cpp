@@ -1,22 +1,266 @@
-// Until the help file reader lands, the program runs as with DRX.HLP missing:
-// every help request answers with message 28.
+// The help viewer: one topic at a time in the " DRX Help " window, its
+// text scrolled by line and by page, its link labels on the window's last
+// inside row.
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "help/help.h"
+#include "screen/main_screen.h"
+#include "screen/messages.h"
 
 namespace drx {
 
-void OpenHelpFile(HelpState& s) {
-  s.helpAvailable = false;
-  s.previousTopic = 28;
-  s.pageRows = s.screenRows - 5;
-  s.lastShownLines = s.pageRows;
+namespace {
+
+constexpr char kBottomOnePage[] =
+    " Tab/[Enter] to Select Topic                 [ESC] to Exit  AltF1 for Help ";
+constexpr char kBottomFirstPage[] =
+    " Tab/[Enter] to Select Topic       PgDn   \x19  [ESC] to Exit  AltF1 for Help ";
+constexpr char kBottomLastPage[] =
+    " Tab/[Enter] to Select Topic  PgUp      \x18    [ESC] to Exit  AltF1 for Help ";
+constexpr char kBottomMiddle[] =
+    " Tab/[Enter] to Select Topic  PgUp PgDn \x18 \x19  [ESC] to Exit  AltF1 for Help ";
+
+constexpr int kHelpTopicOfHelp = 28;
+
+constexpr std::uint8_t kScanTab = 0x0F, kScanTabTranslated = 0x09, kScanLeft = 0x4B,
+                       kScanRight = 0x4D, kScanUp = 0x48, kScanDown = 0x50, kScanPgUp = 0x49,
+                       kScanPgDn = 0x51, kScanCtrlLeft = 0x73, kScanCtrlRight = 0x74,
+                       kScanShiftF1 = 0x54, kScanAltF1 = 0x68;
+
+// One topic on screen.
+struct Page {
+  std::vector<std::string> lines;  // help lines 1..N: title, rule, text
+  std::vector<int> links;
+  std::vector<std::string> labels;
+  std::vector<int> columns;
+  int selected = 0;
+  int top = 1, bottom = 1;
+  int labelRow = 1;
+  int Count() const { return static_cast<int>(lines.size()); }
+};
+
+std::uint8_t TextColour(const HelpState& s) { return s.colours[HelpColour]; }
+
+int InsideRows(const Window& w) { return w.frame.y2 - w.frame.y1 - 1; }
+
+void ShowHelpBottomLine(HelpState& s, const Page& p) {
+  if (p.top == 1)
+    ShowBottomLine(s, p.Count() <= s.pageRows ? kBottomOnePage : kBottomFirstPage);
+  else
+    ShowBottomLine(s, p.bottom == p.Count() ? kBottomLastPage : kBottomMiddle);
 }
+
+void WriteLine(HelpState& s, const Page& p, int line, int row) {
+  s.screen.ClearWinRow(row);
+  s.screen.WriteWin(2, row, p.lines[static_cast<std::size_t>(line - 1)], TextColour(s));
+}
+
+void DrawLines(HelpState& s, Page& p) {
+  p.bottom = p.top + s.pageRows - 1;
+  if (p.bottom > p.Count()) {
+    p.bottom = p.Count();
+    p.top = std::max(1, p.Count() - s.pageRows + 1);
+  }
+  ShowHelpBottomLine(s, p);
+  for (int line = p.top, row = 1; line <= p.bottom; ++line, ++row) WriteLine(s, p, line, row);
+}
+
+void ColourLabel(HelpState& s, const Page& p, std::uint8_t attr) {
+  const std::size_t i = static_cast<std::size_t>(p.selected);
+  s.screen.SetWinAttrs(p.columns[i], p.labelRow, static_cast<int>(p.labels[i].size()), attr);
+}
+
+// Keeps the caller's pending file status and clears the busy flag on every
+// way out, also when a key read ends the program.
+struct BusyGuard {
+  HelpState& s;
+  IoStatus callerStatus;
+  ~BusyGuard() {
+    s.helpBusy = false;
+    s.pendingStatus = callerStatus;
+  }
+};
+
+}  // namespace
 
 void ShowHelp(HelpState& s) {
   if (s.helpBusy) return;
-  if (!s.helpAvailable && s.showMessage) s.showMessage(28);
+  s.currentTopic = s.helpTopic;
+  if (!s.helpAvailable || s.helpWindow == nullptr) {
+    ShowMessage(s, 28);
+    return;
+  }
+  s.helpBusy = true;
+  BusyGuard guard{s, s.pendingStatus};
+  Window& window = *s.helpWindow;
+
+  for (;;) {
+    HelpTopicText topic;
+    if (!ReadHelpTopic(s, s.currentTopic, topic)) {
+      ShowMessage(s, 29);
+      HelpWindow(s, false);
+      return;
+    }
+    Page p;
+    p.lines.reserve(topic.lines.size() + 2);
+    p.lines.push_back(std::move(topic.title));
+    p.lines.push_back(s.ruleLine);
+    for (std::string& l : topic.lines) p.lines.push_back(std::move(l));
+    p.links = std::move(topic.links);
+    p.labels = std::move(topic.labels);
+    p.columns = LayOutHelpLabels(p.labels);
+
+    const int shown = std::min(p.Count(), s.pageRows);
+    ResizeHelpWindow(s, shown, s.lastShownLines);
+    if (!WindowShown(window))
+      HelpWindow(s, true);
+    else
+      s.screen.ClearWindow();
+    // The labels go on the last inside row, whatever size the window got.
+    p.labelRow = InsideRows(window);
+    s.lastShownLines = p.labelRow - 2;
+
+    p.top = 1;
+    DrawLines(s, p);
+    for (std::size_t i = 0; i < p.labels.size(); ++i)
+      s.screen.WriteWin(p.columns[i], p.labelRow, p.labels[i], TextColour(s));
+    p.selected = 0;
+    ColourLabel(s, p, s.colours[HelpBarColour]);
+
+    const int count = static_cast<int>(p.links.size());
+    bool nextTopic = false;
+    while (!nextTopic) {
+      const KeyCode key = ReadKeyWithHelp(s);
+      const std::uint8_t ch = KeyChar(key);
+      const std::uint8_t scan = KeyScan(key);
+      int step = 0;  // +1 next link, -1 previous link
+      if (ch == 13) {
+        s.previousTopic = s.currentTopic;
+        s.currentTopic = p.links[static_cast<std::size_t>(p.selected)];
+        break;
+      }
+      if (ch == 27) {
+        HelpWindow(s, false);
+        return;
+      }
+      if (ch == ' ') {
+        step = 1;
+      } else if (ch != 0) {
+        Beep(s);
+      } else {
+        switch (scan) {
+          case kScanTabTranslated:
+          case kScanRight:
+          case kScanCtrlRight:
+            step = 1;
+            break;
+          case kScanTab:
+          case kScanLeft:
+          case kScanCtrlLeft:
+            step = -1;
+            break;
+          case kScanUp:
+            if (p.top == 1) {
+              Beep(s);
+              break;
+            }
+            s.screen.ScrollWinDown(1, s.pageRows);
+            --p.top;
+            --p.bottom;
+            WriteLine(s, p, p.top, 1);
+            if (p.top == 1 || p.bottom == p.Count() - 1) ShowHelpBottomLine(s, p);
+            break;
+          case kScanDown:
+            if (p.bottom == p.Count()) {
+              Beep(s);
+              break;
+            }
+            s.screen.ScrollWinUp(1, s.pageRows);
+            ++p.top;
+            ++p.bottom;
+            WriteLine(s, p, p.bottom, s.pageRows);
+            if (p.top == 2 || p.bottom == p.Count()) ShowHelpBottomLine(s, p);
+            break;
+          case kScanPgUp:
+            if (p.top == 1) {
+              Beep(s);
+              break;
+            }
+            p.top = std::max(1, p.top - s.pageRows);
+            DrawLines(s, p);
+            break;
+          case kScanPgDn:
+            if (p.bottom == p.Count()) {
+              Beep(s);
+              break;
+            }
+            p.top = std::max(1, std::min(p.top + s.pageRows, p.Count() - s.pageRows + 1));
+            DrawLines(s, p);
+            break;
+          case kScanAltF1:
+            if (s.currentTopic != kHelpTopicOfHelp) {
+              s.previousTopic = s.currentTopic;
+              s.currentTopic = kHelpTopicOfHelp;
+            } else {
+              std::swap(s.currentTopic, s.previousTopic);
+            }
+            nextTopic = true;
+            break;
+          case kScanShiftF1:
+            std::swap(s.currentTopic, s.previousTopic);
+            nextTopic = true;
+            break;
+          default:
+            break;
+        }
+      }
+      if (step != 0) {
+        ColourLabel(s, p, TextColour(s));
+        p.selected = (p.selected + step + count) % count;
+      }
+      ColourLabel(s, p, s.colours[HelpBarColour]);
+    }
+  }
 }
 
-void HelpWindow(HelpState&, bool) {}
-void ResizeHelpWindow(HelpState&, int, int) {}
+void HelpWindow(HelpState& s, bool open) {
+  Window* w = s.helpWindow;
+  if (w == nullptr) return;
+  TextScreen& scr = s.screen;
+  const int lastRow = scr.Rows();
+  if (open) {
+    if (WindowShown(*w)) return;
+    // The viewer's key help goes on the screen's last row, below the
+    // window: keep what it covers (the mode's line, or a prompt's).
+    s.coveredBottomRow.clear();
+    for (int col = 1; col <= TextScreen::kColumns; ++col)
+      s.coveredBottomRow.push_back(scr.At(col, lastRow));
+    ShowWindow(s, *w);
+    s.helpWindowExplode = w->explode;
+    w->explode = false;
+    return;
+  }
+  if (!WindowShown(*w)) return;
+  BringToTop(s, *w);
+  w->explode = s.helpWindowExplode;
+  RemoveTopWindow(s);
+  if (s.coveredBottomRow.size() == TextScreen::kColumns) {
+    for (int col = 1; col <= TextScreen::kColumns; ++col)
+      scr.At(col, lastRow) = s.coveredBottomRow[static_cast<std::size_t>(col - 1)];
+    s.coveredBottomRow.clear();
+  } else {
+    ShowModeBottomLine(s);
+  }
+}
+
+void ResizeHelpWindow(HelpState& s, int newLines, int oldLines) {
+  if (newLines == oldLines || s.helpWindow == nullptr) return;
+  // A shown window is resized in place; a hidden one takes the new size
+  // and shows with it.
+  ResizeWindow(s, *s.helpWindow, newLines - oldLines);
+}
 
 }  // namespace drx
