@@ -215,7 +215,14 @@ void KopyOtherBlock(EditorState& s) {
   }
   PushUndoBackup(s, k, m);
   SetChanged(fon);
-  for (int i = c; i <= d; ++i) CopyText(fon.Entry(k + (i - c)), other->Entry(i), kVisibleLength);
+  for (int i = c; i <= d; ++i) {
+    EntryLine& to = fon.Entry(k + (i - c));
+    const EntryLine& from = other->Entry(i);
+    CopyText(to, from, kVisibleLength);
+    // The date number the entry was loaded with goes with its date text:
+    // the text alone cannot tell 1905 from 2005 when the entry is saved.
+    std::copy_n(from.bytes.begin() + el::kStoredDay, 2, to.bytes.begin() + el::kStoredDay);
+  }
   fon.markStart = U8(k);
   fon.markEnd = U8(m);
   fon.marksOn = true;

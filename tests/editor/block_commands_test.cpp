@@ -235,6 +235,29 @@ TEST(BlockCommands, Kopy) {
   EXPECT_EQ(rig.Name(195), "E195");
 }
 
+// A two-digit year shows 1905 and 2005 alike; a kopied date must still be
+// saved as the date it was in the other directory.
+TEST(BlockCommands, KopiedDateIsSavedAsTheOtherDirectorysDate) {
+  EditorRig rig;
+  const std::string_view picture = rig.s.config.dateFormat.View();
+  auto withDate = [](int year) {
+    FonRecord r = MakeRecord("X");
+    const DayNumber day = ToDayNumber(1, 1, year);
+    r.bytes[rec::kLastCall] = static_cast<std::uint8_t>(day & 0xFF);
+    r.bytes[rec::kLastCall + 1] = static_cast<std::uint8_t>(day >> 8);
+    return r;
+  };
+  rig.fon().Entry(5) = RecordToEntryLine(withDate(1905), 5, picture);
+  FonBuffer* other = rig.NewDirectory(kEntries, "K");
+  other->Entry(1) = RecordToEntryLine(withDate(2005), 1, picture);
+  rig.s.secondFon = other;
+  rig.PutCursorOn(5);
+  DispatchCommand(rig.s, kKopy, 0);
+  ASSERT_EQ(rig.fon().Entry(5).View(el::kLastCall, 8), "01-01-05");
+  const FonRecord saved = EntryLineToRecord(rig.fon().Entry(5), picture, rig.s.currentYear);
+  EXPECT_EQ(LoadU16(&saved.bytes[rec::kLastCall]), ToDayNumber(1, 1, 2005));
+}
+
 // Clear and Kopy write the visible fields only; Move, Exchange, Insert and
 // Pack carry everything from text position 1 to 139 with the entry.
 TEST(BlockCommands, WhatTravelsWithAnEntry) {
