@@ -121,7 +121,9 @@ void* Heap::Allocate(std::size_t size) {
     h.inHook = true;
     bool retry = false;
     try {
-      retry = shortageHook(size);
+      // Even a request of 0 bytes takes a block: a hook that frees until the
+      // largest block holds `size` must not be told that nothing will do.
+      retry = shortageHook(std::max<std::size_t>(size, 1));
     } catch (...) {
       h.inHook = false;
       throw;

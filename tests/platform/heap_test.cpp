@@ -105,6 +105,18 @@ TEST(Heap, ShortageHookReleasesMemoryAndTheRequestIsTriedAgain) {
   EXPECT_EQ(held.size(), 5u);
 }
 
+// A hook that answers "try again" once the largest block holds the request,
+// as the undo history's does, must not be asked forever for a request of 0.
+TEST(Heap, EmptyRequestOnAFullHeapFails) {
+  Heap heap(256);
+  std::vector<void*> held;
+  while (void* p = heap.Allocate(16)) held.push_back(p);
+  int calls = 0;
+  heap.shortageHook = [&](std::size_t size) { return ++calls < 10 && heap.MaxAvail() >= size; };
+  EXPECT_EQ(heap.Allocate(0), nullptr);
+  EXPECT_EQ(calls, 1);
+}
+
 TEST(Heap, HookThatAllocatesIsNotAskedAgainInside) {
   Heap heap(256);
   void* all = heap.Allocate(256);
