@@ -72,6 +72,9 @@ std::string FormatDate(DayNumber n, std::string_view picture) {
     std::size_t from = picture.find(part.letter);
     if (from == std::string_view::npos) from = picture.find(upper);
     if (from == std::string_view::npos) continue;
+    // The whole run, as the reader takes it: in "Mm" the upper-case letter
+    // is a digit place too, not a letter to show.
+    while (from > 0 && Lower(picture[from - 1]) == part.letter) --from;
     const std::size_t end = RunEnd(picture, from, part.letter);
     const std::string digits = std::to_string(part.value);
     std::size_t used = 0;

@@ -1,0 +1,71 @@
+// Any bytes from the terminal: the decoder always makes progress (a key or
+// a drop consumes at least one byte and no more than it was given, and once
+// the Esc timeout has passed nothing stays undecided), and a control
+// character reaches the program only as one of the keys that mean one.
+#include <span>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "platform/key_decoder.h"
+#include "platform/keycodes.h"
+
+namespace drx::fuzz {
+namespace {
+
+// The keys whose character is a control character: Esc, Enter, Tab and
+// Backspace with their scan codes, Ctrl-Backspace, and Ctrl with a letter or
+// one of ^\ ^] ^^ ^_ (those characters, with or without their key's scan).
+bool ControlKeyAllowed(KeyCode k) {
+  const std::uint8_t c = KeyChar(k);
+  if (k == key::Esc || k == key::Enter || k == key::Tab || k == key::Backspace ||
+      k == key::CtrlBackspace)
+    return true;
+  const bool ctrlLetter = (c >= 0x01 && c <= 0x1A) || (c >= 0x1C && c <= 0x1F);
+  return ctrlLetter && (KeyScan(k) == AsciiScanCode(c) || KeyScan(k) == 0);
+}
+
+bool IsControl(std::uint8_t c) { return (c >= 0x01 && c < 0x20) || c == 0x7F; }
+
+}  // namespace
+}  // namespace drx::fuzz
+
+// One decision on the bytes received so far, checked.
+std::size_t DecodeChecked(std::span<const std::uint8_t> bytes, bool final) {
+  using namespace drx;
+  using namespace drx::fuzz;
+  const Decoded d = DecodeKey(bytes, final);
+  if (d.status == Decoded::Incomplete) {
+    FUZZ_CHECK(!final);
+    return 0;
+  }
+  FUZZ_CHECK(d.used >= 1 && d.used <= bytes.size());
+  if (d.status == Decoded::Key) {
+    if (IsControl(KeyChar(d.key))) FUZZ_CHECK(ControlKeyAllowed(d.key));
+    // The bytes of a key decide it on their own: the timeout passing after
+    // them reads them the same way.
+    const Decoded alone = DecodeKey(bytes.subspan(0, d.used), true);
+    FUZZ_CHECK(alone.status == Decoded::Key && alone.key == d.key && alone.used == d.used);
+  }
+  return d.used;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace drx::fuzz;
+  // The input arrives in bursts with a pause after each: a length byte, then
+  // that many bytes. Within a burst the reader waits for more; at the pause
+  // whatever is still undecided must resolve.
+  Input in(data, size);
+  std::vector<std::uint8_t> pending;
+  while (!in.Empty()) {
+    const std::string burst = in.Bytes(1 + in.Below(16));
+    pending.insert(pending.end(), burst.begin(), burst.end());
+    std::size_t used;
+    while (!pending.empty() && (used = DecodeChecked(pending, false)) > 0)
+      pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(used));
+    while (!pending.empty()) {
+      used = DecodeChecked(pending, true);
+      pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(used));
+    }
+  }
+  return 0;
+}
