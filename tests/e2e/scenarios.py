@@ -1,0 +1,619 @@
+"""The scenarios, one per command family, each a function of the Config.
+
+Colours below are those of data/settings.txt, which every session's
+KOLTER.CNF is built from unless a scenario says otherwise.
+"""
+
+import os
+import shutil
+import signal
+import stat
+import subprocess
+import time
+
+from tmux_drx import (BAUD, D, DATABITS, LASTCALL, NAME, NUMBER, P, PARITY, PASSWORD, SCRIPT,
+                      STOPBITS, TOTAL, ScenarioFailure, Session, check, glyphs)
+
+SKIPPED = "skipped"
+ALL = {}
+
+
+def scenario(fn):
+    ALL[fn.__name__] = fn
+    return fn
+
+
+# The colours of data/settings.txt.
+BACKDROP = 0x17
+NORMAL = 0x17
+BAR = 0x30
+FRAME = 0x1B
+PROMPT = 0x1F
+BOTTOM = 0x30
+HELP = 0x3F
+HELP_BAR = 0x73  # the reverse of HELP
+
+COMMAND_LINE = " Command    \u2191/\u2193    PgUp/Dn    ^PgUp/Dn "
+EDIT_LINE = " Edit    Esc to Return to Command    \u2191/\u2193    PgUp/Dn    ^PgUp/Dn "
+HEADER_MAIN = "[D]   Name                             Number          Port       Script    "
+HEADER_OTHER = "[D]   Name                            Password        LastCall    Total  P D"
+MARK = "\u221a"  # code page 437 0xFB, the default mark character
+
+
+# ---------------------------------------------------------------------------
+# Checks shared by the scenarios
+
+def expect_text(d, s, col, row, text):
+    got = s.text(row, col, len(text))
+    check(got == text, f"row {row} column {col}: expected {text!r}, got {got!r}", d)
+
+
+def expect_colour(d, s, col, row, length, attr):
+    """The cells show attr; a blank cell is checked for its background only,
+    since the renderer need not change the foreground to write a blank."""
+    for c in range(col, col + length):
+        got = s.attr(c, row)
+        blank = s.text(row, c, 1) in (" ", "\u00a0")
+        ok = (got >> 4) == (attr >> 4) if blank else got == attr
+        check(ok, f"row {row} column {c} ({s.text(row, c, 1)!r}): colour 0x{got:02X}, "
+              f"expected 0x{attr:02X}", d)
+
+
+def bottom_line(text, fill=" "):
+    left = (80 - len(text)) // 2
+    return fill * left + text + fill * (80 - len(text) - left)
+
+
+def entry_row(page_row):
+    return page_row + 4
+
+
+def expect_entry(d, s, page_row, number, name):
+    """The entry row shows its number and, from screen column 8, its name."""
+    row = entry_row(page_row)
+    expect_text(d, s, 2, row, f"{number:<3}")
+    expect_text(d, s, 8, row, f"{name:<27}")
+
+
+def expect_box(d, s, lines, frame=FRAME):
+    """A message box: frame rows 6 to count + 9, title, text from column 15.
+    Boxes shown during start-up, before the colours are final, are all 0x1F."""
+    count = len(lines)
+    expect_text(d, s, 13, 6, "\u2552")
+    expect_text(d, s, 26, 6, " Oops--press Esc to continue ")
+    expect_text(d, s, 13, count + 9, "\u2558")
+    expect_text(d, s, 68, count + 9, "\u255b")
+    for i, line in enumerate(lines, 1):
+        expect_text(d, s, 15, i + 7, f"{line:<50}")
+    expect_colour(d, s, 13, 6, 56, frame)
+    expect_colour(d, s, 15, 8, len(lines[0]), PROMPT)
+
+
+BOX_TITLE = " Oops--press Esc to continue "
+
+
+def close_box(d, before=None):
+    """Esc closes a message box; the screen under it comes back as it was."""
+    s = d.esc(BOX_TITLE, gone=True)
+    if before is not None:
+        for row in range(1, before.rows + 1):
+            check(s.text(row) == before.text(row),
+                  f"row {row} not restored after the message box:\n"
+                  f"{before.text(row)!r}\n{s.text(row)!r}", d)
+    return s
+
+
+def only_esc_closes(d):
+    """Enter, Space, letters and function keys leave a message box up."""
+    d.keys("Enter", "Space", "y", "x", "F10", "Down")
+    time.sleep(0.3)
+    d.wait(BOX_TITLE)
+
+
+def expect_main_screen(d, s, rows=25):
+    extra = 10 if rows > 34 else 0
+    expect_text(d, s, 1, 1, "\u2552" + "\u2550" * 14)
+    expect_text(d, s, 16, 1, " DRX 4.2: The Directory Processor for Kolter MAX ")
+    expect_text(d, s, 80, 1, "\u2555")
+    expect_colour(d, s, 1, 1, 80, FRAME)
+    expect_text(d, s, 3, 2, "Page  1 of KOLTER.FON")
+    expect_colour(d, s, 3, 2, 20, NORMAL)
+    expect_text(d, s, 3, 3, "Marks are OFF")
+    expect_text(d, s, 64, 3, "Mode is COMMAND")
+    expect_text(d, s, 2, 4, HEADER_MAIN)
+    expect_colour(d, s, 2, 4, 76, PROMPT)
+    for row in range(2, 24 + extra):
+        if row != 15 + extra:
+            expect_text(d, s, 1, row, "\u2502")
+            expect_text(d, s, 80, row, "\u2502")
+    expect_text(d, s, 1, 15 + extra,
+                "\u255e" + "\u2550" * 34 + " Commands " + "\u2550" * 34 + "\u2561")
+    expect_colour(d, s, 1, 15 + extra, 80, FRAME)
+    commands = [
+        (17, 5, "F2", 7, " - clear marks        "), (17, 32, "E", 33, " - Exchange              "),
+        (17, 61, "P", 62, " - Pack"), (18, 5, "F3", 7, " - start mark         "),
+        (18, 32, "F", 33, " - Find                  "), (18, 61, "Q", 62, " - Quit .FON"),
+        (19, 5, "F4", 7, " - end marks          "), (19, 32, "I", 33, " - Insert                "),
+        (19, 61, "R", 62, " - Revise"), (20, 5, "F6", 7, " - mark all           "),
+        (20, 32, "K", 33, " - Kopy other .FON       "), (20, 61, "S", 62, " - Sort"),
+        (21, 5, "A", 7, " - find Again       "), (21, 32, "L", 33, " - Load new .FON         "),
+        (21, 62, "", 62, " - Undo "), (22, 5, "C", 6, " - Clear entries    "),
+        (22, 32, "M", 33, " - Move                  "), (22, 61, "W", 62, " - sWitch .FONs"),
+        (23, 5, "D", 6, " - Duplicate        "), (23, 32, "O", 33, " - Other info            "),
+        (23, 61, "X", 62, " - eXit DRX"),
+    ]
+    for row, lcol, label, dcol, text in commands:
+        if label:
+            expect_text(d, s, lcol, row + extra, label)
+            expect_colour(d, s, lcol, row + extra, len(label), PROMPT)
+        expect_text(d, s, dcol, row + extra, text)
+        expect_colour(d, s, dcol, row + extra, len(text), NORMAL)
+    expect_text(d, s, 60, 21 + extra, "  ")
+    expect_text(d, s, 1, 24 + extra, "\u2558")
+    expect_text(d, s, 70, 24 + extra, "F1 Help")
+    expect_text(d, s, 80, 24 + extra, "\u255b")
+    for row in range(25 + extra, rows):
+        expect_text(d, s, 1, row, " " * 80)
+    expect_text(d, s, 1, rows, bottom_line(COMMAND_LINE))
+    expect_colour(d, s, 1, rows, 80, BOTTOM)
+
+
+def quit_and_check(d, original=None, rc=0):
+    """eXit with Y (nothing changed, so no save question); the exit code and,
+    when given, the directory on disk unchanged and no backup made."""
+    d.keys("x")
+    d.wait("Are you sure? [Y/N/Esc]")
+    d.type("y")
+    code = d.wait_exit()
+    check(code == rc, f"exit code {code}, expected {rc}")
+    if original is not None:
+        check(d.dump() == original, "KOLTER.FON changed")
+        check("KOLTER.BAQ" not in d.listing(), "a backup was made")
+
+
+def own_binary(cfg):
+    """drx copied into the session's folder, so that its own directory holds
+    none of the build's sample files."""
+    def copy(folder):
+        bin_dir = os.path.join(folder, "bin")
+        os.makedirs(bin_dir, exist_ok=True)
+        target = os.path.join(bin_dir, "drx")
+        shutil.copy2(cfg.drx, target)
+        return target
+    return copy
+
+
+session = Session
+
+
+# ---------------------------------------------------------------------------
+# Start-up, the main screen, the exit codes
+
+@scenario
+def startup(cfg):
+    with session(cfg) as d:
+        original = d.dump()
+        s = d.wait(lambda s: s.contains("The Directory Processor for Kolter MAX") and
+                   s.text(1, 1, 1) == "\u2592" and s.contains("DRX 4.2"))
+        s = d.started()
+        expect_main_screen(d, s)
+        for r, (n, name) in enumerate([(1, "Harbor Light BBS"), (2, "Maple Ridge Exchange"),
+                                       (8, "Stonebridge Data Line"), (9, ""),
+                                       (10, "Aunt Prudence Marlowe")], 1):
+            page_row = n
+            expect_entry(d, s, page_row, n, name)
+        expect_text(d, s, 2, 5, main_view_row(1, "Harbor Light BBS", f"{'201-555-0143':>19}",
+                                              9600, "8N1", "HARBOR.SCR"))
+        expect_colour(d, s, 2, 5, 78, NORMAL)
+        d.wait_cursor(8, 5)
+
+        # The exit question: N and Esc go back to the editor, as it was.
+        main = s
+        d.keys("X")
+        s = d.wait("Are you sure? [Y/N/Esc]")
+        expect_text(d, s, 24, 14, "\u2552")
+        expect_text(d, s, 57, 18, "\u255b")
+        expect_text(d, s, 36, 14, " Exit DRX ")
+        expect_text(d, s, 27, 16, "Are you sure? [Y/N/Esc]")
+        expect_colour(d, s, 27, 16, 23, PROMPT)
+        expect_text(d, s, 1, 25,
+                    bottom_line(" [Y]es to Quit DRX      [N]o or [ESC] to Return to Editor "))
+        d.keys("Enter", "F10", "q")  # ignored at a yes/no question
+        at = d.mark()
+        d.type("n")
+        d.glimpse("No", (51, 16), at, "Are you sure?")
+        s = d.screen()
+        check(s.chars == main.chars, "the exit question left something behind", d)
+        d.keys("X")
+        d.wait("Are you sure?")
+        s = d.esc("Are you sure?", gone=True)
+        check(s.chars == main.chars, "the exit question left something behind", d)
+        quit_and_check(d, original)
+
+
+@scenario
+def startup_tall(cfg):
+    """50 rows: 20 entries a page, the lower half moved down by 10."""
+    with session(cfg, rows=50) as d:
+        original = d.dump()
+        s = d.started()
+        expect_main_screen(d, s, rows=50)
+        expect_entry(d, s, 20, 20, "Wandering Minstrel BBS")
+        expect_colour(d, s, 2, 24, 78, NORMAL)
+        d.keys("PageDown")
+        s = d.wait("21 ", where=(2, 5))
+        expect_text(d, s, 3, 2, "Page  2 of KOLTER.FON")
+        expect_entry(d, s, 1, 21, "Foxglove Garden Society")
+        d.keys("PageUp", "PageUp")
+        s = d.wait("181", where=(2, 5))
+        expect_text(d, s, 3, 2, "Page 10 of KOLTER.FON")
+        expect_entry(d, s, 20, 200, "")
+        quit_and_check(d, original)
+
+
+@scenario
+def short_screen(cfg):
+    """24 rows: the warning, then DRX goes on; /D prints the heap report."""
+    with session(cfg, rows=24, args=["/D"]) as d:
+        original = d.dump()
+        s = d.wait(BOX_TITLE)
+        expect_box(d, s, ["Your screen appears to have fewer than 25 lines.",
+                          "DRX's display will not look right with this",
+                          "number of lines. Otherwise, DRX may work properly.",
+                          "Try it and see if you can use it this way."], frame=0x1F)
+        only_esc_closes(d)
+        d.esc(BOX_TITLE, gone=True)
+        s = d.wait(lambda s: s.text(24).strip().startswith("Command") and
+                   s.text(5, 2, 1) == "1")
+        expect_text(d, s, 3, 2, "Page  1 of KOLTER.FON")
+        quit_and_check(d, original)
+        report = d.printed()
+        for label in ("HeapOrg:    $", "MemAvail:   ", "Free Block Count: "):
+            check(label in report, f"no {label!r} in the heap report:\n{report}")
+        check("terminal failure" not in report, f"a failure report:\n{report}")
+
+
+@scenario
+def exit_codes(cfg):
+    """Without a terminal: exit code 2. Without a directory: messages 22 and
+    25, then exit code 0, and nothing written."""
+    r = subprocess.run([cfg.drx], stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+    check(r.returncode == 2, f"exit code {r.returncode} without a terminal")
+    check(b"terminal" in r.stderr and r.stdout == b"", f"without a terminal: {r.stderr!r}")
+
+    with session(cfg, files=("cnf", "hlp"), binary=own_binary(cfg)) as d:
+        s = d.wait(BOX_TITLE)
+        expect_box(d, s, ["DRX could not find the .FON file."], frame=0x1F)
+        s = d.esc("DRX quits when it cannot operate on the first .FON")
+        expect_box(d, s, ["DRX quits when it cannot operate on the first .FON",
+                          "file you try to load."], frame=0x1F)
+        d.keys("Enter", "F1")
+        time.sleep(0.3)
+        d.wait(BOX_TITLE)
+        d.keys("Escape")
+        code = d.wait_exit()
+        check(code == 0, f"exit code {code} after message 25")
+        check(d.listing() == ["DRX.HLP", "KOLTER.CNF", "bin"], f"files: {d.listing()}")
+        check(d.printed() == "", f"printed {d.printed()!r}")
+
+
+# ---------------------------------------------------------------------------
+# Cursor, paging and the two views
+
+def cursor_at(col, row):
+    """Screen place of cursor column col on entry row row of the page."""
+    return col + 7, row + 4
+
+
+def main_view_row(number, name, phone_field, baud, line, script):
+    """An entry row of the main view; phone_field is the 19-character Number
+    text as it stands (a loaded number is right-aligned)."""
+    return f"{number:<3}   {name:<27} {phone_field:<19} {baud:>6} {line}  {script:<12}"
+
+
+def other_view_row(number, name, password, lastcall, total, p, d_char):
+    return (f"{number:<3}   {name:<27} " + "    " + f"{password:<14}  {lastcall:<10}  "
+            f"{total:>5}  {p} {d_char}  ")
+
+
+@scenario
+def cursor_views(cfg):
+    with session(cfg) as d:
+        original = d.dump()
+        d.started()
+        steps = [
+            # (keys, cursor column, entry row of the page)
+            (["End"], 27, 1), (["Right"], 29, 1), (["Tab"], 49, 1), (["End"], 52, 1),
+            (["Tab"], 56, 1), (["Right"], 57, 1), (["BTab"], 56, 1), (["BTab"], 49, 1),
+            (["Tab", "Tab"], 61, 1), (["End"], 72, 1), (["Tab"], 1, 2),
+            (["Left"], 72, 1), (["Right"], 1, 2), (["BTab"], 61, 1), (["Home"], 1, 1),
+            (["C-Right"], 8, 1), (["C-Right"], 14, 1), (["C-Right"], 36, 1),
+            (["C-Left"], 14, 1), (["C-d"], 15, 1), (["C-s"], 14, 1), (["C-x"], 14, 2),
+            (["C-e"], 14, 1), (["Enter"], 1, 2), (["Down", "Down"], 1, 4), (["Up"], 1, 3),
+        ]
+        for keys, col, row in steps:
+            d.keys(*keys)
+            d.wait_cursor(*cursor_at(col, row))
+
+        # Up from the first row of page 1 goes to entry 200, Down back again.
+        d.keys("Up", "Up", "Up")
+        s = d.wait("Page 20 of", where=(3, 2))
+        expect_entry(d, s, 10, 200, "")
+        expect_entry(d, s, 1, 191, "")
+        d.wait_cursor(*cursor_at(1, 10))
+        d.keys("Down")
+        s = d.wait("Page  1 of", where=(3, 2))
+        expect_entry(d, s, 1, 1, "Harbor Light BBS")
+        d.wait_cursor(*cursor_at(1, 1))
+
+        # Paging wraps; the first and last page keys beep where they are.
+        d.keys("PageDown")
+        s = d.wait("Page  2 of", where=(3, 2))
+        expect_entry(d, s, 1, 11, "Blue Heron Fishing Club")
+        d.keys("PageUp", "PageUp")
+        d.wait("Page 20 of", where=(3, 2))
+        d.keys("C-c")
+        d.wait("Page  1 of", where=(3, 2))
+        bells = d.bells()
+        d.keys("C-PageUp")
+        d.wait_bells(bells + 1)
+        d.keys("C-PageDown")
+        d.wait("Page 20 of", where=(3, 2))
+        d.keys("C-b")
+        d.wait_bells(bells + 2)
+        d.keys("C-t")
+        d.wait("Page  1 of", where=(3, 2))
+        d.keys("C-r")
+        d.wait("Page 20 of", where=(3, 2))
+        d.keys("C-PageUp")
+        s = d.wait("Page  1 of", where=(3, 2))
+        d.wait_cursor(*cursor_at(1, 1))
+        # Esc, Del and Ins mean nothing in COMMAND mode.
+        d.keys("Escape")
+        d.wait_bells(bells + 3)
+        d.keys("DC", "IC")
+        d.wait_bells(bells + 5)
+
+        # The other view: its header, its columns, its rows; the cursor moves
+        # left onto a column of the new view.
+        d.keys("Home", "End", "Right", "Right")
+        d.wait_cursor(*cursor_at(30, 1))
+        d.keys("O")
+        s = d.wait(HEADER_OTHER)
+        expect_text(d, s, 2, 4, HEADER_OTHER)
+        expect_colour(d, s, 2, 4, 76, PROMPT)
+        expect_text(d, s, 2, 5, other_view_row(1, "Harbor Light BBS", "lantern", "06-12-94",
+                                               318, "*", "F"))
+        expect_text(d, s, 2, 7, other_view_row(3, "Quillfeather Systems", "inkwell",
+                                               "02-14-03", 1204, "*", "H"))
+        expect_colour(d, s, 2, 5, 78, NORMAL)
+        d.wait_cursor(*cursor_at(27, 1))
+        for keys, col, row in [(["Tab"], 33, 1), (["Tab"], 49, 1), (["End"], 50, 1),
+                               (["Tab"], 52, 1), (["Tab"], 55, 1), (["End"], 56, 1),
+                               (["Tab"], 61, 1), (["Tab"], 68, 1), (["Tab"], 70, 1),
+                               (["Tab"], 1, 2), (["Left"], 70, 1), (["Home", "BTab"], 70, 10)]:
+            d.keys(*keys)
+            d.wait_cursor(*cursor_at(col, row))
+        d.keys("Down", "Home", "End", "Right")
+        d.wait_cursor(*cursor_at(33, 1))
+        d.keys("Right", "o")  # 34 is a Number column in the main view
+        s = d.wait(HEADER_MAIN)
+        expect_entry(d, s, 1, 1, "Harbor Light BBS")
+        d.wait_cursor(*cursor_at(34, 1))
+        check(d.bells() == bells + 5, f"{d.bells() - bells - 5} unexpected beeps", d)
+        quit_and_check(d, original)
+
+
+# ---------------------------------------------------------------------------
+# EDIT mode
+
+@scenario
+def edit_typing(cfg):
+    with session(cfg) as d:
+        original = d.dump()
+        original_bytes = d.file_bytes("KOLTER.FON")
+        s = d.started()
+        d.type("r")
+        s = d.wait("Mode is EDIT   ", where=(64, 3))
+        expect_text(d, s, 1, 25, bottom_line(EDIT_LINE))
+        expect_colour(d, s, 1, 25, 80, BOTTOM)
+
+        # Entry 9 is empty. Overwrite mode: the Name as typed, the Number and
+        # the Script upper-cased, the baud by its digit table.
+        d.keys(*["Down"] * 8)
+        d.wait_cursor(*cursor_at(1, 9))
+        d.type("Zed Quux")
+        d.wait("Zed Quux", where=(8, 13))
+        d.wait_cursor(*cursor_at(9, 9))
+        d.keys("Tab")
+        d.type("555-call")
+        d.wait("555-CALL", where=(36, 13))
+        bells = d.bells()
+        d.keys("Tab")
+        d.type("x")  # not a baud digit
+        d.wait_bells(bells + 1)
+        d.type("1")
+        d.wait("115200", where=(56, 13))
+        d.keys("Tab")
+        d.type("7e2")
+        d.wait("7E2", where=(63, 13))
+        d.wait_cursor(*cursor_at(61, 9))  # the stop bits moved on to the Script
+        d.type("my.scr")
+        s = d.wait("MY.SCR      ", where=(68, 13))
+        expect_text(d, s, 2, 13, main_view_row(9, "Zed Quux", "555-CALL", 115200, "7E2", "MY.SCR"))
+
+        # Insert mode (the block cursor) pushes the field along; Del, Backspace
+        # and ^Y close it up again.
+        at = d.mark()
+        d.keys("Home", "IC")
+        d.wait_cursor(*cursor_at(1, 9))
+        d.type("A")
+        d.wait("AZed Quux ", where=(8, 13))
+        check(b"\x1b[2 q" in d.raw()[at:], "no block cursor in insert mode")
+        at = d.mark()
+        d.keys("IC", "Left", "DC")
+        d.wait("Zed Quux ", where=(8, 13))
+        check(b"\x1b[4 q" in d.raw()[at:], "no underline cursor in overwrite mode")
+        d.keys("Right", "Right", "Right", "Right", "BSpace")
+        d.wait("ZedQuux ", where=(8, 13))
+        d.wait_cursor(*cursor_at(4, 9))
+        d.keys("C-y")
+        d.wait("Zed     ", where=(8, 13))
+
+        # The other view, reached with Alt-O in EDIT mode: password, a date
+        # typed digit by digit (an incomplete date beeps and keeps the cursor),
+        # total calls, P and D.
+        d.keys("M-o")
+        d.wait(HEADER_OTHER)
+        d.keys("Tab")
+        d.wait_cursor(*cursor_at(33, 9))
+        d.type("s3cret")
+        d.wait("s3cret", where=(40, 13))
+        d.keys("Tab")
+        d.wait_cursor(*cursor_at(49, 9))
+        bells = d.bells()
+        d.type("1")
+        d.wait("1 -  -  ", where=(56, 13))
+        d.wait_bells(bells + 1)
+        d.wait_cursor(*cursor_at(49, 9))
+        d.keys("Right")
+        d.type("2")
+        d.wait("12-  -  ", where=(56, 13))
+        d.wait_bells(bells + 2)
+        d.keys("Right")  # on to the day
+        d.wait_cursor(*cursor_at(52, 9))
+        d.type("2")
+        # A month and a day without a year take this year.
+        this_year = f"{time.localtime().tm_year % 100:02d}"
+        d.wait(f"12-02-{this_year}", where=(56, 13))
+        d.wait_cursor(*cursor_at(53, 9))
+        d.keys("Left")
+        d.type("25")
+        d.wait(f"12-25-{this_year}", where=(56, 13))
+        d.wait_cursor(*cursor_at(55, 9))
+        d.type("99")
+        d.wait("12-25-99", where=(56, 13))
+        check(d.bells() == bells + 2, "a valid date beeped", d)
+        d.wait_cursor(*cursor_at(61, 9))
+        d.type("12345xh")
+        s = d.wait(other_view_row(9, "Zed", "s3cret", "12-25-99", 12345, "X", "H"), where=(2, 13))
+
+        s = d.esc("Mode is COMMAND", where=(64, 3))
+        expect_text(d, s, 1, 25, bottom_line(COMMAND_LINE))
+
+        # eXit saves on Y: the new file under the .FON name, the old as .BAQ.
+        d.keys("x")
+        d.wait("Are you sure?")
+        d.type("y")
+        s = d.wait("Save this file? [Y/N/Esc]")
+        expect_text(d, s, 1, 25, bottom_line(
+            " [Y]es to Save     [N]o to Not Save     [ESC] to Return to Editor "))
+        d.type("y")
+        code = d.wait_exit()
+        check(code == 0, f"exit code {code}")
+        check(d.listing() == ["DRX.HLP", "KOLTER.BAQ", "KOLTER.CNF", "KOLTER.FON"],
+              f"files: {d.listing()}")
+        check(d.file_bytes("KOLTER.BAQ") == original_bytes, "the backup is not the old file")
+        saved = d.dump()
+        expected = dict(original)
+        expected[9] = ["Zed", "555-CALL" + " " * 11, "115200", "7", "E", "2", "MY.SCR", "s3cret",
+                       "1999-12-25", "12345", "X", "H", original[9][12]]
+        for n in range(1, 201):
+            check(saved[n] == expected[n], f"entry {n} saved as {saved[n]}, expected {expected[n]}")
+
+
+# ---------------------------------------------------------------------------
+# Signals, and a kill in the middle of a save
+
+def edit_name(d, page_row, text):
+    """Types text over the start of a Name in EDIT mode and goes back to
+    COMMAND mode; the cursor is left on that entry."""
+    d.type("r")
+    d.wait("Mode is EDIT", where=(64, 3))
+    d.keys("Home")
+    d.wait_cursor(8, 5)
+    d.keys(*["Down"] * (page_row - 1))
+    d.wait_cursor(8, entry_row(page_row))
+    d.type(text)
+    d.wait(text, where=(8, entry_row(page_row)))
+    d.esc("Mode is COMMAND", where=(64, 3))
+
+
+def save_in_place(d):
+    """Saves the current directory without leaving DRX: Load new .FON of its
+    own name, No to keep it, Yes to save it; the file is then loaded again."""
+    d.keys("l")
+    s = d.wait(" FON File Allocation ")
+    d.keys("Enter")
+    d.wait("Keep this file? [Y/N/Esc]")
+    d.type("n")
+    d.wait("Save this file? [Y/N/Esc]")
+    d.type("y")
+    return d.wait("Save this file?", gone=True)
+
+
+@scenario
+def sigterm(cfg):
+    """SIGTERM while editing: the terminal comes back, exit code 143, and the
+    file on disk is the one last saved; the changes since are not saved."""
+    with session(cfg) as d:
+        original = d.dump()
+        original_bytes = d.file_bytes("KOLTER.FON")
+        d.started()
+        edit_name(d, 1, "Tango")
+        s = save_in_place(d)
+        d.wait("Tangor Light BBS", where=(8, 5))
+        edit_name(d, 2, "Unsaved")
+        # The signal arrives while a line is being edited in the Find prompt.
+        d.keys("f")
+        d.wait("Search for >")
+        d.type("abc")
+        d.wait("abc\u2591", where=(32, 16))
+        d.send_signal(signal.SIGTERM)
+        code = d.wait_exit()
+        check(code == 143, f"exit code {code} after SIGTERM")
+        saved = d.dump()
+        check(saved[1][NAME] == "Tangor Light BBS", f"entry 1 on disk: {saved[1]}")
+        check(saved[2] == original[2], f"an unsaved change reached the disk: {saved[2]}")
+        check(all(saved[n] == original[n] for n in range(2, 201)), "other entries changed")
+        check(d.file_bytes("KOLTER.BAQ") == original_bytes, "the backup is not the old file")
+        check("KOLTER.DRX" not in d.listing(), "a temporary file was left")
+
+
+@scenario
+def sighup(cfg):
+    """SIGHUP in EDIT mode: the terminal comes back, exit code 129, nothing
+    saved. Then the terminal itself goes away (the pane is killed): drx ends
+    and writes nothing."""
+    with session(cfg) as d:
+        original_bytes = d.file_bytes("KOLTER.FON")
+        d.started()
+        d.type("r")
+        d.wait("Mode is EDIT", where=(64, 3))
+        d.keys("IC")
+        d.type("Zap")
+        d.wait("ZapHarbor Light", where=(8, 5))
+        d.send_signal(signal.SIGHUP)
+        code = d.wait_exit()
+        check(code == 129, f"exit code {code} after SIGHUP")
+        check(d.file_bytes("KOLTER.FON") == original_bytes, "the file changed")
+        check(d.listing() == ["DRX.HLP", "KOLTER.CNF", "KOLTER.FON"], f"files: {d.listing()}")
+
+    with session(cfg) as d:
+        original_bytes = d.file_bytes("KOLTER.FON")
+        d.started()
+        edit_name(d, 3, "Gone")
+        d.keys("x")
+        d.wait("Are you sure?")
+        pid = d.pid()
+        d.tmux("kill-server")
+        deadline = time.monotonic() + 20
+        while True:
+            try:
+                os.kill(pid, 0)
+            except ProcessLookupError:
+                break
+            check(time.monotonic() < deadline, "drx did not end when its terminal went away")
+            time.sleep(0.05)
+        check(d.file_bytes("KOLTER.FON") == original_bytes, "the file changed")
+        check(d.listing() == ["DRX.HLP", "KOLTER.CNF", "KOLTER.FON"], f"files: {d.listing()}")
