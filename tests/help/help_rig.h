@@ -1,0 +1,128 @@
+#pragma once
+// The help layer on the fake host, set up as start-up does it (screen,
+// colours, message box, windows), with its files passed through a
+// fault-injecting layer, and a way to write help files from a few topics.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "help/help.h"
+#include "platform/faulty_files.h"
+#include "screen/colours.h"
+#include "screen/messages.h"
+#include "support/fakes.h"
+
+namespace drx::test {
+
+struct TopicSpec {
+  int number;
+  std::string title;
+  std::vector<std::pair<int, std::string>> links;
+  std::vector<std::string> lines;
+};
+
+// "Line 1" .. "Line n".
+inline std::vector<std::string> Numbered(int n) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= n; ++i) lines.push_back("Line " + std::to_string(i));
+  return lines;
+}
+
+// A help file in the shipped format: a marker before each topic, CR LF.
+inline std::string HelpFileText(const std::vector<TopicSpec>& topics) {
+  std::string out = "A help file made by a test.\r\n";
+  for (const TopicSpec& t : topics) {
+    out += "@@ " + std::to_string(t.number) + "\r\n" + t.title + "\r\n";
+    out += std::to_string(t.lines.size()) + " " + std::to_string(t.links.size());
+    for (const auto& l : t.links) out += " " + std::to_string(l.first);
+    out += "\r\n";
+    for (const auto& l : t.links) out += l.second + "\r\n";
+    for (const auto& l : t.lines) out += l + "\r\n";
+  }
+  return out;
+}
+
+struct HelpRig {
+  explicit HelpRig(int rows = 25) : host(rows), disk(host.files), s(Host()) {
+    ScreenSetup(s);
+    s.colours[FrameColour] = 0x1E;
+    s.colours[PromptColour] = 0x1F;
+    s.colours[NormalColour] = 0x17;
+    s.colours[BarColour] = 0x71;
+    s.colours[BottomLineColour] = 0x70;
+    s.colours[HelpColour] = 0x3F;
+    s.screen.textAttr = 0x1F;
+    InitMessageBoxes(s);
+    s.windowOptions.explode = false;
+    OpenWindows(s);
+    RecolourMessageWindow(s);
+  }
+
+  PlatformHost Host() {
+    PlatformHost h = host.Host();
+    h.files = &disk;
+    return h;
+  }
+
+  void Install(const std::string& text) {
+    host.dir.Write("DRX.HLP", text);
+    OpenHelpFile(s);
+  }
+  void Install(const std::vector<TopicSpec>& topics) { Install(HelpFileText(topics)); }
+
+  // Each time the program waits for a key and none is left, the next step
+  // looks at the screen and types its keys.
+  void Then(std::function<void()> look, std::string keys) {
+    steps.push_back({std::move(look), std::move(keys)});
+    host.terminal.onInputEmpty = [this] {
+      if (steps.empty()) return;
+      Step step = std::move(steps.front());
+      steps.pop_front();
+      if (step.look) step.look();
+      host.terminal.Type(step.keys);
+    };
+  }
+  void Then(std::string keys) { Then(nullptr, std::move(keys)); }
+
+  // Opens help at the topic and plays the steps.
+  void Help(int topic) {
+    s.helpTopic = topic;
+    ShowHelp(s);
+  }
+
+  // The help line on an inside row of the help window (written from
+  // inside column 2, screen column 3), trailing blanks dropped.
+  std::string Shown(int insideRow) const {
+    std::string text = s.screen.RowText(insideRow + 1, 3, 75);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  }
+  std::string Row(int row) const { return s.screen.RowText(row); }
+  int Bells() const { return host.terminal.bells; }
+  bool HelpShown() const { return s.helpWindow && WindowShown(*s.helpWindow); }
+  int FrameBottom() const { return s.helpWindow->frame.y2; }
+  // The number of the message box on screen, -1 for none.
+  int MessageUp() const {
+    if (!s.messageBusy) return -1;
+    std::vector<std::string> lines(s.messageLines.begin(),
+                                   s.messageLines.begin() + s.messageLineCount);
+    for (int n = 0; n <= 37; ++n)
+      if (MessageText(n, s.ioErrorCode) == lines) return n;
+    return -2;
+  }
+
+  struct Step {
+    std::function<void()> look;
+    std::string keys;
+  };
+  FakeHost host;
+  FaultyDosFiles disk;
+  HelpState s;
+  std::deque<Step> steps;
+};
+
+}  // namespace drx::test

@@ -1,0 +1,365 @@
+#include <cerrno>
+
+#include "help_rig.h"
+#include "platform/line_editor.h"
+#include "screen/main_screen.h"
+
+namespace drx::test {
+namespace {
+
+const char kOnePage[] =
+    " Tab/[Enter] to Select Topic                 [ESC] to Exit  AltF1 for Help ";
+const char kFirstPage[] =
+    " Tab/[Enter] to Select Topic       PgDn   \x19  [ESC] to Exit  AltF1 for Help ";
+const char kLastPage[] =
+    " Tab/[Enter] to Select Topic  PgUp      \x18    [ESC] to Exit  AltF1 for Help ";
+const char kMiddle[] =
+    " Tab/[Enter] to Select Topic  PgUp PgDn \x18 \x19  [ESC] to Exit  AltF1 for Help ";
+
+std::string Centred(const std::string& text) {
+  const std::size_t left = (80 - text.size()) / 2;
+  return std::string(left, ' ') + text + std::string(80 - left - text.size(), ' ');
+}
+
+std::vector<TopicSpec> Fixture() {
+  return {
+      {1, "Main topic", {{2, "Short"}, {3, "Long"}, {5, "Spread"}}, {"main text"}},
+      {2, "Short topic", {{1, "Main"}, {3, "Long"}, {12, "Find"}}, {"a", "b", "c"}},
+      {3, "Long topic", {{1, "Main"}}, Numbered(40)},
+      {5, "Spread labels", {{1, "Alpha"}, {2, "Bravo12"}, {3, "Char"}}, {"x"}},
+      {12, "Find topic", {{1, "Main"}}, {"find"}},
+      {28, "Help on help", {{1, "Main"}}, {"keys"}},
+  };
+}
+
+// The cells of the whole screen, to show that nothing else changed.
+std::vector<Cell> Cells(const HelpRig& r) { return r.s.screen.Cells(); }
+
+TEST(HelpViewer, FortyLineTopicPagesOnTwentyFiveRows) {
+  HelpRig r;
+  r.Install(Fixture());
+  // Help lines first .. first + 19 on inside rows 1 to 20.
+  auto shows = [&r](int first, const char* bottom) {
+    for (int row = 1; row <= 20; ++row) {
+      const int line = first + row - 1;
+      const std::string want = line == 1   ? "Long topic"
+                               : line == 2 ? std::string(75, '\xC4')
+                                           : "Line " + std::to_string(line - 2);
+      EXPECT_EQ(r.Shown(row), want) << "first " << first << ", row " << row;
+    }
+    EXPECT_EQ(r.Row(25), Centred(bottom)) << "first " << first;
+  };
+  int bells = 0;
+  r.Then([&] { shows(1, kFirstPage); }, "{PgDn}");
+  r.Then([&] { shows(21, kMiddle); }, "{PgDn}");
+  r.Then([&] { shows(23, kLastPage); bells = r.Bells(); }, "{Down}");
+  r.Then([&] { shows(23, kLastPage); EXPECT_EQ(r.Bells(), bells + 1); }, "{Up}");
+  r.Then([&] { shows(22, kMiddle); }, "{PgUp}");
+  r.Then([&] { shows(2, kMiddle); }, "{PgUp}");
+  r.Then([&] { shows(1, kFirstPage); bells = r.Bells(); }, "{Up}{PgUp}");
+  r.Then([&] { EXPECT_EQ(r.Bells(), bells + 2); }, "{Down}");
+  r.Then([&] { shows(2, kMiddle); }, "{Esc}");
+  r.Help(3);
+  EXPECT_FALSE(r.HelpShown());
+}
+
+TEST(HelpViewer, ThreeLineTopicGetsASevenRowWindowAndNothingScrolls) {
+  HelpRig r;
+  r.Install(Fixture());
+  const std::string below = r.Row(10);
+  r.Then(
+      [&] {
+        EXPECT_EQ(r.FrameBottom(), 9);  // inside rows 2..8
+        EXPECT_EQ(r.Shown(1), "Short topic");
+        EXPECT_EQ(r.Shown(3), "a");
+        EXPECT_EQ(r.Shown(5), "c");
+        EXPECT_EQ(r.Shown(6), "");
+        EXPECT_NE(r.Row(8).find("Main"), std::string::npos);  // labels on inside row 7
+        EXPECT_EQ(r.Row(10), below);
+        EXPECT_EQ(r.Row(25), Centred(kOnePage));
+      },
+      "{Up}{Down}{PgUp}{PgDn}");
+  r.Then(
+      [&] {
+        EXPECT_EQ(r.Bells(), 4);
+        EXPECT_EQ(r.Shown(1), "Short topic");
+        EXPECT_EQ(r.Shown(5), "c");
+      },
+      "{Esc}");
+  r.Help(2);
+}
+
+TEST(HelpViewer, LabelsLaidOutAndTheFirstSelected) {
+  HelpRig r;
+  r.Install(Fixture());
+  r.Then(
+      [&] {
+        // Three help lines: the labels are on inside row 5, screen row 6;
+        // inside columns 16, 36 and 59 are screen columns 17, 37 and 60.
+        const std::string row = r.Row(6);
+        EXPECT_EQ(row.substr(16, 5), "Alpha");
+        EXPECT_EQ(row.substr(36, 7), "Bravo12");
+        EXPECT_EQ(row.substr(59, 4), "Char");
+        const std::uint8_t bar = r.s.colours[HelpBarColour], text = r.s.colours[HelpColour];
+        for (int col = 16; col <= 23; ++col)
+          EXPECT_EQ(r.s.screen.At(col, 6).attr, col >= 17 && col <= 21 ? bar : text) << col;
+        EXPECT_EQ(r.s.screen.At(37, 6).attr, text);
+      },
+      "{Esc}");
+  r.Help(5);
+}
+
+TEST(HelpViewer, LinkSelectionKeysAndEnter) {
+  struct Case {
+    const char* keys;
+    const char* title;  // shown after Enter
+  };
+  const Case kCases[] = {
+      {"", "Main topic"},          {"{Tab}", "Short topic"},   {"{Tab}{Tab}{Tab}", "Main topic"},
+      {"{S-Tab}", "Long topic"},   {" ", "Short topic"},       {"{Right}", "Short topic"},
+      {"{C-Right}", "Short topic"}, {"{^F}", "Short topic"},   {"{^D}", "Short topic"},
+      {"{Left}", "Long topic"},    {"{C-Left}", "Long topic"}, {"{^A}", "Long topic"},
+      {"{S-Tab}{Tab}", "Main topic"},
+  };
+  for (const Case& c : kCases) {
+    HelpRig r;
+    r.Install(Fixture());
+    r.Then(std::string(c.keys) + "{Enter}");
+    r.Then([&] { EXPECT_EQ(r.Shown(1), c.title) << c.keys; }, "{Esc}");
+    r.Help(5);
+    EXPECT_EQ(r.Bells(), 0) << c.keys;
+  }
+}
+
+TEST(HelpViewer, OtherCharactersBeepOtherExtendedKeysDoNothing) {
+  HelpRig r;
+  r.Install(Fixture());
+  r.Then("x7{Home}{F5}{Del}");
+  r.Then(
+      [&] {
+        EXPECT_EQ(r.Bells(), 2);
+        EXPECT_EQ(r.Shown(1), "Spread labels");
+      },
+      "{Esc}");
+  r.Help(5);
+}
+
+TEST(HelpViewer, AltF1AndShiftF1GoAndComeBack) {
+  HelpRig r;
+  r.Install(Fixture());
+  r.Then([&] { EXPECT_EQ(r.Shown(1), "Find topic"); }, "{A-F1}");
+  r.Then([&] { EXPECT_EQ(r.Shown(1), "Help on help"); }, "{A-F1}");
+  r.Then([&] { EXPECT_EQ(r.Shown(1), "Find topic"); }, "{S-F1}");
+  r.Then([&] { EXPECT_EQ(r.Shown(1), "Help on help"); }, "{S-F1}");
+  r.Then([&] { EXPECT_EQ(r.Shown(1), "Find topic"); }, "{Enter}");
+  // Enter makes the topic left the one Shift-F1 returns to.
+  r.Then([&] { EXPECT_EQ(r.Shown(1), "Main topic"); }, "{S-F1}");
+  r.Then([&] { EXPECT_EQ(r.Shown(1), "Find topic"); }, "{Esc}");
+  r.Help(12);
+  // The topics persist: the next opening starts where HelpTopic says, and
+  // Shift-F1 goes to the topic left last.
+  r.Then([&] { EXPECT_EQ(r.Shown(1), "Short topic"); }, "{S-F1}");
+  r.Then([&] { EXPECT_EQ(r.Shown(1), "Main topic"); }, "{Esc}");
+  r.Help(2);
+}
+
+TEST(HelpViewer, FirstShiftF1ShowsTheHelpOnHelp) {
+  HelpRig r;
+  r.Install(Fixture());
+  r.Then("{S-F1}");
+  r.Then([&] { EXPECT_EQ(r.Shown(1), "Help on help"); }, "{Esc}");
+  r.Help(1);
+}
+
+TEST(HelpViewer, HelpKeysInsideTheViewerDoNothing) {
+  HelpRig r;
+  r.Install(Fixture());
+  r.Then("{F1}{Alt-h}");
+  r.Then(
+      [&] {
+        EXPECT_EQ(r.Shown(1), "Main topic");
+        EXPECT_EQ(r.s.windowStack.size(), 1u);
+        EXPECT_EQ(r.Bells(), 0);
+      },
+      "{Esc}");
+  r.Help(1);
+  EXPECT_FALSE(r.s.helpBusy);
+}
+
+TEST(HelpViewer, WindowFollowsEachTopicsSize) {
+  HelpRig r;
+  r.Install(Fixture());
+  const std::vector<Cell> before = Cells(r);
+  r.Then([&] { EXPECT_EQ(r.FrameBottom(), 9); }, "{Tab}{Enter}");
+  r.Then(
+      [&] {
+        EXPECT_EQ(r.FrameBottom(), 24);  // 20 lines, a blank row, the labels
+        EXPECT_EQ(r.Shown(20), "Line 18");
+        EXPECT_EQ(r.Shown(21), "");
+        EXPECT_NE(r.Row(23).find("Main"), std::string::npos);
+      },
+      "{Enter}");
+  r.Then(
+      [&] {
+        EXPECT_EQ(r.FrameBottom(), 7);
+        EXPECT_EQ(r.Shown(1), "Main topic");
+        for (int row = 8; row <= 24; ++row)
+          for (int col = 1; col <= 80; ++col)
+            EXPECT_EQ(r.s.screen.At(col, row), before[(row - 1) * 80 + (col - 1)])
+                << col << "," << row;
+      },
+      "{Esc}");
+  r.Help(2);
+}
+
+TEST(HelpViewer, EscLeavesTheScreenAsItWas) {
+  HelpRig r;
+  r.Install(Fixture());
+  TextScreen& scr = r.s.screen;
+  for (int row = 1; row < 25; ++row)
+    scr.Fill(1, row, 80, static_cast<std::uint8_t>('A' + row), static_cast<std::uint8_t>(row));
+  ShowBottomLine(r.s, " [Y]es to Save     [N]o to Not Save     [ESC] to Return to Editor ");
+  scr.SetWindow({23, 14, 58, 18});
+  scr.textAttr = 0x1F;
+  scr.cursorCol = 51;
+  scr.cursorRow = 15;
+  scr.cursorShape = CursorShape::Block;
+  const std::vector<Cell> before = Cells(r);
+  r.Then("{Tab}{Enter}");
+  r.Then("{PgDn}{Esc}");
+  r.Help(1);
+  EXPECT_EQ(Cells(r), before);
+  EXPECT_EQ(scr.window, (Rect{23, 14, 58, 18}));
+  EXPECT_EQ(scr.textAttr, 0x1F);
+  EXPECT_EQ(scr.cursorCol, 51);
+  EXPECT_EQ(scr.cursorRow, 15);
+  EXPECT_EQ(scr.cursorShape, CursorShape::Block);
+  EXPECT_TRUE(r.s.windowStack.empty());
+}
+
+TEST(HelpViewer, OverAMessageBoxAndBackToIt) {
+  HelpRig r;
+  r.Install(Fixture());
+  r.s.helpTopic = 2;
+  std::vector<Cell> box;
+  r.Then([&] { box = Cells(r); }, "{F1}");
+  r.Then([&] { EXPECT_EQ(r.Shown(1), "Short topic"); }, "{Esc}");
+  r.Then(
+      [&] {
+        EXPECT_EQ(r.MessageUp(), 12);
+        EXPECT_EQ(Cells(r), box);
+      },
+      "{Esc}");
+  ShowMessage(r.s, 12);
+  EXPECT_FALSE(r.HelpShown());
+}
+
+TEST(HelpViewer, WithoutTheHelpFile) {
+  HelpRig r;
+  OpenHelpFile(r.s);
+  ASSERT_FALSE(r.s.helpAvailable);
+  // Asked for on the screen: message 28.
+  r.Then([&] { EXPECT_EQ(r.MessageUp(), 28); }, "{Esc}");
+  r.Help(1);
+  EXPECT_FALSE(r.HelpShown());
+  // Asked for inside a message box: the nested message only beeps.
+  const int bells = r.Bells();
+  r.Then("{F1}");
+  r.Then(
+      [&] {
+        EXPECT_EQ(r.MessageUp(), 12);
+        EXPECT_EQ(r.Bells(), bells + 1);
+      },
+      "{Esc}");
+  ShowMessage(r.s, 12);
+  EXPECT_FALSE(r.s.messageBusy);
+}
+
+TEST(HelpViewer, FileGoneWhileRunning) {
+  // Positioning fails for the first topic: message 29 and no window.
+  {
+    HelpRig r;
+    r.Install(Fixture());
+    r.disk.FailCall(FileOp::Seek, EIO);
+    bool windowSeen = true;
+    r.Then([&] {
+      EXPECT_EQ(r.MessageUp(), 29);
+      windowSeen = r.HelpShown();
+    }, "{Esc}");
+    r.Help(1);
+    EXPECT_FALSE(windowSeen);
+    EXPECT_FALSE(r.HelpShown());
+    EXPECT_FALSE(r.s.helpBusy);
+  }
+  // Reading fails for a linked topic: message 29 over the help, which then
+  // closes and leaves the screen as it was.
+  {
+    HelpRig r;
+    r.Install(Fixture());
+    const std::vector<Cell> before = Cells(r);
+    r.Then([&] { r.disk.FailCall(FileOp::Read, EIO); }, "{Enter}");
+    r.Then([&] {
+      EXPECT_EQ(r.MessageUp(), 29);
+      EXPECT_TRUE(r.HelpShown());
+    }, "{Esc}");
+    r.Help(1);
+    EXPECT_FALSE(r.HelpShown());
+    EXPECT_FALSE(r.s.helpBusy);
+    EXPECT_EQ(Cells(r), before);
+  }
+}
+
+TEST(HelpViewer, BrokenTopicStaysInsideTheWindow) {
+  std::string file = "@@ 1\r\n" + std::string(90, 'T') + "\r\n45 8 31 1 1 1 1 1 1 1\r\n";
+  for (int i = 0; i < 8; ++i) file += std::string(20, 'y') + "\r\n";
+  for (int i = 0; i < 45; ++i) file += std::string(90, 'x') + "\r\n";
+  HelpRig r;
+  r.Install(file);
+  const std::vector<Cell> before = Cells(r);
+  r.Then(
+      [&] {
+        const int bottom = r.FrameBottom();
+        EXPECT_EQ(bottom, 24);
+        for (int row = 2; row < bottom; ++row) {
+          EXPECT_EQ(r.s.screen.At(1, row).ch, 0xB3) << row;
+          EXPECT_EQ(r.s.screen.At(80, row).ch, 0xB3) << row;
+          EXPECT_EQ(r.s.screen.At(2, row).ch, ' ') << row;
+          EXPECT_EQ(r.s.screen.At(79, row).ch, ' ') << row;
+        }
+        EXPECT_EQ(r.Shown(1), std::string(75, 'T'));
+        // Six labels, each with a blank on both sides.
+        const std::string labels = r.Row(bottom - 1).substr(1, 78);
+        int runs = 0;
+        for (std::size_t i = 0; i < labels.size(); ++i)
+          if (labels[i] == 'y' && (i == 0 || labels[i - 1] == ' ')) ++runs;
+        EXPECT_EQ(runs, 6);
+        EXPECT_EQ(labels.front(), ' ');
+        EXPECT_EQ(labels.back(), ' ');
+      },
+      "{Enter}");
+  r.Then([&] { EXPECT_EQ(r.Shown(1), "Topic 31 is missing from DRX.HLP"); }, "{Esc}");
+  r.Help(1);
+  EXPECT_EQ(Cells(r), before);
+}
+
+TEST(HelpViewer, ReachedFromEveryKeyReader) {
+  HelpRig r;
+  r.Install(Fixture());
+  r.s.helpTopic = 2;
+  // The key reader: F1 and Alt-H open help, and the key after it comes back.
+  r.host.terminal.Type("{F1}");
+  r.Then([&] { EXPECT_EQ(r.Shown(1), "Short topic"); }, "{Esc}{Alt-h}");
+  r.Then([&] { EXPECT_EQ(r.Shown(1), "Short topic"); }, "{Esc}q");
+  EXPECT_EQ(KeyChar(ReadKeyWithHelp(r.s)), 'q');
+  // The line editor: F1 opens help and the editing goes on.
+  r.s.helpTopic = 12;
+  r.host.terminal.Type("ab{F1}");
+  r.Then([&] { EXPECT_EQ(r.Shown(1), "Find topic"); }, "{Esc}c{Enter}");
+  const LineEditResult result = EditLine(r.s, 10, 16, "", 27, 0x1F, 0x17, 0x17, "");
+  EXPECT_FALSE(result.escaped);
+  EXPECT_EQ(result.text, "abc");
+  EXPECT_FALSE(r.HelpShown());
+}
+
+}  // namespace
+}  // namespace drx::test
