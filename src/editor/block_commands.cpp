@@ -21,6 +21,13 @@ void CopyText(EntryLine& to, const EntryLine& from, int length = kWholeLength) {
   std::copy_n(from.bytes.begin() + kFirstByte, length, to.bytes.begin() + kFirstByte);
 }
 
+// Clear and Kopy write the date text without moving the whole entry; the
+// date number the load kept goes with it, since the text alone cannot tell
+// 1905 from 2005 when the entry is saved.
+void CopyStoredDay(EntryLine& to, const EntryLine& from) {
+  std::copy_n(from.bytes.begin() + el::kStoredDay, 2, to.bytes.begin() + el::kStoredDay);
+}
+
 // A temporary area of n entry lines from the heap, released on leaving.
 class TempLines {
  public:
@@ -48,7 +55,12 @@ void ClearEntries(EditorState& s) {
   const int b = fon.marksOn ? fon.markEnd : s.CursorEntry();
   PushUndoBackup(s, a, b);
   SetChanged(fon);
-  for (int k = a; k <= b; ++k) CopyText(fon.Entry(k), s.blankLine, kVisibleLength);
+  for (int k = a; k <= b; ++k) {
+    CopyText(fon.Entry(k), s.blankLine, kVisibleLength);
+    // A cleared entry has no date any more: one typed into it later is read
+    // from its text, not taken for the date it had before.
+    CopyStoredDay(fon.Entry(k), s.blankLine);
+  }
   if (PageShows(s, a, b)) RedrawPage(s);
 }
 
@@ -219,9 +231,7 @@ void KopyOtherBlock(EditorState& s) {
     EntryLine& to = fon.Entry(k + (i - c));
     const EntryLine& from = other->Entry(i);
     CopyText(to, from, kVisibleLength);
-    // The date number the entry was loaded with goes with its date text:
-    // the text alone cannot tell 1905 from 2005 when the entry is saved.
-    std::copy_n(from.bytes.begin() + el::kStoredDay, 2, to.bytes.begin() + el::kStoredDay);
+    CopyStoredDay(to, from);
   }
   fon.markStart = U8(k);
   fon.markEnd = U8(m);

@@ -235,11 +235,10 @@ TEST(BlockCommands, Kopy) {
   EXPECT_EQ(rig.Name(195), "E195");
 }
 
-// A two-digit year shows 1905 and 2005 alike; a kopied date must still be
-// saved as the date it was in the other directory.
-TEST(BlockCommands, KopiedDateIsSavedAsTheOtherDirectorysDate) {
-  EditorRig rig;
-  const std::string_view picture = rig.s.config.dateFormat.View();
+// A two-digit year shows 1905 and 2005 alike. A date that Kopy brings, or
+// one typed into a cleared entry, must be saved as the date it is, not as
+// the one the entry held when it was loaded.
+TEST(BlockCommands, DateWrittenByKopyOrClearIsSavedAsItIs) {
   auto withDate = [](int year) {
     FonRecord r = MakeRecord("X");
     const DayNumber day = ToDayNumber(1, 1, year);
@@ -247,15 +246,23 @@ TEST(BlockCommands, KopiedDateIsSavedAsTheOtherDirectorysDate) {
     r.bytes[rec::kLastCall + 1] = static_cast<std::uint8_t>(day >> 8);
     return r;
   };
-  rig.fon().Entry(5) = RecordToEntryLine(withDate(1905), 5, picture);
-  FonBuffer* other = rig.NewDirectory(kEntries, "K");
-  other->Entry(1) = RecordToEntryLine(withDate(2005), 1, picture);
-  rig.s.secondFon = other;
-  rig.PutCursorOn(5);
-  DispatchCommand(rig.s, kKopy, 0);
-  ASSERT_EQ(rig.fon().Entry(5).View(el::kLastCall, 8), "01-01-05");
-  const FonRecord saved = EntryLineToRecord(rig.fon().Entry(5), picture, rig.s.currentYear);
-  EXPECT_EQ(LoadU16(&saved.bytes[rec::kLastCall]), ToDayNumber(1, 1, 2005));
+  for (const int command : {kKopy, kClear}) {
+    SCOPED_TRACE(command);
+    EditorRig rig;
+    rig.s.currentYear = 2024;
+    const std::string_view picture = rig.s.config.dateFormat.View();
+    rig.fon().Entry(5) = RecordToEntryLine(withDate(1905), 5, picture);
+    FonBuffer* other = rig.NewDirectory(kEntries, "K");
+    other->Entry(1) = RecordToEntryLine(withDate(2005), 1, picture);
+    rig.s.secondFon = other;
+    rig.PutCursorOn(5);
+    DispatchCommand(rig.s, command, 0);
+    EntryLine& line = rig.fon().Entry(5);
+    if (command == kClear) std::memcpy(&line[el::kLastCall], "01-01-05", 8);  // typed anew
+    ASSERT_EQ(line.View(el::kLastCall, 8), "01-01-05");
+    const FonRecord saved = EntryLineToRecord(line, picture, rig.s.currentYear);
+    EXPECT_EQ(LoadU16(&saved.bytes[rec::kLastCall]), ToDayNumber(1, 1, 2005));
+  }
 }
 
 // Clear and Kopy write the visible fields only; Move, Exchange, Insert and
