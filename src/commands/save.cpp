@@ -89,6 +89,9 @@ bool WriteTemporaryFile(CommandsState& s, const SaveNames& n, const std::uint8_t
     Say(s, 6);
     ok = false;
   }
+  // A temporary file that failed holds part of a directory at best; left
+  // standing it would be mistaken for a whole one.
+  if (!ok) s.files.Erase(n.drx);
   return ok;
 }
 

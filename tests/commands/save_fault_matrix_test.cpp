@@ -1,0 +1,396 @@
+// Every file step of a save, made to fail alone. For each starting state of
+// the disk the save runs once cleanly to learn its steps; then once per step
+// with that one call failing (a critical error and an ordinary one). Each
+// time the directory in memory must be as it was, the user must have been
+// told the right thing, and each of the .FON, .BAQ and .DRX must hold what
+// it held, the old directory or the new one: never a part of one. Only a
+// user who agreed at the disk-full question to give up the old file may be
+// left with neither.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "commands/save.h"
+#include "commands_rig.h"
+
+namespace drx::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kOld = FonImage({Rec("OLD ONE", "555-1111"), Rec("OLD TWO", "555-2222", 9600)});
+const std::string kBak = FonImage({Rec("OLDER BACKUP")});
+const std::string kJunk(kFonFileSize, 'j');
+const std::string kAbsent = "(no such file)";
+
+// The host files over a disk of a chosen size: free space is what the
+// folder's files leave, and a write that does not fit writes what fits and
+// fails as a full disk does.
+class SizedDisk : public DosFiles {
+ public:
+  SizedDisk(DosFiles& inner, fs::path root) : inner_(inner), root_(std::move(root)) {}
+  std::int64_t capacity = -1;  // < 0: no limit
+
+  std::int64_t Used() const {
+    std::int64_t used = 0;
+    for (const auto& e : fs::directory_iterator(root_))
+      if (e.is_regular_file() && !e.is_symlink()) used += static_cast<std::int64_t>(e.file_size());
+    return used;
+  }
+  IoStatus FreeSpace(std::string_view name, std::int64_t* bytes) override {
+    if (capacity < 0) return inner_.FreeSpace(name, bytes);
+    *bytes = capacity - Used();
+    return 0;
+  }
+  IoStatus Write(FileHandle h, const void* src, std::size_t bytes, std::size_t* done) override {
+    if (capacity >= 0) {
+      const auto room = static_cast<std::size_t>(std::max<std::int64_t>(capacity - Used(), 0));
+      if (bytes > room) {
+        std::size_t written = 0;
+        if (room > 0) inner_.Write(h, src, room, &written);
+        if (done) *done = written;
+        return TransferStatusFromErrno(ENOSPC, true);
+      }
+    }
+    return inner_.Write(h, src, bytes, done);
+  }
+
+  IoStatus Probe(std::string_view n, FileInfo* i) override { return inner_.Probe(n, i); }
+  IoStatus Open(std::string_view n, FileMode m, FileHandle* h) override { return inner_.Open(n, m, h); }
+  IoStatus Create(std::string_view n, FileHandle* h) override { return inner_.Create(n, h); }
+  IoStatus Read(FileHandle h, void* d, std::size_t b, std::size_t* n) override {
+    return inner_.Read(h, d, b, n);
+  }
+  IoStatus Seek(FileHandle h, std::int64_t o) override { return inner_.Seek(h, o); }
+  IoStatus Sync(FileHandle h) override { return inner_.Sync(h); }
+  IoStatus Close(FileHandle h) override { return inner_.Close(h); }
+  IoStatus GetAttr(std::string_view n, FileAttr* a) override { return inner_.GetAttr(n, a); }
+  IoStatus SetAttr(std::string_view n, FileAttr a) override { return inner_.SetAttr(n, a); }
+  IoStatus Erase(std::string_view n) override { return inner_.Erase(n); }
+  IoStatus Rename(std::string_view f, std::string_view t) override { return inner_.Rename(f, t); }
+  IoStatus SyncDir(std::string_view n) override { return inner_.SyncDir(n); }
+  std::optional<std::string> GetEnv(std::string_view n) override { return inner_.GetEnv(n); }
+  std::string ProgramDir() override { return inner_.ProgramDir(); }
+
+ private:
+  DosFiles& inner_;
+  fs::path root_;
+};
+
+// A terminal that notes which erase question each answer was given to.
+class AnsweringTerminal : public ScriptedTerminal {
+ public:
+  using ScriptedTerminal::ScriptedTerminal;
+  std::function<std::string()> question;  // the question on screen, "" if none
+  std::vector<std::pair<std::string, char>> answers;
+  int ReadByte(int timeoutMs) override {
+    const int b = ScriptedTerminal::ReadByte(timeoutMs);
+    if (b >= 0 && question) answers.emplace_back(question(), static_cast<char>(b));
+    return b;
+  }
+};
+
+struct Scenario {
+  const char* what;
+  bool baq;            // an older backup beside the .FON
+  std::size_t baqSize; // its size when there is one
+  bool drx;            // a .DRX left from an earlier save
+  bool readOnlyBaq;
+  std::int64_t spare;  // free bytes at the start; < 0: no limit
+  const char* keys;    // the planned answers
+};
+
+void PrintTo(const Scenario& c, std::ostream* os) { *os << c.what; }
+
+enum class Outcome { Saved, Failed, Abandoned };
+
+// The save on the commands layer, over the sized disk with faults on top.
+struct FaultRig {
+  FaultRig()
+      : terminal(25),
+        sized(host.files, host.dir.path()),
+        disk(sized),
+        s(PlatformHost{&terminal, &host.clock, &disk, &host.heap}) {
+    ScreenSetup(s);
+    SetColours(s, 0x0F, 0x01);
+    InitMessageBoxes(s);
+    s.windowOptions.explode = false;
+    OpenWindows(s);
+    RecolourMessageWindow(s);
+    SetPageGeometry(s);
+    LayoutDateColumns(s);
+    s.showMessage = [this](int n) {
+      messages.push_back(n);
+      codes.push_back(s.ioErrorCode);
+    };
+    s.heap.shortageHook = [this](std::size_t size) { return HeapShortageHandler(s, size); };
+    terminal.question = [this] {
+      for (int row = 1; row <= s.screen.Rows(); ++row) {
+        const std::string text = s.screen.RowText(row);
+        if (text.find("erase the existing .BAQ") != std::string::npos) return std::string("full BAQ");
+        if (text.find("erase the existing .FON") != std::string::npos) return std::string("full FON");
+        if (text.find("ok to erase the BAQ") != std::string::npos) return std::string("read-only BAQ");
+      }
+      return std::string();
+    };
+  }
+
+  FakeHost host;
+  AnsweringTerminal terminal;
+  SizedDisk sized;
+  FaultyDosFiles disk;
+  CommandsState s;
+  std::vector<int> messages;
+  std::vector<unsigned> codes;
+
+  std::string Path(const char* ext) const { return (host.dir.path() / ("KOLTER." + std::string(ext))).string(); }
+  bool Exists(const char* ext) const { return fs::exists(fs::symlink_status(Path(ext))); }
+  std::string Read(const char* ext) const { return host.dir.Read("KOLTER." + std::string(ext)); }
+};
+
+std::string NewImage(FaultRig& r) {
+  std::string image;
+  for (int n = 1; n <= kEntries; ++n) {
+    const FonRecord rec = EntryLineToRecord(r.s.Current().Entry(n), r.s.config.dateFormat.View(),
+                                            r.s.currentYear);
+    image.append(reinterpret_cast<const char*>(rec.bytes.data()), rec.bytes.size());
+  }
+  return image;
+}
+
+struct Fault {
+  FileOp op;
+  int err;
+  int nth;
+  std::string name;  // the call's name; "" for the calls on the open .DRX
+  bool shortWrite = false;
+  std::string Describe() const {
+    std::ostringstream os;
+    if (shortWrite) return "a write that stops after 1000 bytes";
+    os << FileOpName(op) << " #" << nth << " " << fs::path(name).filename().string() << " errno " << err;
+    return os.str();
+  }
+};
+
+struct SaveRun {
+  Outcome outcome = Outcome::Saved;
+  std::vector<int> messages;
+  std::vector<unsigned> codes;
+  std::vector<std::pair<std::string, char>> answers;
+  std::map<std::string, std::string> before, after;  // ext -> bytes, or kAbsent
+  std::string newImage;
+  std::vector<FaultyDosFiles::Call> log;
+  IoStatus faultStatus = 0;  // what the failed call returned
+  bool unplanned = false;    // a question beyond the planned answers
+};
+
+// Sets up the scenario, saves once with the fault (if any), and checks what
+// must hold whatever the fault: memory, heap and windows as they were, and
+// each file whole.
+SaveRun Save(const Scenario& c, const Fault* fault, const std::string& policy) {
+  SaveRun run;
+  FaultRig r;
+  r.host.dir.Write("KOLTER.FON", kOld);
+  EXPECT_TRUE(LoadDirectory(r.s, "KOLTER.FON", true));
+  std::memcpy(&r.s.Current().Entry(1)[el::kName], "NEW", 3);
+  std::memcpy(&r.s.Current().Entry(150)[el::kName], "ADDED AT 150", 12);
+  SetChanged(r.s.Current());
+  if (c.baq) r.host.dir.Write("KOLTER.BAQ", kBak.substr(0, c.baqSize));
+  if (c.drx) r.host.dir.Write("KOLTER.DRX", kJunk);
+  if (c.readOnlyBaq) ::chmod(r.Path("BAQ").c_str(), 0444);
+  if (c.spare >= 0) r.sized.capacity = r.sized.Used() + c.spare;
+  for (const char* ext : {"FON", "BAQ", "DRX"}) run.before[ext] = r.Exists(ext) ? r.Read(ext) : kAbsent;
+  run.newImage = NewImage(r);
+
+  if (fault && fault->shortWrite) {
+    r.disk.ShortTransfer(FileOp::Write, 1000);
+  } else if (fault) {
+    r.disk.FailCall(fault->op, fault->err, fault->nth, fault->name);
+  }
+  r.disk.log.clear();
+  r.terminal.Type(c.keys);
+  r.terminal.onInputEmpty = [&] {
+    run.unplanned = true;
+    r.terminal.Type(policy);
+  };
+
+  const FonBuffer& fon = r.s.Current();
+  const auto lines = fon.lines;
+  const auto colours = fon.lineColours;
+  const std::string fullName(fon.fullName.View());
+  const std::size_t heapFree = r.s.heap.MemAvail();
+  bool saved = false;
+  try {
+    saved = SaveDirectory(r.s);
+    run.outcome = saved ? Outcome::Saved : Outcome::Failed;
+  } catch (const ReturnToMainLoopSignal&) {
+    run.outcome = Outcome::Abandoned;
+  }
+
+  EXPECT_TRUE(SameLines(fon.lines, lines)) << "the directory in memory changed";
+  EXPECT_EQ(fon.lineColours, colours);
+  EXPECT_EQ(fon.fullName.View(), fullName);
+  EXPECT_EQ(fon.changed, !saved);
+  EXPECT_EQ(r.s.heap.MemAvail(), heapFree) << "the save kept heap memory";
+  EXPECT_TRUE(r.s.heap.CheckConsistent());
+  EXPECT_TRUE(r.s.windowStack.empty()) << "a question's window stayed up";
+
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(r.host.dir.path()))
+    if (!e.is_directory()) names.insert(e.path().filename().string());
+  for (const std::string& name : names)
+    EXPECT_TRUE(name == "KOLTER.FON" || name == "KOLTER.BAQ" || name == "KOLTER.DRX")
+        << "a stray file " << name;
+  for (const char* ext : {"FON", "BAQ", "DRX"}) {
+    run.after[ext] = r.Exists(ext) ? r.Read(ext) : kAbsent;
+    const std::string& now = run.after[ext];
+    EXPECT_TRUE(now == kAbsent || now == run.before[ext] || now == kOld || now == run.newImage)
+        << "KOLTER." << ext << " holds a mixture (" << now.size() << " bytes)";
+  }
+  run.messages = r.messages;
+  run.codes = r.codes;
+  run.answers = r.terminal.answers;
+  run.log = r.disk.log;
+  if (fault && !fault->shortWrite) {
+    int n = 0;
+    for (const auto& call : run.log)
+      if (call.op == fault->op && call.name == fault->name && ++n == fault->nth) run.faultStatus = call.status;
+  }
+  return run;
+}
+
+bool GaveUpOldFile(const SaveRun& run) {
+  for (const auto& [question, answer] : run.answers)
+    if ((question == "full FON" || question == "full BAQ") && (answer == 'y' || answer == 'Y'))
+      return true;
+  return false;
+}
+
+// What the user must have been told when this step alone failed, for the
+// steps whose failure has a message of its own; nothing for the others.
+std::optional<std::vector<int>> MessagesFor(const Fault& f, const std::vector<FaultyDosFiles::Call>& clean,
+                                            std::size_t at) {
+  if (f.shortWrite) return std::vector<int>{5, 32};
+  auto ends = [&](const char* ext) { return f.name.ends_with(ext); };
+  std::size_t fonRenamed = clean.size();
+  for (std::size_t i = 0; i < clean.size(); ++i)
+    if (clean[i].op == FileOp::Rename && clean[i].name.ends_with(".FON")) fonRenamed = i;
+  switch (f.op) {
+    case FileOp::Create: return std::vector<int>{4, 32};
+    case FileOp::Write: return std::vector<int>{5, 32};
+    case FileOp::Sync: return f.nth == 1 ? std::vector<int>{5, 32} : std::vector<int>{6, 32};
+    case FileOp::Close: return std::vector<int>{6, 32};
+    case FileOp::Rename: return ends(".FON") ? std::vector<int>{30} : std::vector<int>{31};
+    case FileOp::SyncDir: return std::vector<int>{};
+    case FileOp::Erase:
+      // The old backup's erase before the .FON moves has its message; the
+      // erases of a leftover .DRX and for space later are allowed to fail.
+      if (ends(".BAQ") && at < fonRenamed) return std::vector<int>{34};
+      return std::nullopt;
+    default: return std::nullopt;
+  }
+}
+
+const Scenario kScenarios[] = {
+    {"RoomWithBackup", true, kFonFileSize, false, false, -1, ""},
+    {"RoomFonOnly", false, 0, false, false, -1, ""},
+    {"RoomLeftoverDrx", true, kFonFileSize, true, false, -1, ""},
+    {"ReadOnlyBackup", true, kFonFileSize, false, true, -1, "y"},
+    {"ShortWithBackup", true, kFonFileSize, false, false, 10000, ""},
+    {"ShortLeftoverDrx", true, kFonFileSize, true, false, 1000, ""},
+    {"ShortFonOnlyGivenUp", false, 0, false, false, 10000, "y"},
+    {"ShortTinyBackupGivenUp", true, 100, false, false, 10000, "y"},
+};
+
+class SaveFaultMatrix : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(SaveFaultMatrix, EveryStepFailingAlone) {
+  const Scenario& c = GetParam();
+  const SaveRun clean = Save(c, nullptr, "y");
+  ASSERT_EQ(clean.outcome, Outcome::Saved);
+  ASSERT_TRUE(clean.messages.empty());
+  ASSERT_FALSE(clean.unplanned);
+  ASSERT_EQ(clean.after.at("FON"), clean.newImage);
+
+  std::vector<Fault> faults;
+  std::map<std::pair<FileOp, std::string>, int> seen;
+  for (std::size_t i = 0; i < clean.log.size(); ++i) {
+    const auto& call = clean.log[i];
+    const int nth = ++seen[{call.op, call.name}];
+    for (int err : {EIO, call.op == FileOp::Write ? ENOSPC : EACCES})
+      faults.push_back({call.op, err, nth, call.name});
+  }
+  faults.push_back({FileOp::Write, 0, 0, "", true});
+
+  for (const Fault& f : faults) {
+    std::size_t at = 0;
+    for (std::size_t i = 0, n = 0; i < clean.log.size(); ++i)
+      if (clean.log[i].op == f.op && clean.log[i].name == f.name && ++n == f.nth) at = i;
+    const std::optional<std::vector<int>> told = MessagesFor(f, clean.log, at);
+    for (const std::string policy : {"y", "n", "{Esc}"}) {
+      SCOPED_TRACE(f.Describe() + ", unplanned questions answered " + policy);
+      const SaveRun run = Save(c, &f, policy);
+      const bool gaveUp = GaveUpOldFile(run);
+      const auto& after = run.after;
+
+      if (told) {
+        EXPECT_EQ(run.messages, *told);
+        // The message that names the step shows the status the step gave.
+        if (!f.shortWrite && !told->empty() && *told != std::vector<int>{2}) {
+          ASSERT_FALSE(run.codes.empty());
+          EXPECT_EQ(run.codes.front(), run.faultStatus);
+        }
+      }
+      switch (run.outcome) {
+        case Outcome::Saved:
+          if (!run.messages.empty() && run.messages.back() == 31) {
+            EXPECT_EQ(after.at("DRX"), run.newImage) << "message 31 without the new file in the .DRX";
+          } else {
+            EXPECT_TRUE(run.messages.empty());
+            EXPECT_EQ(after.at("FON"), run.newImage) << "saved, yet the .FON is not the new file";
+          }
+          break;
+        case Outcome::Failed: {
+          ASSERT_FALSE(run.messages.empty()) << "a failed save told the user nothing";
+          const int last = run.messages.back();
+          EXPECT_TRUE(last == 2 || last == 30 || last == 32 || last == 34) << "ended with message " << last;
+          if (!gaveUp)
+            EXPECT_TRUE(after.at("FON") == kOld || after.at("BAQ") == kOld)
+                << "the old directory is gone, and the user never agreed";
+          break;
+        }
+        case Outcome::Abandoned:
+          for (const char* ext : {"FON", "BAQ", "DRX"})
+            EXPECT_TRUE(SameImage(after.at(ext), run.before.at(ext))) << "an abandoned save changed the ." << ext;
+          break;
+      }
+      if (!run.unplanned) break;  // the other answers would go the same way
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Save, SaveFaultMatrix, ::testing::ValuesIn(kScenarios),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// The matrix above only means something if the save makes every kind of
+// file step: existence tests, free space, attributes, erase, both renames,
+// create, write, close and both syncs.
+TEST(SaveFaultMatrix, TheSavesTakeEveryKindOfFileStep) {
+  std::set<std::string> steps;
+  for (const Scenario& c : kScenarios)
+    for (const auto& call : Save(c, nullptr, "y").log) {
+      std::string step = FileOpName(call.op);
+      if (call.op == FileOp::Rename) step += fs::path(call.name).extension().string();
+      steps.insert(step);
+    }
+  for (const char* step : {"Probe", "FreeSpace", "GetAttr", "SetAttr", "Erase", "Rename.FON",
+                           "Rename.DRX", "Create", "Write", "Sync", "Close", "SyncDir"})
+    EXPECT_TRUE(steps.count(step)) << step;
+}
+
+}  // namespace
+}  // namespace drx::test
