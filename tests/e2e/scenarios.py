@@ -75,7 +75,7 @@ def expect_entry(d, s, page_row, number, name):
     expect_text(d, s, 8, row, f"{name:<27}")
 
 
-def expect_box(d, s, lines, frame=FRAME):
+def expect_box(d, s, lines, frame=FRAME, text=PROMPT):
     """A message box: frame rows 6 to count + 9, title, text from column 15.
     Boxes shown during start-up, before the colours are final, are all 0x1F."""
     count = len(lines)
@@ -86,7 +86,7 @@ def expect_box(d, s, lines, frame=FRAME):
     for i, line in enumerate(lines, 1):
         expect_text(d, s, 15, i + 7, f"{line:<50}")
     expect_colour(d, s, 13, 6, 56, frame)
-    expect_colour(d, s, 15, 8, len(lines[0]), PROMPT)
+    expect_colour(d, s, 15, 8, len(lines[0]), text)
 
 
 BOX_TITLE = " Oops--press Esc to continue "
@@ -539,7 +539,7 @@ def edit_name(d, page_row, text):
     d.esc("Mode is COMMAND", where=(64, 3))
 
 
-def save_in_place(d):
+def save_in_place(d, wait=True):
     """Saves the current directory without leaving DRX: Load new .FON of its
     own name, No to keep it, Yes to save it; the file is then loaded again."""
     d.keys("l")
@@ -549,7 +549,7 @@ def save_in_place(d):
     d.type("n")
     d.wait("Save this file? [Y/N/Esc]")
     d.type("y")
-    return d.wait("Save this file?", gone=True)
+    return d.wait("Save this file?", gone=True) if wait else None
 
 
 @scenario
@@ -617,3 +617,345 @@ def sighup(cfg):
             time.sleep(0.05)
         check(d.file_bytes("KOLTER.FON") == original_bytes, "the file changed")
         check(d.listing() == ["DRX.HLP", "KOLTER.CNF", "KOLTER.FON"], f"files: {d.listing()}")
+
+
+def expected_save(d, original, changes):
+    """The bytes DRX saves for the original directory with changes (entry:
+    {field: value}) made: fontool builds exactly what the save writes."""
+    lines = ["entry\tname\tnumber\tbaud\tdatabits\tparity\tstopbits\tscript\tpassword\t"
+             "lastcall\ttotalcalls\tp\td\textra"]
+    for n in range(1, 201):
+        fields = list(original[n])
+        for field, value in changes.get(n, {}).items():
+            fields[field] = value
+        lines.append("\t".join([str(n), *fields]))
+    text = d.path(".expected.txt")
+    with open(text, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+    d.fontool("build", text, d.path(".expected.FON"))
+    with open(d.path(".expected.FON"), "rb") as f:
+        return f.read()
+
+
+# Where the kill comes, and what each of the three files must then hold:
+# "old" the .FON before the save, "older" the .BAQ before it, "new" the saved
+# directory, None for no file, "part" for a temporary file cut short.
+KILL_POINTS = {
+    "writing": ("write:.DRX:half", {"FON": "old", "BAQ": "older", "DRX": "part"}),
+    "syncing": ("fsync:.DRX:before", {"FON": "old", "BAQ": "older", "DRX": "new"}),
+    "erasing": ("unlink:.BAQ:before", {"FON": "old", "BAQ": "older", "DRX": "new"}),
+    "erased": ("unlink:.BAQ:after", {"FON": "old", "BAQ": None, "DRX": "new"}),
+    "renamed_old": ("renameat2:.FON:after", {"FON": None, "BAQ": "old", "DRX": "new"}),
+    "renamed_new": ("renameat2:.DRX:after", {"FON": "new", "BAQ": "old", "DRX": None}),
+}
+
+
+def older_backup(folder):
+    """A KOLTER.BAQ from an earlier save, so that the save replaces it."""
+    with open(os.path.join(folder, "KOLTER.FON"), "rb") as f:
+        data = bytearray(f.read())
+    data[1:5] = b"OLD "
+    with open(os.path.join(folder, "KOLTER.BAQ"), "wb") as f:
+        f.write(bytes(data))
+
+
+def kill_during_save(cfg, point):
+    spec, expected = KILL_POINTS[point]
+    if not cfg.stall_shim:
+        print("the stall library is not built")
+        return SKIPPED
+    mark_name = "stalled"
+    with session(cfg, prepare=older_backup,
+                 wrap=["env", f"LD_PRELOAD={cfg.stall_shim}", f"DRX_STALL={spec}",
+                       "DRX_STALL_MARK=" + mark_name,
+                       "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"]) as d:
+        files = {"old": d.file_bytes("KOLTER.FON"), "older": d.file_bytes("KOLTER.BAQ")}
+        original = d.dump()
+        d.started()
+        edit_name(d, 1, "Killed")
+        files["new"] = expected_save(d, original, {1: {NAME: "Killed Light BBS"}})
+        d.keys("x")
+        d.wait("Are you sure?")
+        d.type("y")
+        d.wait("Save this file? [Y/N/Esc]")
+        d.type("y")
+        deadline = time.monotonic() + 30
+        while not os.path.exists(d.path(mark_name)):
+            check(not d.finished(), f"drx ended (code {d.rc}) before the file step {spec}")
+            check(time.monotonic() < deadline, f"drx never reached the file step {spec}")
+            time.sleep(0.02)
+        d.send_signal(signal.SIGKILL)
+        deadline = time.monotonic() + 20
+        while not d.finished():
+            check(time.monotonic() < deadline, "drx survived SIGKILL")
+            time.sleep(0.02)
+        check(d.rc == 128 + signal.SIGKILL, f"exit code {d.rc}")
+        for ext, want in expected.items():
+            name = f"KOLTER.{ext}"
+            present = os.path.exists(d.path(name))
+            if want is None:
+                check(not present, f"killed while {point}: {name} is there")
+                continue
+            check(present, f"killed while {point}: no {name}")
+            got = d.file_bytes(name)
+            if want == "part":
+                check(len(got) < len(files["new"]) and files["new"].startswith(got),
+                      f"killed while {point}: {name} is not the start of the new file")
+            else:
+                check(got == files[want], f"killed while {point}: {name} is not the {want} file")
+
+
+for _point in KILL_POINTS:
+    ALL[f"kill_save_{_point}"] = (lambda p: lambda cfg: kill_during_save(cfg, p))(_point)
+
+
+@scenario
+def sigterm_during_save(cfg):
+    """SIGTERM in the middle of a save does not cut it short: the save
+    finishes, then DRX ends with the terminal put back."""
+    if not cfg.stall_shim:
+        print("the stall library is not built")
+        return SKIPPED
+    with session(cfg, prepare=older_backup,
+                 wrap=["env", f"LD_PRELOAD={cfg.stall_shim}", "DRX_STALL=renameat2:.FON:after",
+                       "DRX_STALL_MARK=stalled", "DRX_STALL_RESUME=resume",
+                       "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"]) as d:
+        old = d.file_bytes("KOLTER.FON")
+        original = d.dump()
+        d.started()
+        edit_name(d, 1, "Termed")
+        new = expected_save(d, original, {1: {NAME: "Termed Light BBS"}})
+        save_in_place(d, wait=False)
+        deadline = time.monotonic() + 30
+        while not os.path.exists(d.path("stalled")):
+            check(time.monotonic() < deadline, "drx never reached the rename")
+            time.sleep(0.02)
+        d.send_signal(signal.SIGTERM)
+        time.sleep(0.2)
+        open(d.path("resume"), "w").close()
+        code = d.wait_exit()
+        check(code == 143, f"exit code {code}")
+        check(d.file_bytes("KOLTER.FON") == new, "the save did not finish")
+        check(d.file_bytes("KOLTER.BAQ") == old, "the backup is not the old file")
+        check("KOLTER.DRX" not in d.listing(), "a temporary file was left")
+
+
+# ---------------------------------------------------------------------------
+# Hostile input
+
+def fon_text(data):
+    """A byte string as fontool's directory text writes it."""
+    escapes = {0: "\\0", 9: "\\t", 10: "\\n", 0x5C: "\\\\"}
+    return "".join(escapes.get(b, glyph_of(b)) for b in data)
+
+
+def glyph_of(b):
+    return glyphs(bytes([b]))
+
+
+def shown(data):
+    """What the screen shows for a text: the glyph of every byte, NUL blank."""
+    return "".join(" " if b == 0 else glyph_of(b) for b in data)
+
+
+# Texts that would drive a terminal if their bytes reached it: colours, a
+# title, a full reset, leaving the alternate screen, the bell, C1 controls
+# (CSI, DCS, OSC as single bytes), backspace, CR, LF, tab, NUL.
+HOSTILE = {
+    1: {NAME: b"\x1b[31mRED\x1b]0;pwn\x07", NUMBER: b"5\x1b[2J\x1b[H", SCRIPT: b"\x1bc",
+        PASSWORD: b"\x1b[?1049l", P: b"\x1b"},
+    2: {NAME: b"A\x00B\x00C\x07\x07\x08\x08\x0d\x0aZ", NUMBER: b"\x9b2J\x90q\x9d0;x\x9c",
+        SCRIPT: b"\x1b[?25l", PASSWORD: b"\x1bP1$r\x1b\\", P: b"\x9b"},
+    3: {NAME: bytes(range(0x80, 0x9B)), NUMBER: bytes(range(0x9B, 0xA0)) + b"\x7f\x09\xff",
+        PASSWORD: b"\x1b[6n\x1b[c\x05", P: b"\x07"},
+}
+HOSTILE_FILE = b"\x1b[2J\x07X"
+
+
+def hostile_directory(folder):
+    lines = []
+    for n, fields in HOSTILE.items():
+        row = [""] * 13
+        row[BAUD], row[DATABITS], row[PARITY], row[STOPBITS] = "2400", "8", "N", "1"
+        row[TOTAL], row[D] = "0", "F"
+        for field, value in fields.items():
+            row[field] = fon_text(value)
+        lines.append("\t".join([str(n), *row[:12]]))
+    with open(os.path.join(folder, "hostile.txt"), "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+@scenario
+def hostile_texts(cfg):
+    """A directory whose texts and file name hold escape sequences and
+    control bytes shows them as glyphs; nothing of them reaches the
+    terminal, whose modes and title stay as they were."""
+    def prepare(folder):
+        hostile_directory(folder)
+        subprocess.run([cfg.fontool, "build", os.path.join(folder, "hostile.txt"),
+                        os.path.join(folder, os.fsdecode(HOSTILE_FILE + b".FON"))],
+                       check=True, capture_output=True)
+        os.remove(os.path.join(folder, "hostile.txt"))
+
+    with session(cfg, prepare=prepare, args=[os.fsdecode(HOSTILE_FILE)]) as d:
+        original = d.file_bytes(os.fsdecode(HOSTILE_FILE + b".FON"))
+        title = d.before_flags.split("title=")[1]
+        s = d.wait(lambda s: s.text(5, 2, 1) == "1" and s.text(25).strip().startswith("Command"))
+        expect_text(d, s, 14, 2, f"{shown(HOSTILE_FILE + b'.FON'):<64}")
+        for n, fields in HOSTILE.items():
+            row = entry_row(n)
+            expect_text(d, s, 8, row, f"{shown(fields[NAME]):<27}")
+            expect_text(d, s, 36, row, f"{shown(fields[NUMBER]):>19}")
+            expect_text(d, s, 68, row, f"{shown(fields.get(SCRIPT, b'')):<12}")
+        expect_colour(d, s, 2, 5, 78, NORMAL)
+        flags = d.pane_flags()
+        check("alt=1" in flags and "mouse=000" in flags and "keypad=0" in flags and
+              "insert=0" in flags and "origin=0" in flags and flags.endswith("title=" + title),
+              f"the terminal's modes changed: {flags}")
+        d.keys("o")
+        s = d.wait(HEADER_OTHER)
+        for n, fields in HOSTILE.items():
+            row = entry_row(n)
+            expect_text(d, s, 40, row, f"{shown(fields[PASSWORD]):<14}")
+            expect_text(d, s, 75, row, shown(fields[P]))
+        check(d.pane_flags() == flags, f"the terminal's modes changed: {d.pane_flags()}")
+        # Find runs over the same bytes without harm.
+        d.keys("f")
+        d.wait("Search for >")
+        d.type("pwn")
+        d.keys("Enter")
+        d.wait(BOX_TITLE)  # the cursor entry 1 is not searched: no match
+        close_box(d)
+        d.keys("x")
+        d.wait("Are you sure?")
+        d.type("y")
+        code = d.wait_exit()
+        check(code == 0, f"exit code {code}")
+        check(d.file_bytes(os.fsdecode(HOSTILE_FILE + b".FON")) == original, "the file changed")
+
+
+def random_bytes(seed, size):
+    import random
+    rng = random.Random(seed)
+    return bytes(rng.randrange(256) for _ in range(size))
+
+
+def past_start_messages(d):
+    """Closes the warnings a start-up may show (37 for an old version text)
+    and waits for the main screen."""
+    while True:
+        s = d.wait(lambda s: s.contains(BOX_TITLE) or (
+            s.contains(" DRX 4.2: The Directory Processor for Kolter MAX ") and
+            s.text(5, 2, 1) == "1" and s.contains("Command    ")))
+        if not s.contains(BOX_TITLE):
+            return s
+        d.esc(BOX_TITLE, gone=True)
+
+
+@scenario
+def hostile_settings(cfg):
+    """KOLTER.CNF of random bytes: of the right size its values are taken,
+    whatever they are, and DRX works; of another size, message 0 and the
+    defaults."""
+    for seed in (1, 2, 3):
+        def prepare(folder, seed=seed):
+            with open(os.path.join(folder, "KOLTER.CNF"), "wb") as f:
+                f.write(random_bytes(seed, 3072))
+        with session(cfg, files=("fon", "hlp"), prepare=prepare) as d:
+            original = d.dump()
+            past_start_messages(d)
+            d.keys("F6")
+            d.wait("ON (1:200)", where=(13, 3))
+            d.keys("o")
+            d.wait(HEADER_OTHER)
+            d.keys("PageDown", "F2")
+            d.wait("OFF", where=(13, 3))
+            quit_and_check(d, original)
+
+    def prepare(folder):
+        with open(os.path.join(folder, "KOLTER.CNF"), "wb") as f:
+            f.write(random_bytes(4, 3071))
+    with session(cfg, files=("fon", "hlp"), prepare=prepare) as d:
+        original = d.dump()
+        s = d.wait(BOX_TITLE)
+        expect_box(d, s, ["KOLTER.CNF is not the expected size. DRX will use",
+                          "default values rather than trying to read", "KOLTER.CNF."],
+                   frame=0x1F, text=0x0F)
+        d.esc(BOX_TITLE, gone=True)
+        s = d.started()
+        expect_colour(d, s, 2, 5, 78, 0x07)  # the terminal's own colours
+        quit_and_check(d, original)
+
+
+def odd_files(folder):
+    """A directory and a FIFO under .FON names, a name with a space, and a
+    subfolder to start from."""
+    os.mkdir(os.path.join(folder, "DIR.FON"))
+    os.mkfifo(os.path.join(folder, "PIPE.FON"))
+    os.mkdir(os.path.join(folder, "sub"))
+    shutil.copy(os.path.join(folder, "KOLTER.FON"), os.path.join(folder, "MY LIST.FON"))
+
+
+NOT_FOUND = ["DRX could not find the .FON file."]
+QUITS = ["DRX quits when it cannot operate on the first .FON", "file you try to load."]
+
+
+@scenario
+def hostile_names_startup(cfg):
+    """First names that cannot be loaded each give message 22, then 25, and
+    exit code 0; a name with a space and ".." are names like any other."""
+    refused = ["A" * 255, "B" * 1000, "DIR", "PIPE", "DIR.FON/", "C:"]
+    for arg in refused:
+        with session(cfg, prepare=odd_files, args=[arg], binary=own_binary(cfg)) as d:
+            s = d.wait(BOX_TITLE)
+            expect_box(d, s, NOT_FOUND, frame=0x1F)
+            s = d.esc(QUITS[0])
+            expect_box(d, s, QUITS, frame=0x1F)
+            d.keys("Escape")
+            code = d.wait_exit()
+            check(code == 0, f"{arg[:20]!r}: exit code {code}")
+            check(sorted(os.listdir(d.path("sub"))) == [], f"{arg[:20]!r}: files made")
+
+    for arg, cwd, shown_name in [("my list", None, "MY LIST.FON"), ("..", "sub", "../KOLTER.FON")]:
+        with session(cfg, prepare=odd_files, args=[arg], cwd=cwd, binary=own_binary(cfg)) as d:
+            original = d.dump()
+            s = d.started()
+            expect_text(d, s, 14, 2, f"{shown_name:<64}")
+            expect_entry(d, s, 1, 1, "Harbor Light BBS")
+            quit_and_check(d, original)
+
+
+@scenario
+def hostile_names_load(cfg):
+    """The same names through Load new .FON: each refusal is a message, and
+    the directory shown stays loaded and unchanged."""
+    with session(cfg, prepare=odd_files) as d:
+        original = d.dump()
+        main = d.started()
+        for name in ["PIPE", "DIR", "..", "NO SUCH FILE", "C" * 127]:
+            d.keys("l")
+            s = d.wait(" FON File Allocation ")
+            expect_text(d, s, 9, 16, f"{'KOLTER.FON':\u2591<64}")
+            d.type(name)
+            # A long name scrolls, leaving room for the cursor after it.
+            field = name.upper() if len(name) < 64 else name.upper()[-63:]
+            d.wait(f"{field:\u2591<64}", where=(9, 16))
+            d.keys("Enter")
+            d.wait("Keep this file? [Y/N/Esc]")
+            d.type("y")
+            s = d.wait(BOX_TITLE)
+            expect_box(d, s, NOT_FOUND)
+            s = close_box(d)
+            check(s.chars[4:14] == main.chars[4:14], f"{name[:20]!r}: the page changed", d)
+            expect_text(d, s, 3, 2, "Page  1 of KOLTER.FON")
+        # A name with a space is loaded beside the first directory.
+        d.keys("l")
+        d.wait(" FON File Allocation ")
+        d.type("my list")
+        d.keys("Enter")
+        d.wait("Keep this file? [Y/N/Esc]")
+        d.type("y")
+        s = d.wait("Page  1 of MY LIST.FON", where=(3, 2))
+        d.keys("w")
+        d.wait("Page  1 of KOLTER.FON", where=(3, 2))
+        quit_and_check(d, original)

@@ -237,8 +237,11 @@ WRAPPER = r"""#!/bin/sh
 cd "$DRX_DIR" || exit 1
 while [ ! -e go ]; do sleep 0.02; done
 stty -g > stty.before 2>/dev/null
-sh -c 'echo $$ > drx.pid.tmp && mv drx.pid.tmp drx.pid && exec "$@"' drx "$@"
-echo $? > drx.rc.tmp
+cd "${DRX_CWD:-$DRX_DIR}" || exit 1
+sh -c 'echo $$ > "$DRX_DIR/drx.pid.tmp" && mv "$DRX_DIR/drx.pid.tmp" "$DRX_DIR/drx.pid" &&
+       exec "$@"' drx "$@"
+echo $? > "$DRX_DIR/drx.rc.tmp"
+cd "$DRX_DIR" || exit 1
 stty -g > stty.after 2>/dev/null
 mv drx.rc.tmp drx.rc
 printf 'DRX-ENDED\n'
@@ -254,7 +257,7 @@ class Session:
     """
 
     def __init__(self, cfg, rows=25, args=(), files=("fon", "cnf", "hlp"), prepare=None,
-                 env=None, binary=None, cols=80, wrap=()):
+                 env=None, binary=None, cols=80, wrap=(), cwd=None):
         self.cfg = cfg
         self.rows = rows
         self.cols = cols
@@ -275,7 +278,10 @@ class Session:
             if prepare:
                 prepare(self.dir)
             program = binary(self.dir) if binary else cfg.drx
-            self._start([*wrap, program, *args], env or {})
+            env = dict(env or {})
+            if cwd:
+                env["DRX_CWD"] = os.path.join(self.dir, cwd)
+            self._start([*wrap, program, *args], env)
         except BaseException:
             self.close()
             raise
