@@ -14,14 +14,14 @@ namespace {
 
 // The keys whose character is a control character: Esc, Enter, Tab and
 // Backspace with their scan codes, Ctrl-Backspace, and Ctrl with a letter or
-// one of ^\ ^] ^^ ^_ (those characters, with or without their key's scan).
+// one of ^\ ^] ^^ ^_ with the scan code of their key.
 bool ControlKeyAllowed(KeyCode k) {
   const std::uint8_t c = KeyChar(k);
   if (k == key::Esc || k == key::Enter || k == key::Tab || k == key::Backspace ||
       k == key::CtrlBackspace)
     return true;
   const bool ctrlLetter = (c >= 0x01 && c <= 0x1A) || (c >= 0x1C && c <= 0x1F);
-  return ctrlLetter && (KeyScan(k) == AsciiScanCode(c) || KeyScan(k) == 0);
+  return ctrlLetter && KeyScan(k) == AsciiScanCode(c);
 }
 
 bool IsControl(std::uint8_t c) { return (c >= 0x01 && c < 0x20) || c == 0x7F; }

@@ -346,8 +346,10 @@ Decoded DecodeUtf8(Bytes bytes, bool final) {
   const auto cp = Utf8ToCp437(text);
   if (!cp || cp->size() != 1) return {Decoded::Drop, 0, len};
   const auto byte = static_cast<std::uint8_t>((*cp)[0]);
-  // A glyph of a control character stands for that character, as Alt and
-  // the number pad would type it on the PC: no scan code.
+  // A glyph that code page 437 keeps in a control position (the smileys,
+  // the note, the arrows, the house) would reach the program as ^A, Enter,
+  // Esc or ^U: pasted text must never act as a command, so it is dropped.
+  if (byte < 0x20 || byte == 0x7F) return {Decoded::Drop, 0, len};
   return {Decoded::Key, static_cast<KeyCode>(byte), len};
 }
 

@@ -89,7 +89,7 @@ TEST(KeyDecoder, EverySequenceOfTheTerminals) {
       {"\x1b[252u", 0x0081},
       // UTF-8 to code page 437.
       {"\xc3\xbc", 0x0081}, {"\xc3\x9f", 0x00E1}, {"\xe2\x96\x92", 0x00B1},
-      {"\xc2\xa0", 0x00FF}, {"\xe2\x98\xba", 0x0001},
+      {"\xc2\xa0", 0x00FF},
   };
   for (const Row& r : rows) {
     const std::string_view bytes = r.bytes;
@@ -170,6 +170,11 @@ TEST(KeyDecoder, TextOutsideTheCodePageAndBrokenUtf8AreDropped) {
       {"\x80" "a", {0x1E61}},           // a stray continuation byte
       {"\xc3" "a", {0x1E61}},           // a lead byte without its continuation
       {"\xc3", {}},                     // cut off at the timeout
+      // Glyphs kept in control positions: pasted, they must not act as ^A,
+      // Enter, Esc, ^U or Backspace.
+      {"\xe2\x98\xba" "a", {0x1E61}}, {"\xe2\x99\xaa" "a", {0x1E61}},
+      {"\xe2\x86\x90" "a", {0x1E61}}, {"\xc2\xa7" "a", {0x1E61}},
+      {"\xe2\x8c\x82" "a", {0x1E61}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Keys(c.bytes), c.keys) << testing::PrintToString(c.bytes);
