@@ -17,18 +17,10 @@ namespace {
   throw ProgramEnd{128 + (sig == SIGTERM || sig == SIGINT ? sig : SIGHUP)};
 }
 
-void RepaintIfResized(PlatformState& s) {
-  if (s.terminal.TakeResized()) {
-    s.renderer.Invalidate();
-    s.Present();
-  }
-}
-
 }  // namespace
 
 KeyCode ReadRawKey(PlatformState& s) {
   if (AnsiTerminal::HangupPending()) EndProgram();
-  if (s.terminal.TakeResized()) s.renderer.Invalidate();
   s.Present();
   // Set once the Esc timeout has passed with no new byte: what is pending
   // then is all there is of it.
@@ -52,7 +44,7 @@ KeyCode ReadRawKey(PlatformState& s) {
       if (waiting) final = true;
     } else if (b == Terminal::kInterrupted) {
       if (AnsiTerminal::HangupPending()) EndProgram();
-      RepaintIfResized(s);
+      s.Present();  // a resize or a stop: the whole screen again
     } else if (waiting && !final) {
       // The input ended in the middle of a sequence: decide what was sent.
       final = true;

@@ -171,12 +171,14 @@ std::string SgrForAttr(std::uint8_t attr) {
 
 std::string Renderer::StartSequence() {
   // Alternate screen, no autowrap (the last cell of the last row never
-  // scrolls), Alt sends ESC, a clear screen.
-  return "\x1b[?1049h\x1b[?7l\x1b[?1036h\x1b[2J";
+  // scrolls), Alt sends ESC. No clear: the first present repaints from a
+  // clear screen in the colour it needs.
+  return "\x1b[?1049h\x1b[?7l\x1b[?1036h";
 }
 
 std::string Renderer::EndSequence() {
-  return "\x1b[0 q\x1b[?25h\x1b[0m\x1b[?7h\x1b[?1049l";
+  // The scroll region first: a frame cut short by a stop may have left one.
+  return "\x1b[r\x1b[0 q\x1b[?25h\x1b[0m\x1b[?7h\x1b[?1049l";
 }
 
 void Renderer::Invalidate() {

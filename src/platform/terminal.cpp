@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -184,13 +185,23 @@ volatile sig_atomic_t gResized = 0;
 volatile sig_atomic_t gSignal = 0;
 int gWakeRead = -1, gWakeWrite = -1;  // the self-pipe that ends a poll
 volatile sig_atomic_t gActive = 0;    // the tty is in our hands
+// Given back for a stop (job control); taken again when the process goes on
+// in the foreground. Whoever clears it takes the tty back, exactly once.
+std::atomic<bool> gSuspended{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+// Counts the stops, so that a frame cut by one is not finished afterwards.
+volatile sig_atomic_t gStops = 0;
 int gOutFd = -1, gInFd = -1;
-struct termios gSaved;
+struct termios gSaved, gRaw;
+char gStartSequence[64];
+std::size_t gStartLength = 0;
 char gEndSequence[64];
 std::size_t gEndLength = 0;
 
 constexpr int kHandled[] = {SIGWINCH, SIGTERM, SIGHUP, SIGINT};
 struct sigaction gPrevious[sizeof kHandled / sizeof kHandled[0]];
+constexpr int kJobControl[] = {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT};
+struct sigaction gPreviousJob[sizeof kJobControl / sizeof kJobControl[0]];
 
 void Wake() {
   if (gWakeWrite >= 0) {
@@ -209,8 +220,12 @@ extern "C" void OnSignal(int sig) {
   Wake();
 }
 
-void WriteAll(int fd, const char* data, std::size_t size) {
+// Writes everything, looping over short writes and EINTR. A frame (stops
+// set) is abandoned when the tty is given back in the middle of it: the rest
+// would land on the shell's screen, and the terminal is repainted anyway.
+void WriteAll(int fd, const char* data, std::size_t size, const sig_atomic_t* stops = nullptr) {
   while (size > 0) {
+    if (stops && (!gActive || gStops != *stops)) return;
     const ssize_t n = write(fd, data, size);
     if (n > 0) {
       data += n;
@@ -224,6 +239,71 @@ void WriteAll(int fd, const char* data, std::size_t size) {
       return;  // the terminal is gone; nothing more can be shown
     }
   }
+}
+
+bool InForeground() { return tcgetpgrp(gInFd) == getpgrp(); }
+
+// Takes the tty again after a stop, when the process is in the foreground:
+// raw mode, the alternate screen, and a repaint from the cells. In the
+// background (continued with bg) it stays off the tty until the next
+// continue.
+void Resume() {
+  if (!gSuspended.exchange(false)) return;
+  if (!InForeground()) {
+    gSuspended = true;
+    return;
+  }
+  while (tcsetattr(gInFd, TCSAFLUSH, &gRaw) != 0 && errno == EINTR) {
+  }
+  WriteAll(gOutFd, gStartSequence, gStartLength);
+  gActive = 1;
+  gResized = 1;
+  Wake();
+}
+
+// A stop from outside (^Z is a key here, so it is kill, or a read or a
+// write from the background): the terminal is put back as at the end, the
+// process stops with the default action, and goes on where it was.
+extern "C" void OnStop(int sig) {
+  const int savedErrno = errno;
+  if (gActive) {
+    gActive = 0;
+    gStops = gStops + 1;
+    gSuspended = true;
+    WriteAll(gOutFd, gEndSequence, gEndLength);
+    while (tcsetattr(gInFd, TCSADRAIN, &gSaved) != 0 && errno == EINTR) {
+    }
+  }
+  struct sigaction stop, ours;
+  std::memset(&stop, 0, sizeof stop);
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(sig, &stop, &ours);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  raise(sig);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);  // the process stops here
+  sigaction(sig, &ours, nullptr);
+  // Going on. An orphaned process group is never stopped by these signals,
+  // so this may come at once, with no SIGCONT.
+  Resume();
+  errno = savedErrno;
+}
+
+extern "C" void OnContinue(int) {
+  const int savedErrno = errno;
+  if (gSuspended) {
+    Resume();
+  } else if (gActive && InForeground()) {
+    // Stopped by a signal that cannot be caught: the shell may have changed
+    // the settings and written over the screen meanwhile.
+    while (tcsetattr(gInFd, TCSADRAIN, &gRaw) != 0 && errno == EINTR) {
+    }
+    gResized = 1;
+    Wake();
+  }
+  errno = savedErrno;
 }
 
 void DrainWakePipe() {
@@ -267,10 +347,15 @@ bool AnsiTerminal::Start(int inFd, int outFd) {
   if (pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) return false;
 
   // Everything the emergency path needs is in place before the tty changes.
+  const std::string start = Renderer::StartSequence();
+  gStartLength = std::min(start.size(), sizeof gStartSequence);
+  std::memcpy(gStartSequence, start.data(), gStartLength);
   const std::string end = Renderer::EndSequence();
   gEndLength = std::min(end.size(), sizeof gEndSequence);
   std::memcpy(gEndSequence, end.data(), gEndLength);
   gSaved = saved;
+  gRaw = raw;
+  gSuspended = false;
   gInFd = inFd;
   gOutFd = outFd;
   gWakeRead = pipeFds[0];
@@ -284,7 +369,12 @@ bool AnsiTerminal::Start(int inFd, int outFd) {
   sigemptyset(&sa.sa_mask);
   for (std::size_t i = 0; i < std::size(kHandled); ++i) sigaction(kHandled[i], &sa, &gPrevious[i]);
 
-  if (tcsetattr(inFd, TCSAFLUSH, &raw) != 0) {
+  // Started in the background, this stops (SIGTTOU) until brought to the
+  // foreground, and then goes on.
+  int set;
+  while ((set = tcsetattr(inFd, TCSAFLUSH, &raw)) != 0 && errno == EINTR) {
+  }
+  if (set != 0) {
     for (std::size_t i = 0; i < std::size(kHandled); ++i)
       sigaction(kHandled[i], &gPrevious[i], nullptr);
     close(pipeFds[0]);
@@ -296,6 +386,19 @@ bool AnsiTerminal::Start(int inFd, int outFd) {
   in_ = inFd;
   out_ = outFd;
   started_ = true;
+
+  // Job control, once the tty is ours. The other stop signals wait while
+  // one is handled, so that giving the tty back from the background never
+  // stops half-way.
+  struct sigaction job;
+  std::memset(&job, 0, sizeof job);
+  sigemptyset(&job.sa_mask);
+  for (const int sig : kJobControl) sigaddset(&job.sa_mask, sig);
+  job.sa_flags = SA_RESTART;
+  for (std::size_t i = 0; i < std::size(kJobControl); ++i) {
+    job.sa_handler = kJobControl[i] == SIGCONT ? OnContinue : OnStop;
+    sigaction(kJobControl[i], &job, &gPreviousJob[i]);
+  }
 
   const char* term = std::getenv("TERM");
   const char* tmux = std::getenv("TMUX");
@@ -314,6 +417,10 @@ void AnsiTerminal::EmergencyRestore() {
 void AnsiTerminal::Stop() {
   if (!started_) return;
   started_ = false;
+  for (std::size_t i = 0; i < std::size(kJobControl); ++i)
+    sigaction(kJobControl[i], &gPreviousJob[i], nullptr);
+  // Stopped and sent to the background, the tty was given back already.
+  gSuspended = false;
   EmergencyRestore();
   for (std::size_t i = 0; i < std::size(kHandled); ++i)
     sigaction(kHandled[i], &gPrevious[i], nullptr);
@@ -333,8 +440,11 @@ void AnsiTerminal::Stop() {
 AnsiTerminal::~AnsiTerminal() { Stop(); }
 
 void AnsiTerminal::Write(std::string_view bytes) {
-  if (out_ < 0) return;
-  WriteAll(out_, bytes.data(), bytes.size());
+  // Nothing is shown while the tty is given back (stopped, or put back by
+  // the emergency path).
+  if (out_ < 0 || !gActive) return;
+  const sig_atomic_t stops = gStops;
+  WriteAll(out_, bytes.data(), bytes.size(), &stops);
 }
 
 int AnsiTerminal::ReadByte(int timeoutMs) {

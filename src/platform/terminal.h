@@ -32,7 +32,8 @@ class Terminal {
   virtual int ReadByte(int timeoutMs) = 0;
   virtual int Rows() = 0;
   virtual int Columns() = 0;
-  // True once after the window size changed (SIGWINCH).
+  // True once after the window size changed (SIGWINCH) or the terminal was
+  // taken back after a stop: what it shows must be painted afresh.
   virtual bool TakeResized() = 0;
   // The speaker: BEL for a real terminal.
   virtual void Bell() = 0;
@@ -87,8 +88,11 @@ class AnsiTerminal : public Terminal {
   // Takes over the tty on in/out: raw mode, alternate screen, autowrap off,
   // Alt sends ESC. SIGTERM, SIGHUP and SIGINT only set a flag (the key reader
   // then ends the program and its unwinding puts the terminal back);
-  // SIGWINCH sets the resize flag. Fails (returns false) when in or out is
-  // not a terminal or its settings cannot be read or changed.
+  // SIGWINCH sets the resize flag. SIGTSTP, SIGTTIN and SIGTTOU put the
+  // terminal back and stop the process; SIGCONT in the foreground takes it
+  // again and sets the resize flag (nothing is written while it is given
+  // back). Fails (returns false) when in or out is not a terminal or its
+  // settings cannot be read or changed.
   bool Start(int inFd = 0, int outFd = 1);
   // Puts the terminal back: cursor shape and visibility, attributes, main
   // screen, termios, signal handlers. Safe to call more than once.

@@ -79,6 +79,16 @@ TEST_F(KeyReaderTest, PresentsBeforeWaitingAndRepaintsAfterAResize) {
   ReadRawKey(s);
   EXPECT_NE(shownAfterResize.find("\x1b[2J"), std::string::npos);
   EXPECT_NE(shownAfterResize.find("Q"), std::string::npos);
+
+  // The present before a delay repaints too, so an animation after a
+  // resize is not drawn over what the terminal shows now.
+  const std::size_t beforeDelay = host.terminal.output.size();
+  host.terminal.resized = true;
+  s.Delay(20);
+  const std::string delayed = host.terminal.output.substr(beforeDelay);
+  EXPECT_NE(delayed.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(delayed.find("Q"), std::string::npos);
+  EXPECT_FALSE(host.terminal.resized);
 }
 
 }  // namespace

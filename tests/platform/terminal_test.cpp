@@ -5,14 +5,22 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <string>
+#include <thread>
 
+#include "platform/control.h"
 #include "platform/key_decoder.h"
+#include "platform/key_reader.h"
+#include "platform/platform_state.h"
 #include "platform/renderer.h"
 
 namespace drx {
@@ -230,6 +238,181 @@ TEST_F(PtyTest, EmergencyRestorePutsTheTtyBack) {
   EXPECT_EQ(after.c_lflag, original.c_lflag);
   terminal.Stop();
   EXPECT_EQ(Drain(), "");  // already put back
+}
+
+// Job control as a shell does it: a session of its own with the pty as its
+// terminal (the child, standing in for the shell) and the program in a
+// process group of its own (the grandchild), in the foreground. The test
+// sends the signals and tells the shell when to take the foreground.
+class JobControlTest : public PtyTest {
+ protected:
+  void SetUp() override {
+    PtyTest::SetUp();
+    int report[2], commands[2];
+    ASSERT_EQ(pipe(report), 0);
+    ASSERT_EQ(pipe(commands), 0);
+    shell = fork();
+    ASSERT_GE(shell, 0);
+    if (shell == 0) {
+      close(report[0]);
+      close(commands[1]);
+      RunShell(report[1], commands[0]);
+    }
+    close(report[1]);
+    close(commands[0]);
+    toShell = commands[1];
+    fromShell = report[0];
+    ASSERT_EQ(read(fromShell, &program, sizeof program), static_cast<ssize_t>(sizeof program));
+  }
+  void TearDown() override {
+    if (program > 0) kill(program, SIGKILL);
+    if (toShell >= 0) close(toShell);
+    if (fromShell >= 0) close(fromShell);
+    if (shell > 0) waitpid(shell, nullptr, 0);
+    PtyTest::TearDown();
+  }
+
+  [[noreturn]] void RunShell(int report, int commands) {
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    signal(SIGTTOU, SIG_IGN);  // a shell changes the foreground from the background
+    const pid_t child = fork();
+    if (child == 0) {
+      setpgid(0, 0);
+      signal(SIGTTOU, SIG_DFL);
+      while (tcgetpgrp(slave) != getpgrp()) usleep(1000);
+      RunProgram();
+    }
+    setpgid(child, child);
+    tcsetpgrp(slave, child);
+    [[maybe_unused]] ssize_t n = write(report, &child, sizeof child);
+    char c;
+    while (read(commands, &c, 1) == 1) {
+      tcsetpgrp(slave, c == 'f' ? child : getpgrp());
+      n = write(report, &c, 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 100);
+  }
+
+  // Shows "DRX" and the last key in hex until q.
+  [[noreturn]] void RunProgram() {
+    alarm(20);
+    AnsiTerminal tty;
+    if (!tty.Start(slave, slave)) _exit(3);
+    FakeClock clock;
+    HostDosFiles files;
+    Heap heap(64 * 1024);
+    PlatformState s({&tty, &clock, &files, &heap});
+    s.screen.WriteText(1, 1, "DRX", 0x1F);
+    try {
+      for (;;) {
+        const KeyCode k = ReadRawKey(s);
+        if (k == 0x1071) break;
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "<%04X>", k);
+        s.screen.WriteText(1, 2, hex, 0x1F);
+      }
+    } catch (const ProgramEnd&) {
+      _exit(4);
+    }
+    tty.Stop();
+    _exit(0);
+  }
+
+  // Reads the program's output until it holds `text` (or a second passes).
+  std::string WaitFor(std::string_view text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (output.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline)
+      output += Drain();
+    std::string seen = output;
+    if (output.find(text) != std::string::npos) output.erase(0, output.find(text) + text.size());
+    return seen;
+  }
+  // The state letter of /proc/pid/stat: 'T' once stopped.
+  char State() {
+    std::ifstream stat("/proc/" + std::to_string(program) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t close = line.rfind(')');
+    return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
+  }
+  bool WaitState(bool stopped) {
+    for (int i = 0; i < 200; ++i) {
+      if ((State() == 'T') == stopped) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  tcflag_t LocalFlags() {
+    termios t{};
+    tcgetattr(slave, &t);
+    return t.c_lflag;
+  }
+  // 'b': the shell takes the foreground; 'f': gives it to the program.
+  void Shell(char command) {
+    ASSERT_EQ(write(toShell, &command, 1), 1);
+    char done = 0;
+    ASSERT_EQ(read(fromShell, &done, 1), 1);
+  }
+
+  pid_t shell = -1, program = -1;
+  int toShell = -1, fromShell = -1;
+  std::string output;
+};
+
+TEST_F(JobControlTest, AStopGivesTheTerminalBackAndGoingOnTakesItAgain) {
+  const std::string first = WaitFor("DRX");
+  EXPECT_EQ(first.find(Renderer::StartSequence()), 0u);
+  // The screen is cleared once, by the first present.
+  EXPECT_NE(first.find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(first.find("\x1b[2J"), first.rfind("\x1b[2J"));
+  EXPECT_EQ(LocalFlags() & (ICANON | ECHO), 0u);
+
+  for (const int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    SCOPED_TRACE(sig);
+    kill(program, sig);
+    EXPECT_NE(WaitFor(Renderer::EndSequence()).find(Renderer::EndSequence()), std::string::npos);
+    ASSERT_TRUE(WaitState(true));
+    EXPECT_EQ(LocalFlags(), original.c_lflag);
+
+    kill(program, SIGCONT);
+    const std::string back = WaitFor("DRX");
+    EXPECT_EQ(back.find(Renderer::StartSequence()), 0u);
+    EXPECT_NE(back.find("\x1b[2J"), std::string::npos);  // repainted from the cells
+    EXPECT_EQ(LocalFlags() & (ICANON | ECHO | ISIG), 0u);
+  }
+
+  // Continued in the background (bg) it keeps off the tty until it is
+  // brought to the foreground again (fg).
+  kill(program, SIGTSTP);
+  WaitFor(Renderer::EndSequence());
+  ASSERT_TRUE(WaitState(true));
+  Shell('b');
+  kill(program, SIGCONT);
+  ASSERT_TRUE(WaitState(false));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(Drain(), "");
+  EXPECT_EQ(LocalFlags(), original.c_lflag);
+  Shell('f');
+  kill(program, SIGCONT);
+  EXPECT_EQ(WaitFor("DRX").find(Renderer::StartSequence()), 0u);
+  EXPECT_EQ(LocalFlags() & (ICANON | ECHO), 0u);
+
+  // ^Z typed is a key like any other.
+  TypeOnMaster("\x1a");
+  WaitFor("<2C1A>");
+  EXPECT_NE(State(), 'T');
+  TypeOnMaster("q");
+  close(toShell);
+  toShell = -1;
+  int status = -1;
+  ASSERT_EQ(waitpid(shell, &status, 0), shell);
+  shell = program = -1;
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(LocalFlags(), original.c_lflag);
 }
 
 TEST(AnsiTerminalStart, RefusesWhatIsNotATerminal) {
