@@ -253,6 +253,10 @@ Sequence DecodeCsi(Bytes bytes, bool final) {
     ++pos;
     ++intermediates;
   }
+  // Parameter bytes after an intermediate make no sequence anyone knows; a
+  // terminal skips them up to the final byte, and so does this.
+  while (intermediates > 0 && pos < bytes.size() && bytes[pos] >= 0x20 && bytes[pos] <= 0x3F)
+    ++pos;
   if (pos >= bytes.size()) return final ? Dropped(bytes.size()) : Incomplete();
   const std::uint8_t f = bytes[pos];
   const std::size_t used = pos + 1;

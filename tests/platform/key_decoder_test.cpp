@@ -150,6 +150,7 @@ TEST(KeyDecoder, UnknownSequencesAreDroppedWhole) {
       {"\x1b\xc3\xbc", {}},             // Alt with a non-ASCII letter
       {"\x1b!", {}},
       {"\x1b[27;5;64~", {}},            // Ctrl-@
+      {"\x1b[1 5;2Xx", {0x2D78}},       // parameters after an intermediate
       // A sequence broken off by another keeps the second one.
       {"\x1b[1\x1b[A", {key::Up}},
       {"\x1b[\x01", {0x1E01}},
