@@ -530,10 +530,7 @@ def edit_name(d, page_row, text):
     COMMAND mode; the cursor is left on that entry."""
     d.type("r")
     d.wait("Mode is EDIT", where=(64, 3))
-    d.keys("Home")
-    d.wait_cursor(8, 5)
-    d.keys(*["Down"] * (page_row - 1))
-    d.wait_cursor(8, entry_row(page_row))
+    goto_entry(d, page_row)
     d.type(text)
     d.wait(text, where=(8, entry_row(page_row)))
     d.esc("Mode is COMMAND", where=(64, 3))
@@ -959,3 +956,383 @@ def hostile_names_load(cfg):
         d.keys("w")
         d.wait("Page  1 of KOLTER.FON", where=(3, 2))
         quit_and_check(d, original)
+
+
+# ---------------------------------------------------------------------------
+# Marks, the block commands and Undo
+
+def page_names(original, order):
+    """The names a page shows when its rows hold the entries of order."""
+    return [original[n][NAME] for n in order]
+
+
+def wait_page(d, names, first=1):
+    """Waits until the page's rows show names, numbered from first."""
+    class Page:
+        def __call__(self, s):
+            return all(s.text(entry_row(r), 2, 3) == f"{first + r - 1:<3}" and
+                       s.text(entry_row(r), 8, 27) == f"{name:<27}"
+                       for r, name in enumerate(names, 1))
+
+        def __repr__(self):
+            return f"entries {first}.. named {names}"
+    return d.wait(Page())
+
+
+def expect_marks(d, s, first, last, page_first=1, per_page=10):
+    """Status, mark column and colours of a marked block first..last."""
+    status = f"ON ({first}:{last})" if first else "OFF"
+    expect_text(d, s, 13, 3, f"{status:<12}")
+    for r in range(1, per_page + 1):
+        n = page_first + r - 1
+        inside = first and first <= n <= last
+        expect_text(d, s, 6, entry_row(r), MARK if inside else " ")
+        expect_colour(d, s, 2, entry_row(r), 78, BAR if inside else NORMAL)
+
+
+def expect_undo(d, s, count):
+    expect_text(d, s, 60, 21, "^U" if count else "  ")
+    if count:
+        expect_colour(d, s, 60, 21, 2, PROMPT)
+    expect_text(d, s, 70, 21, f"({count}) " if count else "   ")
+
+
+def goto_entry(d, n):
+    """The cursor to entry n (on page 1), column 1."""
+    d.keys("Home")
+    col, row = d.cursor()
+    target = entry_row(n)
+    if row < target:
+        d.keys(*["Down"] * (target - row))
+    elif row > target:
+        d.keys(*["Up"] * (row - target))
+    d.wait_cursor(8, target)
+
+
+def message(d, lines):
+    """Waits for a message box with these lines, checks that only Esc closes
+    it and that the screen under it comes back."""
+    s = d.wait(BOX_TITLE)
+    expect_box(d, s, lines)
+    return s
+
+
+@scenario
+def blocks_undo(cfg):
+    with session(cfg) as d:
+        original = d.dump()
+        o = lambda *order: page_names(original, order)  # noqa: E731
+        s = d.started()
+        base = list(range(1, 11))
+        goto_entry(d, 2)
+        d.keys("F3")
+        s = d.wait("ON (2:2)", where=(13, 3))
+        expect_marks(d, s, 2, 2)
+        goto_entry(d, 3)
+        d.keys("F4")
+        s = d.wait("ON (2:3)", where=(13, 3))
+        expect_marks(d, s, 2, 3)
+        expect_undo(d, s, 0)
+
+        # Move the block 2..3 to entry 6; the marks go with it. Undo.
+        goto_entry(d, 6)
+        d.keys("m")
+        s = wait_page(d, o(1, 4, 5, 6, 7, 2, 3, 8, 9, 10))
+        expect_marks(d, s, 6, 7)
+        expect_undo(d, s, 1)
+        d.keys("C-u")
+        s = wait_page(d, o(*base))
+        expect_marks(d, s, 2, 3)
+        expect_undo(d, s, 0)
+        d.wait_cursor(8, entry_row(6))
+
+        # Exchange 2..3 with 7..8; then the refusals: cursor in the block
+        # (13), a block that would overlap (14).
+        goto_entry(d, 7)
+        d.keys("e")
+        s = wait_page(d, o(1, 7, 8, 4, 5, 6, 2, 3, 9, 10))
+        expect_marks(d, s, 7, 8)
+        d.keys("C-u")
+        s = wait_page(d, o(*base))
+        goto_entry(d, 3)
+        d.keys("e")
+        before = s
+        s = message(d, ["The cursor cannot be within the marked block for",
+                        "this command. You must mark a smaller block, or",
+                        "move the cursor to an unmarked line."])
+        only_esc_closes(d)
+        close_box(d, before)
+        goto_entry(d, 1)
+        d.keys("e")
+        message(d, ["The marked block overlaps the lines it would be",
+                    "exchanged with. DRX cannot make this exchange",
+                    "because it does not know which lines you want",
+                    "to move and where you want to put them. You must",
+                    "mark a smaller block, or move the cursor farther",
+                    "from the marked block."])
+        close_box(d)
+
+        # Insert two empty lines at the marks: the entries below move down to
+        # the next empty ones (9, then 17).
+        d.keys("i")
+        s = wait_page(d, o(1) + ["", ""] + o(2, 3, 4, 5, 6, 7, 8))
+        expect_marks(d, s, 2, 3)
+        d.keys("PageDown")
+        wait_page(d, o(10, 11, 12, 13, 14, 15, 16) + [""] + o(19, 20), first=11)
+        d.keys("PageUp", "C-u")
+        s = wait_page(d, o(*base))
+        expect_undo(d, s, 0)
+
+        # Clear the cursor entry (no marks): the name, number and script go,
+        # the line settings become the defaults of KOLTER.CNF.
+        d.keys("F2")
+        s = d.wait("OFF         ", where=(13, 3))
+        expect_marks(d, s, 0, 0)
+        goto_entry(d, 5)
+        d.keys("c")
+        s = d.wait(main_view_row(5, "", "", 9600, "8N1", ""), where=(2, 9))
+        d.keys("C-u")
+        wait_page(d, o(*base))
+
+        # Without marks: Move gives 12; Undo with nothing to undo gives 11.
+        d.keys("m")
+        message(d, ["No entries are presently marked, so you cannot use",
+                    "any command requiring marks.", "",
+                    "When entries have been marked, the screen will",
+                    "display \"Marks are ON\" and the numbers of the",
+                    "first and last marked lines."])
+        close_box(d)
+        d.keys("C-u")
+        message(d, ["There is no backup presently available, so you",
+                    "cannot use the Undo command.", "",
+                    "When you can use Undo, you will see ^U in the", "command list."])
+        close_box(d)
+
+        # Pack: one entry marked gives 17; the whole page gathers its empty
+        # entry at its end; two whole pages ask page or block (Esc: nothing).
+        goto_entry(d, 4)
+        d.keys("F3", "p")
+        message(d, ["There is no marked block to operate on. You must",
+                    "mark a block of lines with F3 and F4, or F6. (This",
+                    "command cannot operate on a \"marked block\" that is",
+                    "only one line long.)"])
+        close_box(d)
+        goto_entry(d, 1)
+        d.keys("F3")
+        goto_entry(d, 10)
+        d.keys("F4")
+        d.wait("ON (1:10)", where=(13, 3))
+        d.keys("p")
+        s = wait_page(d, o(1, 2, 3, 4, 5, 6, 7, 8, 10) + [""])
+        expect_undo(d, s, 1)
+        d.keys("C-u")
+        wait_page(d, o(*base))
+        d.keys("PageDown", "F4")
+        s = d.wait("ON (1:20)", where=(13, 3))
+        d.keys("p")
+        s = d.wait("Page by page or the entire block (P/B)")
+        expect_text(d, s, 1, 25, bottom_line(
+            " [P]age to Do by Page     [B]lock to Do Entire Block      [ESC] to Exit "))
+        d.esc("Page by page or", gone=True)
+        d.keys("p")
+        d.wait("Page by page or the entire block (P/B)")
+        d.type("b")
+        d.wait("Page by page or", gone=True)
+        s = wait_page(d, o(12, 13, 14, 15, 16, 19, 20) + [""] * 3, first=11)
+        d.keys("PageUp")
+        s = wait_page(d, o(1, 2, 3, 4, 5, 6, 7, 8, 10, 11))
+        expect_undo(d, s, 1)
+        d.keys("C-u")  # back to the page where the backup was taken
+        s = wait_page(d, o(*range(11, 21)), first=11)
+        d.keys("PageUp")
+        s = wait_page(d, o(*base))
+
+        # Mark all and clear all 200; Undo brings them back, and with the
+        # last Undo the directory counts as unchanged: no save question.
+        d.keys("F6")
+        s = d.wait("ON (1:200)", where=(13, 3))
+        expect_marks(d, s, 1, 200)
+        d.keys("c")
+        s = wait_page(d, [""] * 10)
+        d.keys("C-u")
+        s = wait_page(d, o(*base))
+        expect_undo(d, s, 0)
+        quit_and_check(d, original)
+
+
+# ---------------------------------------------------------------------------
+# Two directories: Load, sWitch, Kopy, Quit, eXit, and the saves they ask for
+
+SECOND_TEXT = """\
+1\tZephyr Point BBS\t555-0001\t19200\t8\tN\t1\tZEPHYR.SCR\tbreeze\t2001-01-01\t5\t*\tF
+2\tYarrow Fields Line\t555-0002\t300\t7\tE\t1\t\t\t1999-09-09\t12\t\tH
+3\tXylem Research\t555-0003\t2400\t8\tN\t1\tXYLEM.SCR\t\t\t0\t\tF
+"""
+
+
+def second_directory(folder):
+    with open(os.path.join(folder, "second.txt"), "w") as f:
+        f.write(SECOND_TEXT)
+
+
+def answer(d, question, key):
+    d.wait(question)
+    d.type(key)
+    d.wait(question, gone=True)
+
+
+@scenario
+def two_directories(cfg):
+    def prepare(folder):
+        second_directory(folder)
+        subprocess.run([cfg.fontool, "build", os.path.join(folder, "second.txt"),
+                        os.path.join(folder, "SECOND.FON")], check=True, capture_output=True)
+        os.remove(os.path.join(folder, "second.txt"))
+
+    with session(cfg, prepare=prepare) as d:
+        kolter, second = d.dump(), d.dump("SECOND.FON")
+        kolter_bytes, second_bytes = d.file_bytes("KOLTER.FON"), d.file_bytes("SECOND.FON")
+        d.started()
+
+        # Load SECOND beside KOLTER (keep it): the prompt offers the current
+        # name and upper-cases what is typed.
+        d.keys("l")
+        s = d.wait(" FON File Allocation ")
+        expect_text(d, s, 7, 16, " >" + f"{'KOLTER.FON':\u2591<64}")
+        expect_text(d, s, 1, 25, bottom_line(
+            " Edit File Name     [Enter] to Accept     [ESC] to Exit "))
+        d.type("second")
+        d.wait(f"{'SECOND':\u2591<64}", where=(9, 16))
+        d.keys("Enter")
+        s = d.wait("Keep this file? [Y/N/Esc]")
+        expect_text(d, s, 1, 25, bottom_line(
+            " [Y]es to Keep      [N]o to Abandon     [ESC] to Return to Editor "))
+        d.type("y")
+        s = d.wait("Page  1 of SECOND.FON", where=(3, 2))
+        expect_entry(d, s, 1, 1, "Zephyr Point BBS")
+        goto_entry(d, 1)
+        d.keys("F3", "Down", "F4")
+        d.wait("ON (1:2)", where=(13, 3))
+
+        # sWitch: each directory comes back with its own cursor and marks.
+        d.keys("w")
+        s = d.wait("Page  1 of KOLTER.FON", where=(3, 2))
+        expect_text(d, s, 13, 3, "OFF         ")
+        d.wait_cursor(8, 5)
+        goto_entry(d, 9)
+        d.keys("k")  # Kopy SECOND's marked 1..2 over entries 9..10
+        s = wait_page(d, page_names(kolter, range(1, 9)) + ["Zephyr Point BBS",
+                                                            "Yarrow Fields Line"])
+        expect_marks(d, s, 9, 10)
+        expect_undo(d, s, 1)
+        d.keys("w")
+        s = d.wait("Page  1 of SECOND.FON", where=(3, 2))
+        expect_marks(d, s, 1, 2)
+        expect_undo(d, s, 0)
+        d.wait_cursor(8, 6)
+        edit_name(d, 2, "Zapped")
+
+        # Quit KOLTER (changed): saved on Y; SECOND is then the only one.
+        d.keys("w")
+        d.wait("Page  1 of KOLTER.FON", where=(3, 2))
+        d.keys("q")
+        s = d.wait("Are you sure? [Y/N/Esc]")
+        check(s.contains(" Quit .FON File "), "no Quit .FON File title", d)
+        d.type("y")
+        answer(d, "Save this file? [Y/N/Esc]", "y")
+        s = d.wait("Page  1 of SECOND.FON", where=(3, 2))
+        expect_entry(d, s, 2, 2, "Zapped Fields Line")
+        for key in ("w", "k", "q"):
+            d.keys(key)
+            message(d, ["DRX cannot do this with only one .FON file loaded."])
+            close_box(d)
+
+        # Load KOLTER in SECOND's place (abandon it, saving it on Y), then
+        # SECOND beside it again; asking for a third directory gives 26.
+        d.keys("l")
+        d.wait(" FON File Allocation ")
+        d.type("kolter")
+        d.keys("Enter")
+        answer(d, "Keep this file? [Y/N/Esc]", "n")
+        answer(d, "Save this file? [Y/N/Esc]", "y")
+        s = d.wait("Page  1 of KOLTER.FON", where=(3, 2))
+        expect_entry(d, s, 9, 9, "Zephyr Point BBS")
+        expect_undo(d, s, 0)
+        d.keys("l")
+        d.wait(" FON File Allocation ")
+        d.type("second")
+        d.keys("Enter")
+        answer(d, "Keep this file? [Y/N/Esc]", "y")
+        d.wait("Page  1 of SECOND.FON", where=(3, 2))
+        d.keys("l")
+        d.wait(" FON File Allocation ")
+        d.type("third")
+        d.keys("Enter")
+        d.wait("Keep this file? [Y/N/Esc]")
+        d.type("y")
+        # KOLTER is shown, to be asked about in turn.
+        d.wait(lambda s: s.text(2, 3, 21) == "Page  1 of KOLTER.FON" and
+               s.contains("Keep this file? [Y/N/Esc]   "))
+        d.type("y")
+        message(d, ["You cannot \"keep\" both .FON files and load another",
+                    "one. You must answer \"No\" to the \"Keep this file?\"",
+                    "prompt for one of these files."])
+        close_box(d)
+        # A file already loaded in the other slot: 35.
+        d.keys("l")
+        d.wait(" FON File Allocation ")
+        d.type("second")
+        d.keys("Enter")
+        answer(d, "Keep this file? [Y/N/Esc]", "n")
+        message(d, ["The .FON file name you entered duplicates one",
+                    "already loaded. DRX cannot load the same file",
+                    "twice at the same time.", "",
+                    "If you really want to load the file you specified,",
+                    "quit the one already loaded. Use the \"Load new",
+                    ".FON\" command again, and answer \"No\" to the \"Keep",
+                    "this file?\" prompt."])
+        s = close_box(d)
+        expect_text(d, s, 3, 2, "Page  1 of KOLTER.FON")
+
+        # eXit with both changed: KOLTER is saved, then SECOND is shown and
+        # asked about; Esc there cancels the exit. The second eXit saves
+        # nothing more.
+        edit_name(d, 1, "Kappa")
+        d.keys("w")
+        d.wait("Page  1 of SECOND.FON", where=(3, 2))
+        edit_name(d, 1, "Sigma")
+        d.keys("w")
+        d.wait("Page  1 of KOLTER.FON", where=(3, 2))
+        d.keys("x")
+        answer(d, "Are you sure? [Y/N/Esc]", "y")
+        d.wait("Save this file? [Y/N/Esc]")
+        d.type("y")
+        d.wait(lambda s: s.text(2, 3, 21) == "Page  1 of SECOND.FON" and
+               s.contains("Save this file? [Y/N/Esc]    "))
+        s = d.esc("Save this file?", gone=True)
+        expect_text(d, s, 3, 2, "Page  1 of SECOND.FON")
+        d.keys("x")
+        answer(d, "Are you sure? [Y/N/Esc]", "y")
+        answer(d, "Save this file? [Y/N/Esc]", "n")
+        code = d.wait_exit()
+        check(code == 0, f"exit code {code}")
+
+        def with_kopy(k):
+            k = dict(k)
+            for target, source in ((9, 1), (10, 2)):
+                k[target] = second[source][:12] + [k[target][12]]
+            return k
+        first_save = with_kopy(kolter)
+        check(d.dump("KOLTER.BAQ") == first_save, "KOLTER.BAQ is not the first save")
+        final = with_kopy(kolter)
+        final[1] = list(final[1])
+        final[1][NAME] = "Kappar Light BBS"
+        check(d.dump() == final, "KOLTER.FON is not the last save")
+        check(d.file_bytes("SECOND.BAQ") == second_bytes, "SECOND.BAQ is not the old file")
+        saved_second = dict(second)
+        saved_second[2] = list(second[2])
+        saved_second[2][NAME] = "Zapped Fields Line"
+        check(d.dump("SECOND.FON") == saved_second, "SECOND.FON is not its save")
+        check(d.listing() == ["DRX.HLP", "KOLTER.BAQ", "KOLTER.CNF", "KOLTER.FON",
+                              "SECOND.BAQ", "SECOND.FON"], f"files: {d.listing()}")
+        del kolter_bytes
