@@ -4,7 +4,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build configure run test clean
+.PHONY: all build configure run test clean storm
 
 all: build
 
@@ -21,6 +21,12 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The long key storm: a million random keys through the whole program with
+# its invariants checked between keys (the short one runs in `make test`).
+STORM_KEYS ?= 1000000
+storm: build
+	DRX_STORM_KEYS=$(STORM_KEYS) $(BUILD)/tests/test_startup --gtest_filter='KeyStorm.*'
 
 clean:
 	rm -rf $(BUILD)
