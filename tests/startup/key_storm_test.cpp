@@ -98,16 +98,17 @@ const std::vector<Choice> kEscape = {{1, {"{Esc}"}}};
 
 class Storm {
  public:
-  Storm(long keys, std::uint64_t seed) : keysLeft_(keys), rng_(seed) {}
+  Storm(long keys, std::uint64_t seed, int rows = 25, std::size_t heapBytes = Heap::kDefaultCapacity)
+      : keysLeft_(keys), rng_(seed), rows_(rows), heapBytes_(heapBytes) {}
 
   long keysSent = 0, stepChecks = 0, invariantChecks = 0, saveChecks = 0, undoReturns = 0,
-       restarts = 0, droppedBackups = 0;
+       restarts = 0, droppedBackups = 0, fatalEnds = 0;
   std::vector<std::string> failures;
 
   void Run() {
     std::vector<std::pair<std::string, std::string>> files;
     for (;;) {
-      ProgramHarness h;
+      ProgramHarness h(rows_, heapBytes_);
       if (files.empty()) {
         h.CopyFromBuild("KOLTER.FON");
         h.CopyFromBuild("KOLTER.CNF");
@@ -117,6 +118,7 @@ class Storm {
         for (const auto& [name, bytes] : files) h.WriteFile(name, bytes);
       }
       h_ = &h;
+      const long keysAtStart = keysSent;
       tracked_.clear();
       pendingSave_.clear();
       h.program.beforeMainLoop = [this](Program& p) { Wire(p); };
@@ -129,6 +131,19 @@ class Storm {
         files = h.Files();
         ++restarts;
         atExit_ = false;
+        if (keysLeft_ > 0 && failures.empty()) continue;
+        return;
+      }
+      if (code == 0 && sawFatal_ && keysSent == keysAtStart) {
+        Fail("message 7 before any key: the heap is too small to start");
+        return;
+      }
+      if (code == 0 && sawFatal_) {
+        // Message 7: no memory for what the program cannot go without. It
+        // ends the program, which starts again on what is on disk.
+        files = h.Files();
+        ++fatalEnds;
+        sawFatal_ = false;
         if (keysLeft_ > 0 && failures.empty()) continue;
         return;
       }
@@ -187,6 +202,7 @@ class Storm {
   void Step() {
     Program& p = h_->program;
     h_->terminal.output.clear();  // a long run would keep every byte sent
+    for (int m : h_->messages) sawFatal_ = sawFatal_ || m == 7;
     h_->messages.clear();
     ++stepChecks;
     CheckEveryRead(p);
@@ -397,24 +413,37 @@ class Storm {
   long keysLeft_;
   std::mt19937_64 rng_;
   ProgramHarness* h_ = nullptr;
-  bool inCommand_ = false, atExit_ = false, lastWasUndo_ = false;
+  int rows_;
+  std::size_t heapBytes_;
+  bool inCommand_ = false, atExit_ = false, lastWasUndo_ = false, sawFatal_ = false;
   int escapes_ = 0, finalUndos_ = 0;
   std::map<const FonBuffer*, Tracked> tracked_;
   std::vector<Pending> pendingSave_;
   std::deque<std::string> history_;
 };
 
-TEST(KeyStorm, InvariantsHoldBetweenEveryKey) {
-  const long keys = EnvNumber("DRX_STORM_KEYS", 20000);
-  const auto seed = static_cast<std::uint64_t>(EnvNumber("DRX_STORM_SEED", 1990));
-  Storm storm(keys, seed);
+void RunStorm(long keys, std::uint64_t seed, int rows, std::size_t heapBytes) {
+  Storm storm(keys, seed, rows, heapBytes);
   storm.Run();
   for (const std::string& f : storm.failures) ADD_FAILURE() << f;
   EXPECT_GE(storm.keysSent, keys);
   std::printf("key storm: %ld keys, %ld steps, %ld invariant checks, %ld saves checked, "
-              "%ld returns to an empty undo list checked, %ld restarts, %ld backups dropped\n",
+              "%ld returns to an empty undo list checked, %ld restarts after eXit, "
+              "%ld ends by message 7, %ld backups dropped\n",
               storm.keysSent, storm.stepChecks, storm.invariantChecks, storm.saveChecks,
-              storm.undoReturns, storm.restarts, storm.droppedBackups);
+              storm.undoReturns, storm.restarts, storm.fatalEnds, storm.droppedBackups);
+}
+
+TEST(KeyStorm, InvariantsHoldBetweenEveryKey) {
+  RunStorm(EnvNumber("DRX_STORM_KEYS", 20000),
+           static_cast<std::uint64_t>(EnvNumber("DRX_STORM_SEED", 1990)), 25, Heap::kDefaultCapacity);
+}
+
+// 20 entries a page, and a heap that holds two directories and only a few
+// backups: the shortage handler gives old ones up all the time.
+TEST(KeyStorm, TallScreenAndASmallHeap) {
+  RunStorm(EnvNumber("DRX_STORM_KEYS", 20000) / 2,
+           static_cast<std::uint64_t>(EnvNumber("DRX_STORM_SEED", 1990)) + 1, 50, 110u << 10);
 }
 
 }  // namespace

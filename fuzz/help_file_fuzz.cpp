@@ -1,0 +1,109 @@
+// A DRX.HLP of any bytes: every topic reads within its limits, the labels
+// lay out inside the label row, and the viewer, driven by any keys, leaves
+// no window up and nothing of itself on the screen.
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "fuzz_support.h"
+#include "help/help.h"
+#include "platform/control.h"
+#include "screen/colours.h"
+#include "screen/messages.h"
+#include "startup/configuration.h"
+
+namespace drx::fuzz {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Folder {
+  Folder() {
+    std::random_device random;
+    dir = fs::temp_directory_path() / ("drx-fuzz-help-" + std::to_string(random()));
+    fs::create_directories(dir);
+  }
+  ~Folder() {
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+  fs::path dir;
+};
+
+void CheckTopic(const HelpTopicText& t) {
+  FUZZ_CHECK(t.title.size() <= static_cast<std::size_t>(kHelpTitleWidth));
+  FUZZ_CHECK(t.lines.size() <= static_cast<std::size_t>(kHelpMaxTextLines));
+  for (const std::string& line : t.lines) FUZZ_CHECK(line.size() <= static_cast<std::size_t>(kHelpLineWidth));
+  FUZZ_CHECK(!t.links.empty() && t.links.size() <= static_cast<std::size_t>(kHelpMaxLinks));
+  FUZZ_CHECK(t.labels.size() == t.links.size());
+  std::vector<std::string> labels = t.labels;
+  for (const std::string& label : labels) FUZZ_CHECK(label.size() <= static_cast<std::size_t>(kHelpLabelWidth));
+  const std::vector<int> columns = LayOutHelpLabels(labels);
+  FUZZ_CHECK(columns.size() == labels.size());
+  int free = 1;  // the first column the next label may take
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    FUZZ_CHECK(!labels[i].empty());
+    FUZZ_CHECK(columns[i] >= free);
+    free = columns[i] + static_cast<int>(labels[i].size()) + 1;
+    FUZZ_CHECK(free - 2 <= kHelpLabelArea);
+  }
+}
+
+}  // namespace
+}  // namespace drx::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace drx;
+  using namespace drx::fuzz;
+  static Folder folder;
+  // The first byte tells how many of the following bytes are keys for the
+  // viewer; the rest is the file.
+  Input in(data, size);
+  const int topic = in.Below(33);
+  const std::string keys = in.Bytes(in.Byte());
+  const std::string file = in.Bytes(in.Left());
+  {
+    std::ofstream out(folder.dir / "DRX.HLP", std::ios::binary | std::ios::trunc);
+    out.write(file.data(), static_cast<std::streamsize>(file.size()));
+  }
+
+  ScriptedTerminal terminal;
+  FakeClock clock;
+  HostDosFiles files;
+  files.currentDir = folder.dir.string();
+  files.useRealEnvironment = false;
+  files.programDirOverride = (folder.dir / "bin").string();
+  Heap heap(1u << 20);
+  HelpState s(PlatformHost{&terminal, &clock, &files, &heap});
+  ScreenSetup(s);
+  SetColours(s, 7, 1);
+  InitMessageBoxes(s);
+  s.windowOptions.explode = false;
+  OpenWindows(s);
+  RecolourMessageWindow(s);
+  OpenHelpFile(s);
+  FUZZ_CHECK(s.helpAvailable);
+
+  for (int t = -1; t <= kHelpTopics; ++t) {
+    HelpTopicText text;
+    FUZZ_CHECK(ReadHelpTopic(s, t, text));
+    CheckTopic(text);
+  }
+
+  // The viewer from any topic, with any keys; Esc at the end closes it.
+  s.helpTopic = topic;
+  terminal.TypeBytes(keys);
+  terminal.Type("{Esc}{Esc}{Esc}");
+  const std::vector<Cell> before = s.screen.Cells();
+  try {
+    ShowHelp(s);
+  } catch (const ProgramEnd&) {
+    return 0;  // the keys ran out inside a message
+  }
+  FUZZ_CHECK(s.windowStack.empty());
+  FUZZ_CHECK(!s.helpBusy);
+  FUZZ_CHECK(s.screen.Cells() == before);
+  FUZZ_CHECK(heap.CheckConsistent());
+  return 0;
+}
