@@ -65,7 +65,13 @@ std::uintptr_t CodeAddressOf(void* context) {
 #endif
 }
 
+volatile sig_atomic_t g_inFatal = 0;
+
 void OnFatalSignal(int sig, siginfo_t* info, void* context) {
+  // A fault while the report is being made (the damage that caused the first
+  // one): what has been written stands, and the end is still exit code 1.
+  if (g_inFatal) _exit(1);
+  g_inFatal = 1;
   // A report that hangs on a damaged heap still ends the process.
   alarm(5);
   FatalSignal f;
@@ -139,7 +145,9 @@ void InstallFatalHandlers(FatalHandler handler, const ProgramStack* guard) {
   if (g_installed) return;
   struct sigaction sa{};
   sa.sa_sigaction = OnFatalSignal;
-  sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
+  // Not blocked while handled, so a second fault comes back to the handler
+  // instead of killing the process outright.
+  sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
   sigemptyset(&sa.sa_mask);
   for (std::size_t i = 0; i < std::size(kFatalSignals); ++i)
     sigaction(kFatalSignals[i], &sa, &g_previous[i]);

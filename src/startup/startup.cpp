@@ -176,8 +176,14 @@ void OnFatalSignal(const FatalSignal& signal) {
   AddFailureReport(report, FailureNumberOf(signal.kind),
                    static_cast<std::uint32_t>(ImageOffset(signal.codeAddress)));
   if (g_stack) AddStackReport(report, g_stack->Size(), g_stack->Untouched());
-  if (g_program) AddHeapReport(report, g_program->heap.Report());
   WriteStandardOutput(report.View().data(), report.View().size());
+  // The heap's figures come on their own, last: the damage behind the fault
+  // may fault again while they are gathered, and the lines above are out.
+  if (g_program) {
+    static ReportText heap;
+    AddHeapReport(heap, g_program->heap.Report());
+    WriteStandardOutput(heap.View().data(), heap.View().size());
+  }
   EndProcessNow(1);
 }
 

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -31,10 +32,12 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // Checks the whole report: the eight fixed lines, the stack lines and the
-// heap lines, in that order and nothing else.
-void ExpectFailureReport(const std::string& output, int exitCode, bool stackUsedUp = false) {
+// heap lines (unless the heap could not give them), in that order and
+// nothing else.
+void ExpectFailureReport(const std::string& output, int exitCode, bool stackUsedUp = false,
+                         bool heapLines = true) {
   const std::vector<std::string> lines = Lines(output);
-  ASSERT_GE(lines.size(), 8u + 3u + 11u) << output;
+  ASSERT_GE(lines.size(), 8u + 3u + (heapLines ? 11u : 0u)) << output;
   EXPECT_EQ(lines[0], " DRX suffered an embarassing, terminal failure.");
   EXPECT_EQ(lines[1], " Your .FON file is ok, but DRX is not saving your changes.");
   EXPECT_EQ(lines[2], " Please report the circumstances to Jory, along with this info:");
@@ -60,6 +63,10 @@ void ExpectFailureReport(const std::string& output, int exitCode, bool stackUsed
   }
 
   const std::vector<std::string> heap(lines.begin() + 11, lines.end());
+  if (!heapLines) {
+    EXPECT_TRUE(heap.empty()) << output;
+    return;
+  }
   const char* labels[] = {"HeapOrg:    \\$[0-9A-F]{4}:[0-9A-F]{4}",
                           "HeapPtr:    \\$[0-9A-F]{4}:[0-9A-F]{4}",
                           "FreePtr:    \\$[0-9A-F]{4}:[0-9A-F]{4}",
@@ -191,11 +198,14 @@ class FatalSignals : public ::testing::Test {
   }
 };
 
-[[noreturn]] void RunWithFault(const std::string& reportPath, std::function<void()> fault) {
+[[noreturn]] void RunWithFault(const std::string& reportPath,
+                               std::function<void(Program&)> fault) {
   if (!std::freopen(reportPath.c_str(), "w", stdout)) std::abort();
   ProgramHarness h;
   h.WriteFon("KOLTER.FON", {Record("ALPHA")});
-  h.program.beforeMainLoop = [&](Program& p) { p.commandTable[kMoveCommand] = fault; };
+  h.program.beforeMainLoop = [&](Program& p) {
+    p.commandTable[kMoveCommand] = [&p, &fault] { fault(p); };
+  };
   h.Run({}, "M");
   std::exit(3);  // not reached: the signal path ends the process
 }
@@ -211,20 +221,29 @@ int Deeper(int n) {
 TEST_F(FatalSignals, EndThroughTheReportWithExitCode1) {
   struct Case {
     const char* what;
-    std::function<void()> fault;
+    std::function<void(Program&)> fault;
     int number;
+    bool heapLines = true;
   };
   const Case cases[] = {
-      {"segmentation fault", [] { std::raise(SIGSEGV); }, kFailFault},
-      {"abort", [] { std::abort(); }, kFailAbort},
-      {"arithmetic", [] { std::raise(SIGFPE); }, kFailArithmetic},
-      {"stack exhausted", [] { Deeper(0); }, kFailStackExhausted},
+      {"segmentation fault", [](Program&) { std::raise(SIGSEGV); }, kFailFault},
+      {"abort", [](Program&) { std::abort(); }, kFailAbort},
+      {"arithmetic", [](Program&) { std::raise(SIGFPE); }, kFailArithmetic},
+      {"stack exhausted", [](Program&) { Deeper(0); }, kFailStackExhausted},
+      // Memory so damaged that gathering the heap figures faults again: the
+      // report up to them is out, and the end is still exit code 1.
+      {"heap damaged",
+       [](Program& p) {
+         std::memset(static_cast<void*>(&p.heap), 0, sizeof(Heap));
+         std::raise(SIGSEGV);
+       },
+       kFailFault, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::remove(reportPath.c_str());
     EXPECT_EXIT(RunWithFault(reportPath, c.fault), ::testing::ExitedWithCode(1), "");
-    ExpectFailureReport(Report(), c.number, c.number == kFailStackExhausted);
+    ExpectFailureReport(Report(), c.number, c.number == kFailStackExhausted, c.heapLines);
   }
 }
 
