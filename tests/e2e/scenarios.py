@@ -1587,3 +1587,312 @@ def duplicate(cfg):
             if n in (2, 3, 4):
                 want[BAUD:SCRIPT + 1] = original[8][BAUD:SCRIPT + 1]
             check(saved[n] == want, f"entry {n} saved as {saved[n]}, expected {want}")
+
+
+# ---------------------------------------------------------------------------
+# Help from the main loop, a message box, a question and a text prompt
+
+def help_topics(path):
+    """{topic: (title, text line count, link labels, link targets)} read from
+    DRX.HLP."""
+    with open(path, "rb") as f:
+        lines = f.read().decode("cp437").replace("\r\n", "\n").split("\n")
+    topics = {}
+    for i, line in enumerate(lines):
+        parts = line.split()
+        if len(parts) == 2 and parts[0] == "@@" and parts[1].isdigit():
+            counts = [int(x) for x in lines[i + 2].split()]
+            links = counts[1]
+            topics[int(parts[1])] = (lines[i + 1][:75], counts[0],
+                                     [label[:15] for label in lines[i + 3:i + 3 + links]],
+                                     counts[2:2 + links])
+    return topics
+
+
+HELP_LINES = {
+    "first": " Tab/[Enter] to Select Topic                 [ESC] to Exit  AltF1 for Help ",
+    "top": " Tab/[Enter] to Select Topic       PgDn   \u2193  [ESC] to Exit  AltF1 for Help ",
+    "bottom": " Tab/[Enter] to Select Topic  PgUp      \u2191    [ESC] to Exit  AltF1 for Help ",
+    "middle": " Tab/[Enter] to Select Topic  PgUp PgDn \u2191 \u2193  [ESC] to Exit  AltF1 for Help ",
+}
+
+
+def expect_help(d, topics, topic, rows=25):
+    """The help window shows topic (its title line, the rule, its labels with
+    the first selected). Returns the screen."""
+    title, count, labels, _ = topics[topic]
+    s = d.wait(title, where=(3, 2))
+    expect_text(d, s, 1, 1, "\u2552")
+    check(s.text(1).find(" DRX Help ") > 0, "no help window title", d)
+    expect_text(d, s, 3, 3, "\u2500" * 75)
+    expect_colour(d, s, 3, 2, len(title), HELP)
+    page_rows = rows - 5
+    shown = min(count + 2, page_rows)
+    label_row = 1 + shown + 2
+    for label in labels:
+        check(label.strip() in s.text(label_row), f"label {label!r} not on row {label_row}", d)
+    first = s.text(label_row).find(labels[0]) + 1
+    expect_colour(d, s, first, label_row, len(labels[0]), HELP_BAR)
+    expect_text(d, s, 1, rows, bottom_line(HELP_LINES["top" if count + 2 > page_rows
+                                                      else "first"]))
+    return s
+
+
+@scenario
+def help_viewer(cfg):
+    if not os.path.getsize(cfg.help_file):
+        print("DRX.HLP is empty in this build")
+        return SKIPPED
+    topics = help_topics(cfg.help_file)
+    with session(cfg) as d:
+        original = d.dump()
+        main = d.started()
+
+        # The main loop: topic 1. Paging, links, back and the help on help.
+        d.keys("F1")
+        s = expect_help(d, topics, 1)
+        count = topics[1][1]
+        if count + 2 > 20:
+            d.keys("PageDown")
+            s = d.wait(lambda s: s.text(25) == bottom_line(HELP_LINES["bottom"] if count + 2 <= 40
+                                                           else HELP_LINES["middle"]))
+            d.keys("PageUp")
+            d.wait(lambda s: s.text(25) == bottom_line(HELP_LINES["top"]))
+        bells = d.bells()
+        d.keys("Up")
+        d.wait_bells(bells + 1)
+        d.keys("F1")  # nothing inside the viewer
+        d.keys("Tab", "Enter")  # the second link
+        expect_help(d, topics, topics[1][3][1])
+        d.keys("S-F1")
+        expect_help(d, topics, 1)
+        d.keys("M-F1")
+        expect_help(d, topics, 28)
+        d.keys("M-F1")
+        expect_help(d, topics, 1)
+        s = d.esc(" DRX Help ", gone=True)
+        check(s.chars == main.chars, "the help window left something behind", d)
+
+        # Alt-H in EDIT mode, then a message box: the help of Undo (20); the
+        # box is still there after the help.
+        d.type("r")
+        d.wait("Mode is EDIT", where=(64, 3))
+        d.keys("M-h")
+        expect_help(d, topics, 1)
+        d.esc(" DRX Help ", gone=True)
+        d.keys("C-u")
+        box = d.wait(BOX_TITLE)
+        d.keys("F1")
+        expect_help(d, topics, 20)
+        s = d.esc(" DRX Help ", gone=True)
+        check(s.chars == box.chars, "the message box did not come back whole", d)
+        close_box(d)
+        d.esc("Mode is COMMAND", where=(64, 3))
+
+        # A question: the help of eXit (22); the question goes on.
+        d.keys("x")
+        d.wait("Are you sure? [Y/N/Esc]")
+        d.keys("F1")
+        expect_help(d, topics, 22)
+        d.esc(" DRX Help ", gone=True)
+        d.wait("Are you sure? [Y/N/Esc]")
+        d.type("n")
+        d.wait("Are you sure?", gone=True)
+
+        # The line editor of Find: the help of Find (12); editing goes on.
+        d.keys("f")
+        d.wait(" Find Text ")
+        d.type("bbs")
+        d.keys("F1")
+        expect_help(d, topics, 12)
+        d.esc(" DRX Help ", gone=True)
+        d.wait("bbs\u2591", where=(32, 16))
+        d.type("x")
+        d.wait("bbsx\u2591", where=(32, 16))
+        d.keys("Enter")
+        message(d, ["There was no match found in the rest of the .FON", "file."])
+        close_box(d)
+        quit_and_check(d, original)
+
+
+# ---------------------------------------------------------------------------
+# Message boxes: refusals, load and save failures, start-up warnings
+
+MSG_34 = ["DRX was unable to erase the .BAQ file. It may",
+          "later be unable to save your .FON file or may need",
+          "to save it with the extension .DRX.", "",
+          "If the disk is removable, you can replace it with",
+          "a different disk. (That disk will need to have a",
+          "directory with the same name as the one the .FON",
+          "file was read from.)", "",
+          "If you have a resident program which will erase",
+          "files, you could use that to erase the .BAQ file,",
+          "and try the save again."]
+
+
+def exit_saving(d, save_answer):
+    d.keys("x")
+    answer(d, "Are you sure? [Y/N/Esc]", "y")
+    d.wait("Save this file? [Y/N/Esc]")
+    d.type(save_answer)
+
+
+@scenario
+def messages_refusals(cfg):
+    """Refusals that need a particular directory: a file of the wrong size
+    (1), no room to move a block (15), not enough empty lines (16); and a
+    save that cannot erase the old backup (34): the old .FON stays, the new
+    contents wait in the .DRX, and DRX goes on."""
+    def prepare(folder):
+        with open(os.path.join(folder, "WRONG.FON"), "wb") as f:
+            f.write(b"\0" * 23599)
+        os.mkdir(os.path.join(folder, "KOLTER.BAQ"))  # cannot be erased as a file
+
+    with session(cfg, prepare=prepare) as d:
+        original = d.dump()
+        old = d.file_bytes("KOLTER.FON")
+        d.started()
+        d.keys("l")
+        d.wait(" FON File Allocation ")
+        d.type("wrong")
+        d.keys("Enter")
+        answer(d, "Keep this file? [Y/N/Esc]", "y")
+        message(d, ["The .FON file is not the expected size. DRX will", "not read it."])
+        s = close_box(d)
+        expect_text(d, s, 3, 2, "Page  1 of KOLTER.FON")
+
+        d.keys("F6", "i")
+        message(d, ["There are not enough empty lines for this insert.",
+                    "You must try to insert fewer lines, or clear some",
+                    "lines nearer the end of the .FON file.", "",
+                    "(\"Empty lines\" are those that are filled with",
+                    "blanks in the Name, Number and Script fields.)"])
+        close_box(d)
+        d.keys("F2", "F3", "Down", "Down", "F4")
+        d.wait("ON (1:3)", where=(13, 3))
+        d.keys("C-PageDown")
+        d.wait("Page 20 of", where=(3, 2))
+        goto_entry(d, 10)
+        d.keys("Up")  # entry 199: a block of three would pass entry 200
+        d.keys("m")
+        message(d, ["The cursor is too near the end of the .FON file",
+                    "for this command. You must move the cursor farther",
+                    "from the end of the .FON file, or mark a smaller", "block."])
+        close_box(d)
+        d.keys("C-PageUp")
+        d.wait("Page  1 of", where=(3, 2))
+
+        edit_name(d, 3, "Quail")
+        new = expected_save(d, original, {3: {NAME: "Quailfeather Systems"}})
+        exit_saving(d, "y")
+        s = message(d, MSG_34)
+        expect_text(d, s, 13, 21, "\u2558")
+        s = close_box(d)
+        expect_entry(d, s, 3, 3, "Quailfeather Systems")
+        check(d.file_bytes("KOLTER.FON") == old, "the .FON changed")
+        check(d.file_bytes("KOLTER.DRX") == new, "the new contents are not in the .DRX")
+        check(os.path.isdir(d.path("KOLTER.BAQ")), "the .BAQ went")
+        exit_saving(d, "n")
+        code = d.wait_exit()
+        check(code == 0, f"exit code {code}")
+        check(d.file_bytes("KOLTER.FON") == old, "the .FON changed")
+
+
+@scenario
+def messages_save(cfg):
+    """A temporary file that cannot be made (4, with its number, then 32);
+    a read-only backup (the question; No gives 3, Yes saves)."""
+    def drx_blocked(folder):
+        os.mkdir(os.path.join(folder, "KOLTER.DRX"))
+
+    with session(cfg, prepare=drx_blocked) as d:
+        old = d.file_bytes("KOLTER.FON")
+        d.started()
+        edit_name(d, 1, "Blocked")
+        exit_saving(d, "y")
+        s = d.wait(BOX_TITLE)
+        expect_text(d, s, 15, 8, "An error occurred while trying to create the")
+        expect_text(d, s, 15, 9, "temporary (.DRX) file. DRX cannot save the .FON")
+        expect_text(d, s, 15, 12, "The internal error number was 5 ")
+        expect_text(d, s, 13, 16, "\u2558")
+        d.esc("DRX was unable to save the temporary (.DRX) file")
+        expect_box(d, d.screen(), ["DRX was unable to save the temporary (.DRX) file",
+                                   "to disk, so it cannot save your .FON file."])
+        s = close_box(d)
+        expect_entry(d, s, 1, 1, "BlockedLight BBS")
+        exit_saving(d, "n")
+        check(d.wait_exit() == 0, f"exit code {d.rc}")
+        check(d.file_bytes("KOLTER.FON") == old, "the .FON changed")
+        check(os.path.isdir(d.path("KOLTER.DRX")), "the .DRX folder went")
+
+    def read_only_backup(folder):
+        shutil.copy(os.path.join(folder, "KOLTER.FON"), os.path.join(folder, "KOLTER.BAQ"))
+        os.chmod(os.path.join(folder, "KOLTER.BAQ"), 0o444)
+
+    with session(cfg, prepare=read_only_backup) as d:
+        original = d.dump()
+        old = d.file_bytes("KOLTER.FON")
+        d.started()
+        edit_name(d, 1, "Guard")
+        new = expected_save(d, original, {1: {NAME: "Guardr Light BBS"}})
+        for reply in ("n", "y"):
+            exit_saving(d, "y")
+            s = d.wait("The existing BAQ is marked read-only. DRX")
+            check(s.contains(" Erase File "), "no Erase File title", d)
+            expect_text(d, s, 20, 16, "The existing BAQ is marked read-only. DRX")
+            expect_text(d, s, 20, 17, "will not erase it unless you say so. Is it")
+            expect_text(d, s, 20, 18, "ok to erase the BAQ file? [Y/N/Esc] ")
+            expect_text(d, s, 1, 25, bottom_line(
+                " [Y]es to Erase File   [No] to Keep File   [Esc] to Return to Editor "))
+            d.type(reply)
+            if reply == "n":
+                message(d, ["The .BAQ file is marked \"read only.\" DRX cannot",
+                            "erase a file marked like that, and so cannot",
+                            "save the .FON file."])
+                close_box(d)
+                check(d.file_bytes("KOLTER.FON") == old, "the .FON changed after No")
+        code = d.wait_exit()
+        check(code == 0, f"exit code {code}")
+        check(d.file_bytes("KOLTER.FON") == new, "the .FON is not the saved directory")
+        check(d.file_bytes("KOLTER.BAQ") == old, "the .BAQ is not the old .FON")
+        check(stat.S_IMODE(os.stat(d.path("KOLTER.FON")).st_mode) ==
+              stat.S_IMODE(os.stat(d.path("KOLTER.BAQ")).st_mode),
+              "the new .FON did not keep the old one's permissions")
+
+
+@scenario
+def messages_startup(cfg):
+    """An old KOLTER.CNF (37) and no help file anywhere: F1 gives 28, and F1
+    inside a message box only beeps."""
+    def prepare(folder):
+        with open(os.path.join(cfg.source, "data", "settings.txt")) as f:
+            text = f.read().replace("version    = 4.2", "version    = 4.1")
+        with open(os.path.join(folder, "old.txt"), "w") as f:
+            f.write(text)
+        subprocess.run([cfg.fontool, "cnf", os.path.join(folder, "old.txt"),
+                        os.path.join(folder, "KOLTER.CNF")], check=True, capture_output=True)
+        os.remove(os.path.join(folder, "old.txt"))
+
+    with session(cfg, files=("fon",), prepare=prepare, binary=own_binary(cfg)) as d:
+        original = d.dump()
+        s = d.wait(BOX_TITLE)
+        expect_box(d, s, ["Your KOLTER.CNF file is from a Kolter version",
+                          "before 4.2. DRX 4.2 is designed to work only with",
+                          "Kolter versions 4.2 or later. Look carefully at",
+                          "the displayed .FON file. If anything in DRX's",
+                          "display looks wrong, do not let DRX save the file.",
+                          "Upgrade your version of Kolter before using DRX to",
+                          "edit your Kolter .FON files.", "",
+                          "Note: the baud rate and parity fields are the ones",
+                          "most likely to look wrong if DRX is incompatible",
+                          "with your version of Kolter."], frame=0x1F)
+        bells = d.bells()
+        d.keys("F1")  # asks for message 28 while a box is up: a beep only
+        d.wait_bells(bells + 1)
+        d.wait(BOX_TITLE)
+        d.esc(BOX_TITLE, gone=True)
+        main = d.started()
+        d.keys("F1")
+        message(d, ["No online help is available because DRX could not", "find DRX.HLP."])
+        close_box(d, main)
+        quit_and_check(d, original)
