@@ -191,6 +191,9 @@ std::atomic<bool> gSuspended{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 // Counts the stops, so that a frame cut by one is not finished afterwards.
 volatile sig_atomic_t gStops = 0;
+// The stop itself is over (the process went on): until then the tty must
+// not be taken back, however it looks.
+volatile sig_atomic_t gStopOver = 1;
 int gOutFd = -1, gInFd = -1;
 struct termios gSaved, gRaw;
 char gStartSequence[64];
@@ -248,11 +251,10 @@ bool InForeground() { return tcgetpgrp(gInFd) == getpgrp(); }
 // background (continued with bg) it stays off the tty until the next
 // continue.
 void Resume() {
+  // Still away while in the background: the flag never drops meanwhile,
+  // for the reader watches it.
+  if (!gSuspended || !InForeground()) return;
   if (!gSuspended.exchange(false)) return;
-  if (!InForeground()) {
-    gSuspended = true;
-    return;
-  }
   while (tcsetattr(gInFd, TCSAFLUSH, &gRaw) != 0 && errno == EINTR) {
   }
   WriteAll(gOutFd, gStartSequence, gStartLength);
@@ -267,12 +269,14 @@ void Resume() {
 extern "C" void OnStop(int sig) {
   const int savedErrno = errno;
   if (gActive) {
+    gStopOver = 0;
     gActive = 0;
     gStops = gStops + 1;
     gSuspended = true;
     WriteAll(gOutFd, gEndSequence, gEndLength);
     while (tcsetattr(gInFd, TCSADRAIN, &gSaved) != 0 && errno == EINTR) {
     }
+    Wake();  // a reader waiting on the tty looks again: it is not ours now
   }
   struct sigaction stop, ours;
   std::memset(&stop, 0, sizeof stop);
@@ -287,12 +291,14 @@ extern "C" void OnStop(int sig) {
   sigaction(sig, &ours, nullptr);
   // Going on. An orphaned process group is never stopped by these signals,
   // so this may come at once, with no SIGCONT.
+  gStopOver = 1;
   Resume();
   errno = savedErrno;
 }
 
 extern "C" void OnContinue(int) {
   const int savedErrno = errno;
+  gStopOver = 1;
   if (gSuspended) {
     Resume();
   } else if (gActive && InForeground()) {
@@ -356,6 +362,7 @@ bool AnsiTerminal::Start(int inFd, int outFd) {
   gSaved = saved;
   gRaw = raw;
   gSuspended = false;
+  gStopOver = 1;
   gInFd = inFd;
   gOutFd = outFd;
   gWakeRead = pipeFds[0];
@@ -394,7 +401,9 @@ bool AnsiTerminal::Start(int inFd, int outFd) {
   std::memset(&job, 0, sizeof job);
   sigemptyset(&job.sa_mask);
   for (const int sig : kJobControl) sigaddset(&job.sa_mask, sig);
-  job.sa_flags = SA_RESTART;
+  // No SA_RESTART: a read cut by a stop must come back to the poll, where a
+  // repaint can get through, instead of waiting on for the next key.
+  job.sa_flags = 0;
   for (std::size_t i = 0; i < std::size(kJobControl); ++i) {
     job.sa_handler = kJobControl[i] == SIGCONT ? OnContinue : OnStop;
     sigaction(kJobControl[i], &job, &gPreviousJob[i]);
@@ -411,7 +420,8 @@ void AnsiTerminal::EmergencyRestore() {
   if (!gActive) return;
   gActive = 0;
   WriteAll(gOutFd, gEndSequence, gEndLength);
-  tcsetattr(gInFd, TCSADRAIN, &gSaved);
+  while (tcsetattr(gInFd, TCSADRAIN, &gSaved) != 0 && errno == EINTR) {
+  }
 }
 
 void AnsiTerminal::Stop() {
@@ -421,6 +431,7 @@ void AnsiTerminal::Stop() {
     sigaction(kJobControl[i], &gPreviousJob[i], nullptr);
   // Stopped and sent to the background, the tty was given back already.
   gSuspended = false;
+  gStopOver = 1;
   EmergencyRestore();
   for (std::size_t i = 0; i < std::size(kHandled); ++i)
     sigaction(kHandled[i], &gPrevious[i], nullptr);
@@ -453,6 +464,13 @@ int AnsiTerminal::ReadByte(int timeoutMs) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
   for (;;) {
+    // Given back and continued in the background, the tty's input is the
+    // shell's: a read would only stop the process, and could wait on after
+    // it is brought back. Nothing tells a running job that it was brought to
+    // the foreground (fg continues only a stopped one), so look now and
+    // then.
+    if (gSuspended && gStopOver) Resume();
+    const bool away = gSuspended;
     if (gSignal != 0) return kEnd;
     if (gResized) return kInterrupted;
     int wait = -1;
@@ -461,19 +479,32 @@ int AnsiTerminal::ReadByte(int timeoutMs) {
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
       wait = left > 0 ? static_cast<int>(left) : 0;
     }
-    pollfd fds[2] = {{in_, POLLIN, 0}, {gWakeRead, POLLIN, 0}};
-    const int n = poll(fds, 2, wait);
+    constexpr int kAwayLookMs = 100;
+    if (away && (wait < 0 || wait > kAwayLookMs)) wait = kAwayLookMs;
+    pollfd fds[2] = {{gWakeRead, POLLIN, 0}, {in_, POLLIN, 0}};
+    const int n = poll(fds, away ? 1 : 2, wait);
     if (n < 0) {
       if (errno == EINTR) continue;
       return kEnd;
     }
-    if (fds[1].revents & POLLIN) {
+    if (fds[0].revents & POLLIN) {
       DrainWakePipe();
       continue;  // the flags say why
     }
-    if (n == 0) return kTimeout;
-    if (fds[0].revents & POLLNVAL) return kEnd;
-    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+    if (n == 0) {
+      if (away && (timeoutMs < 0 || Clock::now() < deadline)) continue;
+      return kTimeout;
+    }
+    if (away) continue;
+    if (fds[1].revents & POLLNVAL) return kEnd;
+    if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+      // What poll saw may have gone to another reader of the tty (the shell,
+      // while this ran in the background): only read what is there, so the
+      // read never waits.
+      int ready = 0;
+      if (gSuspended || (!(fds[1].revents & (POLLHUP | POLLERR)) &&
+                         ioctl(in_, FIONREAD, &ready) == 0 && ready <= 0))
+        continue;
       char buf[256];
       const ssize_t got = read(in_, buf, sizeof buf);
       if (got > 0) {

@@ -288,7 +288,15 @@ class JobControlTest : public PtyTest {
     [[maybe_unused]] ssize_t n = write(report, &child, sizeof child);
     char c;
     while (read(commands, &c, 1) == 1) {
-      tcsetpgrp(slave, c == 'f' ? child : getpgrp());
+      if (c == 'r') {
+        // Reads what was typed, as a shell in the foreground would.
+        char buf[64];
+        pollfd p{slave, POLLIN, 0};
+        while (poll(&p, 1, 0) > 0 && read(slave, buf, sizeof buf) > 0) {
+        }
+      } else {
+        tcsetpgrp(slave, c == 'f' ? child : getpgrp());
+      }
       n = write(report, &c, 1);
     }
     int status = 0;
@@ -296,29 +304,34 @@ class JobControlTest : public PtyTest {
     _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 100);
   }
 
-  // Shows "DRX" and the last key in hex until q.
+  // Shows "DRX" and the last key in hex until q. Like DRX it reads keys on
+  // a thread of its own, so the signals are mostly handled on another.
   [[noreturn]] void RunProgram() {
     alarm(20);
     AnsiTerminal tty;
     if (!tty.Start(slave, slave)) _exit(3);
-    FakeClock clock;
-    HostDosFiles files;
-    Heap heap(64 * 1024);
-    PlatformState s({&tty, &clock, &files, &heap});
-    s.screen.WriteText(1, 1, "DRX", 0x1F);
-    try {
-      for (;;) {
-        const KeyCode k = ReadRawKey(s);
-        if (k == 0x1071) break;
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "<%04X>", k);
-        s.screen.WriteText(1, 2, hex, 0x1F);
+    int code = 0;
+    std::thread keys([&] {
+      FakeClock clock;
+      HostDosFiles files;
+      Heap heap(64 * 1024);
+      PlatformState s({&tty, &clock, &files, &heap});
+      s.screen.WriteText(1, 1, "DRX", 0x1F);
+      try {
+        for (;;) {
+          const KeyCode k = ReadRawKey(s);
+          if (k == 0x1071) break;
+          char hex[8];
+          std::snprintf(hex, sizeof hex, "<%04X>", k);
+          s.screen.WriteText(1, 2, hex, 0x1F);
+        }
+      } catch (const ProgramEnd&) {
+        code = 4;
       }
-    } catch (const ProgramEnd&) {
-      _exit(4);
-    }
+    });
+    keys.join();
     tty.Stop();
-    _exit(0);
+    _exit(code);
   }
 
   // Reads the program's output until it holds `text` (or a second passes).
@@ -350,7 +363,8 @@ class JobControlTest : public PtyTest {
     tcgetattr(slave, &t);
     return t.c_lflag;
   }
-  // 'b': the shell takes the foreground; 'f': gives it to the program.
+  // 'b': the shell takes the foreground; 'f': gives it to the program;
+  // 'r': the shell reads what was typed.
   void Shell(char command) {
     ASSERT_EQ(write(toShell, &command, 1), 1);
     char done = 0;
@@ -395,8 +409,17 @@ TEST_F(JobControlTest, AStopGivesTheTerminalBackAndGoingOnTakesItAgain) {
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(Drain(), "");
   EXPECT_EQ(LocalFlags(), original.c_lflag);
+  // A line typed meanwhile is the shell's: the program leaves it alone (it
+  // neither reads it nor is stopped for trying), and brought back it
+  // repaints at once rather than waiting for a key.
+  TypeOnMaster("fg\n");
+  WaitFor("\n");  // the tty's echo, in the shell's settings
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_NE(State(), 'T');
+  Shell('r');
+  // A running job brought to the foreground gets no signal: the program
+  // sees it by itself.
   Shell('f');
-  kill(program, SIGCONT);
   EXPECT_EQ(WaitFor("DRX").find(Renderer::StartSequence()), 0u);
   EXPECT_EQ(LocalFlags() & (ICANON | ECHO), 0u);
 
