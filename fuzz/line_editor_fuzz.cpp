@@ -29,11 +29,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace drx;
   using namespace drx::fuzz;
   Input in(data, size);
-  WatchedTerminal terminal;
-  FakeClock clock;
-  HostDosFiles files;
-  Heap heap(1u << 16);
-  PlatformState s(PlatformHost{&terminal, &clock, &files, &heap});
+  // One state for every input: the renderer then keeps what the terminal
+  // shows, and each input costs only the cells it changes.
+  static WatchedTerminal terminal;
+  static FakeClock clock;
+  static HostDosFiles files;
+  static Heap heap(1u << 16);
+  static PlatformState s(PlatformHost{&terminal, &clock, &files, &heap});
+  terminal.input.clear();
+  terminal.output.clear();
+  s.pendingKeys.clear();
+  s.lineEditor = LineEditorSettings{};
 
   const int col = 1 + in.Below(80), row = 1 + in.Below(25);
   const int maxLength = in.Below(131);
@@ -49,10 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int helpCalls = 0;
   s.lineEditorHelp = [&] { ++helpCalls; };
 
-  // A screen of distinct cells, so that any stray write shows.
-  for (int r = 1; r <= s.screen.Rows(); ++r)
-    for (int c = 1; c <= TextScreen::kColumns; ++c)
-      s.screen.Put(c, r, static_cast<std::uint8_t>('!' + (c + r) % 90), static_cast<std::uint8_t>(r));
+  // A screen in a colour the editor never writes with, so that any stray
+  // write shows.
+  for (int r = 1; r <= s.screen.Rows(); ++r) s.screen.Fill(1, r, TextScreen::kColumns, '#', 0x5A);
   const std::vector<Cell> before = s.screen.Cells();
   const int width = s.lineEditor.fieldWidth > 0 ? s.lineEditor.fieldWidth : maxLength + 1;
   const int fieldFirst = col, fieldLast = col + static_cast<int>(label.size()) + width - 1;
