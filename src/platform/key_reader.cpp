@@ -11,10 +11,11 @@ namespace drx {
 namespace {
 
 [[noreturn]] void EndProgram() {
-  // A hang-up or the input gone ends as SIGHUP would; SIGTERM and SIGINT by
-  // their own numbers.
+  // A hang-up or the input gone ends as SIGHUP would; SIGTERM, SIGINT and
+  // SIGQUIT by their own numbers.
   const int sig = AnsiTerminal::PendingSignal();
-  throw ProgramEnd{128 + (sig == SIGTERM || sig == SIGINT ? sig : SIGHUP)};
+  const bool own = sig == SIGTERM || sig == SIGINT || sig == SIGQUIT;
+  throw ProgramEnd{128 + (own ? sig : SIGHUP)};
 }
 
 }  // namespace

@@ -11,7 +11,8 @@ constexpr int kEscTimeoutMs = 30;
 
 // The next key, untranslated. Presents the screen first. When the terminal
 // input ends (EOF, EIO) or a hang-up or termination signal is pending, ends
-// the program (throws ProgramEnd with exit code 129 or 143).
+// the program (throws ProgramEnd with exit code 129, or 128 and the number
+// of SIGTERM, SIGINT or SIGQUIT).
 KeyCode ReadRawKey(PlatformState& s);
 
 }  // namespace drx

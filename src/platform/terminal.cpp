@@ -201,7 +201,9 @@ std::size_t gStartLength = 0;
 char gEndSequence[64];
 std::size_t gEndLength = 0;
 
-constexpr int kHandled[] = {SIGWINCH, SIGTERM, SIGHUP, SIGINT};
+// SIGQUIT too: ^\ is a key here, and one sent from outside would otherwise
+// dump core with the tty left raw.
+constexpr int kHandled[] = {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 struct sigaction gPrevious[sizeof kHandled / sizeof kHandled[0]];
 constexpr int kJobControl[] = {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT};
 struct sigaction gPreviousJob[sizeof kJobControl / sizeof kJobControl[0]];

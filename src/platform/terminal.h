@@ -86,9 +86,9 @@ class ScriptedTerminal : public Terminal {
 class AnsiTerminal : public Terminal {
  public:
   // Takes over the tty on in/out: raw mode, alternate screen, autowrap off,
-  // Alt sends ESC. SIGTERM, SIGHUP and SIGINT only set a flag (the key reader
-  // then ends the program and its unwinding puts the terminal back);
-  // SIGWINCH sets the resize flag. SIGTSTP, SIGTTIN and SIGTTOU put the
+  // Alt sends ESC. SIGTERM, SIGHUP, SIGINT and SIGQUIT only set a flag (the
+  // key reader then ends the program and its unwinding puts the terminal
+  // back); SIGWINCH sets the resize flag. SIGTSTP, SIGTTIN and SIGTTOU put the
   // terminal back and stop the process; SIGCONT in the foreground takes it
   // again and sets the resize flag (nothing is written while it is given
   // back). Fails (returns false) when in or out is not a terminal or its
@@ -112,8 +112,8 @@ class AnsiTerminal : public Terminal {
   TerminalFeatures Features() override { return features_; }
   static TerminalFeatures FeaturesFor(std::string_view term, bool insideTmux);
 
-  // A termination signal has arrived (SIGTERM, SIGHUP, SIGINT): the key
-  // reader ends the program as at a hang-up.
+  // A termination signal has arrived (SIGTERM, SIGHUP, SIGINT, SIGQUIT):
+  // the key reader ends the program as at a hang-up.
   static bool HangupPending();
   static int PendingSignal();  // its number, 0 for none
 

@@ -219,6 +219,29 @@ TEST_F(PtyTest, SignalsWakeTheReaderAndSetTheirFlags) {
   EXPECT_FALSE(AnsiTerminal::HangupPending());
 }
 
+TEST_F(PtyTest, TerminationSignalsEndTheKeyReaderWithTheirCodes) {
+  const struct {
+    int sig, code;
+  } cases[] = {{SIGTERM, 143}, {SIGINT, 130}, {SIGQUIT, 131}, {SIGHUP, 129}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(terminal.Start(slave, slave));
+    FakeClock clock;
+    HostDosFiles files;
+    Heap heap(64 * 1024);
+    PlatformState s({&terminal, &clock, &files, &heap});
+    raise(c.sig);
+    int code = 0;
+    try {
+      ReadRawKey(s);
+    } catch (const ProgramEnd& end) {
+      code = end.exitCode;
+    }
+    EXPECT_EQ(code, c.code) << c.sig;
+    terminal.Stop();
+    Drain();
+  }
+}
+
 TEST_F(PtyTest, TheEndOfTheTtyEndsTheInput) {
   ASSERT_TRUE(terminal.Start(slave, slave));
   Drain();
