@@ -75,12 +75,15 @@ std::vector<SessionKey> SampleSession() {
   Add(s, "view", "OOOO");
 
   // Filling empty entries in EDIT mode: entry 9 and the empty run after 16.
+  Add(s, "cursor", "{Up}", 6);
   Add(s, "cursor", "{Down}", 8);
   Add(s, "mode", "R");
   Add(s, "typing", "Riverside Exchange{Tab}1-800-555-0100{Tab}{Tab}{Tab}RIVER.SCR");
   Add(s, "cursor", "{Enter}");
-  Add(s, "typing", "{End}{Bksp}{Bksp}{Bksp}{Bksp}{Bksp}{Bksp}{Bksp}Marlow");
-  Add(s, "page", "{PgDn}");
+  Add(s, "cursor", "{C-Right}{C-Right}");
+  Add(s, "typing", "{^y}Marlow{Bksp}{Bksp}{Bksp}{Bksp}{Bksp}{Bksp}Marlowe");
+  // Five more entries in the empty places of pages 2 to 5 (17, 18, 30, 31
+  // and 42), each with its password in the other view.
   static const char* const kNames[] = {
       "Owl Creek Observatory", "Granite State Users", "Lamplighter Systems",
       "Willow Bend Archive",   "Brass Compass Board",
@@ -89,26 +92,23 @@ std::vector<SessionKey> SampleSession() {
                                          "555-0131", "(207) 555-0164"};
   static const char* const kScripts[] = {"OWL.SCR", "GRANITE.SCR", "LAMP.SCR", "WILLOW.SCR",
                                          "COMPASS.SCR"};
+  static const char* const kToEntry[] = {"{PgDn}{Up}{Up}{Up}{Home}", "{Enter}",
+                                         "{PgDn}{Down}{Down}{Home}", "{Enter}",
+                                         "{PgDn}{Down}{Home}"};
   for (int i = 0; i < 5; ++i) {
-    Add(s, "cursor", "{Down}");
+    Add(s, i == 0 || i == 2 || i == 4 ? "page" : "cursor", kToEntry[i]);
     Add(s, "typing", kNames[i]);
     Add(s, "typing", "{Tab}");
     Add(s, "typing", kNumbers[i]);
     Add(s, "typing", "{Tab}{Tab}{Tab}");
     Add(s, "typing", kScripts[i]);
-    Add(s, "cursor", "{Home}{S-Tab}{S-Tab}{S-Tab}{S-Tab}");
+    Add(s, "view", "{Alt-o}");
+    Add(s, "cursor", "{Home}{Tab}");
+    Add(s, "typing", "pass" + std::to_string(1000 + 37 * i));
+    Add(s, "view", "{Alt-o}");
   }
-  // The passwords of the same entries, in the other view.
-  Add(s, "view", "{Alt-o}");
-  Add(s, "cursor", "{Up}{Up}{Up}{Up}{Tab}");
-  for (int i = 0; i < 5; ++i) {
-    Add(s, "typing", "pass");
-    Add(s, "typing", std::to_string(1000 + 37 * i));
-    Add(s, "cursor", "{Down}{Home}");
-  }
-  Add(s, "view", "{Alt-o}");
   // Overtyping and deleting in an existing entry.
-  Add(s, "cursor", "{C-PgUp}{Down}{Down}");
+  Add(s, "cursor", "{C-PgUp}{Down}{Home}");
   Add(s, "typing", "{Ins}Royal{Ins}{Del}{Del}{Del}{Del}{Del}{^y}Quill Systems");
   Add(s, "mode", "{Esc}");
 
