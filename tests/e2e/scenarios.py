@@ -11,8 +11,8 @@ import stat
 import subprocess
 import time
 
-from tmux_drx import (BAUD, D, DATABITS, LASTCALL, NAME, NUMBER, P, PARITY, PASSWORD, SCRIPT,
-                      STOPBITS, TOTAL, ScenarioFailure, Session, check, glyphs)
+from tmux_drx import (BAUD, D, DATABITS, NAME, NUMBER, P, PARITY, PASSWORD, SCRIPT, STOPBITS,
+                      TOTAL, Session, check, glyphs)
 
 SKIPPED = "skipped"
 ALL = {}
@@ -197,11 +197,9 @@ def startup(cfg):
                    s.text(1, 1, 1) == "\u2592" and s.contains("DRX 4.2"))
         s = d.started()
         expect_main_screen(d, s)
-        for r, (n, name) in enumerate([(1, "Harbor Light BBS"), (2, "Maple Ridge Exchange"),
-                                       (8, "Stonebridge Data Line"), (9, ""),
-                                       (10, "Aunt Prudence Marlowe")], 1):
-            page_row = n
-            expect_entry(d, s, page_row, n, name)
+        for n, name in [(1, "Harbor Light BBS"), (2, "Maple Ridge Exchange"),
+                        (8, "Stonebridge Data Line"), (9, ""), (10, "Aunt Prudence Marlowe")]:
+            expect_entry(d, s, n, n, name)
         expect_text(d, s, 2, 5, main_view_row(1, "Harbor Light BBS", f"{'201-555-0143':>19}",
                                               9600, "8N1", "HARBOR.SCR"))
         expect_colour(d, s, 2, 5, 78, NORMAL)
@@ -216,6 +214,14 @@ def startup(cfg):
         expect_text(d, s, 36, 14, " Exit DRX ")
         expect_text(d, s, 27, 16, "Are you sure? [Y/N/Esc]")
         expect_colour(d, s, 27, 16, 23, PROMPT)
+        # The shadow: light grey on black over the two columns to the right
+        # and the row below, the characters left as they were.
+        for row in range(15, 19):
+            expect_text(d, s, 58, row, main.text(row, 58, 2))
+            expect_colour(d, s, 58, row, 2, 0x07)
+        expect_text(d, s, 26, 19, main.text(19, 26, 34))
+        expect_colour(d, s, 26, 19, 34, 0x07)
+        expect_colour(d, s, 60, 19, 1, NORMAL)
         expect_text(d, s, 1, 25,
                     bottom_line(" [Y]es to Quit DRX      [N]o or [ESC] to Return to Editor "))
         d.keys("Enter", "F10", "q")  # ignored at a yes/no question
@@ -248,6 +254,26 @@ def startup_tall(cfg):
         s = d.wait("181", where=(2, 5))
         expect_text(d, s, 3, 2, "Page 10 of KOLTER.FON")
         expect_entry(d, s, 20, 200, "")
+        d.keys("C-PageUp")
+        d.wait("Page  1 of", where=(3, 2))
+
+        # A whole page of 20 is a block that Pack asks about.
+        d.keys("F3")
+        goto_entry(d, 20)
+        d.keys("F4")
+        d.wait("ON (1:20)", where=(13, 3))
+        d.keys("p")
+        s = d.wait("Page by page or the entire block (P/B)")
+        expect_text(d, s, 1, 50, bottom_line(
+            " [P]age to Do by Page     [B]lock to Do Entire Block      [ESC] to Exit "))
+        d.esc("Page by page or", gone=True)
+
+        # Help shows up to 45 lines on 50 rows.
+        if os.path.getsize(cfg.help_file):
+            topics = help_topics(cfg.help_file)
+            d.keys("F1")
+            s = expect_help(d, topics, 1, rows=50)
+            d.esc(" DRX Help ", gone=True)
         quit_and_check(d, original)
 
 
@@ -540,7 +566,7 @@ def save_in_place(d, wait=True):
     """Saves the current directory without leaving DRX: Load new .FON of its
     own name, No to keep it, Yes to save it; the file is then loaded again."""
     d.keys("l")
-    s = d.wait(" FON File Allocation ")
+    d.wait(" FON File Allocation ")
     d.keys("Enter")
     d.wait("Keep this file? [Y/N/Esc]")
     d.type("n")
@@ -558,7 +584,7 @@ def sigterm(cfg):
         original_bytes = d.file_bytes("KOLTER.FON")
         d.started()
         edit_name(d, 1, "Tango")
-        s = save_in_place(d)
+        save_in_place(d)
         d.wait("Tangor Light BBS", where=(8, 5))
         edit_name(d, 2, "Unsaved")
         # The signal arrives while a line is being edited in the Find prompt.
@@ -766,6 +792,12 @@ HOSTILE = {
     3: {NAME: bytes(range(0x80, 0x9B)), NUMBER: bytes(range(0x9B, 0xA0)) + b"\x7f\x09\xff",
         PASSWORD: b"\x1b[6n\x1b[c\x05", P: b"\x07"},
 }
+# Every byte value in the Names of entries 4 to 13, to check the whole glyph
+# table at the terminal (blanks at the end of a Name are not stored).
+for _i in range(10):
+    HOSTILE[4 + _i] = {NAME: bytes((b if b != 0x20 else 0x21) for b in
+                                   range(_i * 27, min(_i * 27 + 27, 256))),
+                       NUMBER: b"", PASSWORD: b"", P: b" "}
 HOSTILE_FILE = b"\x1b[2J\x07X"
 
 
@@ -800,6 +832,8 @@ def hostile_texts(cfg):
         s = d.wait(lambda s: s.text(5, 2, 1) == "1" and s.text(25).strip().startswith("Command"))
         expect_text(d, s, 14, 2, f"{shown(HOSTILE_FILE + b'.FON'):<64}")
         for n, fields in HOSTILE.items():
+            if n > 10:
+                continue
             row = entry_row(n)
             expect_text(d, s, 8, row, f"{shown(fields[NAME]):<27}")
             expect_text(d, s, 36, row, f"{shown(fields[NUMBER]):>19}")
@@ -812,10 +846,18 @@ def hostile_texts(cfg):
         d.keys("o")
         s = d.wait(HEADER_OTHER)
         for n, fields in HOSTILE.items():
+            if n > 10:
+                continue
             row = entry_row(n)
             expect_text(d, s, 40, row, f"{shown(fields[PASSWORD]):<14}")
             expect_text(d, s, 75, row, shown(fields[P]))
         check(d.pane_flags() == flags, f"the terminal's modes changed: {d.pane_flags()}")
+        d.keys("PageDown")
+        s = d.wait("11 ", where=(2, 5))
+        for n in range(11, 14):
+            expect_text(d, s, 8, entry_row(n - 10), f"{shown(HOSTILE[n][NAME]):<27}")
+        d.keys("PageUp")
+        d.wait("1  ", where=(2, 5))
         # Find runs over the same bytes without harm.
         d.keys("f")
         d.wait("Search for >")
@@ -998,9 +1040,10 @@ def expect_undo(d, s, count):
 
 
 def goto_entry(d, n):
-    """The cursor to entry n (on page 1), column 1."""
+    """The cursor to row n of the page, column 1. Keys still on their way
+    must not move the cursor's row."""
     d.keys("Home")
-    col, row = d.cursor()
+    _, row = d.cursor()
     target = entry_row(n)
     if row < target:
         d.keys(*["Down"] * (target - row))
@@ -1191,7 +1234,7 @@ def two_directories(cfg):
 
     with session(cfg, prepare=prepare) as d:
         kolter, second = d.dump(), d.dump("SECOND.FON")
-        kolter_bytes, second_bytes = d.file_bytes("KOLTER.FON"), d.file_bytes("SECOND.FON")
+        second_bytes = d.file_bytes("SECOND.FON")
         d.started()
 
         # Load SECOND beside KOLTER (keep it): the prompt offers the current
@@ -1335,7 +1378,6 @@ def two_directories(cfg):
         check(d.dump("SECOND.FON") == saved_second, "SECOND.FON is not its save")
         check(d.listing() == ["DRX.HLP", "KOLTER.BAQ", "KOLTER.CNF", "KOLTER.FON",
                               "SECOND.BAQ", "SECOND.FON"], f"files: {d.listing()}")
-        del kolter_bytes
 
 
 # ---------------------------------------------------------------------------

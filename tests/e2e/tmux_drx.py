@@ -15,7 +15,6 @@ import os
 import re
 import shlex
 import shutil
-import signal
 import subprocess
 import tempfile
 import time
@@ -101,8 +100,6 @@ class Screen:
                 attrs.append(0x07 if bg is None else (bg << 4) | (7 if fg is None else fg))
             self.chars.append("".join(chars[:width]))
             self.attrs.append(attrs[:width])
-        if self.chars and self.chars[-1].strip() == "" and len(self.chars) > 1:
-            pass
 
     @property
     def rows(self):
@@ -486,12 +483,18 @@ class Session:
     def wait_exit(self, timeout=DEFAULT_TIMEOUT):
         """Waits for drx to end; checks that the terminal is as it was before
         drx started and that nothing unsafe reached it. Returns the exit code."""
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + timeout * 2
         while not self.finished():
             if time.monotonic() > deadline:
                 raise ScenarioFailure(f"drx did not end\n{self.screen().plain()}")
             time.sleep(POLL_SECONDS)
         self.wait("DRX-ENDED")
+        # The wrapper's line comes after everything drx wrote: once the copy of
+        # the output holds it, the copy is complete.
+        while b"DRX-ENDED" not in self.raw():
+            if time.monotonic() > deadline:
+                raise ScenarioFailure("the copy of the output never ended")
+            time.sleep(POLL_SECONDS)
         with open(self.path("stty.before")) as f:
             before = f.read()
         with open(self.path("stty.after")) as f:
@@ -501,6 +504,7 @@ class Session:
         check(flags == self.before_flags,
               f"terminal modes not restored: before {self.before_flags!r}, after {flags!r}")
         raw = self.raw()
+        raw = raw[:raw.rfind(b"DRX-ENDED")]
         problem = unsafe_output(raw)
         check(problem is None, f"drx sent {problem}")
         # The end sequence puts back the cursor shape and visibility, the
