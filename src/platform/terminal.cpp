@@ -250,8 +250,8 @@ bool InForeground() { return tcgetpgrp(gInFd) == getpgrp(); }
 
 // Takes the tty again after a stop, when the process is in the foreground:
 // raw mode, the alternate screen, and a repaint from the cells. In the
-// background (continued with bg) it stays off the tty until the next
-// continue.
+// background (continued with bg) it stays off the tty until it is in the
+// foreground again.
 void Resume() {
   // Still away while in the background: the flag never drops meanwhile,
   // for the reader watches it.
