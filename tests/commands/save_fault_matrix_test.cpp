@@ -326,6 +326,7 @@ TEST_P(SaveFaultMatrix, EveryStepFailingAlone) {
   }
   faults.push_back({FileOp::Write, 0, 0, "", true});
 
+  int runs = 0;
   for (const Fault& f : faults) {
     std::size_t at = 0;
     for (std::size_t i = 0, n = 0; i < clean.log.size(); ++i)
@@ -334,6 +335,7 @@ TEST_P(SaveFaultMatrix, EveryStepFailingAlone) {
     for (const std::string policy : {"y", "n", "{Esc}"}) {
       SCOPED_TRACE(f.Describe() + ", unplanned questions answered " + policy);
       const SaveRun run = Save(c, &f, policy);
+      ++runs;
       const bool gaveUp = GaveUpOldFile(run);
       const auto& after = run.after;
 
@@ -371,6 +373,8 @@ TEST_P(SaveFaultMatrix, EveryStepFailingAlone) {
       if (!run.unplanned) break;  // the other answers would go the same way
     }
   }
+  std::printf("save fault matrix, %s: %zu file steps, %zu faults injected, %d saves run\n", c.what,
+              clean.log.size(), faults.size(), runs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Save, SaveFaultMatrix, ::testing::ValuesIn(kScenarios),
