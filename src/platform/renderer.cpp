@@ -28,6 +28,11 @@ int Bg(int attr) { return (attr >> 4) & 0x0F; }
 int FgCode(int attr) { return (Fg(attr) < 8 ? 30 : 90) + kAnsiColour[Fg(attr) & 7]; }
 int BgCode(int attr) { return (Bg(attr) < 8 ? 40 : 100) + kAnsiColour[Bg(attr) & 7]; }
 
+// The cells of one screen row, left to right (row within the screen).
+const Cell* RowCells(const TextScreen& screen, int row) {
+  return screen.Cells().data() + static_cast<std::size_t>(row - 1) * TextScreen::kColumns;
+}
+
 // Does a terminal cell showing `shown` look like `want`?
 bool Looks(const Cell& shown, const Cell& want) {
   if (IsBlank(want.ch)) return IsBlank(shown.ch) && Bg(shown.attr) == Bg(want.attr);
@@ -275,15 +280,16 @@ void Renderer::Scroll(const TextScreen& screen, std::string& out) {
   };
   // Cells of the screen's row `row` the terminal does not show yet.
   auto changed = [&](int row) {
+    const Cell* want = RowCells(screen, row);
     int n = 0;
     for (int c = 1; c <= cols_; ++c)
-      if (!known_[at(row, c)] || !Looks(shown_[at(row, c)], screen.At(c, row))) ++n;
+      if (!known_[at(row, c)] || !Looks(shown_[at(row, c)], want[c - 1])) ++n;
     return n;
   };
   auto showsAs = [&](int row, int shownRow) {
+    const Cell* want = RowCells(screen, row);
     for (int c = 1; c <= cols_; ++c)
-      if (!known_[at(shownRow, c)] || !Looks(shown_[at(shownRow, c)], screen.At(c, row)))
-        return false;
+      if (!known_[at(shownRow, c)] || !Looks(shown_[at(shownRow, c)], want[c - 1])) return false;
     return true;
   };
   std::vector<int> changes(static_cast<std::size_t>(rows_) + 1);
@@ -298,7 +304,7 @@ void Renderer::Scroll(const TextScreen& screen, std::string& out) {
     int n = 0;
     const Cell blank{' ', static_cast<std::uint8_t>(attr_ < 0 ? 0 : attr_)};
     for (int c = 1; c <= cols_; ++c)
-      if (!features.erase || attr_ < 0 || !Looks(blank, screen.At(c, row))) ++n;
+      if (!features.erase || attr_ < 0 || !Looks(blank, RowCells(screen, row)[c - 1])) ++n;
     return n - changes[static_cast<std::size_t>(row)];
   };
 
@@ -364,14 +370,22 @@ void Renderer::Scroll(const TextScreen& screen, std::string& out) {
 void Renderer::DrawRow(const TextScreen& screen, int r, std::string& out) {
   const std::size_t base = static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(cols_);
   auto shownAt = [&](int c) -> Cell& { return shown_[base + static_cast<std::size_t>(c - 1)]; };
+  const Cell* const row = RowCells(screen, r);
+  auto cell = [row](int c) -> const Cell& { return row[c - 1]; };
   auto same = [&](int c) {
-    return known_[base + static_cast<std::size_t>(c - 1)] && Looks(shownAt(c), screen.At(c, r));
+    return known_[base + static_cast<std::size_t>(c - 1)] && Looks(shownAt(c), cell(c));
   };
+  // Most rows of a present have not changed at all.
+  {
+    int c = 1;
+    while (c <= cols_ && same(c)) ++c;
+    if (c > cols_) return;
+  }
   const std::array<std::string, 256>& glyphs = Glyphs();
 
   // Puts one cell, the cursor at it; updates what the terminal shows.
   auto put = [&](int c, std::string& to, int& attr) {
-    const Cell& want = screen.At(c, r);
+    const Cell& want = cell(c);
     Sgr(to, attr, want.attr, IsBlank(want.ch));
     to += glyphs[want.ch];
   };
@@ -390,7 +404,7 @@ void Renderer::DrawRow(const TextScreen& screen, int r, std::string& out) {
       ++c;
       continue;
     }
-    const Cell want = screen.At(c, r);
+    const Cell want = cell(c);
     const bool blank = IsBlank(want.ch);
 
     // Reach column c: a cursor move, or rewriting the unchanged cells in
@@ -406,7 +420,7 @@ void Renderer::DrawRow(const TextScreen& screen, int r, std::string& out) {
         if (bridge.size() + SgrCost(attr, want.attr, blank) < moveCost) {
           for (int g = ttyCol_; g < c; ++g) {
             put(g, out, attr_);
-            mark(g, screen.At(g, r).ch, attr_);
+            mark(g, cell(g).ch, attr_);
           }
           bridged = true;
         }
@@ -418,9 +432,9 @@ void Renderer::DrawRow(const TextScreen& screen, int r, std::string& out) {
 
     // How far the same cell repeats, and the last changed cell of that run.
     int runEnd = c;
-    while (runEnd < cols_ && (blank ? IsBlank(screen.At(runEnd + 1, r).ch) &&
-                                          Bg(screen.At(runEnd + 1, r).attr) == Bg(want.attr)
-                                    : screen.At(runEnd + 1, r) == want))
+    while (runEnd < cols_ && (blank ? IsBlank(cell(runEnd + 1).ch) &&
+                                          Bg(cell(runEnd + 1).attr) == Bg(want.attr)
+                                    : cell(runEnd + 1) == want))
       ++runEnd;
     int lastChanged = c;
     for (int g = c + 1; g <= runEnd; ++g)
