@@ -123,6 +123,50 @@ TEST(ShippedHelpFile, TopicOfEveryCommandAndStepNamesIt) {
   }
 }
 
+// The words a help topic quotes of a message: its first sentence, or its
+// first line when the sentence runs on past it.
+std::string Opening(int message) {
+  const std::string line = MessageText(message, 0).at(0);
+  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+    const bool stop = line[i] == '.' || line[i] == '!';
+    const std::size_t after = line[i + 1] == '"' ? i + 2 : i + 1;
+    if (stop && after < line.size() && line[after] == ' ') return line.substr(0, after);
+  }
+  return line;
+}
+
+// A topic's text as one line, blanks collapsed, so that a quote broken
+// over two lines reads as it stands in the message box.
+std::string Flowing(const RawTopic& t) {
+  std::string out;
+  for (const std::string& line : t.lines)
+    for (char c : line + " ")
+      if (c != ' ' || (!out.empty() && out.back() != ' ')) out += c;
+  return out;
+}
+
+// Every topic that tells of a refusal or a failure quotes its message as
+// the message box shows it, so that the user can find it there.
+TEST(ShippedHelpFile, TopicsQuoteTheirMessagesAsShown) {
+  const std::pair<int, std::vector<int>> kQuotes[] = {
+      {7, {21}},           {8, {27, 19, 20}},      {10, {12, 18}},
+      {11, {12, 13, 14, 15}}, {12, {19, 20}},      {13, {16}},
+      {14, {21, 15}},      {15, {26}},             {16, {12, 13, 15, 8}},
+      {17, {12, 17, 18, 8}}, {18, {12, 17}},       {20, {11}},
+      {21, {21}},          {23, {2, 3, 4, 32, 34, 30, 8, 31}},
+      {26, {22, 1, 35, 23, 24, 8, 25}},           {27, {0, 37, 36, 28, 25}},
+      {28, {28, 29}},      {29, {21}},
+  };
+  const std::map<int, RawTopic> topics = ParseShipped(ShippedFile());
+  for (const auto& [topic, messages] : kQuotes) {
+    const std::string text = Flowing(topics.at(topic));
+    for (int message : messages)
+      EXPECT_NE(text.find("\"" + Opening(message)), std::string::npos)
+          << "topic " << topic << " does not quote message " << message << ": "
+          << Opening(message);
+  }
+}
+
 TEST(OpenHelpFile, TopicTableFromTheMarkers) {
   const std::string file = ShippedFile();
   HelpRig r;
