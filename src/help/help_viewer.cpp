@@ -258,9 +258,13 @@ void HelpWindow(HelpState& s, bool open) {
 
 void ResizeHelpWindow(HelpState& s, int newLines, int oldLines) {
   if (newLines == oldLines || s.helpWindow == nullptr) return;
+  Window& w = *s.helpWindow;
+  // The last screen row is the viewer's key help: on a screen too short
+  // for a page of help the window stops above it.
+  const int delta = std::min(newLines - oldLines, s.screen.Rows() - 1 - w.frame.y2);
   // A shown window is resized in place; a hidden one takes the new size
   // and shows with it.
-  ResizeWindow(s, *s.helpWindow, newLines - oldLines);
+  if (delta != 0) ResizeWindow(s, w, delta);
 }
 
 }  // namespace drx

@@ -212,6 +212,24 @@ TEST(HelpViewer, WindowFollowsEachTopicsSize) {
   r.Help(2);
 }
 
+// On a screen too short for a page of help the window still never reaches
+// the last row, where the key help goes, and closes without a trace.
+TEST(HelpViewer, TinyScreenKeepsTheLastRowFree) {
+  for (int rows : {4, 5, 6}) {
+    HelpRig r(rows);
+    r.Install(Fixture());
+    for (int row = 1; row <= rows; ++row)
+      r.s.screen.Fill(1, row, 80, static_cast<std::uint8_t>('a' + row), 0x07);
+    const std::vector<Cell> before = Cells(r);
+    auto fits = [&r, rows] { EXPECT_LE(r.FrameBottom(), rows - 1) << rows; };
+    r.Then(fits, "{Tab}{Enter}");  // a long topic
+    r.Then(fits, "{Enter}");       // back to the short one
+    r.Then(fits, "{Esc}");
+    r.Help(2);
+    EXPECT_EQ(Cells(r), before) << rows;
+  }
+}
+
 TEST(HelpViewer, EscLeavesTheScreenAsItWas) {
   HelpRig r;
   r.Install(Fixture());
