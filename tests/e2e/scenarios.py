@@ -103,11 +103,20 @@ def close_box(d, before=None):
     return s
 
 
-def only_esc_closes(d):
-    """Enter, Space, letters and function keys leave a message box up."""
-    d.keys("Enter", "Space", "y", "x", "F10", "Down")
-    time.sleep(0.3)
-    d.wait(BOX_TITLE)
+def only_esc_closes(d, help_open=True):
+    """Enter, Space, letters and function keys leave a message box up. F1
+    after them shows they have been taken: it opens help over the box, or,
+    before the help file is open, asks for message 28, which only beeps."""
+    box = d.screen()
+    bells = d.bells()
+    d.keys("Enter", "Space", "y", "x", "F10", "Down", "F1")
+    if help_open:
+        d.wait(" DRX Help ")
+        s = d.esc(" DRX Help ", gone=True)
+    else:
+        d.wait_bells(bells + 1)
+        s = d.screen()
+    check(s.chars == box.chars, "a key other than Esc changed the message box", d)
 
 
 def expect_main_screen(d, s, rows=25):
@@ -195,6 +204,7 @@ def startup(cfg):
         original = d.dump()
         s = d.wait(lambda s: s.contains("The Directory Processor for Kolter MAX") and
                    s.text(1, 1, 1) == "\u2592" and s.contains("DRX 4.2"))
+        expect_colour(d, s, 1, 1, 80, BACKDROP)  # the sign-on's shaded backdrop
         s = d.started()
         expect_main_screen(d, s)
         for n, name in [(1, "Harbor Light BBS"), (2, "Maple Ridge Exchange"),
@@ -287,7 +297,7 @@ def short_screen(cfg):
                           "DRX's display will not look right with this",
                           "number of lines. Otherwise, DRX may work properly.",
                           "Try it and see if you can use it this way."], frame=0x1F)
-        only_esc_closes(d)
+        only_esc_closes(d, help_open=False)  # the help file is opened after this
         d.esc(BOX_TITLE, gone=True)
         s = d.wait(lambda s: s.text(24).strip().startswith("Command") and
                    s.text(5, 2, 1) == "1")
@@ -683,13 +693,13 @@ def older_backup(folder):
 
 
 def kill_during_save(cfg, point):
-    spec, expected = KILL_POINTS[point]
+    stall, expected = KILL_POINTS[point]
     if not cfg.stall_shim:
         print("the stall library is not built")
         return SKIPPED
     mark_name = "stalled"
     with session(cfg, prepare=older_backup,
-                 wrap=["env", f"LD_PRELOAD={cfg.stall_shim}", f"DRX_STALL={spec}",
+                 wrap=["env", f"LD_PRELOAD={cfg.stall_shim}", f"DRX_STALL={stall}",
                        "DRX_STALL_MARK=" + mark_name,
                        "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"]) as d:
         files = {"old": d.file_bytes("KOLTER.FON"), "older": d.file_bytes("KOLTER.BAQ")}
@@ -704,8 +714,8 @@ def kill_during_save(cfg, point):
         d.type("y")
         deadline = time.monotonic() + 30
         while not os.path.exists(d.path(mark_name)):
-            check(not d.finished(), f"drx ended (code {d.rc}) before the file step {spec}")
-            check(time.monotonic() < deadline, f"drx never reached the file step {spec}")
+            check(not d.finished(), f"drx ended (code {d.rc}) before the file step {stall}")
+            check(time.monotonic() < deadline, f"drx never reached the file step {stall}")
             time.sleep(0.02)
         d.send_signal(signal.SIGKILL)
         deadline = time.monotonic() + 20

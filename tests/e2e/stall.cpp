@@ -32,8 +32,8 @@ Plan& ThePlan() {
   static Plan plan;
   if (!plan.parsed) {
     plan.parsed = true;
-    if (const char* spec = getenv("DRX_STALL")) {
-      const std::string s(spec);
+    if (const char* text = getenv("DRX_STALL")) {
+      const std::string s(text);
       const std::size_t a = s.find(':');
       const std::size_t b = a == std::string::npos ? a : s.find(':', a + 1);
       if (b != std::string::npos) {
