@@ -11,11 +11,9 @@ namespace drx {
 namespace {
 
 [[noreturn]] void EndProgram() {
-  // A hang-up or the input gone ends as SIGHUP would; SIGTERM, SIGINT and
-  // SIGQUIT by their own numbers.
+  // The input gone ends as a hang-up would; a signal by its own number.
   const int sig = AnsiTerminal::PendingSignal();
-  const bool own = sig == SIGTERM || sig == SIGINT || sig == SIGQUIT;
-  throw ProgramEnd{128 + (own ? sig : SIGHUP)};
+  throw ProgramEnd{128 + (sig > 0 ? sig : SIGHUP)};
 }
 
 }  // namespace

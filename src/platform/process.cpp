@@ -22,6 +22,16 @@ std::size_t PageSize() {
 
 constexpr std::size_t kAltStackBytes = 256 * 1024;
 
+// Only the top of the program's stack is filled with 0xAA when it is made:
+// a run uses a few kilobytes, and filling all of it would make every page
+// of it resident. Below the filled part a page the program never reached
+// is still not resident, and holds zeros where nothing was written.
+constexpr std::size_t kMarkedStackBytes = 256 * 1024;
+
+std::size_t MarkedBytes(std::size_t size) {
+  return size < kMarkedStackBytes ? size : kMarkedStackBytes;
+}
+
 struct ThreadStart {
   const std::function<void()>* body;
 };
@@ -67,12 +77,20 @@ std::uintptr_t CodeAddressOf(void* context) {
 
 volatile sig_atomic_t g_inFatal = 0;
 
+extern "C" void OnReportTimeout(int) { _exit(1); }
+
 void OnFatalSignal(int sig, siginfo_t* info, void* context) {
   // A fault while the report is being made (the damage that caused the first
   // one): what has been written stands, and the end is still exit code 1.
   if (g_inFatal) _exit(1);
   g_inFatal = 1;
-  // A report that hangs on a damaged heap still ends the process.
+  // A report that hangs on a damaged heap still ends the process, with the
+  // failure's exit code.
+  struct sigaction timeout;
+  std::memset(&timeout, 0, sizeof timeout);
+  timeout.sa_handler = OnReportTimeout;
+  sigemptyset(&timeout.sa_mask);
+  sigaction(SIGALRM, &timeout, nullptr);
   alarm(5);
   FatalSignal f;
   switch (sig) {
@@ -105,7 +123,8 @@ ProgramStack::ProgramStack(std::size_t bytes) {
   mapping_ = static_cast<std::uint8_t*>(m);
   mprotect(mapping_, page, PROT_NONE);
   base_ = mapping_ + page;
-  std::memset(base_, 0xAA, size_);
+  const std::size_t marked = MarkedBytes(size_);
+  std::memset(base_ + size_ - marked, 0xAA, marked);
 }
 
 ProgramStack::~ProgramStack() {
@@ -128,7 +147,18 @@ bool ProgramStack::Run(const std::function<void()>& body) {
 // Reads stack memory that may hold the poisoned frames of a finished thread.
 __attribute__((no_sanitize("address"))) std::size_t ProgramStack::Untouched() const {
   const volatile std::uint8_t* p = base_;
+  const std::size_t unmarked = size_ - MarkedBytes(size_);
+  const std::size_t page = PageSize();
   std::size_t n = 0;
+  // Pages below the filled top that the program never reached.
+  while (n < unmarked) {
+    unsigned char resident = 0;
+    if (mincore(base_ + n, page, &resident) != 0 || (resident & 1)) break;
+    n += page;
+  }
+  // A page it did reach: the bytes below its deepest write are still zero.
+  while (n < unmarked && p[n] == 0) ++n;
+  if (n < unmarked) return n;
   while (n < size_ && p[n] == 0xAA) ++n;
   return n;
 }

@@ -202,8 +202,10 @@ char gEndSequence[64];
 std::size_t gEndLength = 0;
 
 // SIGQUIT too: ^\ is a key here, and one sent from outside would otherwise
-// dump core with the tty left raw.
-constexpr int kHandled[] = {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// dump core with the tty left raw; likewise the other signals whose default
+// is to end the process.
+constexpr int kHandled[] = {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT,
+                            SIGUSR1,  SIGUSR2, SIGALRM};
 struct sigaction gPrevious[sizeof kHandled / sizeof kHandled[0]];
 constexpr int kJobControl[] = {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT};
 struct sigaction gPreviousJob[sizeof kJobControl / sizeof kJobControl[0]];

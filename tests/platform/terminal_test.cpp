@@ -222,7 +222,7 @@ TEST_F(PtyTest, SignalsWakeTheReaderAndSetTheirFlags) {
 TEST_F(PtyTest, TerminationSignalsEndTheKeyReaderWithTheirCodes) {
   const struct {
     int sig, code;
-  } cases[] = {{SIGTERM, 143}, {SIGINT, 130}, {SIGQUIT, 131}, {SIGHUP, 129}};
+  } cases[] = {{SIGTERM, 143}, {SIGINT, 130}, {SIGQUIT, 131}, {SIGHUP, 129}, {SIGUSR1, 138}};
   for (const auto& c : cases) {
     ASSERT_TRUE(terminal.Start(slave, slave));
     FakeClock clock;
