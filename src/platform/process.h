@@ -8,8 +8,8 @@
 
 namespace drx {
 
-// Mapped memory with an inaccessible guard page below it, filled with 0xAA
-// when made. The program runs on it on a thread of its own.
+// Mapped memory with an inaccessible guard page below it, its top filled
+// with 0xAA when made. The program runs on it on a thread of its own.
 class ProgramStack {
  public:
   explicit ProgramStack(std::size_t bytes);
