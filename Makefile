@@ -4,7 +4,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build configure run test clean storm
+.PHONY: all build configure run test clean storm bench install package
 
 all: build
 
@@ -27,6 +27,20 @@ test: build
 STORM_KEYS ?= 1000000
 storm: build
 	DRX_STORM_KEYS=$(STORM_KEYS) $(BUILD)/tests/test_startup --gtest_filter='KeyStorm.*'
+
+# Benchmarks, in a Release build of their own (needs libbenchmark-dev and
+# libncurses-dev).
+BENCH_BUILD ?= build-release
+bench:
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DDRX_BENCH=ON -DDRX_TESTS=OFF
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target bench
+
+# Install under PREFIX; a Debian package of the same in $(BUILD).
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+package: build
+	cd $(BUILD) && cpack
 
 clean:
 	rm -rf $(BUILD)
