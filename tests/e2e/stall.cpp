@@ -9,6 +9,9 @@
 //   DRX_STALL_RESUME=<path>            when set, the process goes on once this
 //                                      file exists (otherwise it stops for good)
 //
+// A process left stopped by a scenario that failed before it could kill it
+// ends by itself after a minute.
+//
 // For write and fsync the name is the one the descriptor was opened under;
 // for renameat2 it is the source name. Nothing else is changed.
 #include <dlfcn.h>
@@ -69,10 +72,10 @@ void Stall() {
     if (fd >= 0) close(fd);
   }
   const char* resume = getenv("DRX_STALL_RESUME");
-  if (!resume) {
-    for (;;) pause();
+  for (int waited = 0; !resume || access(resume, F_OK) != 0; ++waited) {
+    if (waited == 6000) _exit(111);
+    usleep(10000);
   }
-  while (access(resume, F_OK) != 0) usleep(10000);
 }
 
 template <typename F>

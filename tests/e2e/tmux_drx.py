@@ -232,6 +232,10 @@ WRAPPER = r"""#!/bin/sh
 # Runs drx once in this pane: terminal settings before and after, its
 # process id (the inner shell execs drx), its exit code.
 cd "$DRX_DIR" || exit 1
+# Should the scenario die without closing the session, the session goes
+# too, drx with it.
+( while kill -0 "$DRX_RUNNER" 2>/dev/null; do sleep 2; done
+  tmux -S "$DRX_DIR/.tmux" kill-server ) >/dev/null 2>&1 &
 while [ ! -e go ]; do sleep 0.02; done
 stty -g > stty.before 2>/dev/null
 cd "${DRX_CWD:-$DRX_DIR}" || exit 1
@@ -307,6 +311,7 @@ class Session:
             f.write(WRAPPER)
         env = {
             "DRX_DIR": self.dir,
+            "DRX_RUNNER": str(os.getpid()),
             "KOLTER": self.dir,
             "PATH": "/usr/bin:/bin",
             "HOME": self.dir,
