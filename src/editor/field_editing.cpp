@@ -9,6 +9,7 @@
 #include "directory/date_text.h"
 #include "editor/cursor.h"
 #include "editor/keys.h"
+#include "platform/cp437.h"
 #include "screen/main_screen.h"
 
 namespace drx {
@@ -21,13 +22,6 @@ namespace {
 constexpr int kBaudFirstPos = 50, kBaudWidth = 6;
 constexpr int kDateFirstPos = 91, kDateWidth = 10;
 constexpr int kDateFirstColumn = 49, kDateLastColumn = 58;
-
-// Code page 437 letters 0x81..0xA7 and their capitals.
-constexpr std::uint8_t kUpperHigh[] = {
-    0x9A, 0x90, 0x41, 0x8E, 0x41, 0x8F, 0x80, 0x45, 0x45, 0x45, 0x49, 0x49, 0x49,
-    0x8E, 0x8F, 0x90, 0x92, 0x92, 0x4F, 0x99, 0x4F, 0x55, 0x55, 0x59, 0x99, 0x9A,
-    0x9B, 0x9C, 0x9D, 0x9E, 0x9F, 0x41, 0x49, 0x4F, 0x55, 0xA5, 0xA5, 0x41, 0x4F};
-static_assert(sizeof(kUpperHigh) == 0xA7 - 0x81 + 1);
 
 // The rate a character chooses at each of the four baud columns, as an index
 // into kBaudTexts; -1 where the column's set does not hold the character.
@@ -73,12 +67,6 @@ bool InDateField(const EditorState& s) {
 }
 
 }  // namespace
-
-std::uint8_t UpperCaseChar(std::uint8_t ch) {
-  if (ch >= 'a' && ch <= 'z') return static_cast<std::uint8_t>(ch - 'a' + 'A');
-  if (ch >= 0x81 && ch <= 0xA7) return kUpperHigh[ch - 0x81];
-  return ch;
-}
 
 bool InCharSet(int charSet, std::uint8_t ch) {
   const auto in = [ch](std::string_view set) {
@@ -132,7 +120,7 @@ void TypeCharacter(EditorState& s, std::uint8_t ch) {
   } else {
     switch (info.kind) {
       case kKindUpper:
-        line.Text(p) = UpperCaseChar(ch);
+        line.Text(p) = UpCase437(ch);
         RedrawOne(s, line.Text(p), c);
         break;
       case kKindBaud: {

@@ -8,8 +8,6 @@ namespace drx {
 
 // Whether a column of that CharSet accepts the character.
 bool InCharSet(int charSet, std::uint8_t ch);
-// a-z and the code page 437 small letters made capitals; the rest unchanged.
-std::uint8_t UpperCaseChar(std::uint8_t ch);
 void TypeCharacter(EditorState& s, std::uint8_t ch);
 void DeleteUnderCursor(EditorState& s);
 void DeleteLeft(EditorState& s);
