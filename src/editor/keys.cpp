@@ -9,59 +9,6 @@ namespace {
 static_assert(sizeof(KeyTranslationImage) == 1 + 21 + 1024,
               "the tables follow the marker with no gap");
 
-// The scan code a US keyboard sends with each ASCII character.
-constexpr std::uint8_t UsualScanCode(std::uint8_t ch) {
-  constexpr char kRow1[] = "qwertyuiop";  // 0x10..0x19
-  constexpr char kRow2[] = "asdfghjkl";   // 0x1E..0x26
-  constexpr char kRow3[] = "zxcvbnm";     // 0x2C..0x32
-  std::uint8_t c = ch;
-  if (c >= 1 && c <= 26) c = static_cast<std::uint8_t>(c + 'a' - 1);  // Ctrl-letter
-  switch (ch) {
-    case 8: case 127: return 0x0E;  // Backspace, Ctrl-Backspace
-    case 9: return 0x0F;
-    case 10: case 13: return 0x1C;
-    case 27: return 0x01;
-    case 28: return 0x2B;
-    case 29: return 0x1B;
-    case 30: return 0x07;
-    case 31: return 0x0C;
-    default: break;
-  }
-  if (c >= 'A' && c <= 'Z') c = static_cast<std::uint8_t>(c - 'A' + 'a');
-  for (int i = 0; kRow1[i]; ++i)
-    if (kRow1[i] == c) return static_cast<std::uint8_t>(0x10 + i);
-  for (int i = 0; kRow2[i]; ++i)
-    if (kRow2[i] == c) return static_cast<std::uint8_t>(0x1E + i);
-  for (int i = 0; kRow3[i]; ++i)
-    if (kRow3[i] == c) return static_cast<std::uint8_t>(0x2C + i);
-  if (c >= '1' && c <= '9') return static_cast<std::uint8_t>(0x02 + (c - '1'));
-  switch (c) {
-    case '0': case ')': return 0x0B;
-    case '!': return 0x02;
-    case '@': return 0x03;
-    case '#': return 0x04;
-    case '$': return 0x05;
-    case '%': return 0x06;
-    case '^': return 0x07;
-    case '&': return 0x08;
-    case '*': return 0x09;
-    case '(': return 0x0A;
-    case '-': case '_': return 0x0C;
-    case '=': case '+': return 0x0D;
-    case '[': case '{': return 0x1A;
-    case ']': case '}': return 0x1B;
-    case ';': case ':': return 0x27;
-    case '\'': case '"': return 0x28;
-    case '`': case '~': return 0x29;
-    case '\\': case '|': return 0x2B;
-    case ',': case '<': return 0x33;
-    case '.': case '>': return 0x34;
-    case '/': case '?': return 0x35;
-    case ' ': return 0x39;
-    default: return 0;
-  }
-}
-
 // The control keys that stand for cursor and editing keys.
 constexpr KeyCode TranslatedChar(std::uint8_t ch) {
   switch (ch) {
@@ -83,7 +30,9 @@ constexpr KeyCode TranslatedChar(std::uint8_t ch) {
     default: break;
   }
   if (ch == 0 || ch >= 128) return ch;
-  return static_cast<KeyCode>(UsualScanCode(ch) << 8 | ch);
+  // Line feed is kept with the Enter key's scan code (Ctrl-Enter), not Ctrl-J's.
+  const std::uint8_t scan = ch == '\n' ? KeyScan(key::Enter) : AsciiScanCode(ch);
+  return static_cast<KeyCode>(scan << 8 | ch);
 }
 
 constexpr KeyCode TranslatedScan(std::uint8_t scan) {
