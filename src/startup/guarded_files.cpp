@@ -28,6 +28,28 @@ std::size_t BufferSizeOf(const GuardedFile& file) {
   return file.textBuffer ? file.textBufferSize : file.ownBuffer.size();
 }
 
+// A step on a file that is not open fails with 6 (invalid handle).
+bool RefuseUnopened(FilesState& s, const GuardedFile& file, IoStatus& status) {
+  if (file.IsOpen()) return false;
+  status = Settle(s, 6);
+  return true;
+}
+
+std::size_t RecordSizeOf(const GuardedFile& file) { return file.recordSize == 0 ? 1 : file.recordSize; }
+
+// The bytes of a transfer of whole records, checked before it starts: the
+// file must be open and the count must fit (else `overflow`).
+bool StartTransfer(FilesState& s, const GuardedFile& file, std::size_t records, IoStatus overflow,
+                   std::size_t& bytes, IoStatus& status) {
+  if (RefuseUnopened(s, file, status)) return false;
+  if (records > std::numeric_limits<std::size_t>::max() / RecordSizeOf(file)) {
+    status = Settle(s, overflow);
+    return false;
+  }
+  bytes = records * RecordSizeOf(file);
+  return true;
+}
+
 void ForgetFile(GuardedFile& file) {
   file.handle = -1;
   file.written = false;
@@ -171,16 +193,8 @@ bool GuardedOpenText(FilesState& s, std::string_view name, GuardedFile& file, Fi
 bool GuardedRead(FilesState& s, GuardedFile& file, void* dest, std::size_t records, std::size_t& done,
                  IoStatus& status) {
   done = 0;
-  if (!file.IsOpen()) {
-    status = Settle(s, 6);
-    return false;
-  }
-  const std::size_t recordSize = file.recordSize == 0 ? 1 : file.recordSize;
-  if (records > std::numeric_limits<std::size_t>::max() / recordSize) {
-    status = Settle(s, kReadFailed);
-    return false;
-  }
-  const std::size_t bytes = records * recordSize;
+  std::size_t bytes = 0;
+  if (!StartTransfer(s, file, records, kReadFailed, bytes, status)) return false;
   auto* out = static_cast<std::uint8_t*>(dest);
   // Bytes a line read has buffered come first.
   std::size_t got = std::min(bytes, file.bufferEnd - file.bufferPos);
@@ -194,7 +208,7 @@ bool GuardedRead(FilesState& s, GuardedFile& file, void* dest, std::size_t recor
     result = s.files.Read(file.handle, out + got, bytes - got, &n);
     got += n;
   }
-  done = got / recordSize;
+  done = got / RecordSizeOf(file);
   // Less than every record asked for means the file is not what the caller
   // expects (it shrank, or is not the file it was): a failed read.
   if (result == 0 && got < bytes) result = kReadFailed;
@@ -205,33 +219,22 @@ bool GuardedRead(FilesState& s, GuardedFile& file, void* dest, std::size_t recor
 bool GuardedWrite(FilesState& s, GuardedFile& file, const void* src, std::size_t records,
                   std::size_t& done, IoStatus& status) {
   done = 0;
-  if (!file.IsOpen()) {
-    status = Settle(s, 6);
-    return false;
-  }
-  const std::size_t recordSize = file.recordSize == 0 ? 1 : file.recordSize;
-  if (records > std::numeric_limits<std::size_t>::max() / recordSize) {
-    status = Settle(s, kWriteFailed);
-    return false;
-  }
-  const std::size_t bytes = records * recordSize;
+  std::size_t bytes = 0;
+  if (!StartTransfer(s, file, records, kWriteFailed, bytes, status)) return false;
   std::size_t n = 0;
   IoStatus result = 0;
   if (bytes > 0) {
     file.written = true;
     result = s.files.Write(file.handle, src, bytes, &n);
   }
-  done = n / recordSize;
+  done = n / RecordSizeOf(file);
   if (result == 0 && n < bytes) result = kWriteFailed;
   status = Settle(s, result);
   return status == 0;
 }
 
 bool GuardedClose(FilesState& s, GuardedFile& file, FileAttr attr, IoStatus& status) {
-  if (!file.IsOpen()) {
-    status = Settle(s, 6);
-    return false;
-  }
+  if (RefuseUnopened(s, file, status)) return false;
   IoStatus result = 0;
   // What was written must be on the disk before anything renames it.
   if (file.written) result = s.files.Sync(file.handle);
@@ -245,10 +248,7 @@ bool GuardedClose(FilesState& s, GuardedFile& file, FileAttr attr, IoStatus& sta
 }
 
 bool GuardedSeek(FilesState& s, GuardedFile& file, std::int64_t offset, IoStatus& status) {
-  if (!file.IsOpen()) {
-    status = Settle(s, 6);
-    return false;
-  }
+  if (RefuseUnopened(s, file, status)) return false;
   file.bufferPos = file.bufferEnd = 0;
   status = Settle(s, s.files.Seek(file.handle, offset));
   return status == 0;
