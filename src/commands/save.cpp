@@ -74,12 +74,8 @@ bool WriteTemporaryFile(CommandsState& s, const SaveNames& n, const std::uint8_t
   }
   bool ok = true;
   std::size_t done = 0;
-  if (!GuardedWrite(s, file, image, 1, done, status) || done < 1) {
-    s.ioErrorCode = status != 0 ? status : kWriteFailed;
-    Say(s, 5);
-    ok = false;
-  } else if ((status = s.files.Sync(file.handle)) != 0) {
-    // Contents that may not be on the disk are no better than a failed write.
+  // Contents that may not be on the disk are no better than a failed write.
+  if (!GuardedWrite(s, file, image, 1, done, status) || !GuardedSync(s, file, status)) {
     s.ioErrorCode = status;
     Say(s, 5);
     ok = false;

@@ -233,6 +233,13 @@ bool GuardedWrite(FilesState& s, GuardedFile& file, const void* src, std::size_t
   return status == 0;
 }
 
+bool GuardedSync(FilesState& s, GuardedFile& file, IoStatus& status) {
+  if (RefuseUnopened(s, file, status)) return false;
+  status = Settle(s, s.files.Sync(file.handle));
+  if (status == 0) file.written = false;
+  return status == 0;
+}
+
 bool GuardedClose(FilesState& s, GuardedFile& file, FileAttr attr, IoStatus& status) {
   if (RefuseUnopened(s, file, status)) return false;
   IoStatus result = 0;

@@ -21,7 +21,7 @@ struct GuardedFile {
   std::string name;         // the name it was opened under
   std::size_t recordSize = 1;
   Access access = Access::ReadOnly;
-  bool written = false;     // something was written: the close syncs it first
+  bool written = false;     // written since the last sync: the close syncs it first
   bool IsOpen() const { return handle >= 0; }
 
   // Text files read through a buffer: the caller's (a heap block given to
@@ -70,9 +70,13 @@ bool GuardedRead(FilesState& s, GuardedFile& file, void* dest, std::size_t recor
                  std::size_t& done, IoStatus& status);
 bool GuardedWrite(FilesState& s, GuardedFile& file, const void* src, std::size_t records,
                   std::size_t& done, IoStatus& status);
-// Closes (a file written to is synced first, and a failed sync fails the
-// close), then (ReadWrite access) gives the file the attribute word, whether
-// or not the close succeeded. Result: whether the close succeeded.
+// Puts what was written on the disk now, so that a failure can be told from
+// a failed close; the close then has nothing left to sync. Result: status == 0.
+bool GuardedSync(FilesState& s, GuardedFile& file, IoStatus& status);
+// Closes (a file written to since its last sync is synced first, and a
+// failed sync fails the close), then (ReadWrite access) gives the file the
+// attribute word, whether or not the close succeeded. Result: whether the
+// close succeeded.
 bool GuardedClose(FilesState& s, GuardedFile& file, FileAttr attr, IoStatus& status);
 
 // Text files: position at a byte offset; read the next line (CR LF or LF

@@ -282,7 +282,7 @@ std::optional<std::vector<int>> MessagesFor(const Fault& f, const std::vector<Fa
   switch (f.op) {
     case FileOp::Create: return std::vector<int>{4, 32};
     case FileOp::Write: return std::vector<int>{5, 32};
-    case FileOp::Sync: return f.nth == 1 ? std::vector<int>{5, 32} : std::vector<int>{6, 32};
+    case FileOp::Sync: return std::vector<int>{5, 32};
     case FileOp::Close: return std::vector<int>{6, 32};
     case FileOp::Rename: return ends(".FON") ? std::vector<int>{30} : std::vector<int>{31};
     case FileOp::SyncDir: return std::vector<int>{};

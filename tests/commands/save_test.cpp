@@ -211,6 +211,7 @@ TEST(Save, WithRoomTheDrxIsWrittenBeforeTheBackupGoes) {
   const int erased = FirstCall(r.disk, FileOp::Erase, ".BAQ");
   const int renamed = FirstCall(r.disk, FileOp::Rename, ".FON");
   const int synced = FirstCall(r.disk, FileOp::Sync, "");
+  EXPECT_EQ(r.disk.CountCalls(FileOp::Sync), 1);  // the .DRX, once
   ASSERT_GE(created, 0);
   EXPECT_LT(created, synced);
   EXPECT_LT(synced, erased);

@@ -149,6 +149,28 @@ TEST_F(GuardedFilesTest, OpeningAMissingFileCreatesNothingUnlessAsked) {
   EXPECT_EQ(faulty.CountCalls(FileOp::Sync), 1);  // on the disk before it is renamed
 }
 
+TEST_F(GuardedFilesTest, AnExplicitSyncLeavesTheCloseNothingToSyncUnlessItFailed) {
+  GuardedFile file;
+  FileAttr attr = 0;
+  IoStatus status = 0;
+  std::size_t done = 0;
+  ASSERT_TRUE(GuardedOpen(s, "NEW.DRX", file, 4, attr, status, true));
+  EXPECT_TRUE(GuardedWrite(s, file, "abcd", 1, done, status));
+  EXPECT_TRUE(GuardedSync(s, file, status));
+  EXPECT_TRUE(GuardedClose(s, file, attr, status));
+  EXPECT_EQ(faulty.CountCalls(FileOp::Sync), 1);
+
+  ASSERT_TRUE(GuardedOpen(s, "NEW.DRX", file, 4, attr, status, true));
+  EXPECT_TRUE(GuardedWrite(s, file, "efgh", 1, done, status));
+  faulty.FailCall(FileOp::Sync, EIO);
+  EXPECT_FALSE(GuardedSync(s, file, status));
+  EXPECT_EQ(status, 10 * 256 + 83);
+  EXPECT_TRUE(GuardedClose(s, file, attr, status));  // tries again
+  EXPECT_EQ(faulty.CountCalls(FileOp::Sync), 3);
+  EXPECT_FALSE(GuardedSync(s, file, status));
+  EXPECT_EQ(status, 6);
+}
+
 TEST_F(GuardedFilesTest, ReadersLeaveAttributesAlone) {
   auto p = dir.Write("kolter.fon", std::string(236, 'r'));
   fs::permissions(p, static_cast<fs::perms>(0444));
