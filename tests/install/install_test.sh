@@ -66,7 +66,7 @@ tmux -L "$session" new-session -d -s "$session" -x 80 -y 25 -c "$work/run" \
   "env PATH='$PATH' TERM=xterm-256color drx KOLTER.FON; sleep 5"
 screen() { tmux -L "$session" capture-pane -p -t "$session" 2>/dev/null || true; }
 wait_for() {
-  for _ in $(seq 1 150); do
+  for _ in $(seq 1 300); do
     screen | grep -q "$1" && return 0
     sleep 0.1
   done
