@@ -23,38 +23,9 @@
 #include "screen/messages.h"
 #include "startup/configuration.h"
 #include "support/fakes.h"
+#include "support/records.h"
 
 namespace drx::test {
-
-// A .FON record with the usual line settings and no last call date.
-inline FonRecord Rec(std::string_view name, std::string_view number = "",
-                     std::int32_t baud = 2400, std::string_view script = "") {
-  FonRecord r;
-  auto put = [&r](int at, int cap, std::string_view text) {
-    const std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(cap));
-    r.bytes[at] = static_cast<std::uint8_t>(n);
-    std::memcpy(&r.bytes[at + 1], text.data(), n);
-  };
-  put(rec::kName, rec::kNameCap, name);
-  put(rec::kNumber, rec::kNumberCap, number);
-  put(rec::kScript, rec::kScriptCap, script);
-  StoreU16(&r.bytes[rec::kDataBits], 8);
-  StoreU16(&r.bytes[rec::kStopBits], 1);
-  r.bytes[rec::kParity] = 'N';
-  StoreU16(&r.bytes[rec::kLastCall], 0xFFFF);
-  StoreI32(&r.bytes[rec::kBaud], baud);
-  r.bytes[rec::kD] = 'F';
-  return r;
-}
-
-inline std::string FonImage(const std::vector<FonRecord>& records) {
-  std::string bytes;
-  for (int n = 0; n < kEntries; ++n) {
-    const FonRecord r = n < static_cast<int>(records.size()) ? records[n] : Rec("");
-    bytes.append(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
-  }
-  return bytes;
-}
 
 template <std::size_t N>
 ::testing::AssertionResult SameLines(const std::array<EntryLine, N>& a,

@@ -7,15 +7,15 @@ namespace {
 
 std::vector<FonRecord> Named(const std::string& prefix) {
   std::vector<FonRecord> records;
-  for (int n = 1; n <= 30; ++n) records.push_back(Rec(prefix + std::to_string(n), "555-0000"));
+  for (int n = 1; n <= 30; ++n) records.push_back(Record(prefix + std::to_string(n), "555-0000"));
   return records;
 }
 
 struct TwoRig : CommandsRig {
   TwoRig() {
-    Write("KOLTER.FON", FonImage(Named("ALPHA ")));
-    Write("SECOND.FON", FonImage(Named("BRAVO ")));
-    Write("THIRD.FON", FonImage(Named("CHARLIE ")));
+    Write("KOLTER.FON", FonBytes(Named("ALPHA ")));
+    Write("SECOND.FON", FonBytes(Named("BRAVO ")));
+    Write("THIRD.FON", FonBytes(Named("CHARLIE ")));
     EXPECT_TRUE(Load("KOLTER.FON"));
   }
   std::string Current() const { return s.currentFon->fullName.Str(); }

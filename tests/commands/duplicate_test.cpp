@@ -12,7 +12,7 @@ struct DuplicateRig : CommandsRig {
     std::vector<FonRecord> records;
     const std::int32_t rates[] = {300, 1200, 2400, 9600};
     for (int n = 1; n <= 12; ++n) {
-      FonRecord r = Rec("NAME " + std::to_string(n), "555-10" + std::to_string(n), rates[n % 4],
+      FonRecord r = Record("NAME " + std::to_string(n), "555-10" + std::to_string(n), rates[n % 4],
                         "S" + std::to_string(n) + ".SCR");
       StoreU16(&r.bytes[rec::kDataBits], n % 2 ? 7 : 8);
       r.bytes[rec::kParity] = n % 2 ? 'E' : 'N';
@@ -25,7 +25,7 @@ struct DuplicateRig : CommandsRig {
       StoreU16(&r.bytes[rec::kWord102], static_cast<std::uint16_t>(1000 + n));
       records.push_back(r);
     }
-    Write("KOLTER.FON", FonImage(records));
+    Write("KOLTER.FON", FonBytes(records));
     EXPECT_TRUE(Load("KOLTER.FON"));
   }
   void Mark(int first, int last) {

@@ -11,7 +11,7 @@ void Put(EntryLine& line, int byte, std::string_view text) {
 
 struct FindRig : CommandsRig {
   FindRig() {
-    Write("KOLTER.FON", FonImage({Rec("FIRST")}));
+    Write("KOLTER.FON", FonBytes({Record("FIRST")}));
     EXPECT_TRUE(Load("KOLTER.FON"));
   }
   void CursorOn(int entry) {

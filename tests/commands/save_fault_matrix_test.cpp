@@ -22,8 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kOld = FonImage({Rec("OLD ONE", "555-1111"), Rec("OLD TWO", "555-2222", 9600)});
-const std::string kBak = FonImage({Rec("OLDER BACKUP")});
+const std::string kOld = FonBytes({Record("OLD ONE", "555-1111"), Record("OLD TWO", "555-2222", 9600)});
+const std::string kBak = FonBytes({Record("OLDER BACKUP")});
 const std::string kJunk(kFonFileSize, 'j');
 const std::string kAbsent = "(no such file)";
 

@@ -15,9 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kOld = FonImage({Rec("OLD ONE", "555-1111"), Rec("OLD TWO", "555-2222")});
-const std::string kNew = FonImage({Rec("NEW ONE", "555-1111"), Rec("OLD TWO", "555-2222")});
-const std::string kBak = FonImage({Rec("BACKUP")});
+const std::string kOld = FonBytes({Record("OLD ONE", "555-1111"), Record("OLD TWO", "555-2222")});
+const std::string kNew = FonBytes({Record("NEW ONE", "555-1111"), Record("OLD TWO", "555-2222")});
+const std::string kBak = FonBytes({Record("BACKUP")});
 const std::string kJunk(kFonFileSize, 'j');
 
 // What a name holds afterwards: the new or old directory, the old backup,
@@ -278,9 +278,9 @@ TEST(Save, UnchangedDirectoryIsWrittenBackByteForByte) {
   CommandsRig r;
   std::vector<FonRecord> records;
   for (int i = 0; i < 30; ++i)
-    records.push_back(Rec("ENTRY " + std::to_string(i), "1-800-555-" + std::to_string(1000 + i),
+    records.push_back(Record("ENTRY " + std::to_string(i), "1-800-555-" + std::to_string(1000 + i),
                           i % 2 ? 9600 : 2400, i % 3 ? "LOGON.SCR" : ""));
-  const std::string image = FonImage(records);
+  const std::string image = FonBytes(records);
   r.Write("KOLTER.FON", image);
   ASSERT_TRUE(r.Load("KOLTER.FON"));
   ASSERT_TRUE(SaveDirectory(r.s));

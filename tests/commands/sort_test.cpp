@@ -27,8 +27,8 @@ struct SortRig : CommandsRig {
     s.config.dateFormat.Assign(picture);
     LayoutDateColumns(s);
     std::vector<FonRecord> records;
-    for (const Item& e : entries) records.push_back(Rec(e.name, e.number, e.baud, e.script));
-    Write("KOLTER.FON", FonImage(records));
+    for (const Item& e : entries) records.push_back(Record(e.name, e.number, e.baud, e.script));
+    Write("KOLTER.FON", FonBytes(records));
     EXPECT_TRUE(Load("KOLTER.FON"));
     for (std::size_t i = 0; i < entries.size(); ++i) {
       EntryLine& line = Entry(static_cast<int>(i) + 1);

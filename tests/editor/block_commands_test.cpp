@@ -240,7 +240,7 @@ TEST(BlockCommands, Kopy) {
 // the one the entry held when it was loaded.
 TEST(BlockCommands, DateWrittenByKopyOrClearIsSavedAsItIs) {
   auto withDate = [](int year) {
-    FonRecord r = MakeRecord("X");
+    FonRecord r = Record("X");
     const DayNumber day = ToDayNumber(1, 1, year);
     r.bytes[rec::kLastCall] = static_cast<std::uint8_t>(day & 0xFF);
     r.bytes[rec::kLastCall + 1] = static_cast<std::uint8_t>(day >> 8);

@@ -142,7 +142,7 @@ TEST(Cursor, WordRightAndLeft) {
     SCOPED_TRACE(c.what);
     EditorRig rig;
     EntryLine& line = rig.fon().Entry(1);
-    line = RecordToEntryLine(MakeRecord(c.name, c.number), 1, "mm-dd-yy");
+    line = RecordToEntryLine(Record(c.name, c.number), 1, "mm-dd-yy");
     rig.PutCursorOn(c.command == kWordLeft && c.fromColumn == 1 ? 2 : 1, c.fromColumn);
     rig.SetName(2, "");
     DispatchCommand(rig.s, c.command, 0);

@@ -15,30 +15,11 @@
 #include "editor/main_loop.h"
 #include "platform/control.h"
 #include "support/fakes.h"
+#include "support/records.h"
 
 namespace drx::test {
 
 constexpr std::uint8_t kNormal = 0x17, kBar = 0x71, kPrompt = 0x1F;
-
-inline FonRecord MakeRecord(std::string_view name, std::string_view number = "",
-                            std::string_view script = "") {
-  FonRecord r;
-  auto put = [&r](int at, int cap, std::string_view text) {
-    const std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(cap));
-    r.bytes[at] = static_cast<std::uint8_t>(n);
-    std::memcpy(&r.bytes[at + 1], text.data(), n);
-  };
-  put(rec::kName, rec::kNameCap, name);
-  put(rec::kNumber, rec::kNumberCap, number);
-  put(rec::kScript, rec::kScriptCap, script);
-  r.bytes[rec::kDataBits] = 8;
-  r.bytes[rec::kStopBits] = 1;
-  r.bytes[rec::kParity] = 'N';
-  r.bytes[rec::kLastCall] = r.bytes[rec::kLastCall + 1] = 0xFF;
-  const std::uint32_t baud = 2400;
-  for (int i = 0; i < 4; ++i) r.bytes[rec::kBaud + i] = static_cast<std::uint8_t>(baud >> (8 * i));
-  return r;
-}
 
 struct EditorRig {
   explicit EditorRig(int rows = 25, std::size_t heapBytes = Heap::kDefaultCapacity)
@@ -65,7 +46,7 @@ struct EditorRig {
     EXPECT_NE(fon, nullptr);
     for (int n = 1; n <= kEntries; ++n) {
       const std::string name = n <= filled ? std::string(prefix) + std::to_string(n) : "";
-      fon->Entry(n) = RecordToEntryLine(MakeRecord(name), n, s.config.dateFormat.View());
+      fon->Entry(n) = RecordToEntryLine(Record(name), n, s.config.dateFormat.View());
     }
     fon->lineColours.fill(kNormal);
     return fon;

@@ -39,7 +39,7 @@ TEST(Undo, BacksUpTheWholePagesOfTheRange) {
     EXPECT_EQ(b->firstEntry, c.firstSaved);
     EXPECT_EQ(b->byteCount, c.linesSaved * kEntryLineSize);
     EXPECT_EQ(b->lines[0].View(0, kEntryLineSize),
-              RecordToEntryLine(MakeRecord("E" + std::to_string(c.firstSaved)), c.firstSaved,
+              RecordToEntryLine(Record("E" + std::to_string(c.firstSaved)), c.firstSaved,
                                 "mm-dd-yy")
                   .View(0, kEntryLineSize));
   }

@@ -33,6 +33,7 @@
 #include "screen/messages.h"
 #include "startup/program.h"
 #include "support/fakes.h"
+#include "support/records.h"
 
 namespace drx::test {
 
@@ -47,43 +48,6 @@ class WatchedTerminal : public ScriptedTerminal {
     return ScriptedTerminal::ReadByte(timeoutMs);
   }
 };
-
-// One .FON record with the usual line settings (8 data bits, no parity,
-// 1 stop bit) and no last call date.
-inline FonRecord Record(std::string_view name, std::string_view number = "",
-                        std::int32_t baud = 2400, std::string_view script = "") {
-  FonRecord r;
-  auto putString = [&r](int at, int cap, std::string_view text) {
-    const std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(cap));
-    r.bytes[at] = static_cast<std::uint8_t>(n);
-    std::memcpy(&r.bytes[at + 1], text.data(), n);
-  };
-  auto put16 = [&r](int at, std::uint16_t v) {
-    r.bytes[at] = static_cast<std::uint8_t>(v);
-    r.bytes[at + 1] = static_cast<std::uint8_t>(v >> 8);
-  };
-  putString(rec::kName, rec::kNameCap, name);
-  putString(rec::kNumber, rec::kNumberCap, number);
-  putString(rec::kScript, rec::kScriptCap, script);
-  put16(rec::kDataBits, 8);
-  put16(rec::kStopBits, 1);
-  r.bytes[rec::kParity] = 'N';
-  put16(rec::kLastCall, 0xFFFF);
-  r.bytes[rec::kD] = 'F';
-  for (int i = 0; i < 4; ++i)
-    r.bytes[rec::kBaud + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(baud) >> (8 * i));
-  return r;
-}
-
-// The 23,600 bytes of a directory: the records given, then empty entries.
-inline std::string FonBytes(const std::vector<FonRecord>& records) {
-  std::string bytes;
-  for (int n = 0; n < kEntries; ++n) {
-    const FonRecord r = n < static_cast<int>(records.size()) ? records[n] : Record("");
-    bytes.append(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
-  }
-  return bytes;
-}
 
 class ProgramHarness {
  public:
