@@ -16,10 +16,9 @@
 #include "platform/control.h"
 #include "support/fakes.h"
 #include "support/records.h"
+#include "support/screen_setup.h"
 
 namespace drx::test {
-
-constexpr std::uint8_t kNormal = 0x17, kBar = 0x71, kPrompt = 0x1F;
 
 struct EditorRig {
   explicit EditorRig(int rows = 25, std::size_t heapBytes = Heap::kDefaultCapacity)

@@ -12,9 +12,9 @@
 
 #include "help/help.h"
 #include "platform/faulty_files.h"
-#include "screen/colours.h"
 #include "screen/messages.h"
 #include "support/fakes.h"
+#include "support/screen_setup.h"
 
 namespace drx::test {
 
@@ -48,18 +48,7 @@ inline std::string HelpFileText(const std::vector<TopicSpec>& topics) {
 
 struct HelpRig {
   explicit HelpRig(int rows = 25) : host(rows), disk(host.files), s(Host()) {
-    ScreenSetup(s);
-    s.colours[FrameColour] = 0x1E;
-    s.colours[PromptColour] = 0x1F;
-    s.colours[NormalColour] = 0x17;
-    s.colours[BarColour] = 0x71;
-    s.colours[BottomLineColour] = 0x70;
-    s.colours[HelpColour] = 0x3F;
-    s.screen.textAttr = 0x1F;
-    InitMessageBoxes(s);
-    s.windowOptions.explode = false;
-    OpenWindows(s);
-    RecolourMessageWindow(s);
+    SetUpScreen(s, SetDistinctColours);
   }
 
   PlatformHost Host() {

@@ -1,22 +1,17 @@
 #pragma once
 // A screen-layer state on the fake host, set up as start-up does it, with a
-// colour table whose slots all differ so that a text in the wrong slot shows.
+// colour table whose slots all differ.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "screen/colours.h"
 #include "screen/main_screen.h"
-#include "screen/messages.h"
-#include "screen/screen_state.h"
 #include "support/fakes.h"
+#include "support/screen_setup.h"
 
 namespace drx::test {
-
-constexpr std::uint8_t kFrame = 0x1E, kPrompt = 0x1F, kNormal = 0x17, kBar = 0x71,
-                       kBackdrop = 0x13, kBottom = 0x70, kHelp = 0x3F;
 
 // A fake clock that also lets a test look at the screen during a delay.
 class WatchedClock : public FakeClock {
@@ -32,25 +27,7 @@ struct Rig {
   explicit Rig(int rows = 25, std::size_t heapBytes = Heap::kDefaultCapacity,
                bool openWindows = true)
       : host(rows, heapBytes), s(HostWithClock()) {
-    ScreenSetup(s);
-    SetColourSlots(s);
-    InitMessageBoxes(s);
-    s.windowOptions.explode = false;
-    if (openWindows) {
-      OpenWindows(s);
-      RecolourMessageWindow(s);
-    }
-  }
-
-  static void SetColourSlots(ScreenState& st) {
-    st.colours[FrameColour] = kFrame;
-    st.colours[PromptColour] = kPrompt;
-    st.colours[NormalColour] = kNormal;
-    st.colours[BarColour] = kBar;
-    st.colours[BackdropColour] = kBackdrop;
-    st.colours[BottomLineColour] = kBottom;
-    st.colours[HelpColour] = kHelp;
-    st.screen.textAttr = kPrompt;
+    SetUpScreen(s, SetDistinctColours, openWindows);
   }
 
   PlatformHost HostWithClock() {

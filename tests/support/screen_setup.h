@@ -1,0 +1,41 @@
+#pragma once
+// The screen layer set up in start-up's order, for the rigs of the screen
+// layer and of the layers above it.
+#include <cstdint>
+
+#include "screen/colours.h"
+#include "screen/messages.h"
+#include "screen/screen_state.h"
+
+namespace drx::test {
+
+// Colour slots that all differ, so that a text drawn in the wrong slot shows.
+constexpr std::uint8_t kFrame = 0x1E, kPrompt = 0x1F, kNormal = 0x17, kBar = 0x71,
+                       kBackdrop = 0x13, kBottom = 0x70, kHelp = 0x3F;
+
+inline void SetDistinctColours(ScreenState& s) {
+  s.colours[FrameColour] = kFrame;
+  s.colours[PromptColour] = kPrompt;
+  s.colours[NormalColour] = kNormal;
+  s.colours[BarColour] = kBar;
+  s.colours[BackdropColour] = kBackdrop;
+  s.colours[BottomLineColour] = kBottom;
+  s.colours[HelpColour] = kHelp;
+  s.screen.textAttr = kPrompt;
+}
+
+// The screen, the message box, the colours (set by `colour`) and, unless
+// told not to, the pop-up windows; windows open at once instead of exploding.
+template <class SetColoursFn>
+void SetUpScreen(ScreenState& s, SetColoursFn colour, bool openWindows = true) {
+  ScreenSetup(s);
+  colour(s);
+  InitMessageBoxes(s);
+  s.windowOptions.explode = false;
+  if (openWindows) {
+    OpenWindows(s);
+    RecolourMessageWindow(s);
+  }
+}
+
+}  // namespace drx::test
