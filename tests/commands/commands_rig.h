@@ -1,8 +1,6 @@
 #pragma once
-// The commands layer on the fake host, set up as start-up does it: screen,
-// windows, page geometry, the command table and the heap's shortage hook.
-// Messages are recorded (with the IoErrorCode of the moment) instead of
-// waiting for Esc; the questions asked are recorded as they are answered.
+// The commands layer on the fake host, set up as start-up does it, with the
+// command table; the questions asked are recorded as they are answered.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -19,11 +17,11 @@
 #include "editor/undo.h"
 #include "platform/control.h"
 #include "platform/faulty_files.h"
-#include "screen/colours.h"
 #include "screen/messages.h"
 #include "startup/configuration.h"
 #include "support/fakes.h"
 #include "support/records.h"
+#include "support/screen_setup.h"
 
 namespace drx::test {
 
@@ -84,28 +82,53 @@ class SmallDisk : public FaultyDosFiles {
   std::filesystem::path root_;
 };
 
+// The question on screen, by a short tag ("save", "full BAQ", ...); "" when
+// none is.
+inline std::string QuestionShown(const ScreenState& s) {
+  static const std::pair<const char*, const char*> kQuestions[] = {
+      {"Save this file?", "save"},
+      {"Keep this file?", "keep"},
+      {"Are you sure?", "sure"},
+      {"erase the existing .BAQ", "full BAQ"},
+      {"erase the existing .FON", "full FON"},
+      {"ok to erase the BAQ", "read-only BAQ"},
+      {"entire block (P/B)", "page or block"},
+  };
+  for (int row = 1; row <= s.screen.Rows(); ++row) {
+    const std::string text = s.screen.RowText(row);
+    for (const auto& [phrase, tag] : kQuestions)
+      if (text.find(phrase) != std::string::npos) return tag;
+  }
+  return {};
+}
+
+// The commands layer's state set up as start-up does it (screen, windows,
+// page geometry, the heap's shortage hook), its messages recorded with the
+// IoErrorCode of the moment instead of waiting for Esc.
+inline void SetUpCommandsLayer(CommandsState& s, std::vector<int>& messages,
+                               std::vector<unsigned>& codes) {
+  SetUpScreen(s, [](ScreenState& st) { SetColours(st, 0x0F, 0x01); });
+  SetPageGeometry(s);
+  LayoutDateColumns(s);
+  s.showMessage = [&s, &messages, &codes](int n) {
+    messages.push_back(n);
+    codes.push_back(s.ioErrorCode);
+  };
+  s.heap.shortageHook = [&s](std::size_t size) { return HeapShortageHandler(s, size); };
+}
+
 struct CommandsRig {
   explicit CommandsRig(int rows = 25, std::size_t heapBytes = Heap::kDefaultCapacity)
       : host(rows, heapBytes),
         terminal(rows),
         disk(host.files, host.dir.path()),
         s(PlatformHost{&terminal, &host.clock, &disk, &host.heap}) {
-    ScreenSetup(s);
-    SetColours(s, 0x0F, 0x01);
-    InitMessageBoxes(s);
-    s.windowOptions.explode = false;
-    OpenWindows(s);
-    RecolourMessageWindow(s);
-    SetPageGeometry(s);
-    LayoutDateColumns(s);
-    s.showMessage = [this](int n) {
-      messages.push_back(n);
-      codes.push_back(s.ioErrorCode);
-    };
-    s.heap.shortageHook = [this](std::size_t size) { return HeapShortageHandler(s, size); };
+    SetUpCommandsLayer(s, messages, codes);
     InstallEditorCommands(s);
     InstallDirectoryCommands(s);
-    terminal.onByte = [this] { NoteQuestion(); };
+    terminal.onByte = [this] {
+      if (std::string question = QuestionShown(s); !question.empty()) asked.push_back(question);
+    };
   }
 
   FakeHost host;
@@ -193,27 +216,6 @@ struct CommandsRig {
   EntryLine& Entry(int n) { return s.Current().Entry(n); }
   std::string Name(int n) { return std::string(Entry(n).View(el::kName, el::kNameLen)); }
   std::string Row(int row) const { return s.screen.RowText(row); }
-
- private:
-  void NoteQuestion() {
-    static const std::pair<const char*, const char*> kQuestions[] = {
-        {"Save this file?", "save"},
-        {"Keep this file?", "keep"},
-        {"Are you sure?", "sure"},
-        {"erase the existing .BAQ", "full BAQ"},
-        {"erase the existing .FON", "full FON"},
-        {"ok to erase the BAQ", "read-only BAQ"},
-        {"entire block (P/B)", "page or block"},
-    };
-    for (int row = 1; row <= s.screen.Rows(); ++row) {
-      const std::string text = s.screen.RowText(row);
-      for (const auto& [phrase, tag] : kQuestions)
-        if (text.find(phrase) != std::string::npos) {
-          asked.push_back(tag);
-          return;
-        }
-    }
-  }
 };
 
 }  // namespace drx::test

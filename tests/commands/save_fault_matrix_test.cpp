@@ -27,58 +27,23 @@ const std::string kBak = FonBytes({Record("OLDER BACKUP")});
 const std::string kJunk(kFonFileSize, 'j');
 const std::string kAbsent = "(no such file)";
 
-// The host files over a disk of a chosen size: free space is what the
-// folder's files leave, and a write that does not fit writes what fits and
-// fails as a full disk does.
-class SizedDisk : public DosFiles {
+// The small disk on which, besides, a write that does not fit writes what
+// fits and fails as a full disk does.
+class SizedDisk : public SmallDisk {
  public:
-  SizedDisk(DosFiles& inner, fs::path root) : inner_(inner), root_(std::move(root)) {}
-  std::int64_t capacity = -1;  // < 0: no limit
-
-  std::int64_t Used() const {
-    std::int64_t used = 0;
-    for (const auto& e : fs::directory_iterator(root_))
-      if (e.is_regular_file() && !e.is_symlink()) used += static_cast<std::int64_t>(e.file_size());
-    return used;
-  }
-  IoStatus FreeSpace(std::string_view name, std::int64_t* bytes) override {
-    if (capacity < 0) return inner_.FreeSpace(name, bytes);
-    *bytes = capacity - Used();
-    return 0;
-  }
+  using SmallDisk::SmallDisk;
   IoStatus Write(FileHandle h, const void* src, std::size_t bytes, std::size_t* done) override {
     if (capacity >= 0) {
       const auto room = static_cast<std::size_t>(std::max<std::int64_t>(capacity - Used(), 0));
       if (bytes > room) {
         std::size_t written = 0;
-        if (room > 0) inner_.Write(h, src, room, &written);
+        if (room > 0) SmallDisk::Write(h, src, room, &written);
         if (done) *done = written;
         return TransferStatusFromErrno(ENOSPC, true);
       }
     }
-    return inner_.Write(h, src, bytes, done);
+    return SmallDisk::Write(h, src, bytes, done);
   }
-
-  IoStatus Probe(std::string_view n, FileInfo* i) override { return inner_.Probe(n, i); }
-  IoStatus Open(std::string_view n, FileMode m, FileHandle* h) override { return inner_.Open(n, m, h); }
-  IoStatus Create(std::string_view n, FileHandle* h) override { return inner_.Create(n, h); }
-  IoStatus Read(FileHandle h, void* d, std::size_t b, std::size_t* n) override {
-    return inner_.Read(h, d, b, n);
-  }
-  IoStatus Seek(FileHandle h, std::int64_t o) override { return inner_.Seek(h, o); }
-  IoStatus Sync(FileHandle h) override { return inner_.Sync(h); }
-  IoStatus Close(FileHandle h) override { return inner_.Close(h); }
-  IoStatus GetAttr(std::string_view n, FileAttr* a) override { return inner_.GetAttr(n, a); }
-  IoStatus SetAttr(std::string_view n, FileAttr a) override { return inner_.SetAttr(n, a); }
-  IoStatus Erase(std::string_view n) override { return inner_.Erase(n); }
-  IoStatus Rename(std::string_view f, std::string_view t) override { return inner_.Rename(f, t); }
-  IoStatus SyncDir(std::string_view n) override { return inner_.SyncDir(n); }
-  std::optional<std::string> GetEnv(std::string_view n) override { return inner_.GetEnv(n); }
-  std::string ProgramDir() override { return inner_.ProgramDir(); }
-
- private:
-  DosFiles& inner_;
-  fs::path root_;
 };
 
 // A terminal that notes which erase question each answer was given to.
@@ -115,28 +80,8 @@ struct FaultRig {
         sized(host.files, host.dir.path()),
         disk(sized),
         s(PlatformHost{&terminal, &host.clock, &disk, &host.heap}) {
-    ScreenSetup(s);
-    SetColours(s, 0x0F, 0x01);
-    InitMessageBoxes(s);
-    s.windowOptions.explode = false;
-    OpenWindows(s);
-    RecolourMessageWindow(s);
-    SetPageGeometry(s);
-    LayoutDateColumns(s);
-    s.showMessage = [this](int n) {
-      messages.push_back(n);
-      codes.push_back(s.ioErrorCode);
-    };
-    s.heap.shortageHook = [this](std::size_t size) { return HeapShortageHandler(s, size); };
-    terminal.question = [this] {
-      for (int row = 1; row <= s.screen.Rows(); ++row) {
-        const std::string text = s.screen.RowText(row);
-        if (text.find("erase the existing .BAQ") != std::string::npos) return std::string("full BAQ");
-        if (text.find("erase the existing .FON") != std::string::npos) return std::string("full FON");
-        if (text.find("ok to erase the BAQ") != std::string::npos) return std::string("read-only BAQ");
-      }
-      return std::string();
-    };
+    SetUpCommandsLayer(s, messages, codes);
+    terminal.question = [this] { return QuestionShown(s); };
   }
 
   FakeHost host;
