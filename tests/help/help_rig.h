@@ -97,11 +97,8 @@ struct HelpRig {
   // The number of the message box on screen, -1 for none.
   int MessageUp() const {
     if (!s.messageBusy) return -1;
-    std::vector<std::string> lines(s.messageLines.begin(),
-                                   s.messageLines.begin() + s.messageLineCount);
-    for (int n = 0; n <= 37; ++n)
-      if (MessageText(n, s.ioErrorCode) == lines) return n;
-    return -2;
+    const int number = MessageNumber(s);
+    return number >= 0 ? number : -2;
   }
 
   struct Step {

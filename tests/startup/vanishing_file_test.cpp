@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include "screen/messages.h"
 #include "support/harness.h"
 
 namespace drx {
@@ -82,24 +81,11 @@ struct Session {
   test::WatchedTerminal terminal{25};
   Program program{PlatformHost{&terminal, &host.clock, &files, &host.heap}};
   std::vector<int> messages;
-  std::vector<std::string> lastLines;
+  test::MessageWatch watch;
 
   Session() {
     program.printHook = nullptr;
-    terminal.beforeRead = [this] {
-      if (!program.messageBusy) {
-        lastLines.clear();
-        return;
-      }
-      std::vector<std::string> lines(program.messageLines.begin(),
-                                     program.messageLines.begin() + program.messageLineCount);
-      if (lines == lastLines) return;
-      lastLines = lines;
-      int number = -1;
-      for (int n = 0; n <= 37 && number < 0; ++n)
-        if (MessageText(n, program.ioErrorCode) == lines) number = n;
-      messages.push_back(number);
-    };
+    terminal.beforeRead = [this] { watch.Look(program, messages); };
   }
   fs::path Path(const std::string& name) const { return host.dir.path() / name; }
   void WriteFon(const std::string& name, const std::string& firstName) {

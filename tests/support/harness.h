@@ -34,6 +34,7 @@
 #include "startup/program.h"
 #include "support/fakes.h"
 #include "support/records.h"
+#include "support/screen_setup.h"
 
 namespace drx::test {
 
@@ -56,7 +57,7 @@ class ProgramHarness {
         terminal(rows),
         program(PlatformHost{&terminal, &host.clock, &host.files, &host.heap}) {
     program.printHook = nullptr;  // kept in program.standardOutput only
-    terminal.beforeRead = [this] { NoteMessage(); };
+    terminal.beforeRead = [this] { watch.Look(program, messages); };
   }
 
   FakeHost host;  // its folder, clock, files and heap; its terminal is not used
@@ -112,25 +113,7 @@ class ProgramHarness {
   const std::string& output() const { return program.standardOutput; }
 
  private:
-  // A message box is up while a key is read with messageBusy set; its lines
-  // tell which message it is.
-  void NoteMessage() {
-    if (!program.messageBusy) {
-      lastLines.clear();
-      return;
-    }
-    std::vector<std::string> lines(program.messageLines.begin(),
-                                   program.messageLines.begin() + program.messageLineCount);
-    if (lines == lastLines) return;
-    lastLines = lines;
-    for (int n = 0; n <= 37; ++n)
-      if (MessageText(n, program.ioErrorCode) == lines) {
-        messages.push_back(n);
-        return;
-      }
-    messages.push_back(-1);
-  }
-  std::vector<std::string> lastLines;
+  MessageWatch watch;
 };
 
 }  // namespace drx::test

@@ -1,7 +1,9 @@
 #pragma once
-// The screen layer set up in start-up's order, for the rigs of the screen
-// layer and of the layers above it.
+// The screen layer set up in start-up's order, and the message boxes told
+// apart, for the rigs of the screen layer and of the layers above it.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "screen/colours.h"
 #include "screen/messages.h"
@@ -37,5 +39,35 @@ void SetUpScreen(ScreenState& s, SetColoursFn colour, bool openWindows = true) {
     RecolourMessageWindow(s);
   }
 }
+
+// The number of the message whose lines the message box holds; -1 when the
+// lines are no message's.
+inline int MessageNumber(const ScreenState& s) {
+  const std::vector<std::string> lines(s.messageLines.begin(),
+                                       s.messageLines.begin() + s.messageLineCount);
+  for (int n = 0; n <= 37; ++n)
+    if (MessageText(n, s.ioErrorCode) == lines) return n;
+  return -1;
+}
+
+// Looked at before every key read (that is where a message box waits): adds
+// the number of each message box that comes up, once per box.
+class MessageWatch {
+ public:
+  void Look(const ScreenState& s, std::vector<int>& messages) {
+    if (!s.messageBusy) {
+      lastLines_.clear();
+      return;
+    }
+    std::vector<std::string> lines(s.messageLines.begin(),
+                                   s.messageLines.begin() + s.messageLineCount);
+    if (lines == lastLines_) return;
+    lastLines_ = std::move(lines);
+    messages.push_back(MessageNumber(s));
+  }
+
+ private:
+  std::vector<std::string> lastLines_;
+};
 
 }  // namespace drx::test
