@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/faulty_files.h"
 #include "support/harness.h"
 
 namespace drx {
@@ -28,11 +29,11 @@ bool EndsWithNoCase(std::string_view s, std::string_view suffix) {
   return true;
 }
 
-// Passes every call on; before the nth lookup (Probe or Open) of a name
-// ending in `suffix`, runs `change` once.
-class ChangingFiles : public DosFiles {
+// Passes every call on (the fault layer with no faults set); before the nth
+// lookup (Probe or Open) of a name ending in `suffix`, runs `change` once.
+class ChangingFiles : public FaultyDosFiles {
  public:
-  explicit ChangingFiles(DosFiles& inner) : inner_(inner) {}
+  using FaultyDosFiles::FaultyDosFiles;
   std::string suffix;
   int nth = 0;  // 0: never
   std::function<void()> change;
@@ -40,39 +41,18 @@ class ChangingFiles : public DosFiles {
 
   IoStatus Probe(std::string_view name, FileInfo* info) override {
     Look(name);
-    return inner_.Probe(name, info);
+    return FaultyDosFiles::Probe(name, info);
   }
   IoStatus Open(std::string_view name, FileMode mode, FileHandle* handle) override {
     Look(name);
-    return inner_.Open(name, mode, handle);
+    return FaultyDosFiles::Open(name, mode, handle);
   }
-  IoStatus Create(std::string_view name, FileHandle* h) override { return inner_.Create(name, h); }
-  IoStatus Read(FileHandle h, void* d, std::size_t n, std::size_t* done) override {
-    return inner_.Read(h, d, n, done);
-  }
-  IoStatus Write(FileHandle h, const void* s, std::size_t n, std::size_t* done) override {
-    return inner_.Write(h, s, n, done);
-  }
-  IoStatus Seek(FileHandle h, std::int64_t offset) override { return inner_.Seek(h, offset); }
-  IoStatus Sync(FileHandle h) override { return inner_.Sync(h); }
-  IoStatus Close(FileHandle h) override { return inner_.Close(h); }
-  IoStatus GetAttr(std::string_view n, FileAttr* a) override { return inner_.GetAttr(n, a); }
-  IoStatus SetAttr(std::string_view n, FileAttr a) override { return inner_.SetAttr(n, a); }
-  IoStatus Erase(std::string_view n) override { return inner_.Erase(n); }
-  IoStatus Rename(std::string_view f, std::string_view t) override { return inner_.Rename(f, t); }
-  IoStatus FreeSpace(std::string_view n, std::int64_t* b) override {
-    return inner_.FreeSpace(n, b);
-  }
-  IoStatus SyncDir(std::string_view n) override { return inner_.SyncDir(n); }
-  std::optional<std::string> GetEnv(std::string_view n) override { return inner_.GetEnv(n); }
-  std::string ProgramDir() override { return inner_.ProgramDir(); }
 
  private:
   void Look(std::string_view name) {
     if (suffix.empty() || !EndsWithNoCase(name, suffix)) return;
     if (++lookups == nth && change) change();
   }
-  DosFiles& inner_;
 };
 
 struct Session {
