@@ -14,6 +14,7 @@
 #include "directory/directory.h"
 #include "editor/cursor.h"
 #include "editor/main_loop.h"
+#include "editor/marks.h"
 #include "editor/undo.h"
 #include "platform/control.h"
 #include "platform/faulty_files.h"
@@ -211,6 +212,20 @@ struct CommandsRig {
     if (exited && next < steps.size() && steps[next].check) steps[next].check();
     terminal.onInputEmpty = nullptr;
     return exited;
+  }
+
+  // Marks first..last of the current directory (RebuildMarks colours them).
+  void Mark(int first, int last) {
+    FonBuffer& fon = s.Current();
+    fon.marksOn = true;
+    fon.markStart = static_cast<std::uint8_t>(first);
+    fon.markEnd = static_cast<std::uint8_t>(last);
+    RebuildMarks(s);
+  }
+  // Puts the cursor on the entry's row (its page is not drawn).
+  void CursorOn(int entry) {
+    s.currentPage = (entry - 1) / s.entriesPerPage + 1;
+    s.cursorRow = (entry - 1) % s.entriesPerPage + 1;
   }
 
   EntryLine& Entry(int n) { return s.Current().Entry(n); }

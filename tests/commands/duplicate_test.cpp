@@ -28,17 +28,6 @@ struct DuplicateRig : CommandsRig {
     Write("KOLTER.FON", FonBytes(records));
     EXPECT_TRUE(Load("KOLTER.FON"));
   }
-  void Mark(int first, int last) {
-    FonBuffer& fon = s.Current();
-    fon.marksOn = true;
-    fon.markStart = static_cast<std::uint8_t>(first);
-    fon.markEnd = static_cast<std::uint8_t>(last);
-    RebuildMarks(s);
-  }
-  void CursorOn(int entry) {
-    s.currentPage = (entry - 1) / s.entriesPerPage + 1;
-    s.cursorRow = (entry - 1) % s.entriesPerPage + 1;
-  }
   void Duplicate(std::string_view keys) {
     EXPECT_TRUE(Command([this] { DuplicateFields(s); }, keys));
     EXPECT_TRUE(terminal.input.empty()) << "keys left unread";

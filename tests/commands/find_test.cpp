@@ -14,10 +14,6 @@ struct FindRig : CommandsRig {
     Write("KOLTER.FON", FonBytes({Record("FIRST")}));
     EXPECT_TRUE(Load("KOLTER.FON"));
   }
-  void CursorOn(int entry) {
-    s.currentPage = (entry - 1) / s.entriesPerPage + 1;
-    s.cursorRow = (entry - 1) % s.entriesPerPage + 1;
-  }
   void Search(std::string_view text) {
     s.searchText.Assign(text);
     SearchFrom(s, s.CursorEntry());

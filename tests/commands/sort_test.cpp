@@ -37,13 +37,6 @@ struct SortRig : CommandsRig {
       std::memcpy(&line[el::kLastCall], e.lastCall.data(), std::min<std::size_t>(e.lastCall.size(), 10));
     }
   }
-  void Mark(int first, int last) {
-    FonBuffer& fon = s.Current();
-    fon.marksOn = true;
-    fon.markStart = static_cast<std::uint8_t>(first);
-    fon.markEnd = static_cast<std::uint8_t>(last);
-    RebuildMarks(s);
-  }
   // Order characters straight into the table; the dialog is left with F10.
   void Choose(SortRow row, char order, bool descending = false) {
     SortChoiceRow& r = s.sortChoices[row];
