@@ -274,7 +274,8 @@ TEST_P(SaveFaultMatrix, EveryStepFailingAlone) {
   int runs = 0;
   for (const Fault& f : faults) {
     std::size_t at = 0;
-    for (std::size_t i = 0, n = 0; i < clean.log.size(); ++i)
+    int n = 0;
+    for (std::size_t i = 0; i < clean.log.size(); ++i)
       if (clean.log[i].op == f.op && clean.log[i].name == f.name && ++n == f.nth) at = i;
     const std::optional<std::vector<int>> told = MessagesFor(f, clean.log, at);
     for (const std::string policy : {"y", "n", "{Esc}"}) {
@@ -305,9 +306,10 @@ TEST_P(SaveFaultMatrix, EveryStepFailingAlone) {
           ASSERT_FALSE(run.messages.empty()) << "a failed save told the user nothing";
           const int last = run.messages.back();
           EXPECT_TRUE(last == 2 || last == 30 || last == 32 || last == 34) << "ended with message " << last;
-          if (!gaveUp)
+          if (!gaveUp) {
             EXPECT_TRUE(after.at("FON") == kOld || after.at("BAQ") == kOld)
                 << "the old directory is gone, and the user never agreed";
+          }
           break;
         }
         case Outcome::Abandoned:
