@@ -213,6 +213,17 @@ std::string Renderer::Render(const TextScreen& screen) {
 
 // Clears the terminal in the commonest background and takes it as shown.
 void Renderer::Repaint(const TextScreen& screen, std::string& out) {
+  // On a terminal wider than the screen the columns past it are not ours:
+  // they are cleared in the terminal's own colours, and so the cells are
+  // all drawn afresh.
+  if (termCols_ > cols_) {
+    out += "\x1b[0m\x1b[2J";
+    attr_ = -1;
+    const std::size_t n = static_cast<std::size_t>(rows_) * static_cast<std::size_t>(cols_);
+    shown_.assign(n, Cell{' ', 0x07});
+    known_.assign(n, false);
+    return;
+  }
   std::array<int, 16> count{};
   for (int r = 1; r <= rows_; ++r)
     for (int c = 1; c <= cols_; ++c)
@@ -463,7 +474,9 @@ void Renderer::DrawRow(const TextScreen& screen, int r, std::string& out) {
     }
     std::string erase;
     if (blank && features.erase) {
-      if (runEnd == cols_ && !next) {
+      // Erasing to the end of the line reaches past the screen on a wider
+      // terminal.
+      if (runEnd == cols_ && !next && termCols_ <= cols_) {
         if (sgr + 3 < best) best = sgr + 3, choice = EraseLine;
       } else {
         Csi(erase, len, 'X');

@@ -418,6 +418,26 @@ TEST(Renderer, InvalidateAndResizeRepaintEverything) {
   EXPECT_EQ(r.bytesSent, terminal.output.size());
 }
 
+// Past column 80 of a wider terminal nothing takes the program's colours,
+// neither from a repaint nor from erasing the end of a row.
+TEST(Renderer, AWiderTerminalKeepsItsOwnColoursPastTheScreen) {
+  TextScreen screen(25);
+  for (int row = 1; row <= 25; ++row) screen.Fill(1, row, 80, ' ', 0x17);
+  screen.Fill(1, 25, 80, ' ', 0x70);
+  screen.WriteText(30, 25, "Command line", 0x70);
+  screen.WriteText(70, 25, "end", 0x70);
+  ScriptedTerminal terminal(25, 100);
+  Renderer r;
+  r.Present(screen, terminal);
+  screen.Fill(70, 25, 11, ' ', 0x70);  // the end of the row turns blank
+  r.Present(screen, terminal);
+  TerminalModel model(25, 100);
+  model.Feed(terminal.output);
+  ExpectShows(model, screen, 25, 80);
+  for (int row = 1; row <= 25; ++row)
+    for (int col = 81; col <= 100; ++col) EXPECT_EQ(model.At(col, row).bg, -1) << col << "," << row;
+}
+
 // Random drawing of the kinds the program does, presented now and then: the
 // terminal always ends up showing the screen, with every set of features.
 TEST(Renderer, RandomDrawingAlwaysEndsShowingTheScreen) {
