@@ -11,12 +11,13 @@ namespace drx {
 
 namespace {
 
-void ReleaseBackup(EditorState& s, UndoBackup* b) {
+// Takes a backup out of its directory's list, at either end, and gives its
+// memory back.
+void DiscardBackup(EditorState& s, FonBuffer& fon, UndoBackup* b) {
+  (b->prev ? b->prev->next : fon.oldestBackup) = b->next;
+  (b->next ? b->next->prev : fon.newestBackup) = b->prev;
   s.heap.Release(b->lines);
   HeapDelete(s.heap, b);
-}
-
-void CountDown(EditorState& s, FonBuffer& fon) {
   --fon.undoCount;
   fon.undoAvailable = fon.undoCount != 0;
   ShowUndo(s, fon.undoAvailable, fon.undoCount);
@@ -107,14 +108,7 @@ void UndoLast(EditorState& s) {
   }
 
   std::memcpy(&fon.Entry(b->firstEntry), b->lines, b->byteCount);
-
-  fon.newestBackup = b->prev;
-  if (fon.newestBackup)
-    fon.newestBackup->next = nullptr;
-  else
-    fon.oldestBackup = nullptr;
-  ReleaseBackup(s, b);
-  CountDown(s, fon);
+  DiscardBackup(s, fon, b);
 
   RebuildMarks(s);
   RedrawPage(s);
@@ -123,15 +117,7 @@ void UndoLast(EditorState& s) {
 
 void DropOldestBackup(EditorState& s) {
   if (!s.currentFon || !s.Current().oldestBackup) return;
-  FonBuffer& fon = s.Current();
-  UndoBackup* b = fon.oldestBackup;
-  fon.oldestBackup = b->next;
-  if (fon.oldestBackup)
-    fon.oldestBackup->prev = nullptr;
-  else
-    fon.newestBackup = nullptr;
-  ReleaseBackup(s, b);
-  CountDown(s, fon);
+  DiscardBackup(s, s.Current(), s.Current().oldestBackup);
 }
 
 bool HeapShortageHandler(EditorState& s, std::size_t size) {
