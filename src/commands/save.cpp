@@ -16,20 +16,6 @@ namespace {
 constexpr std::int64_t kRequiredSpace = kFonFileSize;
 constexpr std::size_t kFileBlockSize = 128;
 
-// A block from the bounded heap, given back on every way out.
-class HeapBlock {
- public:
-  HeapBlock(Heap& heap, std::size_t size) : heap_(heap), block_(heap.Allocate(size)) {}
-  ~HeapBlock() { heap_.Release(block_); }
-  HeapBlock(const HeapBlock&) = delete;
-  HeapBlock& operator=(const HeapBlock&) = delete;
-  std::uint8_t* get() const { return static_cast<std::uint8_t*>(block_); }
-
- private:
-  Heap& heap_;
-  void* block_;
-};
-
 struct SaveNames {
   std::string fon, baq, drx;
 };
@@ -145,7 +131,7 @@ bool SaveDirectory(CommandsState& s) {
   // stay as they are whatever happens.
   HeapBlock fileBlock(s.heap, kFileBlockSize);
   HeapBlock image(s.heap, kFonFileSize);
-  if (fileBlock.get() == nullptr || image.get() == nullptr) {
+  if (!fileBlock || !image) {
     Say(s, 8);
     return false;
   }

@@ -57,21 +57,17 @@ int RecordSort(Heap& heap, int n, const std::function<bool(std::uint16_t&)>& giv
                const std::function<void(std::uint16_t)>& take) {
   const std::size_t count = n > 0 ? static_cast<std::size_t>(n) : 0;
   const std::size_t tables = std::max<std::size_t>(1, (count + kItemsPerTable - 1) / kItemsPerTable);
-  void* block = heap.Allocate(tables * kTableBytes);
-  if (block == nullptr) return 1;
-  auto* items = static_cast<std::uint16_t*>(block);
+  HeapBlock block(heap, tables * kTableBytes);
+  if (!block) return 1;
+  auto* items = block.get<std::uint16_t>();
   std::size_t got = 0;
   std::uint16_t item = 0;
   while (got < count && give(item)) items[got++] = item;
   // Anything but exactly the announced number of items would leave the
   // caller's table half filled or overflow it.
-  if (got < count || give(item)) {
-    heap.Release(block);
-    return 2;
-  }
+  if (got < count || give(item)) return 2;
   std::sort(items, items + count, [&](std::uint16_t a, std::uint16_t b) { return less(a, b); });
   for (std::size_t k = 0; k < count; ++k) take(items[k]);
-  heap.Release(block);
   return 0;
 }
 

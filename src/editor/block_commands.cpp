@@ -28,22 +28,6 @@ void CopyStoredDay(EntryLine& to, const EntryLine& from) {
   std::copy_n(from.bytes.begin() + el::kStoredDay, 2, to.bytes.begin() + el::kStoredDay);
 }
 
-// A temporary area of n entry lines from the heap, released on leaving.
-class TempLines {
- public:
-  TempLines(Heap& heap, int n)
-      : heap_(heap), lines_(static_cast<EntryLine*>(heap.Allocate(std::size_t(n) * kEntryLineSize))) {}
-  ~TempLines() { heap_.Release(lines_); }
-  TempLines(const TempLines&) = delete;
-  TempLines& operator=(const TempLines&) = delete;
-  explicit operator bool() const { return lines_ != nullptr; }
-  EntryLine& operator[](int i) { return lines_[i]; }
-
- private:
-  Heap& heap_;
-  EntryLine* lines_;
-};
-
 std::uint8_t U8(int v) { return static_cast<std::uint8_t>(v); }
 
 }  // namespace
@@ -83,11 +67,12 @@ void MoveBlock(EditorState& s) {
     s.showMessage(13);
     return;
   }
-  TempLines block(s.heap, n);
-  if (!block) {
+  HeapBlock area(s.heap, std::size_t(n) * kEntryLineSize);
+  if (!area) {
     s.showMessage(8);
     return;
   }
+  EntryLine* block = area.get<EntryLine>();
   if (start < k)
     PushUndoBackup(s, start, k + n - 1);
   else
@@ -130,11 +115,12 @@ void ExchangeBlock(EditorState& s) {
   }
   // Without the area nothing has changed yet, so the refusal is an ordinary
   // one: both directories and their unsaved changes stay.
-  TempLines temp(s.heap, n);
-  if (!temp) {
+  HeapBlock area(s.heap, std::size_t(n) * kEntryLineSize);
+  if (!area) {
     s.showMessage(8);
     return;
   }
+  EntryLine* temp = area.get<EntryLine>();
   PushUndoBackup(s, std::min(start, k), std::max(end, k + n - 1));
   SetChanged(fon);
   for (int i = 0; i < n; ++i) {

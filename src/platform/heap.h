@@ -71,4 +71,23 @@ void HeapDelete(Heap& heap, T* object) {
   heap.Release(object);
 }
 
+// A block from the heap, given back when it goes out of scope; empty when
+// the heap could not give it.
+class HeapBlock {
+ public:
+  HeapBlock(Heap& heap, std::size_t size) : heap_(heap), block_(heap.Allocate(size)) {}
+  ~HeapBlock() { heap_.Release(block_); }
+  HeapBlock(const HeapBlock&) = delete;
+  HeapBlock& operator=(const HeapBlock&) = delete;
+  explicit operator bool() const { return block_ != nullptr; }
+  template <class T = std::uint8_t>
+  T* get() const {
+    return static_cast<T*>(block_);
+  }
+
+ private:
+  Heap& heap_;
+  void* block_;
+};
+
 }  // namespace drx

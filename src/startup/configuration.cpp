@@ -155,39 +155,42 @@ void NormaliseDateFormat(FilesState& s) {
   c.dateFormat.Assign(p);
 }
 
-void ReadConfiguration(FilesState& s) {
-  void* block = s.heap.Allocate(128);
-  void* buffer = block ? s.heap.Allocate(kCnfSize) : nullptr;
-  if (!block || !buffer) {
-    s.heap.Release(block);
-    if (s.showMessage) s.showMessage(7);
-    return;
-  }
+namespace {
+
+// Applies the file's settings when it is found whole and read; false when
+// the heap cannot give the read buffers.
+bool ReadConfigurationFile(FilesState& s) {
+  HeapBlock block(s.heap, 128);
+  if (!block) return false;
+  HeapBlock buffer(s.heap, kCnfSize);
+  if (!buffer) return false;
 
   std::string name = "KOLTER.CNF";
   std::int32_t size = 0;
-  if (LocateFile(s, s.kolterEnvDir, name, size)) {
-    GuardedFile file;
-    FileAttr attr = 0;
-    IoStatus status = 0;
-    if (GuardedOpen(s, name, file, kCnfSize, attr, status, false, Access::ReadOnly)) {
-      if (size != static_cast<std::int32_t>(kCnfSize)) {
-        GuardedClose(s, file, attr, status);
-        if (s.showMessage) s.showMessage(0);
-      } else {
-        std::size_t done = 0;
-        const bool read = GuardedRead(s, file, buffer, 1, done, status) && done == 1;
-        GuardedClose(s, file, attr, status);
-        if (read)
-          ApplyConfiguration(
-              s, std::span<const std::uint8_t, kCnfSize>(static_cast<std::uint8_t*>(buffer),
-                                                          kCnfSize));
-      }
-    }
+  if (!LocateFile(s, s.kolterEnvDir, name, size)) return true;
+  GuardedFile file;
+  FileAttr attr = 0;
+  IoStatus status = 0;
+  if (!GuardedOpen(s, name, file, kCnfSize, attr, status, false, Access::ReadOnly)) return true;
+  if (size != static_cast<std::int32_t>(kCnfSize)) {
+    GuardedClose(s, file, attr, status);
+    if (s.showMessage) s.showMessage(0);
+    return true;
   }
-  s.heap.Release(buffer);
-  s.heap.Release(block);
+  std::size_t done = 0;
+  const bool read = GuardedRead(s, file, buffer.get(), 1, done, status);
+  GuardedClose(s, file, attr, status);
+  if (read) ApplyConfiguration(s, std::span<const std::uint8_t, kCnfSize>(buffer.get(), kCnfSize));
+  return true;
+}
 
+}  // namespace
+
+void ReadConfiguration(FilesState& s) {
+  if (!ReadConfigurationFile(s)) {
+    if (s.showMessage) s.showMessage(7);
+    return;
+  }
   NormaliseDateFormat(s);
   if (s.layoutDateColumns) s.layoutDateColumns();
 }
