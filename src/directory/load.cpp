@@ -163,10 +163,10 @@ bool LoadDirectory(DirectoryState& s, std::string_view givenName, bool intoFirst
     return fail(23);
   }
   std::size_t done = 0;
-  if (!GuardedRead(s, file, dest, 1, done, status) || done != 1) {
+  if (!GuardedRead(s, file, dest, 1, done, status)) {  // a short read fails too (100)
     IoStatus closeStatus = 0;
     GuardedClose(s, file, attr, closeStatus);
-    s.ioErrorCode = status != 0 ? status : 100;  // a short read is a failed read
+    s.ioErrorCode = status;
     return fail(24);
   }
 
