@@ -77,6 +77,26 @@ TEST(MainLoop, CommandLettersInEitherCaseAndAltLettersInEditMode) {
   }
 }
 
+TEST(MainLoop, EachCommandLetterAndItsAltLetterReachTheirCommand) {
+  const struct {
+    const char* keys;
+    int command;
+  } cases[] = {
+      {"A", 34}, {"C", 1},  {"D", 26}, {"E", 23}, {"F", 24}, {"I", 25}, {"K", 33}, {"L", 27},
+      {"M", 28}, {"P", 29}, {"Q", 36}, {"S", 30}, {"W", 31}, {"X", 32}, {"{^U}", 22},
+      {"R{Alt-A}", 34}, {"R{Alt-C}", 1},  {"R{Alt-D}", 26}, {"R{Alt-E}", 23}, {"R{Alt-F}", 24},
+      {"R{Alt-I}", 25}, {"R{Alt-K}", 33}, {"R{Alt-L}", 27}, {"R{Alt-M}", 28}, {"R{Alt-P}", 29},
+      {"R{Alt-Q}", 36}, {"R{Alt-S}", 30}, {"R{Alt-W}", 31}, {"R{Alt-X}", 32}, {"R{Alt-U}", 22},
+  };
+  for (const auto& c : cases) {
+    EditorRig rig;
+    std::vector<int> ran;
+    for (int n = 1; n <= 38; ++n) rig.s.commandTable[n] = [&ran, n] { ran.push_back(n); };
+    EXPECT_EQ(RunKeys(rig, c.keys), c.command == 32) << c.keys;
+    EXPECT_EQ(ran, std::vector<int>{c.command}) << c.keys;
+  }
+}
+
 TEST(MainLoop, CursorAndMarkKeysWorkInBothModes) {
   struct Case {
     const char* keys;
