@@ -40,47 +40,30 @@ int CommandOfScan(std::uint8_t scan) {
   }
 }
 
+// The command letters: the letter alone in COMMAND mode, Alt and the letter
+// in EDIT mode.
+constexpr struct {
+  char letter;
+  int command;
+} kLetterCommands[] = {
+    {'A', 34}, {'C', 1},  {'D', 26}, {'E', 23}, {'F', 24}, {'I', 25}, {'K', 33}, {'L', 27},
+    {'M', 28}, {'O', 12}, {'P', 29}, {'Q', 36}, {'S', 30}, {'W', 31}, {'X', kExitCommand},
+};
+
 // COMMAND mode letters (upper case).
 int CommandOfLetter(std::uint8_t letter) {
-  switch (letter) {
-    case 'A': return 34;
-    case 'C': return 1;
-    case 'D': return 26;
-    case 'E': return 23;
-    case 'F': return 24;
-    case 'I': return 25;
-    case 'K': return 33;
-    case 'L': return 27;
-    case 'M': return 28;
-    case 'O': return 12;
-    case 'P': return 29;
-    case 'Q': return 36;
-    case 'S': return 30;
-    case 'W': return 31;
-    default: return -1;
-  }
+  for (const auto& [l, command] : kLetterCommands)
+    if (static_cast<std::uint8_t>(l) == letter) return command;
+  return -1;
 }
 
-// EDIT mode Alt-letters, by scan code.
+// EDIT mode Alt-letters, by scan code; Alt-U is Undo, which COMMAND mode
+// has as ^U only.
 int CommandOfAltScan(std::uint8_t scan) {
-  switch (scan) {
-    case 0x1E: return 34;  // Alt-A
-    case 0x2E: return 1;   // Alt-C
-    case 0x20: return 26;  // Alt-D
-    case 0x12: return 23;  // Alt-E
-    case 0x21: return 24;  // Alt-F
-    case 0x17: return 25;  // Alt-I
-    case 0x25: return 33;  // Alt-K
-    case 0x26: return 27;  // Alt-L
-    case 0x32: return 28;  // Alt-M
-    case 0x18: return 12;  // Alt-O
-    case 0x19: return 29;  // Alt-P
-    case 0x10: return 36;  // Alt-Q
-    case 0x1F: return 30;  // Alt-S
-    case 0x16: return 22;  // Alt-U
-    case 0x11: return 31;  // Alt-W
-    default: return -1;
-  }
+  if (scan == LetterScanCode('U')) return 22;
+  for (const auto& [letter, command] : kLetterCommands)
+    if (LetterScanCode(letter) == scan) return command;
+  return -1;
 }
 
 enum class KeyOutcome { Continue, Leave };
@@ -108,11 +91,9 @@ KeyOutcome HandleKey(EditorState& s, KeyCode key) {
     if (letter == 'R') {
       s.commandMode = false;
       ShowMode(s, false);
-    } else if (letter == 'X') {
-      DispatchCommand(s, kExitCommand, 0);
-      return KeyOutcome::Leave;
     } else if (const int command = CommandOfLetter(letter); command >= 0) {
       DispatchCommand(s, command, 0);
+      if (command == kExitCommand) return KeyOutcome::Leave;
     } else {
       Beep(s);
     }
@@ -133,11 +114,9 @@ KeyOutcome HandleKey(EditorState& s, KeyCode key) {
     DispatchCommand(s, 19, 0);
   } else if (scan == 0xA6) {
     DispatchCommand(s, 21, 0);
-  } else if (scan == 0x2D) {  // Alt-X
-    DispatchCommand(s, kExitCommand, 0);
-    return KeyOutcome::Leave;
   } else if (const int command = CommandOfAltScan(scan); command >= 0) {
     DispatchCommand(s, command, 0);
+    if (command == kExitCommand) return KeyOutcome::Leave;
   } else {
     Beep(s);
   }
