@@ -58,21 +58,21 @@ LineEditResult AskFileName(CommandsState& s) {
 
 }  // namespace
 
-bool AskSave(CommandsState& s) {
-  SavePrompt(s, true);
+namespace {
+
+// Whether the answer to the prompt's question is Yes; Esc abandons the command.
+bool AnsweredYes(CommandsState& s, void (*prompt)(ScreenState&, bool)) {
+  prompt(s, true);
   const char answer = ReadYesNoEsc(s);
-  SavePrompt(s, false);
+  prompt(s, false);
   if (answer == 27) ReturnToMainLoop();
   return answer == 'Y';
 }
 
-bool AskKeep(CommandsState& s) {
-  KeepPrompt(s, true);
-  const char answer = ReadYesNoEsc(s);
-  KeepPrompt(s, false);
-  if (answer == 27) ReturnToMainLoop();
-  return answer == 'Y';
-}
+}  // namespace
+
+bool AskSave(CommandsState& s) { return AnsweredYes(s, SavePrompt); }
+bool AskKeep(CommandsState& s) { return AnsweredYes(s, KeepPrompt); }
 
 bool SaveStep(CommandsState& s) {
   if (!s.Current().changed) return true;
