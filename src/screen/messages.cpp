@@ -14,30 +14,30 @@ constexpr Rect kMessageFrame{13, 6, 68, 21};
 constexpr std::string_view kMessageTitle = " Oops--press Esc to continue ";
 constexpr std::uint8_t kMessageStartColour = 0x1F;
 
-constexpr std::string_view kReportBug1 = "(If you think that this is a bug, please report it";
-constexpr std::string_view kReportBug2 = "to Ashgrove Systems, with the error number.)";
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
 
-std::string ErrorNumberLine(unsigned code) {
-  return "The internal error number was " + std::to_string(code & 0xFFFFu);
+// The closing lines of the file messages that report an error number.
+std::vector<std::string> ErrorNumberLines(unsigned code) {
+  return {"",
+          "The internal error number was " + std::to_string(code & 0xFFFFu),
+          "(If you think that this is a bug, please report it",
+          "to Ashgrove Systems, with the error number.)"};
 }
 
 std::vector<std::string> TempFileError(std::string_view word, unsigned code) {
-  return {"An error occurred while trying to " + std::string(word) + " the",
-          "temporary (.DRX) file. DRX cannot save the .FON",
-          "file if it cannot create the .DRX file.",
-          "",
-          ErrorNumberLine(code),
-          std::string(kReportBug1),
-          std::string(kReportBug2)};
+  return Join({"An error occurred while trying to " + std::string(word) + " the",
+               "temporary (.DRX) file. DRX cannot save the .FON",
+               "file if it cannot create the .DRX file."},
+              ErrorNumberLines(code));
 }
 
 std::vector<std::string> FonFileError(std::string_view word, unsigned code) {
-  return {"There was an error trying to " + std::string(word) + " the .FON file.",
-          "DRX cannot operate on that file.",
-          "",
-          ErrorNumberLine(code),
-          std::string(kReportBug1),
-          std::string(kReportBug2)};
+  return Join({"There was an error trying to " + std::string(word) + " the .FON file.",
+               "DRX cannot operate on that file."},
+              ErrorNumberLines(code));
 }
 
 const std::vector<std::string> kRemovableDisk = {
@@ -46,11 +46,6 @@ const std::vector<std::string> kRemovableDisk = {
     "directory with the same name as the one the .FON",
     "file was read from.)",
 };
-
-std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 bool IsFatal(int number) { return number == 7 || number == 25; }
 
@@ -159,21 +154,15 @@ std::vector<std::string> MessageText(int number, unsigned io) {
     // 30, 31, 32 and 34 name the temporary file by the extension it really
     // has, so that after a failed rename the user knows which file to keep.
     case 30:
-      return {"DRX was unable to rename the .FON file to .BAQ. If",
-              "there was disk space available to save your .FON",
-              "file, it will be saved with the extension .DRX.",
-              "",
-              ErrorNumberLine(io),
-              std::string(kReportBug1),
-              std::string(kReportBug2)};
+      return Join({"DRX was unable to rename the .FON file to .BAQ. If",
+                   "there was disk space available to save your .FON",
+                   "file, it will be saved with the extension .DRX."},
+                  ErrorNumberLines(io));
     case 31:
-      return {"Your .FON file has been saved to disk with the",
-              "extension .DRX. DRX was unable to change the",
-              "extension to .FON.",
-              "",
-              ErrorNumberLine(io),
-              std::string(kReportBug1),
-              std::string(kReportBug2)};
+      return Join({"Your .FON file has been saved to disk with the",
+                   "extension .DRX. DRX was unable to change the",
+                   "extension to .FON."},
+                  ErrorNumberLines(io));
     case 32:
       return {"DRX was unable to save the temporary (.DRX) file",
               "to disk, so it cannot save your .FON file."};
