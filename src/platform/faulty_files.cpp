@@ -108,11 +108,16 @@ bool FaultyDosFiles::Take(FileOp op, std::string_view name, int* err) {
   return fire;
 }
 
-IoStatus FaultyDosFiles::Probe(std::string_view name, FileInfo* info) {
+IoStatus FaultyDosFiles::Pass(FileOp op, std::string_view faultName, std::string logName,
+                              const std::function<IoStatus()>& inner) {
   int err = 0;
-  IoStatus st = Take(FileOp::Probe, name, &err) ? StatusFor(FileOp::Probe, err) : inner_.Probe(name, info);
-  log.push_back({FileOp::Probe, std::string(name), st});
+  const IoStatus st = Take(op, faultName, &err) ? StatusFor(op, err) : inner();
+  log.push_back({op, std::move(logName), st});
   return st;
+}
+
+IoStatus FaultyDosFiles::Probe(std::string_view name, FileInfo* info) {
+  return Pass(FileOp::Probe, name, std::string(name), [&] { return inner_.Probe(name, info); });
 }
 
 IoStatus FaultyDosFiles::Open(std::string_view name, FileMode mode, FileHandle* handle) {
@@ -170,17 +175,11 @@ IoStatus FaultyDosFiles::Write(FileHandle h, const void* src, std::size_t bytes,
 }
 
 IoStatus FaultyDosFiles::Seek(FileHandle h, std::int64_t offset) {
-  int err = 0;
-  IoStatus st = Take(FileOp::Seek, NameOf(h), &err) ? StatusFor(FileOp::Seek, err) : inner_.Seek(h, offset);
-  log.push_back({FileOp::Seek, {}, st});
-  return st;
+  return Pass(FileOp::Seek, NameOf(h), {}, [&] { return inner_.Seek(h, offset); });
 }
 
 IoStatus FaultyDosFiles::Sync(FileHandle h) {
-  int err = 0;
-  IoStatus st = Take(FileOp::Sync, NameOf(h), &err) ? StatusFor(FileOp::Sync, err) : inner_.Sync(h);
-  log.push_back({FileOp::Sync, {}, st});
-  return st;
+  return Pass(FileOp::Sync, NameOf(h), {}, [&] { return inner_.Sync(h); });
 }
 
 IoStatus FaultyDosFiles::Close(FileHandle h) {
@@ -194,34 +193,19 @@ IoStatus FaultyDosFiles::Close(FileHandle h) {
 }
 
 IoStatus FaultyDosFiles::GetAttr(std::string_view name, FileAttr* attr) {
-  int err = 0;
-  IoStatus st =
-      Take(FileOp::GetAttr, name, &err) ? StatusFor(FileOp::GetAttr, err) : inner_.GetAttr(name, attr);
-  log.push_back({FileOp::GetAttr, std::string(name), st});
-  return st;
+  return Pass(FileOp::GetAttr, name, std::string(name), [&] { return inner_.GetAttr(name, attr); });
 }
 
 IoStatus FaultyDosFiles::SetAttr(std::string_view name, FileAttr attr) {
-  int err = 0;
-  IoStatus st =
-      Take(FileOp::SetAttr, name, &err) ? StatusFor(FileOp::SetAttr, err) : inner_.SetAttr(name, attr);
-  log.push_back({FileOp::SetAttr, std::string(name), st});
-  return st;
+  return Pass(FileOp::SetAttr, name, std::string(name), [&] { return inner_.SetAttr(name, attr); });
 }
 
 IoStatus FaultyDosFiles::Erase(std::string_view name) {
-  int err = 0;
-  IoStatus st = Take(FileOp::Erase, name, &err) ? StatusFor(FileOp::Erase, err) : inner_.Erase(name);
-  log.push_back({FileOp::Erase, std::string(name), st});
-  return st;
+  return Pass(FileOp::Erase, name, std::string(name), [&] { return inner_.Erase(name); });
 }
 
 IoStatus FaultyDosFiles::Rename(std::string_view from, std::string_view to) {
-  int err = 0;
-  IoStatus st =
-      Take(FileOp::Rename, from, &err) ? StatusFor(FileOp::Rename, err) : inner_.Rename(from, to);
-  log.push_back({FileOp::Rename, std::string(from), st});
-  return st;
+  return Pass(FileOp::Rename, from, std::string(from), [&] { return inner_.Rename(from, to); });
 }
 
 IoStatus FaultyDosFiles::FreeSpace(std::string_view name, std::int64_t* bytes) {
@@ -246,10 +230,7 @@ IoStatus FaultyDosFiles::FreeSpace(std::string_view name, std::int64_t* bytes) {
 }
 
 IoStatus FaultyDosFiles::SyncDir(std::string_view name) {
-  int err = 0;
-  IoStatus st = Take(FileOp::SyncDir, name, &err) ? StatusFor(FileOp::SyncDir, err) : inner_.SyncDir(name);
-  log.push_back({FileOp::SyncDir, std::string(name), st});
-  return st;
+  return Pass(FileOp::SyncDir, name, std::string(name), [&] { return inner_.SyncDir(name); });
 }
 
 std::optional<std::string> FaultyDosFiles::GetEnv(std::string_view name) { return inner_.GetEnv(name); }

@@ -2,6 +2,7 @@
 // A DosFiles that passes every call to another one, except the calls a test
 // has chosen to fail, to transfer short, or to report a chosen free space.
 // Tests also read its log of calls.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,6 +65,10 @@ class FaultyDosFiles : public DosFiles {
     std::string suffix;
   };
   bool Take(FileOp op, std::string_view name, int* err);
+  // The inner call, unless a fault chosen for op fires for faultName; logged
+  // under logName either way.
+  IoStatus Pass(FileOp op, std::string_view faultName, std::string logName,
+                const std::function<IoStatus()>& inner);
   std::string_view NameOf(FileHandle h) const;
   void Track(FileHandle h, std::string_view name);
   DosFiles& inner_;
