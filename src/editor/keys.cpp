@@ -60,8 +60,8 @@ KeyCode TableEntry(std::size_t index) {
                               kKeyTranslation.table[2 * index + 1] << 8);
 }
 
-constexpr std::uint8_t kScanF1 = 0x3B;
-constexpr std::uint8_t kScanAltH = 0x23;
+constexpr std::uint8_t kScanF1 = KeyScan(key::F1);
+constexpr std::uint8_t kScanAltH = LetterScanCode('H');
 
 }  // namespace
 

@@ -25,10 +25,8 @@ constexpr char kBottomMiddle[] =
 
 constexpr int kHelpTopicOfHelp = 28;
 
-constexpr std::uint8_t kScanTab = 0x0F, kScanTabTranslated = 0x09, kScanLeft = 0x4B,
-                       kScanRight = 0x4D, kScanUp = 0x48, kScanDown = 0x50, kScanPgUp = 0x49,
-                       kScanPgDn = 0x51, kScanCtrlLeft = 0x73, kScanCtrlRight = 0x74,
-                       kScanShiftF1 = 0x54, kScanAltF1 = 0x68;
+// Tab as the key translation gives it: an extended key of its own.
+constexpr std::uint8_t kScanTabTranslated = 0x09;
 
 // One topic on screen.
 struct Page {
@@ -153,16 +151,16 @@ void ShowHelp(HelpState& s) {
       } else {
         switch (scan) {
           case kScanTabTranslated:
-          case kScanRight:
-          case kScanCtrlRight:
+          case KeyScan(key::Right):
+          case KeyScan(key::CtrlRight):
             step = 1;
             break;
-          case kScanTab:
-          case kScanLeft:
-          case kScanCtrlLeft:
+          case KeyScan(key::ShiftTab):
+          case KeyScan(key::Left):
+          case KeyScan(key::CtrlLeft):
             step = -1;
             break;
-          case kScanUp:
+          case KeyScan(key::Up):
             if (p.top == 1) {
               Beep(s);
               break;
@@ -173,7 +171,7 @@ void ShowHelp(HelpState& s) {
             WriteLine(s, p, p.top, 1);
             if (p.top == 1 || p.bottom == p.Count() - 1) ShowHelpBottomLine(s, p);
             break;
-          case kScanDown:
+          case KeyScan(key::Down):
             if (p.bottom == p.Count()) {
               Beep(s);
               break;
@@ -184,7 +182,7 @@ void ShowHelp(HelpState& s) {
             WriteLine(s, p, p.bottom, s.pageRows);
             if (p.top == 2 || p.bottom == p.Count()) ShowHelpBottomLine(s, p);
             break;
-          case kScanPgUp:
+          case KeyScan(key::PgUp):
             if (p.top == 1) {
               Beep(s);
               break;
@@ -192,7 +190,7 @@ void ShowHelp(HelpState& s) {
             p.top = std::max(1, p.top - s.pageRows);
             DrawLines(s, p);
             break;
-          case kScanPgDn:
+          case KeyScan(key::PgDn):
             if (p.bottom == p.Count()) {
               Beep(s);
               break;
@@ -200,7 +198,7 @@ void ShowHelp(HelpState& s) {
             p.top = std::max(1, std::min(p.top + s.pageRows, p.Count() - s.pageRows + 1));
             DrawLines(s, p);
             break;
-          case kScanAltF1:
+          case KeyScan(key::AltF1):
             if (s.currentTopic != kHelpTopicOfHelp) {
               s.previousTopic = s.currentTopic;
               s.currentTopic = kHelpTopicOfHelp;
@@ -209,7 +207,7 @@ void ShowHelp(HelpState& s) {
             }
             nextTopic = true;
             break;
-          case kScanShiftF1:
+          case KeyScan(key::ShiftF1):
             std::swap(s.currentTopic, s.previousTopic);
             nextTopic = true;
             break;
