@@ -19,8 +19,8 @@ constexpr KeyCode TranslatedChar(std::uint8_t ch) {
     case 5: return 0x4800;   // ^E Up
     case 6: return 0x7400;   // ^F Ctrl-Right
     case 7: return 0x5300;   // ^G Del
-    case 8: return 0x0800;   // Backspace
-    case 9: return 0x0900;   // Tab
+    case 8: return kTranslatedBackspace;
+    case 9: return kTranslatedTab;
     case 18: return 0x4900;  // ^R PgUp
     case 19: return 0x4B00;  // ^S Left
     case 20: return 0x8400;  // ^T Ctrl-PgUp

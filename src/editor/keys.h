@@ -19,6 +19,8 @@ struct KeyTranslationImage {
   std::uint8_t table[1024];
 };
 extern const KeyTranslationImage kKeyTranslation;
+// Backspace and Tab as the translation gives them: extended keys of their own.
+constexpr KeyCode kTranslatedBackspace = 0x0800, kTranslatedTab = 0x0900;
 KeyCode TranslateByChar(std::uint8_t ch);
 KeyCode TranslateByScan(std::uint8_t scan);
 

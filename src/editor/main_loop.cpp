@@ -18,24 +18,24 @@ constexpr int kExitCommand = 32;
 // Extended keys that mean the same command in both modes.
 int CommandOfScan(std::uint8_t scan) {
   switch (scan) {
-    case 0x3C: return 16;  // F2
-    case 0x3D: return 14;  // F3
-    case 0x3E: return 15;  // F4
-    case 0x40: return 35;  // F6
-    case 0x49: return 2;   // PgUp
-    case 0x51: return 3;   // PgDn
-    case 0x84: return 17;  // Ctrl-PgUp
-    case 0x76: return 18;  // Ctrl-PgDn
-    case 0x4D: return 4;   // Right
-    case 0x4B: return 5;   // Left
-    case 0x50: return 7;   // Down
-    case 0x48: return 6;   // Up
-    case 0x0F: return 8;   // Shift-Tab
-    case 0x09: return 9;   // Tab
-    case 0x47: return 10;  // Home
-    case 0x4F: return 11;  // End
-    case 0x74: return 37;  // Ctrl-Right
-    case 0x73: return 38;  // Ctrl-Left
+    case KeyScan(key::F2): return 16;
+    case KeyScan(key::F3): return 14;
+    case KeyScan(key::F4): return 15;
+    case KeyScan(key::F6): return 35;
+    case KeyScan(key::PgUp): return 2;
+    case KeyScan(key::PgDn): return 3;
+    case KeyScan(key::CtrlPgUp): return 17;
+    case KeyScan(key::CtrlPgDn): return 18;
+    case KeyScan(key::Right): return 4;
+    case KeyScan(key::Left): return 5;
+    case KeyScan(key::Down): return 7;
+    case KeyScan(key::Up): return 6;
+    case KeyScan(key::ShiftTab): return 8;
+    case KeyScan(kTranslatedTab): return 9;
+    case KeyScan(key::Home): return 10;
+    case KeyScan(key::End): return 11;
+    case KeyScan(key::CtrlRight): return 37;
+    case KeyScan(key::CtrlLeft): return 38;
     default: return -1;
   }
 }
@@ -106,13 +106,13 @@ KeyOutcome HandleKey(EditorState& s, KeyCode key) {
     ShowMode(s, true);
   } else if (c != 0) {
     // Control characters without a binding are ignored in EDIT mode.
-  } else if (scan == 0x08) {
+  } else if (scan == KeyScan(kTranslatedBackspace)) {
     DispatchCommand(s, 20, 0);
-  } else if (scan == 0x52) {
+  } else if (scan == KeyScan(key::Ins)) {
     ToggleInsertMode(s);
-  } else if (scan == 0x53) {
+  } else if (scan == KeyScan(key::Del)) {
     DispatchCommand(s, 19, 0);
-  } else if (scan == 0xA6) {
+  } else if (scan == 0xA6) {  // ^Y
     DispatchCommand(s, 21, 0);
   } else if (const int command = CommandOfAltScan(scan); command >= 0) {
     DispatchCommand(s, command, 0);

@@ -25,8 +25,6 @@ constexpr char kBottomMiddle[] =
 
 constexpr int kHelpTopicOfHelp = 28;
 
-// Tab as the key translation gives it: an extended key of its own.
-constexpr std::uint8_t kScanTabTranslated = 0x09;
 
 // One topic on screen.
 struct Page {
@@ -150,7 +148,7 @@ void ShowHelp(HelpState& s) {
         Beep(s);
       } else {
         switch (scan) {
-          case kScanTabTranslated:
+          case KeyScan(kTranslatedTab):
           case KeyScan(key::Right):
           case KeyScan(key::CtrlRight):
             step = 1;

@@ -69,12 +69,14 @@ int EntryForm(ScreenState& s, bool open, std::string_view text1, std::string_vie
     const std::uint8_t c = KeyChar(k), scan = KeyScan(k);
     if (c == 27) return -1;
     if (c == 0 && (scan == KeyScan(key::F10) || scan == KeyScan(key::CtrlLeft))) return mask;
-    const bool back = c == 0 && (scan == 15 || scan == 75);
-    const bool forward = (c == 0 && (scan == 9 || scan == 77)) || c == 13;
+    const bool back = c == 0 && (scan == KeyScan(key::ShiftTab) || scan == KeyScan(key::Left));
+    const bool forward =
+        (c == 0 && (scan == KeyScan(kTranslatedTab) || scan == KeyScan(key::Right))) || c == 13;
     if (back || forward) {
       scr.SetWinAttrs(f.column, f.row, f.width, normal);
       current = back ? (current == 1 ? 12 : current - 1) : (current == 12 ? 1 : current + 1);
-    } else if (c == 0 && (scan == 48 || scan == 118)) {
+    } else if (c == 0 && (scan == LetterScanCode('B') || scan == KeyScan(key::CtrlPgDn))) {
+      // Alt-B, or ^B, which the translation makes Ctrl-PgDn
       const int bit = 1 << (current - 1);
       mask ^= bit;
       const std::string shown = (mask & bit) ? FieldText(sources[f.source - 1], f)
