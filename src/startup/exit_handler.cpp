@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "startup/startup.h"
+
 namespace drx {
 
 void ReportText::Add(std::string_view text) {
@@ -41,8 +43,9 @@ void AddFailureReport(ReportText& out, int errorNumber, std::uint32_t address) {
   out.Add(" Your .FON file is ok, but DRX is not saving your changes.\n");
   out.Add(" Please report the circumstances to Jory, along with this info:\n");
   out.Add("\n");
-  // The character 0xE1 of the PC character set, as its UTF-8 glyph.
-  out.Add("     DRX 4.2\xC3\x9F 5-13-90\n");
+  out.Add("     ");
+  out.Add(kVersionLine);
+  out.Add("\n");
   out.Add("     ExitCode = ");
   out.Decimal(static_cast<std::uint64_t>(static_cast<unsigned>(errorNumber)));
   out.Add("\n     ErrorAddr = ");

@@ -24,6 +24,7 @@
 
 namespace drx {
 
+// The character 0xE1 of the PC character set, as its UTF-8 glyph.
 const char kVersionLine[] = "DRX 4.2\xC3\x9F 5-13-90";
 
 namespace {
