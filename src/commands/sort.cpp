@@ -5,7 +5,6 @@
 #include "editor/cursor.h"
 #include "editor/marks.h"
 #include "editor/undo.h"
-#include "screen/prompts.h"
 #include "screen/sort_dialog.h"
 
 namespace drx {
@@ -152,12 +151,9 @@ void SortMarkedBlock(CommandsState& s) {
   const int start = fon.markStart;
   const int end = fon.markEnd;
   const int perPage = s.entriesPerPage;
-  bool byPage = false;
-  if (start % perPage == 1 && end % perPage == 0 && end - start > 9) {
-    const char answer = AskPageOrBlock(s);
-    if (answer == 27) return;
-    byPage = answer == 'P';
-  }
+  const char scope = PageOrBlockScope(s, start, end);
+  if (scope == 27) return;
+  const bool byPage = scope == 'P';
 
   PushUndoBackup(s, start, end);
   SortingNotice(s, true);

@@ -6,7 +6,6 @@
 #include "editor/marks.h"
 #include "editor/undo.h"
 #include "platform/control.h"
-#include "screen/prompts.h"
 
 namespace drx {
 
@@ -175,12 +174,8 @@ void PackBlock(EditorState& s) {
     return;
   }
   const int start = fon.markStart, end = fon.markEnd, perPage = s.entriesPerPage;
-  const bool wholePages = start % perPage == 1 && end % perPage == 0;
-  char scope = 'B';
-  if (wholePages && end - start > 9) {
-    scope = AskPageOrBlock(s);
-    if (scope != 'P' && scope != 'B') return;
-  }
+  const char scope = PageOrBlockScope(s, start, end);
+  if (scope == 27) return;
   PushUndoBackup(s, start, end);
   if (scope == 'P') {
     for (int p = start; p < end; p += perPage) GatherEmpties(s, p, p + perPage - 1);

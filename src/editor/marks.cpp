@@ -5,6 +5,7 @@
 #include "editor/cursor.h"
 #include "platform/control.h"
 #include "screen/main_screen.h"
+#include "screen/prompts.h"
 
 namespace drx {
 
@@ -96,6 +97,12 @@ bool RangesOverlap(int a, int b, int c, int d) {
   c = std::min(c, kEntries);
   d = std::min(d, kEntries);
   return std::max(a, c) <= std::min(b, d);
+}
+
+char PageOrBlockScope(EditorState& s, int first, int last) {
+  const int perPage = s.entriesPerPage;
+  const bool wholePages = first % perPage == 1 && last % perPage == 0;
+  return wholePages && last - first > 9 ? AskPageOrBlock(s) : 'B';
 }
 
 bool PageShows(const EditorState& s, int first, int last) {
