@@ -59,7 +59,7 @@ void DuplicateFields(CommandsState& s) {
       CopyBytes(source, line, field.first, field.width);
       // The stored date number goes with its text, so that the date saved
       // is the one shown.
-      if (field.bit == kLastCallBit) CopyBytes(source, line, el::kStoredDay, 2);
+      if (field.bit == kLastCallBit) SetStoredDay(line, StoredDay(source));
     }
   }
   if (PageShows(s, first, last)) RedrawPage(s);

@@ -24,7 +24,7 @@ void CopyText(EntryLine& to, const EntryLine& from, int length = kWholeLength) {
 // date number the load kept goes with it, since the text alone cannot tell
 // 1905 from 2005 when the entry is saved.
 void CopyStoredDay(EntryLine& to, const EntryLine& from) {
-  std::copy_n(from.bytes.begin() + el::kStoredDay, 2, to.bytes.begin() + el::kStoredDay);
+  SetStoredDay(to, StoredDay(from));
 }
 
 std::uint8_t U8(int v) { return static_cast<std::uint8_t>(v); }
