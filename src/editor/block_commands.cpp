@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "directory/directory.h"
 #include "editor/cursor.h"
 #include "editor/marks.h"
 #include "editor/undo.h"
