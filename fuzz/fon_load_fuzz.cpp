@@ -3,9 +3,6 @@
 // and reach a fixed point after one round.
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 
 #include "directory/directory.h"
@@ -15,22 +12,9 @@
 namespace drx::fuzz {
 namespace {
 
-namespace fs = std::filesystem;
-
 struct Rig {
-  Rig() {
-    std::random_device random;
-    dir = fs::temp_directory_path() / ("drx-fuzz-fon-" + std::to_string(random()));
-    fs::create_directories(dir);
-    files.currentDir = dir.string();
-    files.useRealEnvironment = false;
-    files.programDirOverride = (dir / "bin").string();
-  }
-  ~Rig() {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-  }
-  fs::path dir;
+  Rig() { folder.Root(files); }
+  ScratchFolder folder{"drx-fuzz-fon-"};
   ScriptedTerminal terminal;
   FakeClock clock;
   HostDosFiles files;
@@ -129,10 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace drx::fuzz;
   static Rig rig;
   const std::vector<std::uint8_t> image = Cyclic(data, size, kFonFileSize);
-  {
-    std::ofstream out(rig.dir / "KOLTER.FON", std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-  }
+  rig.folder.Write("KOLTER.FON", image.data(), image.size());
   const std::string_view picture = size % 2 ? "yyyy/mm/dd" : "mm-dd-yy";
   rig.s.config.dateFormat.Assign(picture);
   FUZZ_CHECK(LoadDirectory(rig.s, "KOLTER.FON", true));

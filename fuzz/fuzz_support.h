@@ -1,14 +1,21 @@
 #pragma once
 // What every fuzz target shares: a check that stops the run with the reason
-// (libFuzzer then keeps the input that broke it), and a reader that takes
-// the fuzzer's bytes as a stream of small decisions.
+// (libFuzzer then keeps the input that broke it), a reader that takes the
+// fuzzer's bytes as a stream of small decisions, and a scratch folder for
+// the targets that read files.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/dos_files.h"
 
 #define FUZZ_CHECK(cond)                                                              \
   do {                                                                                \
@@ -50,5 +57,35 @@ inline std::vector<std::uint8_t> Cyclic(const std::uint8_t* data, std::size_t si
   for (std::size_t i = 0; i < n; ++i) out[i] = data[i % size];
   return out;
 }
+
+// A folder of its own under the system's temporary directory, removed at
+// the end.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(std::string_view prefix) {
+    std::random_device random;
+    dir = std::filesystem::temp_directory_path() / (std::string(prefix) + std::to_string(random()));
+    std::filesystem::create_directories(dir);
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  // Roots the file layer here, away from the real environment.
+  void Root(HostDosFiles& files) const {
+    files.currentDir = dir.string();
+    files.useRealEnvironment = false;
+    files.programDirOverride = (dir / "bin").string();
+  }
+  void Write(const std::string& name, const void* bytes, std::size_t size) const {
+    std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+  }
+
+  std::filesystem::path dir;
+};
 
 }  // namespace drx::fuzz

@@ -1,9 +1,6 @@
 // A DRX.HLP of any bytes: every topic reads within its limits, the labels
 // lay out inside the label row, and the viewer, driven by any keys, leaves
 // no window up and nothing of itself on the screen.
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 
 #include "fuzz_support.h"
@@ -15,21 +12,6 @@
 
 namespace drx::fuzz {
 namespace {
-
-namespace fs = std::filesystem;
-
-struct Folder {
-  Folder() {
-    std::random_device random;
-    dir = fs::temp_directory_path() / ("drx-fuzz-help-" + std::to_string(random()));
-    fs::create_directories(dir);
-  }
-  ~Folder() {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-  }
-  fs::path dir;
-};
 
 void CheckTopic(const HelpTopicText& t) {
   FUZZ_CHECK(t.title.size() <= static_cast<std::size_t>(kHelpTitleWidth));
@@ -56,24 +38,19 @@ void CheckTopic(const HelpTopicText& t) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace drx;
   using namespace drx::fuzz;
-  static Folder folder;
+  static ScratchFolder folder("drx-fuzz-help-");
   // The first byte tells how many of the following bytes are keys for the
   // viewer; the rest is the file.
   Input in(data, size);
   const int topic = in.Below(33);
   const std::string keys = in.Bytes(in.Byte());
   const std::string file = in.Bytes(in.Left());
-  {
-    std::ofstream out(folder.dir / "DRX.HLP", std::ios::binary | std::ios::trunc);
-    out.write(file.data(), static_cast<std::streamsize>(file.size()));
-  }
+  folder.Write("DRX.HLP", file.data(), file.size());
 
   ScriptedTerminal terminal;
   FakeClock clock;
   HostDosFiles files;
-  files.currentDir = folder.dir.string();
-  files.useRealEnvironment = false;
-  files.programDirOverride = (folder.dir / "bin").string();
+  folder.Root(files);
   Heap heap(1u << 20);
   HelpState s(PlatformHost{&terminal, &clock, &files, &heap});
   ScreenSetup(s);
