@@ -78,42 +78,32 @@ TEST(Duplicate, F10AtOnceCopiesEveryFieldButNotNumbersMarksOrCarriedBytes) {
   EXPECT_TRUE(r.messages.empty());
 }
 
-TEST(Duplicate, LineSettingsOnly) {
-  DuplicateRig r;
-  r.Mark(1, 12);
-  r.CursorOn(4);
-  const auto before = r.s.Current().lines;
-  // Omit Name and Number, keep the four line settings, omit the rest.
-  r.Duplicate("{Alt-b}{Alt-b}{Tab}{Tab}{Tab}{Tab}{Alt-b}{Alt-b}{Alt-b}{Alt-b}{Alt-b}{Alt-b}{F10}");
-  ExpectCopy(r, before, 4, 1, 12, 0x004 | 0x008 | 0x010 | 0x020);
-}
-
-TEST(Duplicate, LastCallLeftOutKeepsTheStoredDate) {
-  DuplicateRig r;
-  r.Mark(2, 3);
-  r.CursorOn(7);
-  const auto before = r.s.Current().lines;
-  r.Duplicate("{Tab}{Tab}{Tab}{Tab}{Tab}{Tab}{Tab}{Tab}{Alt-b}{F10}");
-  ExpectCopy(r, before, 7, 2, 3, 0x0FFF & ~0x100);
-}
-
-TEST(Duplicate, CursorEntryInsideTheBlockStaysAsItWas) {
-  DuplicateRig r;
-  r.Mark(5, 8);
-  r.CursorOn(6);
-  const auto before = r.s.Current().lines;
-  r.Duplicate("{F10}");
-  ExpectCopy(r, before, 6, 5, 8, 0x0FFF);
-  EXPECT_EQ(r.Entry(6).bytes, before[5].bytes);
-}
-
-TEST(Duplicate, OneEntryBlockIsAccepted) {
-  DuplicateRig r;
-  r.Mark(11, 11);
-  r.CursorOn(2);
-  const auto before = r.s.Current().lines;
-  r.Duplicate("{F10}");
-  ExpectCopy(r, before, 2, 11, 11, 0x0FFF);
+TEST(Duplicate, TheChosenFieldsOfTheCursorEntryGoOverTheBlock) {
+  const struct {
+    const char* what;
+    int first, last, cursor;
+    const char* keys;
+    int mask;
+  } cases[] = {
+      // Omit Name and Number, keep the four line settings, omit the rest.
+      {"line settings only", 1, 12, 4,
+       "{Alt-b}{Alt-b}{Tab}{Tab}{Tab}{Tab}{Alt-b}{Alt-b}{Alt-b}{Alt-b}{Alt-b}{Alt-b}{F10}",
+       0x004 | 0x008 | 0x010 | 0x020},
+      {"last call left out keeps the stored date", 2, 3, 7,
+       "{Tab}{Tab}{Tab}{Tab}{Tab}{Tab}{Tab}{Tab}{Alt-b}{F10}", 0x0FFF & ~0x100},
+      {"cursor entry inside the block", 5, 8, 6, "{F10}", 0x0FFF},
+      {"one-entry block", 11, 11, 2, "{F10}", 0x0FFF},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DuplicateRig r;
+    r.Mark(c.first, c.last);
+    r.CursorOn(c.cursor);
+    const auto before = r.s.Current().lines;
+    r.Duplicate(c.keys);
+    ExpectCopy(r, before, c.cursor, c.first, c.last, c.mask);
+    EXPECT_EQ(r.Entry(c.cursor).bytes, before[c.cursor - 1].bytes);  // the source stays as it was
+  }
 }
 
 TEST(Duplicate, RefusalsChangeNothing) {
