@@ -18,10 +18,10 @@ void Show(DirectoryState& s, int number) {
 
 // Two names of one file (a relative and an absolute name, a link) are the
 // same directory as surely as two equal names are.
-bool SameFile(const FonBuffer& other, std::string_view name, const FileInfo* identity) {
+bool SameFile(const FonBuffer& other, std::string_view name, const FileInfo& identity) {
   if (other.fullName.View() == name) return true;
-  return identity && other.fileInode != 0 && identity->inode == other.fileInode &&
-         identity->device == other.fileDevice;
+  return other.fileInode != 0 && identity.inode == other.fileInode &&
+         identity.device == other.fileDevice;
 }
 
 }  // namespace
@@ -90,9 +90,11 @@ bool LoadDirectory(DirectoryState& s, std::string_view givenName, bool intoFirst
     name = dir + name;
   }
   std::int32_t size = 0;
+  FileInfo info;  // a whole directory's size means this holds its identity too
   // A name too long to keep could not be saved under the name it was read
   // from, so it counts as not found.
-  if (!LocateFile(s, "", name, size) || name.size() > decltype(FonBuffer::fullName)::Capacity()) {
+  if (!LocateFile(s, "", name, size, &info) ||
+      name.size() > decltype(FonBuffer::fullName)::Capacity()) {
     Show(s, 22);
     return false;
   }
@@ -100,10 +102,8 @@ bool LoadDirectory(DirectoryState& s, std::string_view givenName, bool intoFirst
     Show(s, 1);
     return false;
   }
-  FileInfo info;
-  const bool identityKnown = s.files.Probe(name, &info) == 0;
   const FonBuffer* other = s.currentFon == s.firstFon ? s.secondFon : s.firstFon;
-  if (other && SameFile(*other, name, identityKnown ? &info : nullptr)) {
+  if (other && SameFile(*other, name, info)) {
     Show(s, 35);
     return false;
   }
@@ -182,8 +182,8 @@ bool LoadDirectory(DirectoryState& s, std::string_view givenName, bool intoFirst
   fon.fullName.Assign(name);
   fon.displayName.Assign(MakeDisplayName(name));
   fon.fileAttr = attr;
-  fon.fileDevice = identityKnown ? info.device : 0;
-  fon.fileInode = identityKnown ? info.inode : 0;
+  fon.fileDevice = info.device;
+  fon.fileInode = info.inode;
 
   // Downwards, so that reading in place a line never covers a record not yet
   // converted.

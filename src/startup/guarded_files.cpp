@@ -96,7 +96,8 @@ std::int32_t FileSizeOf(FilesState& s, std::string_view name) {
   return ClampSize(info.size);
 }
 
-bool LocateFile(FilesState& s, std::string_view directory, std::string& name, std::int32_t& size) {
+bool LocateFile(FilesState& s, std::string_view directory, std::string& name, std::int32_t& size,
+                FileInfo* found) {
   std::vector<std::string> places;
   places.push_back(directory.empty() ? name : JoinDirectory(directory, name));
   if (!directory.empty()) places.push_back(name);
@@ -123,6 +124,7 @@ bool LocateFile(FilesState& s, std::string_view directory, std::string& name, st
     if (status == 0) {
       name = info.realName;
       size = ClampSize(info.size);
+      if (found) *found = info;
     } else {
       name = place;
       size = -static_cast<std::int32_t>(status);

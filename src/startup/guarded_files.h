@@ -45,9 +45,10 @@ std::int32_t FileSizeOf(FilesState& s, std::string_view name);
 // Finds a file: directory + name, then the name as it stands, then in the
 // program's own directory and along PATH (":"-separated), each only for a
 // name without a directory part. On success name becomes the full name found
-// (real spelling) and size its size (or -IoStatus if the size query failed).
+// (real spelling) and size its size (or -IoStatus if the size query failed);
+// found, when given, receives what that query gave.
 bool LocateFile(FilesState& s, std::string_view directory, std::string& name,
-                std::int32_t& size);
+                std::int32_t& size, FileInfo* found = nullptr);
 
 // Opens (or with create, creates anew) a file. attr receives the attribute
 // word the file had (0 for a new file). A missing file is created only with
