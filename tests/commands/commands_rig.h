@@ -51,10 +51,10 @@ inline ::testing::AssertionResult SameImage(const std::string& a, const std::str
 class TappedTerminal : public ScriptedTerminal {
  public:
   using ScriptedTerminal::ScriptedTerminal;
-  std::function<void()> onByte;
+  std::function<void(std::uint8_t)> onByte;
   int ReadByte(int timeoutMs) override {
     const int b = ScriptedTerminal::ReadByte(timeoutMs);
-    if (b >= 0 && onByte) onByte();
+    if (b >= 0 && onByte) onByte(static_cast<std::uint8_t>(b));
     return b;
   }
 };
@@ -127,7 +127,7 @@ struct CommandsRig {
     SetUpCommandsLayer(s, messages, codes);
     InstallEditorCommands(s);
     InstallDirectoryCommands(s);
-    terminal.onByte = [this] {
+    terminal.onByte = [this](std::uint8_t) {
       if (std::string question = QuestionShown(s); !question.empty()) asked.push_back(question);
     };
   }

@@ -46,19 +46,6 @@ class SizedDisk : public SmallDisk {
   }
 };
 
-// A terminal that notes which erase question each answer was given to.
-class AnsweringTerminal : public ScriptedTerminal {
- public:
-  using ScriptedTerminal::ScriptedTerminal;
-  std::function<std::string()> question;  // the question on screen, "" if none
-  std::vector<std::pair<std::string, char>> answers;
-  int ReadByte(int timeoutMs) override {
-    const int b = ScriptedTerminal::ReadByte(timeoutMs);
-    if (b >= 0 && question) answers.emplace_back(question(), static_cast<char>(b));
-    return b;
-  }
-};
-
 struct Scenario {
   const char* what;
   bool baq;            // an older backup beside the .FON
@@ -81,16 +68,20 @@ struct FaultRig {
         disk(sized),
         s(PlatformHost{&terminal, &host.clock, &disk, &host.heap}) {
     SetUpCommandsLayer(s, messages, codes);
-    terminal.question = [this] { return QuestionShown(s); };
+    // Which question each answer was given to ("" for none).
+    terminal.onByte = [this](std::uint8_t b) {
+      answers.emplace_back(QuestionShown(s), static_cast<char>(b));
+    };
   }
 
   FakeHost host;
-  AnsweringTerminal terminal;
+  TappedTerminal terminal;
   SizedDisk sized;
   FaultyDosFiles disk;
   CommandsState s;
   std::vector<int> messages;
   std::vector<unsigned> codes;
+  std::vector<std::pair<std::string, char>> answers;
 
   std::string Path(const char* ext) const { return (host.dir.path() / ("KOLTER." + std::string(ext))).string(); }
   bool Exists(const char* ext) const { return fs::exists(fs::symlink_status(Path(ext))); }
@@ -198,7 +189,7 @@ SaveRun Save(const Scenario& c, const Fault* fault, const std::string& policy) {
   }
   run.messages = r.messages;
   run.codes = r.codes;
-  run.answers = r.terminal.answers;
+  run.answers = r.answers;
   run.log = r.disk.log;
   if (fault && !fault->shortWrite) {
     int n = 0;
