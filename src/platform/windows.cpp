@@ -89,20 +89,7 @@ void DrawBox(TextScreen& screen, const Window& w, const Rect& r, const FrameChar
   const int width = r.x2 - r.x1 + 1;
   if (width <= 0 || r.y2 < r.y1) return;
   for (int row = r.y1; row <= r.y2; ++row) screen.Fill(r.x1, row, width, ' ', w.bodyAttr);
-  if (!w.framed) return;
-  const std::uint8_t a = w.frameAttr;
-  for (int col = r.x1 + 1; col < r.x2; ++col) {
-    screen.Put(col, r.y1, fc.horizontal, a);
-    screen.Put(col, r.y2, fc.horizontal, a);
-  }
-  for (int row = r.y1 + 1; row < r.y2; ++row) {
-    screen.Put(r.x1, row, fc.vertical, a);
-    screen.Put(r.x2, row, fc.vertical, a);
-  }
-  screen.Put(r.x1, r.y1, fc.upperLeft, a);
-  screen.Put(r.x2, r.y1, fc.upperRight, a);
-  screen.Put(r.x1, r.y2, fc.lowerLeft, a);
-  screen.Put(r.x2, r.y2, fc.lowerRight, a);
+  if (w.framed) DrawFrameLines(screen, r, fc, w.frameAttr);
 }
 
 void DrawTitle(TextScreen& screen, const Window& w) {
@@ -217,6 +204,21 @@ bool EnsureCapacity(PlatformState& s, Window& w, std::size_t cells) {
 }
 
 }  // namespace
+
+void DrawFrameLines(TextScreen& screen, const Rect& r, const FrameChars& fc, std::uint8_t attr) {
+  for (int col = r.x1 + 1; col < r.x2; ++col) {
+    screen.Put(col, r.y1, fc.horizontal, attr);
+    screen.Put(col, r.y2, fc.horizontal, attr);
+  }
+  for (int row = r.y1 + 1; row < r.y2; ++row) {
+    screen.Put(r.x1, row, fc.vertical, attr);
+    screen.Put(r.x2, row, fc.vertical, attr);
+  }
+  screen.Put(r.x1, r.y1, fc.upperLeft, attr);
+  screen.Put(r.x2, r.y1, fc.upperRight, attr);
+  screen.Put(r.x1, r.y2, fc.lowerLeft, attr);
+  screen.Put(r.x2, r.y2, fc.lowerRight, attr);
+}
 
 Window* CreateWindow(PlatformState& s, Rect frame, std::uint8_t bodyAttr, std::uint8_t frameAttr,
                      std::uint8_t titleAttr, std::string_view title) {

@@ -52,6 +52,10 @@ struct Window {
   Rect Inside() const { return {frame.x1 + 1, frame.y1 + 1, frame.x2 - 1, frame.y2 - 1}; }
 };
 
+// Draws the outline of a box over r in the frame characters; the inside is
+// left as it is.
+void DrawFrameLines(TextScreen& screen, const Rect& r, const FrameChars& fc, std::uint8_t attr);
+
 // Creates a window (not shown). Its save area comes from the heap; nullptr
 // when the heap cannot give it.
 Window* CreateWindow(PlatformState& s, Rect frame, std::uint8_t bodyAttr,

@@ -59,19 +59,9 @@ constexpr int kUndoCountColumn = 70;  // just after " - Undo "
 std::uint8_t Colour(const ScreenState& s, int slot) { return s.colours[slot]; }
 
 void DrawFrame(ScreenState& s, int bottomRow) {
-  const FrameChars& f = s.windowOptions.frame;
   const std::uint8_t attr = Colour(s, FrameColour);
   TextScreen& scr = s.screen;
-  scr.Put(1, 1, f.upperLeft, attr);
-  scr.Fill(2, 1, 78, f.horizontal, attr);
-  scr.Put(80, 1, f.upperRight, attr);
-  for (int row = 2; row < bottomRow; ++row) {
-    scr.Put(1, row, f.vertical, attr);
-    scr.Put(80, row, f.vertical, attr);
-  }
-  scr.Put(1, bottomRow, f.lowerLeft, attr);
-  scr.Fill(2, bottomRow, 78, f.horizontal, attr);
-  scr.Put(80, bottomRow, f.lowerRight, attr);
+  DrawFrameLines(scr, {1, 1, TextScreen::kColumns, bottomRow}, s.windowOptions.frame, attr);
   const int titleColumn = 1 + (80 - static_cast<int>(kTitle.size())) / 2;
   scr.WriteText(titleColumn, 1, kTitle, attr);
 }
