@@ -4,7 +4,6 @@
 // fault-injecting layer, and a way to write help files from a few topics.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <functional>
 #include <string>
 #include <utility>
@@ -66,14 +65,7 @@ struct HelpRig {
   // Each time the program waits for a key and none is left, the next step
   // looks at the screen and types its keys.
   void Then(std::function<void()> look, std::string keys) {
-    steps.push_back({std::move(look), std::move(keys)});
-    host.terminal.onInputEmpty = [this] {
-      if (steps.empty()) return;
-      Step step = std::move(steps.front());
-      steps.pop_front();
-      if (step.look) step.look();
-      host.terminal.Type(step.keys);
-    };
+    steps.Then(std::move(look), std::move(keys));
   }
   void Then(std::string keys) { Then(nullptr, std::move(keys)); }
 
@@ -101,14 +93,10 @@ struct HelpRig {
     return number >= 0 ? number : -2;
   }
 
-  struct Step {
-    std::function<void()> look;
-    std::string keys;
-  };
   FakeHost host;
   FaultyDosFiles disk;
   HelpState s;
-  std::deque<Step> steps;
+  WaitSteps steps{host.terminal};
 };
 
 }  // namespace drx::test

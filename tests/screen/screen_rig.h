@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "screen/main_screen.h"
@@ -45,21 +44,16 @@ struct Rig {
     return true;
   }
 
-  // The next time the program waits for a key and none is left, look at the
-  // screen, then type `keys`.
+  // The next time the program waits for a key and none is left (after the
+  // steps asked for before), look at the screen, then type `keys`.
   void WhenWaiting(std::function<void()> look, std::string keys = "{Esc}") {
-    auto fired = std::make_shared<bool>(false);
-    host.terminal.onInputEmpty = [this, fired, look, keys] {
-      if (*fired) return;
-      *fired = true;
-      look();
-      host.terminal.Type(keys);
-    };
+    steps.Then(std::move(look), std::move(keys));
   }
 
   FakeHost host;
   WatchedClock clock;
   ScreenState s;
+  WaitSteps steps{host.terminal};
 };
 
 }  // namespace drx::test
