@@ -14,13 +14,6 @@ namespace {
 
 constexpr int kSearchLength = 27;
 
-std::string Trim(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
-
 // The byte of the entry lines as the search sees it. The stored date number
 // sits in bytes that the line otherwise leaves blank; its binary value is no
 // text the user could be looking for.
@@ -44,7 +37,8 @@ void FindText(CommandsState& s) {
       EditLine(s, s.screen.cursorCol, s.screen.cursorRow, "", kSearchLength,
                s.colours[PromptColour], s.colours[NormalColour], s.colours[NormalColour],
                s.searchText.View());
-  if (!result.escaped) s.searchText.Assign(Trim(result.text));
+  // The line editor has taken the blanks off both ends.
+  if (!result.escaped) s.searchText.Assign(result.text);
   if (result.escaped || s.searchText.Empty()) {
     SearchTextPrompt(s, false);
     return;
