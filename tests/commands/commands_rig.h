@@ -104,18 +104,17 @@ inline std::string QuestionShown(const ScreenState& s) {
 }
 
 // The commands layer's state set up as start-up does it (screen, windows,
-// page geometry, the heap's shortage hook), its messages recorded with the
-// IoErrorCode of the moment instead of waiting for Esc.
+// page geometry; the state itself lays out the date columns and installs the
+// heap's shortage hook), its messages recorded with the IoErrorCode of the
+// moment instead of waiting for Esc.
 inline void SetUpCommandsLayer(CommandsState& s, std::vector<int>& messages,
                                std::vector<unsigned>& codes) {
   SetUpScreen(s, [](ScreenState& st) { SetColours(st, 0x0F, 0x01); });
   SetPageGeometry(s);
-  LayoutDateColumns(s);
   s.showMessage = [&s, &messages, &codes](int n) {
     messages.push_back(n);
     codes.push_back(s.ioErrorCode);
   };
-  s.heap.shortageHook = [&s](std::size_t size) { return HeapShortageHandler(s, size); };
 }
 
 struct CommandsRig {
