@@ -2,7 +2,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 #include "commands/directories.h"
@@ -286,6 +289,23 @@ TEST(Save, UnchangedDirectoryIsWrittenBackByteForByte) {
   ASSERT_TRUE(SaveDirectory(r.s));
   EXPECT_TRUE(SameImage(r.Read("KOLTER.FON"), image));
   EXPECT_TRUE(SameImage(r.Read("KOLTER.BAQ"), image));
+}
+
+// What DRX saves for a directory loaded and left alone is what fontool
+// builds from fontool's dump of it: the two converters agree byte for byte.
+TEST(Save, UnchangedSampleIsWhatFontoolBuildsFromItsDump) {
+  CommandsRig r;
+  const std::string sample = DRX_BINARY_DIR "/KOLTER.FON";
+  std::ifstream in(sample, std::ios::binary);
+  ASSERT_TRUE(in) << sample;
+  r.Write("KOLTER.FON", std::string(std::istreambuf_iterator<char>(in), {}));
+  const std::string dir = r.host.dir.str();
+  const std::string tool = "'" DRX_BINARY_DIR "/fontool'";
+  ASSERT_EQ(std::system((tool + " dump '" + dir + "/KOLTER.FON' >'" + dir + "/dump.txt'").c_str()), 0);
+  ASSERT_EQ(std::system((tool + " build '" + dir + "/dump.txt' '" + dir + "/BUILT.FON'").c_str()), 0);
+  ASSERT_TRUE(r.Load("KOLTER.FON"));
+  ASSERT_TRUE(SaveDirectory(r.s));
+  EXPECT_TRUE(SameImage(r.Read("KOLTER.FON"), r.Read("BUILT.FON")));
 }
 
 // The real file layer, no fault wrapper in the way.

@@ -1616,8 +1616,9 @@ def duplicate(cfg):
         d.wait("#" * 19, where=(19, 18))
         for _ in range(5):
             d.keys("M-b")
-        s = d.wait("#" * 14, where=(19, 21))
-        expect_text(d, s, 19, 21, "#" * 14 + "  " + "#" * 8 + "    " + "#" * 5 + "  # #")
+        # Wait for the last of the five omissions, not the first: the row is
+        # still being redrawn while the later keys arrive.
+        d.wait("#" * 14 + "  " + "#" * 8 + "    " + "#" * 5 + "  # #", where=(19, 21))
         d.keys("F10")
         s = d.wait(" Duplicate an Entry ", gone=True)
         for n in (2, 3, 4):
