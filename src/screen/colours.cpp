@@ -126,13 +126,13 @@ void OpenWindows(ScreenState& s) {
   const std::uint8_t body = s.colours[PromptColour];
   const std::uint8_t frame = s.colours[FrameColour];
   const std::uint8_t help = s.colours[HelpColour];
-  struct Spec {
+  struct Popup {
     Window** slot;
     Rect rect;
     std::string_view title;
     bool isHelp;
   };
-  const Spec specs[] = {
+  const Popup popups[] = {
       {&s.pageOrBlockWindow, {16, 14, 65, 18}, " Page or Block ", false},
       {&s.findTextWindow, {16, 14, 64, 18}, " Find Text ", false},
       {&s.duplicateWindow, {16, 12, 65, 23}, " Duplicate an Entry ", false},
@@ -145,10 +145,10 @@ void OpenWindows(ScreenState& s) {
       {&s.eraseWindow, {17, 14, 65, 20}, " Erase File ", false},
       {&s.statusWindow, {33, 14, 48, 18}, " Status ", false},
   };
-  for (const Spec& spec : specs) {
-    *spec.slot = spec.isHelp ? CreateWindow(s, spec.rect, help, help, help, spec.title)
-                             : CreateWindow(s, spec.rect, body, frame, frame, spec.title);
-    if (*spec.slot == nullptr) {
+  for (const Popup& popup : popups) {
+    *popup.slot = popup.isHelp ? CreateWindow(s, popup.rect, help, help, help, popup.title)
+                               : CreateWindow(s, popup.rect, body, frame, frame, popup.title);
+    if (*popup.slot == nullptr) {
       ShowMessage(s, 7);
       return;
     }
