@@ -84,6 +84,9 @@ void Beep(KeysState& s) {
   if (s.config.soundOff) return;
   s.Present();
   s.terminal.Bell();
+  // With keys already typed ahead the tone's length is not waited out: a
+  // paste refused key by key would otherwise take minutes to go through.
+  if (!s.pendingKeys.empty() || s.terminal.InputWaiting()) return;
   s.Delay(125);
 }
 

@@ -543,6 +543,12 @@ bool AnsiTerminal::TakeResized() {
 
 void AnsiTerminal::Bell() { Write("\a"); }
 
+bool AnsiTerminal::InputWaiting() {
+  if (!gActive || gInFd < 0) return false;
+  pollfd p{gInFd, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
 bool AnsiTerminal::HangupPending() { return gSignal != 0; }
 int AnsiTerminal::PendingSignal() { return gSignal; }
 

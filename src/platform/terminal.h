@@ -37,6 +37,8 @@ class Terminal {
   virtual bool TakeResized() = 0;
   // The speaker: BEL for a real terminal.
   virtual void Bell() = 0;
+  // Input has arrived that nobody has read yet (type-ahead).
+  virtual bool InputWaiting() { return false; }
   virtual TerminalFeatures Features() { return {}; }
 };
 
@@ -77,6 +79,7 @@ class ScriptedTerminal : public Terminal {
   int Columns() override { return columns; }
   bool TakeResized() override;
   void Bell() override { ++bells; }
+  bool InputWaiting() override { return !input.empty() && !input.front().pause; }
   TerminalFeatures Features() override { return features; }
 
  private:
@@ -108,6 +111,7 @@ class AnsiTerminal : public Terminal {
   int Columns() override;
   bool TakeResized() override;
   void Bell() override;
+  bool InputWaiting() override;
   // From TERM and TMUX, as the terminal's description would say.
   TerminalFeatures Features() override { return features_; }
   static TerminalFeatures FeaturesFor(std::string_view term, bool insideTmux);

@@ -96,9 +96,16 @@ TEST_F(ReadKeyTest, BeepRingsAndWaitsUnlessSoundIsOff) {
   EXPECT_EQ(host.terminal.bells, 1);
   EXPECT_EQ(host.clock.sleeps, (std::vector<int>{125}));
 
+  // Keys typed ahead: the bell rings, the tone is not waited out.
+  host.terminal.Type("abc");
+  Beep(s);
+  EXPECT_EQ(host.terminal.bells, 2);
+  EXPECT_EQ(host.clock.sleeps, (std::vector<int>{125}));
+  host.terminal.input.clear();
+
   s.config.soundOff = true;
   Beep(s);
-  EXPECT_EQ(host.terminal.bells, 1);
+  EXPECT_EQ(host.terminal.bells, 2);
   EXPECT_EQ(host.clock.sleeps.size(), 1u);
 }
 
