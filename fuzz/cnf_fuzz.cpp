@@ -27,13 +27,13 @@ bool IsPartLetter(char c) {
 }
 
 // The dates a picture can give back exactly: with two year digits only the
-// hundred years up to now (and not the year 00, which reads as this year).
+// hundred years up to now.
 bool ReadsBack(const CalendarDate& d, std::string_view picture, int currentYear) {
   int yearLetters = 0;
   for (char c : picture) yearLetters += (c | 0x20) == 'y';
   if (yearLetters == 0) return d.year == currentYear;
   if (yearLetters == 4) return true;
-  return d.year % 100 != 0 && d.year <= currentYear && d.year > currentYear - 100;
+  return d.year <= currentYear && d.year > currentYear - 100;
 }
 
 }  // namespace

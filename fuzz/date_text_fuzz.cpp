@@ -42,11 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const DayNumber n = static_cast<DayNumber>(in.Byte() | (in.Byte() << 8));
   const std::string text = in.Bytes(in.Left());
 
-  const DayNumber read = ParseDate(text, picture, currentYear);
-  if (read != kNoDate) {
-    const CalendarDate d = FromDayNumber(read);
-    FUZZ_CHECK(d.year >= 1900 && d.year <= 2078);
-    FUZZ_CHECK(ToDayNumber(d.day, d.month, d.year) == read);
+  for (const bool blankYear : {false, true}) {
+    const DayNumber read = ParseDate(text, picture, currentYear, blankYear);
+    if (read != kNoDate) {
+      const CalendarDate d = FromDayNumber(read);
+      FUZZ_CHECK(d.year >= 1900 && d.year <= 2078);
+      FUZZ_CHECK(ToDayNumber(d.day, d.month, d.year) == read);
+    }
   }
   const std::string shown = FormatDate(n, picture);
   FUZZ_CHECK(shown.size() == picture.size());
@@ -63,9 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (y.count > 0 && (!single(y) || y.length == 3 || y.length == 1)) return 0;
   const CalendarDate date = FromDayNumber(n);
   if (y.count == 0 && date.year != currentYear) return 0;
-  if (y.length == 2 &&
-      (date.year % 100 == 0 || date.year > currentYear || date.year <= currentYear - 100))
-    return 0;
+  if (y.length == 2 && (date.year > currentYear || date.year <= currentYear - 100)) return 0;
   FUZZ_CHECK(ParseDate(shown, picture, currentYear) == n);
   return 0;
 }

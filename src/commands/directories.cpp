@@ -184,6 +184,8 @@ void LoadNewDirectory(CommandsState& s) {
     }
     s.currentFon = kept;
     RestoreCursor(s, *kept);
+    // The load may have given up some of its backups to find room.
+    ShowUndo(s, kept->undoAvailable, kept->undoCount);
     return;
   }
   if (s.currentFon == nullptr) s.currentFon = s.firstFon != nullptr ? s.firstFon : s.secondFon;

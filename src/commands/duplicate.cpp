@@ -59,8 +59,8 @@ void DuplicateFields(CommandsState& s) {
       EntryLine& line = fon.Entry(e);
       CopyBytes(source, line, field.first, field.width);
       // The stored date number goes with its text, so that the date saved
-      // is the one shown.
-      if (field.bit == kLastCallBit) SetStoredDay(line, StoredDay(source));
+      // is the one shown; so does whether its year is only the blank's.
+      if (field.bit == kLastCallBit) CopyDateState(line, source);
     }
   }
   if (PageShows(s, first, last)) RedrawPage(s);

@@ -15,11 +15,12 @@ namespace {
 constexpr int kSearchLength = 27;
 
 // The byte of the entry lines as the search sees it. The stored date number
-// sits in bytes that the line otherwise leaves blank; its binary value is no
-// text the user could be looking for.
+// and the blank-year mark sit in bytes that the line otherwise leaves blank;
+// their binary values are no text the user could be looking for.
 std::uint8_t SearchedByte(const FonBuffer& fon, int offset) {
   const int inLine = offset % kEntryLineSize;
-  if (inLine == el::kStoredDay || inLine == el::kStoredDay + 1) return ' ';
+  if (inLine == el::kStoredDay || inLine == el::kStoredDay + 1 || inLine == el::kBlankYear)
+    return ' ';
   return UpCase437(fon.lines[static_cast<std::size_t>(offset / kEntryLineSize)][inLine]);
 }
 

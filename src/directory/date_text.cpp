@@ -45,8 +45,8 @@ Part ReadPart(std::string_view text, std::string_view picture, char letter) {
   return part;
 }
 
-// A year given with one or two digits: the latest of 19yy and 20yy that the
-// date rule can store and that is not in the future.
+// A year given with one or two digits (00 too): the latest of 19yy and 20yy
+// that the date rule can store and that is not in the future.
 int WindowYear(int yy, int currentYear) {
   const int later = 2000 + yy;
   if (later <= 2078 && later <= currentYear) return later;
@@ -88,14 +88,18 @@ std::string FormatDate(DayNumber n, std::string_view picture) {
   return out;
 }
 
-DayNumber ParseDate(std::string_view text, std::string_view picture, int currentYear) {
+DayNumber ParseDate(std::string_view text, std::string_view picture, int currentYear,
+                    bool blankYear) {
   if (text.size() != picture.size()) return kNoDate;
   const Part month = ReadPart(text, picture, 'm');
   const Part day = ReadPart(text, picture, 'd');
   const Part year = ReadPart(text, picture, 'y');
   int y = year.value;
-  if (y == 0) {
-    // A month and day typed into the blank date mean this year.
+  // A month and day typed into the blank date mean this year. A two-digit
+  // "00" someone typed, or one shown for a 2000 date, is the year 2000; four
+  // zeros can be neither (the first of four year digits takes only 1 or 2).
+  const bool noYear = year.digits == 0 || (y == 0 && (blankYear || year.digits > 2));
+  if (noYear) {
     if (month.value == 0 || day.value == 0) return kNoDate;
     y = currentYear;
   } else if (year.digits <= 2) {

@@ -26,6 +26,13 @@ EntryLine MakeBlankLine(const ConfigSettings& config);
 // The DayNumber the load found for the entry (bytes el::kStoredDay..+1).
 DayNumber StoredDay(const EntryLine& line);
 void SetStoredDay(EntryLine& line, DayNumber day);
+// Whether the year digits of the Last Call text are only the blank date's
+// (byte el::kBlankYear).
+bool YearIsBlank(const EntryLine& line);
+void SetYearIsBlank(EntryLine& line, bool blank);
+// For a command that copies the Last Call text alone: what the line keeps
+// beside that text (the stored day and the blank-year mark) goes with it.
+void CopyDateState(EntryLine& to, const EntryLine& from);
 
 // Normalises a record and lays out its entry line (entry number n).
 // datePicture is DateFormat.

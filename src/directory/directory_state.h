@@ -16,6 +16,10 @@ struct DirectoryState : FilesState {
   FonBuffer* secondFon = nullptr;
   FonBuffer* currentFon = nullptr;
   EntryLine blankLine{};
+  // True while LoadDirectory takes memory: no directory may be current then,
+  // so the heap-shortage handler may also give up the kept directory's
+  // backups.
+  bool loadingDirectory = false;
 
   // Cursor state (the loader resets page, row and column).
   int currentPage = 1;

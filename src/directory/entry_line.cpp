@@ -48,6 +48,12 @@ void PutLengths(EntryLine& line) {
 
 DayNumber StoredDay(const EntryLine& line) { return LoadU16(&line.bytes[el::kStoredDay]); }
 void SetStoredDay(EntryLine& line, DayNumber day) { StoreU16(&line.bytes[el::kStoredDay], day); }
+bool YearIsBlank(const EntryLine& line) { return line[el::kBlankYear] == 1; }
+void SetYearIsBlank(EntryLine& line, bool blank) { line[el::kBlankYear] = blank ? 1 : 0; }
+void CopyDateState(EntryLine& to, const EntryLine& from) {
+  SetStoredDay(to, StoredDay(from));
+  to[el::kBlankYear] = from[el::kBlankYear];
+}
 
 EntryLine RecordToEntryLine(const FonRecord& record, int n, std::string_view datePicture) {
   const std::uint8_t* r = record.bytes.data();

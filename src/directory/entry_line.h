@@ -47,6 +47,11 @@ constexpr int kWord28 = 132, kWord83 = 134, kWord50 = 136, kBytes115 = 138;
 // bytes inside text positions 1-139, so it travels with the entry. The record
 // conversion writes it back while the Last Call text still shows it.
 constexpr int kStoredDay = 141;
+// 1 while the year digits of the Last Call text are the zeros that ^Y put
+// there and nobody has typed over them: those zeros stand for no year at all
+// (a month and day then take this year), where a "00" typed or loaded is 2000.
+// It travels with the entry like the stored day; any other value means no.
+constexpr int kBlankYear = 143;
 // Text positions moved by Move, Exchange, Insert and Pack (1-139), and
 // written by Clear and Kopy (1-112).
 constexpr int kTextFirst = 1, kTextLast = 139, kVisibleLast = 112;

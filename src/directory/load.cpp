@@ -108,6 +108,15 @@ bool LoadDirectory(DirectoryState& s, std::string_view givenName, bool intoFirst
     return false;
   }
 
+  // From here on the load takes memory; a shortage may then be met from the
+  // kept directory's backups too (see HeapShortageHandler).
+  struct LoadingFlag {
+    bool& flag;
+    const bool before;
+    explicit LoadingFlag(bool& f) : flag(f), before(f) { flag = true; }
+    ~LoadingFlag() { flag = before; }
+  } loading(s.loadingDirectory);
+
   FonBuffer*& slot = intoFirstSlot ? s.firstFon : s.secondFon;
   FonBuffer* const slotBefore = slot;
   FonBuffer* created = nullptr;

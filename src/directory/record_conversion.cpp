@@ -86,7 +86,9 @@ FonRecord EntryLineToRecord(const EntryLine& line, std::string_view datePicture,
   const std::string_view dateText = Field(line, el::kLastCall, static_cast<int>(picture.size()));
   const DayNumber stored = StoredDay(line);
   const DayNumber day =
-      dateText == FormatDate(stored, picture) ? stored : ParseDate(dateText, picture, currentYear);
+      dateText == FormatDate(stored, picture)
+          ? stored
+          : ParseDate(dateText, picture, currentYear, YearIsBlank(line));
   StoreU16(&r.bytes[rec::kLastCall], day);
 
   std::string_view total = TrimTrailingBlanks(Field(line, el::kTotal, el::kTotalLen));

@@ -23,10 +23,9 @@ void CopyText(EntryLine& to, const EntryLine& from, int length = kWholeLength) {
 
 // Clear and Kopy write the date text without moving the whole entry; the
 // date number the load kept goes with it, since the text alone cannot tell
-// 1905 from 2005 when the entry is saved.
-void CopyStoredDay(EntryLine& to, const EntryLine& from) {
-  SetStoredDay(to, StoredDay(from));
-}
+// 1905 from 2005 when the entry is saved, and so does whether its year
+// digits are only the blank date's.
+void CopyStoredDay(EntryLine& to, const EntryLine& from) { CopyDateState(to, from); }
 
 std::uint8_t U8(int v) { return static_cast<std::uint8_t>(v); }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "directory/date_text.h"
+#include "directory/directory.h"
 #include "editor/cursor.h"
 #include "editor/keys.h"
 #include "platform/cp437.h"
@@ -66,6 +67,16 @@ bool InDateField(const EditorState& s) {
          s.cursorColumn <= kDateLastColumn;
 }
 
+// A digit typed on a year column gives the year, even a zero typed over the
+// zero the blank date showed there (which stores nothing): from then on the
+// year's zeros are 2000, not "no year yet".
+void NoteDateDigitTyped(EditorState& s, EntryLine& line, int p) {
+  const std::string_view picture = s.config.dateFormat.View();
+  const std::size_t at = static_cast<std::size_t>(p - kDateFirstPos);
+  if (at < picture.size() && (picture[at] == 'y' || picture[at] == 'Y'))
+    SetYearIsBlank(line, false);
+}
+
 }  // namespace
 
 bool InCharSet(int charSet, std::uint8_t ch) {
@@ -109,6 +120,7 @@ void TypeCharacter(EditorState& s, std::uint8_t ch) {
   EntryLine& line = CursorLine(s);
   const int p = info.textPos, e = info.fieldEnd;
   if (line.Text(p) == ch) {
+    if (info.kind == kKindDate) NoteDateDigitTyped(s, line, p);
     CursorRight(s);
     return;
   }
@@ -132,6 +144,7 @@ void TypeCharacter(EditorState& s, std::uint8_t ch) {
         break;
       }
       case kKindDate:
+        NoteDateDigitTyped(s, line, p);
         line.Text(p) = ch;
         RedrawOne(s, ch, c);
         CheckDateField(s);
@@ -152,7 +165,7 @@ void CheckDateField(EditorState& s) {
   const std::size_t used = std::min<std::size_t>(picture.size(), kDateWidth);
   const std::string_view text =
       line.View(6 + kDateFirstPos, static_cast<int>(used));
-  const DayNumber n = ParseDate(text, picture, s.currentYear);
+  const DayNumber n = ParseDate(text, picture, s.currentYear, YearIsBlank(line));
   if (n == kNoDate) {
     if (!std::equal(s.blankDateText.begin(), s.blankDateText.end(), &line.Text(kDateFirstPos))) {
       Beep(s);
@@ -163,6 +176,8 @@ void CheckDateField(EditorState& s) {
   const std::string normal = FormatDate(n, picture);
   const std::size_t count = std::min<std::size_t>(normal.size(), kDateWidth);
   std::memcpy(&line.Text(kDateFirstPos), normal.data(), count);
+  // The year now shows the year the date was read with.
+  SetYearIsBlank(line, false);
   Redraw(s, line, kDateFirstPos, kDateFirstColumn, kDateLastColumn);
 }
 
@@ -199,6 +214,9 @@ void ClearToFieldEnd(EditorState& s) {
   if (InDateField(s)) {
     SetChanged(*s.currentFon);
     std::copy(s.blankDateText.begin(), s.blankDateText.end(), &line.Text(kDateFirstPos));
+    // Its year digits are zeros that nobody typed: a month and day typed
+    // into it take this year.
+    SetYearIsBlank(line, true);
     Redraw(s, line, kDateFirstPos, kDateFirstColumn, kDateLastColumn);
     return;
   }

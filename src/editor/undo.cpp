@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "editor/cursor.h"
 #include "editor/marks.h"
@@ -20,7 +21,9 @@ void DiscardBackup(EditorState& s, FonBuffer& fon, UndoBackup* b) {
   HeapDelete(s.heap, b);
   --fon.undoCount;
   fon.undoAvailable = fon.undoCount != 0;
-  ShowUndo(s, fon.undoAvailable, fon.undoCount);
+  // The Undo row is the current directory's; another one's new count shows
+  // when it is current again.
+  if (&fon == s.currentFon) ShowUndo(s, fon.undoAvailable, fon.undoCount);
 }
 
 void CloseBackup(FonBuffer* fon) {
@@ -122,9 +125,26 @@ void DropOldestBackup(EditorState& s) {
 
 bool HeapShortageHandler(EditorState& s, std::size_t size) {
   if (s.heap.MaxAvail() >= size) return true;
-  while (s.currentFon && s.Current().undoAvailable) {
-    DropOldestBackup(s);
-    if (s.heap.MaxAvail() >= size) return true;
+  // Whose backups may go, oldest first: the current directory's and, while a
+  // load takes memory, the kept directory's after them (until the load is
+  // done no directory may be current, and a directory loaded over has its
+  // backups released anyway).
+  FonBuffer* givers[2] = {s.currentFon, nullptr};
+  if (s.loadingDirectory && s.OtherFon() != s.currentFon) givers[1] = s.OtherFon();
+  // History is given up only for a request it can meet: a refusal that
+  // follows anyway should not cost the user the undo steps as well.
+  std::vector<void*> blocks;
+  for (FonBuffer* fon : givers)
+    for (UndoBackup* b = fon ? fon->oldestBackup : nullptr; b; b = b->next) {
+      blocks.push_back(b);
+      blocks.push_back(b->lines);
+    }
+  if (blocks.empty() || s.heap.MaxAvailAfterRelease(blocks) < size) return false;
+  for (FonBuffer* fon : givers) {
+    while (fon && fon->oldestBackup) {
+      DiscardBackup(s, *fon, fon->oldestBackup);
+      if (s.heap.MaxAvail() >= size) return true;
+    }
   }
   return false;
 }

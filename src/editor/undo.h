@@ -10,7 +10,9 @@ namespace drx {
 bool PushUndoBackup(EditorState& s, int first, int last);
 void UndoLast(EditorState& s);
 void DropOldestBackup(EditorState& s);
-// The heap's shortage hook: gives up the current directory's oldest backups.
+// The heap's shortage hook: gives up the current directory's oldest backups
+// (during a load, then the kept directory's), and only when giving up all of
+// them would meet the request; otherwise it keeps them and the request fails.
 bool HeapShortageHandler(EditorState& s, std::size_t size);
 // Called by the main loop after every command: closes the newest backup's
 // change count (see UndoBackup).

@@ -176,6 +176,29 @@ std::size_t Heap::MemAvail() const { return impl_->freeBytes + (impl_->capacity 
 
 std::size_t Heap::MaxAvail() const { return impl_->LargestFree(); }
 
+std::size_t Heap::MaxAvailAfterRelease(std::span<void* const> blocks) const {
+  const Impl& h = *impl_;
+  // The free list, the blocks as if released, and the untouched top, in
+  // address order; touching runs merge as Release would merge them.
+  std::vector<std::pair<std::size_t, std::size_t>> runs(h.free.begin(), h.free.end());
+  for (void* block : blocks) {
+    if (!block) continue;
+    const auto* p = static_cast<const std::byte*>(block);
+    if (!h.arena || p < h.arena || p >= h.arena + h.capacity) continue;
+    const auto it = h.live.find(static_cast<std::size_t>(p - h.arena));
+    if (it != h.live.end()) runs.emplace_back(it->first, it->second);
+  }
+  runs.emplace_back(h.top, h.capacity - h.top);
+  std::sort(runs.begin(), runs.end());
+  std::size_t largest = 0, runStart = 0, runEnd = 0;
+  for (const auto& [offset, size] : runs) {
+    if (offset > runEnd) runStart = offset;  // a live block lies between
+    runEnd = std::max(runEnd, offset + size);
+    largest = std::max(largest, runEnd - runStart);
+  }
+  return largest;
+}
+
 Heap::Figures Heap::Report() const {
   const Impl& h = *impl_;
   Figures f;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,10 @@ class Heap {
   std::size_t Capacity() const;
   std::size_t MemAvail() const;  // all free bytes (free list plus the untouched top)
   std::size_t MaxAvail() const;  // the largest block that one request can get
+  // The largest block one request could get if the given live blocks were
+  // released as well (null pointers are skipped): lets the shortage hook tell
+  // whether giving memory up would meet a request before it gives anything up.
+  std::size_t MaxAvailAfterRelease(std::span<void* const> blocks) const;
 
   // Called before a request fails; may release memory (undo backups).
   std::function<bool(std::size_t size)> shortageHook;

@@ -12,7 +12,7 @@ std::vector<FonRecord> Named(const std::string& prefix) {
 }
 
 struct TwoRig : CommandsRig {
-  TwoRig() {
+  explicit TwoRig(std::size_t heapBytes = Heap::kDefaultCapacity) : CommandsRig(25, heapBytes) {
     Write("KOLTER.FON", FonBytes(Named("ALPHA ")));
     Write("SECOND.FON", FonBytes(Named("BRAVO ")));
     Write("THIRD.FON", FonBytes(Named("CHARLIE ")));
@@ -153,6 +153,52 @@ TEST(TwoDirectories, FailedLoadIntoTheEmptySlotKeepsTheFirstWhereItWas) {
              }},
             {"W", nullptr}});
   EXPECT_EQ(r.messages, (std::vector<int>{22, 21}));
+}
+
+// The first directory's backups fill a small heap; loading a second one
+// beside it gives up as many of the oldest as the new directory needs. The
+// Undo row shows what is left when the first is current again: after a
+// sWitch, or at once when the load failed after all (a read error).
+TEST(TwoDirectories, ASecondLoadTakesRoomFromTheKeptDirectorysBackups) {
+  for (const bool readFails : {false, true}) {
+    SCOPED_TRACE(readFails ? "read error" : "loaded");
+    TwoRig r(2 * sizeof(FonBuffer) + 60000);
+    FonBuffer* first = r.s.firstFon;
+    const auto undoShown = [&r] { return r.Row(21).substr(69, 5); };
+    const auto undoCount = [&] { return "(" + std::to_string(first->undoCount) + ") "; };
+    std::string clears;
+    for (int i = 0; i < 60; ++i) clears += "C{Down}";
+    int before = 0;
+    r.Script({{clears,
+               [&] {
+                 before = first->undoCount;
+                 ASSERT_LT(r.host.heap.MaxAvail(), sizeof(FonBuffer));
+                 if (readFails) r.disk.FailCall(FileOp::Read, EIO);
+               }},
+              {"LSECOND{Enter}y",
+               [&] {
+                 EXPECT_EQ(r.messages, readFails ? std::vector<int>{24} : std::vector<int>{});
+                 EXPECT_GT(first->undoCount, 0);
+                 EXPECT_LT(first->undoCount, before);
+                 if (readFails) {
+                   EXPECT_EQ(r.Current(), "KOLTER.FON");
+                   EXPECT_EQ(r.Second(), "-");
+                   EXPECT_EQ(undoShown(), undoCount());
+                 } else {
+                   EXPECT_EQ(r.Current(), "SECOND.FON");
+                   EXPECT_EQ(r.Second(), "SECOND.FON");
+                   EXPECT_TRUE(r.Shows("BRAVO 1"));
+                   EXPECT_EQ(undoShown(), "     ");
+                 }
+               }},
+              {readFails ? "" : "W",
+               [&] {
+                 EXPECT_EQ(r.Current(), "KOLTER.FON");
+                 EXPECT_EQ(undoShown(), undoCount());
+               }},
+              {"{^U}", [&] { EXPECT_EQ(undoShown(), undoCount()); }}});
+    EXPECT_TRUE(r.host.heap.CheckConsistent());
+  }
 }
 
 TEST(TwoDirectories, EscAtTheFileNameOrTheKeepQuestionChangesNothing) {

@@ -50,7 +50,6 @@ TEST(ParseDate, UnderSeveralPictures) {
       {"03-01-5 ", "mm-dd-yy", 2026, k1Mar2005},
       {"  05-03-01", "yyyy-mm-dd", 2026, k1Mar2005},
       // A month and day without a year mean this year.
-      {"03-01-00", "mm-dd-yy", 2026, ToDayNumber(1, 3, 2026)},
       {"03-01-  ", "mm-dd-yy", 2026, ToDayNumber(1, 3, 2026)},
       {"03-01", "mm-dd", 2026, ToDayNumber(1, 3, 2026)},
       {"02-29-00", "mm-dd-yy", 2000, 36583},
@@ -70,6 +69,33 @@ TEST(ParseDate, UnderSeveralPictures) {
   for (const Case& c : cases)
     EXPECT_EQ(ParseDate(c.text, c.picture, c.currentYear), c.expected)
         << "'" << c.text << "' as " << c.picture;
+}
+
+// A year of zeros: "00" is a year like the others, 2000 in this century;
+// only the blank date's zeros, which nobody typed, mean no year yet.
+TEST(ParseDate, TheYearZero) {
+  struct Case {
+    const char* text;
+    const char* picture;
+    int currentYear;
+    bool blankYear;
+    DayNumber expected;
+  } cases[] = {
+      {"03-01-00", "mm-dd-yy", 2026, false, 36583},
+      {"03-01-0 ", "mm-dd-yy", 2026, false, 36583},
+      {"03-01-00", "mm-dd-yy", 1990, false, ToDayNumber(1, 3, 1900)},
+      {"03-01-00", "mm-dd-yy", 2026, true, ToDayNumber(1, 3, 2026)},
+      {"03-01-  ", "mm-dd-yy", 2026, true, ToDayNumber(1, 3, 2026)},
+      // The blank mark only concerns zeros: a year given stays as it is.
+      {"03-01-05", "mm-dd-yy", 2026, true, k1Mar2005},
+      {"03-01-0000", "mm-dd-yyyy", 2026, false, ToDayNumber(1, 3, 2026)},
+      {"00-00-00", "mm-dd-yy", 2026, false, kNoDate},
+      {"00-00-00", "mm-dd-yy", 2026, true, kNoDate},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ParseDate(c.text, c.picture, c.currentYear, c.blankYear), c.expected)
+        << "'" << c.text << "' as " << c.picture << " in " << c.currentYear
+        << (c.blankYear ? ", blank year" : "");
 }
 
 TEST(DateText, FourDigitPicturesReadBackEveryStorableValue) {

@@ -11,8 +11,8 @@ import stat
 import subprocess
 import time
 
-from tmux_drx import (BAUD, D, DATABITS, NAME, NUMBER, P, PARITY, PASSWORD, SCRIPT, STOPBITS,
-                      TOTAL, ScenarioFailure, Session, check, glyphs)
+from tmux_drx import (BAUD, D, DATABITS, LASTCALL, NAME, NUMBER, P, PARITY, PASSWORD, SCRIPT,
+                      STOPBITS, TOTAL, ScenarioFailure, Session, check, glyphs)
 
 SKIPPED = "skipped"
 ALL = {}
@@ -554,6 +554,72 @@ def edit_typing(cfg):
         expected = dict(original)
         expected[9] = ["Zed", "555-CALL" + " " * 11, "115200", "7", "E", "2", "MY.SCR", "s3cret",
                        "1999-12-25", "12345", "X", "H", original[9][12]]
+        for n in range(1, 201):
+            check(saved[n] == expected[n], f"entry {n} saved as {saved[n]}, expected {expected[n]}")
+
+
+@scenario
+def year_zero(cfg):
+    """The year 00 is 2000: the day of 03-01-00 edited, 00 typed over 91,
+    both saved as 2000 dates; only a cleared date's untyped zeros take this
+    year."""
+    with session(cfg) as d:
+        original = d.dump()
+        d.started()
+        d.type("r")
+        d.wait("Mode is EDIT   ", where=(64, 3))
+        d.keys("M-o")
+        d.wait(HEADER_OTHER)
+        this_year = time.localtime().tm_year
+        bells = d.bells()
+
+        # Entry 2 (11-03-91): 0 and 0 over the year.
+        goto_entry(d, 2)
+        d.keys("Tab", "Tab")
+        d.wait_cursor(*cursor_at(49, 2))
+        d.keys("Right", "Right", "Right", "Right")
+        d.wait_cursor(*cursor_at(55, 2))
+        d.type("0")
+        d.wait("11-03-01", where=(56, 6))
+        d.type("0")
+        d.wait("11-03-00", where=(56, 6))
+
+        # Entry 5 (01-01-00, 1 January 2000): ^Y, then a month and a day.
+        goto_entry(d, 5)
+        d.keys("Tab", "Tab")
+        d.wait_cursor(*cursor_at(49, 5))
+        d.keys("C-y")
+        d.wait("00-00-00", where=(56, 9))
+        d.keys("Right")
+        d.type("3")  # no day yet: a beep, the cursor stays
+        d.wait_bells(bells + 1)
+        d.keys("Right", "Right")
+        d.wait_cursor(*cursor_at(53, 5))
+        d.type("1")
+        d.wait(f"03-01-{this_year % 100:02d}", where=(56, 9))
+
+        # Entry 20 (03-01-00, 1 March 2000): its day edited.
+        d.keys("NPage")
+        d.wait("Wandering Minstrel BBS", where=(8, 14))
+        goto_entry(d, 10)
+        d.keys("Tab", "Tab")
+        d.wait_cursor(*cursor_at(49, 10))
+        d.wait("03-01-00", where=(56, 14))
+        d.keys("Right", "Right", "Right")
+        d.wait_cursor(*cursor_at(53, 10))
+        d.type("2")
+        d.wait("03-02-00", where=(56, 14))
+        check(d.bells() == bells + 1, "a valid date beeped", d)
+
+        d.esc("Mode is COMMAND", where=(64, 3))
+        exit_saving(d, "y")
+        code = d.wait_exit()
+        check(code == 0, f"exit code {code}")
+        saved = d.dump()
+        expected = {n: list(fields) for n, fields in original.items()}
+        expected[2][LASTCALL] = "2000-11-03"
+        expected[5][LASTCALL] = f"{this_year}-03-01"
+        expected[20][LASTCALL] = "2000-03-02"
         for n in range(1, 201):
             check(saved[n] == expected[n], f"entry {n} saved as {saved[n]}, expected {expected[n]}")
 

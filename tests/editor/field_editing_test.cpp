@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "editor/cursor.h"
 #include "editor/field_editing.h"
@@ -178,6 +179,74 @@ TEST(FieldEditing, DatesAreValidatedDigitByDigit) {
   DispatchCommand(rig.s, 21, 0);  // ^Y anywhere in the date resets all of it
   EXPECT_EQ(Field(rig, kDate, 10), "00-00-00  ");
   EXPECT_EQ(rig.s.cursorColumn, 56);
+}
+
+// What a year of 00 means, as the user meets it: typed or shown for a 2000
+// date it is 2000, as 05 is 2005 and 78 is 1978; only the zeros of a date
+// that was blank and whose year nobody typed stand for this year. The date
+// shown after the keys and the day number the save writes agree.
+TEST(FieldEditing, TheYearRule) {
+  constexpr char kCtrlY = 0x19, kClearEntry = 'C';
+  struct Key {
+    int column;
+    char ch;  // a digit typed at the column, ^Y there, or C for Clear entries
+  };
+  struct Case {
+    const char* what;
+    DayNumber loaded;
+    std::vector<Key> keys;
+    const char* shown;
+    DayNumber saved;
+  };
+  const DayNumber k3Nov1991 = ToDayNumber(3, 11, 1991);
+  const Case cases[] = {
+      {"03-01-00 with its day edited", 36583, {{53, '2'}}, "03-02-00", ToDayNumber(2, 3, 2000)},
+      {"00 typed over the year of 91", k3Nov1991, {{55, '0'}, {56, '0'}}, "11-03-00",
+       ToDayNumber(3, 11, 2000)},
+      {"05 typed over the year", k3Nov1991, {{55, '0'}, {56, '5'}}, "11-03-05",
+       ToDayNumber(3, 11, 2005)},
+      {"78 typed over the year", k3Nov1991, {{55, '7'}, {56, '8'}}, "11-03-78",
+       ToDayNumber(3, 11, 1978)},
+      {"^Y, then 03-01 typed", k3Nov1991, {{55, kCtrlY}, {50, '3'}, {53, '1'}}, "03-01-26",
+       ToDayNumber(1, 3, 2026)},
+      {"^Y on 2000, then 03-01 typed", 36583, {{49, kCtrlY}, {50, '3'}, {53, '1'}}, "03-01-26",
+       ToDayNumber(1, 3, 2026)},
+      {"^Y, 00 typed as the year, then 03-01", k3Nov1991,
+       {{55, kCtrlY}, {55, '0'}, {56, '0'}, {50, '3'}, {53, '1'}}, "03-01-00",
+       ToDayNumber(1, 3, 2000)},
+      {"cleared entry, then 03-01 typed", 36583,
+       {{49, kClearEntry}, {49, '0'}, {50, '3'}, {52, '0'}, {53, '1'}}, "03-01-26",
+       ToDayNumber(1, 3, 2026)},
+      {"no date, then 03-01 typed", kNoDate, {{49, '0'}, {50, '3'}, {52, '0'}, {53, '1'}},
+       "03-01-26", ToDayNumber(1, 3, 2026)},
+      {"no date, 00 typed as the year, then 03-01", kNoDate,
+       {{55, '0'}, {56, '0'}, {49, '0'}, {50, '3'}, {52, '0'}, {53, '1'}}, "03-01-00",
+       ToDayNumber(1, 3, 2000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EditorRig rig;
+    rig.s.currentYear = 2026;
+    FonRecord record = Record("E1");
+    StoreU16(&record.bytes[rec::kLastCall], c.loaded);
+    rig.fon().Entry(1) = RecordToEntryLine(record, 1, "mm-dd-yy");
+    rig.s.columnView = 1;
+    RedrawPage(rig.s);
+    rig.PutCursorOn(1);
+    for (const Key& key : c.keys) {
+      rig.s.cursorColumn = key.column;
+      if (key.ch == kCtrlY)
+        DispatchCommand(rig.s, 21, 0);
+      else if (key.ch == kClearEntry)
+        DispatchCommand(rig.s, 1, 0);
+      else
+        DispatchCommand(rig.s, 0, static_cast<std::uint8_t>(key.ch));
+    }
+    EXPECT_EQ(Field(rig, kDate, 8), c.shown);
+    EXPECT_EQ(rig.ScreenText(5, 49 + 7, 8), c.shown);
+    const FonRecord saved = EntryLineToRecord(rig.fon().Entry(1), "mm-dd-yy", 2026);
+    EXPECT_EQ(LoadU16(&saved.bytes[rec::kLastCall]), c.saved);
+  }
 }
 
 // The second digit of a four-letter year can be typed.

@@ -284,8 +284,9 @@ TEST(Undo, ShortageGivesUpOnlyTheCurrentDirectorysOldestBackups) {
   EXPECT_TRUE(rig.host.heap.CheckConsistent());
 }
 
-// Without memory for its backup a command goes on all the same; there is
-// then nothing to undo and the directory stays changed.
+// Without memory for its backup a command goes on all the same; the older
+// backup, which could not have made room for it, stays, so Undo then brings
+// back that older state and the directory stays changed.
 TEST(Undo, CommandWithoutRoomForItsBackupGoesOn) {
   EditorRig rig(25, sizeof(FonBuffer) + 4096);
   rig.PutCursorOn(3);
@@ -293,11 +294,47 @@ TEST(Undo, CommandWithoutRoomForItsBackupGoesOn) {
   ASSERT_EQ(rig.fon().undoCount, 1);
   rig.Mark(1, 200);
   DispatchCommand(rig.s, kClear, 0);  // a backup of 200 entries cannot be had
-  EXPECT_EQ(rig.fon().undoCount, 0);  // the older one was given up trying
+  EXPECT_EQ(rig.fon().undoCount, 1);
   EXPECT_EQ(rig.Name(150), "");
   DispatchCommand(rig.s, kUndo, 0);
-  EXPECT_EQ(rig.messages, std::vector<int>{11});
+  EXPECT_TRUE(rig.messages.empty());
+  EXPECT_EQ(rig.Names(1, 3), (std::vector<std::string>{"E1", "E2", "E3"}));
+  EXPECT_EQ(rig.Name(150), "");
   EXPECT_TRUE(rig.fon().changed);
+  EXPECT_TRUE(rig.host.heap.CheckConsistent());
+}
+
+// The heap full of the other directory's backups and one backup of this
+// one (a Move): an Exchange of 100 entries needs more than that backup could
+// give back, so it is refused at once and the Move can still be undone.
+TEST(Undo, ShortageThatTheBackupsCannotMeetKeepsThem) {
+  EditorRig rig(25, 2 * sizeof(FonBuffer) + 40000);
+  FonBuffer* first = rig.s.firstFon;
+  FonBuffer* other = rig.NewDirectory(kEntries, "K");
+  ASSERT_NE(other, nullptr);
+  rig.s.secondFon = other;
+  rig.Mark(2, 3);
+  rig.PutCursorOn(6);
+  DispatchCommand(rig.s, kMove, 0);
+  ASSERT_EQ(rig.fon().undoCount, 1);
+  rig.s.currentFon = other;
+  for (int page = 0; rig.host.heap.MaxAvail() > 1000; page = (page + 1) % 20)
+    ASSERT_TRUE(PushUndoBackup(rig.s, page * 10 + 1, page * 10 + 1));
+  const int otherBackups = other->undoCount;
+  rig.s.currentFon = first;
+
+  rig.Mark(1, 100);
+  rig.PutCursorOn(101);
+  DispatchCommand(rig.s, kExchange, 0);
+  EXPECT_EQ(rig.messages, std::vector<int>{8});
+  EXPECT_EQ(rig.Name(101), "E101");
+  EXPECT_EQ(first->undoCount, 1);
+  EXPECT_EQ(other->undoCount, otherBackups);
+  DispatchCommand(rig.s, kUndo, 0);
+  EXPECT_EQ(rig.messages, std::vector<int>{8});
+  EXPECT_EQ(rig.Names(1, 8),
+            (std::vector<std::string>{"E1", "E2", "E3", "E4", "E5", "E6", "E7", "E8"}));
+  EXPECT_EQ(first->undoCount, 0);
   EXPECT_TRUE(rig.host.heap.CheckConsistent());
 }
 

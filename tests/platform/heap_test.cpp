@@ -75,6 +75,47 @@ TEST(Heap, ReleaseMergesWithBothNeighboursAndTheTop) {
   EXPECT_TRUE(heap.CheckConsistent());
 }
 
+// What one request could get if some blocks were released: blocks merge
+// with each other, with holes and with the top, and a live block between
+// them keeps them apart. Nothing is released by asking.
+TEST(Heap, MaxAvailAfterReleaseMergesAsReleaseWould) {
+  Heap heap(1024);
+  std::vector<void*> b;  // eight blocks of 128 fill the arena
+  while (void* p = heap.Allocate(128)) b.push_back(p);
+  ASSERT_EQ(b.size(), 8u);
+  heap.Release(b[2]);  // one hole
+  struct Case {
+    const char* what;
+    std::vector<int> released;  // indexes into b
+    std::size_t expected;
+  };
+  const Case cases[] = {
+      {"nothing", {}, 128},
+      {"one block apart", {5}, 128},
+      {"beside the hole", {1}, 256},
+      {"both sides of the hole", {1, 3}, 384},
+      {"apart from each other", {0, 4}, 128},
+      {"two neighbours, listed out of order", {5, 4}, 256},
+      {"the last block, then the top", {7}, 128},
+      {"down to the hole", {3, 4, 5, 6, 7}, 768},
+      {"every live block", {0, 1, 3, 4, 5, 6, 7}, 1024},
+      {"one listed twice", {4, 4, 5}, 256},
+  };
+  for (const Case& c : cases) {
+    std::vector<void*> blocks;
+    for (int i : c.released) blocks.push_back(b[static_cast<std::size_t>(i)]);
+    blocks.push_back(nullptr);  // skipped
+    EXPECT_EQ(heap.MaxAvailAfterRelease(blocks), c.expected) << c.what;
+  }
+  EXPECT_EQ(heap.MaxAvail(), 128u);
+  EXPECT_EQ(heap.MemAvail(), 128u);
+  // With untouched memory at the top, a block below it joins it.
+  heap.Release(b[7]);
+  const std::vector<void*> last{b[6]};
+  EXPECT_EQ(heap.MaxAvailAfterRelease(last), 256u);
+  EXPECT_TRUE(heap.CheckConsistent());
+}
+
 TEST(Heap, ShortageHookReleasesMemoryAndTheRequestIsTriedAgain) {
   Heap heap(1024);
   std::vector<void*> held;
