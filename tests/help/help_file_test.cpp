@@ -248,17 +248,19 @@ TEST(OpenHelpFile, AFileLargerThanAnyHelpFileIsNotRead) {
   const struct {
     std::int64_t size;
     bool taken;
-  } cases[] = {{kHelpMaxFileSize, true}, {kHelpMaxFileSize + 1, false}, {std::int64_t{8} << 30, false}};
+  } cases[] = {
+      {kHelpMaxFileSize, true}, {kHelpMaxFileSize + 1, false}, {std::int64_t{8} << 30, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.size);
     HelpRig r;
     const auto path =
         r.host.dir.Write("DRX.HLP", HelpFileText({{1, "One", {{1, "Self"}}, Numbered(3)}}));
-    // Lines after the last topic, which nothing shows; the 8 GiB file is a
-    // sparse one.
+    // Lines after the last topic, which nothing shows; the files too large
+    // end in a hole instead (sparse, so 8 GiB costs no disk).
     if (c.size <= kHelpMaxFileSize) {
       std::ofstream out(path, std::ios::binary | std::ios::app);
-      const std::int64_t padding = c.size - static_cast<std::int64_t>(std::filesystem::file_size(path));
+      const auto written = static_cast<std::int64_t>(std::filesystem::file_size(path));
+      const std::int64_t padding = c.size - written;
       for (std::int64_t i = 0; i < padding; ++i) out.put(i % 64 == 63 ? '\n' : 'x');
     } else {
       std::filesystem::resize_file(path, static_cast<std::uintmax_t>(c.size));
