@@ -15,6 +15,8 @@
 #include "bench/session.h"
 #include "commands/save.h"
 #include "directory/directory.h"
+#include "platform/key_reader.h"
+#include "platform/platform_state.h"
 #include "platform/renderer.h"
 
 namespace drx::bench {
@@ -167,6 +169,26 @@ void BM_RenderCurses(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(rec.frames.size()));
 }
 BENCHMARK(BM_RenderCurses)->Unit(benchmark::kMillisecond);
+
+// An escape sequence far longer than any key (a paste of junk) read through
+// the key reader byte by byte, then one key: the time per byte must not
+// grow with the length.
+void BM_OverlongSequence(benchmark::State& state) {
+  std::string bytes = "\x1b[";
+  while (bytes.size() < static_cast<std::size_t>(state.range(0))) bytes += "1;";
+  bytes += "Ax";  // its final byte at last, then a key
+  FakeClock clock;
+  HostDosFiles files;
+  Heap heap(64 * 1024);
+  for (auto _ : state) {
+    ScriptedTerminal terminal;
+    terminal.TypeBytes(bytes);
+    PlatformState s({&terminal, &clock, &files, &heap});
+    benchmark::DoNotOptimize(ReadRawKey(s));
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(BM_OverlongSequence)->Arg(80 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace drx::bench

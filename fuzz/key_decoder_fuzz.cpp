@@ -36,9 +36,13 @@ std::size_t DecodeChecked(std::span<const std::uint8_t> bytes, bool final) {
   const Decoded d = DecodeKey(bytes, final);
   if (d.status == Decoded::Incomplete) {
     FUZZ_CHECK(!final);
+    // Nothing waits on beyond the longest sequence: the reader's pending
+    // bytes stay bounded, whatever arrives.
+    FUZZ_CHECK(bytes.size() < kMaxSequenceLength);
     return 0;
   }
   FUZZ_CHECK(d.used >= 1 && d.used <= bytes.size());
+  if (d.cutOff) FUZZ_CHECK(d.status == Decoded::Drop && d.used == kMaxSequenceLength);
   if (d.status == Decoded::Key) {
     if (IsControl(KeyChar(d.key))) FUZZ_CHECK(ControlKeyAllowed(d.key));
     // The bytes of a key decide it on their own: the timeout passing after

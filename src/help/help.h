@@ -34,12 +34,20 @@ constexpr int kHelpMaxTextLines = 40;
 constexpr int kHelpMaxLinks = 6;
 constexpr int kHelpLabelArea = 78;  // the width the labels are spread over
 constexpr std::size_t kHelpBufferSize = 1699;
+// The largest help file taken. 30 topics filled to every limit come to
+// about 100 KB; anything much bigger is not a help file, and reading it
+// through to find the topics would hold up the start for nothing.
+constexpr std::int64_t kHelpMaxFileSize = 512 * 1024;
 
 struct HelpState : ScreenState {
   explicit HelpState(PlatformHost host);
   ~HelpState() override;
 
   bool helpAvailable = false;
+  // DRX.HLP was found but is too large to be one (kHelpMaxFileSize): help
+  // requests say that the help file is not usable (message 29) rather
+  // than that it was not found.
+  bool helpRefused = false;
   bool helpBusy = false;
   GuardedFile helpFile;
   FileAttr helpFileAttr = 0;
@@ -59,7 +67,8 @@ struct HelpState : ScreenState {
 };
 
 // Finds DRX.HLP like KOLTER.CNF (then in <program dir>/../share/drx), opens
-// it for reading, builds the topic table.
+// it for reading, builds the topic table. A file larger than
+// kHelpMaxFileSize is not read at all.
 void OpenHelpFile(HelpState& s);
 // The viewer, at HelpTopic.
 void ShowHelp(HelpState& s);

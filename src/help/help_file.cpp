@@ -135,6 +135,7 @@ std::string Clip(std::string text, int width) {
 
 void OpenHelpFile(HelpState& s) {
   CloseHelpFile(s);
+  s.helpRefused = false;
   s.topicOffset.fill(-1);
   s.ruleLine.assign(kHelpLineWidth, static_cast<char>(0xC4));
   s.previousTopic = 28;
@@ -158,6 +159,10 @@ void OpenHelpFile(HelpState& s) {
     }
   }
   if (!found || size < 0) return;
+  if (size > kHelpMaxFileSize) {
+    s.helpRefused = true;
+    return;
+  }
 
   if (s.helpBuffer == nullptr)
     s.helpBuffer = static_cast<std::uint8_t*>(s.heap.Allocate(kHelpBufferSize));

@@ -86,7 +86,7 @@ void ShowHelp(HelpState& s) {
   if (s.helpBusy) return;
   s.currentTopic = s.helpTopic;
   if (!s.helpAvailable || s.helpWindow == nullptr) {
-    ShowMessage(s, 28);
+    ShowMessage(s, s.helpRefused ? 29 : 28);
     return;
   }
   s.helpBusy = true;

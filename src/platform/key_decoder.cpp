@@ -1,5 +1,6 @@
 #include "platform/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -398,10 +399,29 @@ Decoded DecodeEscape(Bytes bytes, bool final) {
 Decoded DecodeKey(std::span<const std::uint8_t> bytes, bool final) {
   if (bytes.empty()) return {Decoded::Incomplete};
   const std::uint8_t b = bytes[0];
-  if (b == kEsc) return DecodeEscape(bytes, final);
+  if (b == kEsc) {
+    // Only the first kMaxSequenceLength bytes are looked at: a sequence not
+    // decided within them is dropped, and the key reader skips the rest of
+    // it as it comes. Everything else the decoder knows ends well before.
+    const bool more = bytes.size() > kMaxSequenceLength;
+    const Decoded d = DecodeEscape(bytes.first(std::min(bytes.size(), kMaxSequenceLength)),
+                                   final && !more);
+    if (d.status == Decoded::Incomplete && bytes.size() >= kMaxSequenceLength)
+      return {Decoded::Drop, 0, kMaxSequenceLength, true};
+    return d;
+  }
   if (b >= 0x80) return DecodeUtf8(bytes, final);
   if (const auto k = AsciiKey(b)) return {Decoded::Key, *k, 1};
   return {Decoded::Drop, 0, 1};
+}
+
+SequenceRest SkipSequenceRest(std::span<const std::uint8_t> bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const std::uint8_t b = bytes[i];
+    if (b >= 0x40 && b <= 0x7E) return {i + 1, true};  // the final byte
+    if (b < 0x20 || b > 0x7E) return {i, true};         // broken off: keep it
+  }
+  return {bytes.size(), false};
 }
 
 }  // namespace drx

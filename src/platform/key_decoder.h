@@ -9,10 +9,19 @@
 
 namespace drx {
 
+// The longest escape sequence decoded. No key takes more than a few dozen
+// bytes; a longer one is dropped at this length, so that a sequence that
+// never ends (a paste of junk, a broken terminal) costs no more than one
+// that does.
+constexpr std::size_t kMaxSequenceLength = 64;
+
 struct Decoded {
   enum Status { Key, Incomplete, Drop } status;
   KeyCode key = 0;       // for Key
   std::size_t used = 0;  // bytes consumed (Key and Drop)
+  // For Drop: the sequence ran past kMaxSequenceLength and is not over; the
+  // bytes that follow still belong to it and go with SkipSequenceRest.
+  bool cutOff = false;
 };
 
 // Decodes the key at the start of bytes. With final set (the Esc timeout has
@@ -20,6 +29,19 @@ struct Decoded {
 // ESC is Esc, "ESC O" is Alt-O, any other unfinished sequence is dropped.
 // Unknown sequences are dropped whole; UTF-8 characters that code page 437
 // lacks are dropped.
+// Never looks at more than kMaxSequenceLength bytes, and is never
+// Incomplete once it has that many.
 Decoded DecodeKey(std::span<const std::uint8_t> bytes, bool final);
+
+// The rest of a sequence that DecodeKey cut off: its parameter and
+// intermediate bytes up to and with its final byte. used is how many of
+// bytes belong to it; ended tells whether the final byte, or a byte that
+// breaks the sequence off (a control character, ESC, a non-ASCII byte,
+// which is not consumed), was among them.
+struct SequenceRest {
+  std::size_t used = 0;
+  bool ended = false;
+};
+SequenceRest SkipSequenceRest(std::span<const std::uint8_t> bytes);
 
 }  // namespace drx

@@ -27,24 +27,35 @@ KeyCode ReadRawKey(PlatformState& s) {
   for (;;) {
     if (!s.pendingKeys.empty()) {
       const auto* data = reinterpret_cast<const std::uint8_t*>(s.pendingKeys.data());
-      const Decoded d = DecodeKey(std::span(data, s.pendingKeys.size()), final);
+      const std::span bytes(data, s.pendingKeys.size());
+      if (s.skippingSequence) {
+        const SequenceRest rest = SkipSequenceRest(bytes);
+        s.pendingKeys.erase(0, rest.used);
+        s.skippingSequence = !rest.ended;
+        continue;
+      }
+      const Decoded d = DecodeKey(bytes, final);
       if (d.status != Decoded::Incomplete) {
         s.pendingKeys.erase(0, d.used > 0 ? d.used : 1);
+        s.skippingSequence = d.cutOff;
         if (d.status == Decoded::Key) return d.key;
         continue;
       }
     }
-    const bool waiting = !s.pendingKeys.empty();
+    // The rest of a cut-off sequence is waited for as an unfinished one
+    // would be: when it stops coming, what is typed next is a key again.
+    const bool waiting = !s.pendingKeys.empty() || s.skippingSequence;
     const int b = s.terminal.ReadByte(waiting ? kEscTimeoutMs : -1);
     if (b >= 0) {
       s.pendingKeys.push_back(static_cast<char>(b));
       final = false;
     } else if (b == Terminal::kTimeout) {
+      s.skippingSequence = false;
       if (waiting) final = true;
     } else if (b == Terminal::kInterrupted) {
       if (AnsiTerminal::HangupPending()) EndProgram();
       s.Present();  // a resize or a stop: the whole screen again
-    } else if (waiting && !final) {
+    } else if (waiting && !final && !s.pendingKeys.empty()) {
       // The input ended in the middle of a sequence: decide what was sent.
       final = true;
     } else {

@@ -10,9 +10,9 @@ struct PlatformState;
 constexpr int kEscTimeoutMs = 30;
 
 // The next key, untranslated. Presents the screen first. When the terminal
-// input ends (EOF, EIO) or a hang-up or termination signal is pending, ends
-// the program (throws ProgramEnd with exit code 129, or 128 and the number
-// of SIGTERM, SIGINT or SIGQUIT).
+// input ends (EOF, EIO) or a terminating signal is pending, ends the
+// program (throws ProgramEnd with exit code 129, as for SIGHUP, or 128 and
+// the signal's number).
 KeyCode ReadRawKey(PlatformState& s);
 
 }  // namespace drx

@@ -43,8 +43,12 @@ struct PlatformState {
   std::deque<Window> windowPool;     // every window created (stable addresses)
   std::vector<Window*> windowStack;  // shown windows, bottom first
 
-  // Bytes read from the terminal but not yet decoded into a key.
+  // Bytes read from the terminal but not yet decoded into a key; never more
+  // than the longest sequence the decoder takes.
   std::string pendingKeys;
+  // An overlong escape sequence was dropped and its rest is still arriving:
+  // the bytes that belong to it are skipped too, never typed.
+  bool skippingSequence = false;
 
   LineEditorSettings lineEditor;
   bool biosInsertState = false;  // the keyboard's insert flag, toggled by the line editor

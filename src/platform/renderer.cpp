@@ -176,14 +176,16 @@ std::string SgrForAttr(std::uint8_t attr) {
 
 std::string Renderer::StartSequence() {
   // Alternate screen, no autowrap (the last cell of the last row never
-  // scrolls), Alt sends ESC. No clear: the first present repaints from a
-  // clear screen in the colour it needs.
-  return "\x1b[?1049h\x1b[?7l\x1b[?1036h";
+  // scrolls), Alt sends ESC, the terminal's own Alt mode saved first so
+  // that the end can give it back. No clear: the first present repaints
+  // from a clear screen in the colour it needs.
+  return "\x1b[?1049h\x1b[?7l\x1b[?1036s\x1b[?1036h";
 }
 
 std::string Renderer::EndSequence() {
   // The scroll region first: a frame cut short by a stop may have left one.
-  return "\x1b[r\x1b[0 q\x1b[?25h\x1b[0m\x1b[?7h\x1b[?1049l";
+  // Then the Alt mode as it was before the start.
+  return "\x1b[r\x1b[?1036r\x1b[0 q\x1b[?25h\x1b[0m\x1b[?7h\x1b[?1049l";
 }
 
 void Renderer::Invalidate() {

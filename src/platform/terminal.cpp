@@ -201,12 +201,32 @@ std::size_t gStartLength = 0;
 char gEndSequence[64];
 std::size_t gEndLength = 0;
 
-// SIGQUIT too: ^\ is a key here, and one sent from outside would otherwise
-// dump core with the tty left raw; likewise the other signals whose default
-// is to end the process.
-constexpr int kHandled[] = {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT,
-                            SIGUSR1,  SIGUSR2, SIGALRM};
-struct sigaction gPrevious[sizeof kHandled / sizeof kHandled[0]];
+// Every signal whose default is to end the process (with a core or
+// without) and that nothing else here handles ends the program as SIGTERM
+// does: the handler only notes it, and the key reader then ends with
+// 128 + n, the unwinding putting the terminal back; left to the default,
+// any of them would leave the tty raw, without echo, on the alternate
+// screen. SIGINT and SIGQUIT too: ^C and ^\ are keys here, so these come
+// from outside. The faults (SIGSEGV and the like) end through the failure
+// report instead, and the stops are job control. The real-time signals
+// SIGRTMIN..SIGRTMAX join these when the terminal is taken.
+constexpr int kEnding[] = {
+    SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE,
+    SIGXCPU, SIGSYS,  SIGTRAP,   SIGVTALRM, SIGPROF, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+// The signals taken over at Start and what was there before, given back by
+// Stop: SIGWINCH, the ending ones, and SIGXFSZ, which is ignored so that a
+// write past the file size limit fails (the save reports it) instead of
+// ending the program in the middle of a save.
+int gTaken[NSIG];
+struct sigaction gPrevious[NSIG];
+std::size_t gTakenCount = 0;
 constexpr int kJobControl[] = {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT};
 struct sigaction gPreviousJob[sizeof kJobControl / sizeof kJobControl[0]];
 
@@ -322,6 +342,31 @@ void DrainWakePipe() {
   }
 }
 
+void Take(int sig, const struct sigaction& action) {
+  if (gTakenCount >= std::size(gTaken)) return;
+  // A number the C library keeps for itself is refused; it stays as it is.
+  if (sigaction(sig, &action, &gPrevious[gTakenCount]) == 0) gTaken[gTakenCount++] = sig;
+}
+
+void TakeSignals() {
+  gTakenCount = 0;
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  Take(SIGWINCH, sa);
+  for (const int sig : kEnding) Take(sig, sa);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Take(sig, sa);
+  struct sigaction ignore = sa;
+  ignore.sa_handler = SIG_IGN;
+  Take(SIGXFSZ, ignore);
+}
+
+void GiveBackSignals() {
+  for (std::size_t i = 0; i < gTakenCount; ++i) sigaction(gTaken[i], &gPrevious[i], nullptr);
+  gTakenCount = 0;
+}
+
 bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
 }
@@ -374,11 +419,7 @@ bool AnsiTerminal::Start(int inFd, int outFd) {
   gResized = 0;
   gSignal = 0;
 
-  struct sigaction sa;
-  std::memset(&sa, 0, sizeof sa);
-  sa.sa_handler = OnSignal;
-  sigemptyset(&sa.sa_mask);
-  for (std::size_t i = 0; i < std::size(kHandled); ++i) sigaction(kHandled[i], &sa, &gPrevious[i]);
+  TakeSignals();
 
   // Started in the background, this stops (SIGTTOU) until brought to the
   // foreground, and then goes on.
@@ -386,8 +427,7 @@ bool AnsiTerminal::Start(int inFd, int outFd) {
   while ((set = tcsetattr(inFd, TCSAFLUSH, &raw)) != 0 && errno == EINTR) {
   }
   if (set != 0) {
-    for (std::size_t i = 0; i < std::size(kHandled); ++i)
-      sigaction(kHandled[i], &gPrevious[i], nullptr);
+    GiveBackSignals();
     close(pipeFds[0]);
     close(pipeFds[1]);
     gWakeRead = gWakeWrite = -1;
@@ -437,8 +477,7 @@ void AnsiTerminal::Stop() {
   gSuspended = false;
   gStopOver = 1;
   EmergencyRestore();
-  for (std::size_t i = 0; i < std::size(kHandled); ++i)
-    sigaction(kHandled[i], &gPrevious[i], nullptr);
+  GiveBackSignals();
   const int r = gWakeRead, w = gWakeWrite;
   gWakeRead = gWakeWrite = -1;
   close(r);

@@ -89,16 +89,19 @@ class ScriptedTerminal : public Terminal {
 class AnsiTerminal : public Terminal {
  public:
   // Takes over the tty on in/out: raw mode, alternate screen, autowrap off,
-  // Alt sends ESC. SIGTERM, SIGHUP, SIGINT and SIGQUIT only set a flag (the
+  // Alt sends ESC (the terminal's own Alt mode saved first). Every signal
+  // whose default ends the process, other than the faults, only sets a flag
+  // (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGXCPU, SIGRTMIN.. and the rest: the
   // key reader then ends the program and its unwinding puts the terminal
-  // back); SIGWINCH sets the resize flag. SIGTSTP, SIGTTIN and SIGTTOU put the
+  // back); SIGXFSZ is ignored, so that a write past the file size limit
+  // fails instead; SIGWINCH sets the resize flag. SIGTSTP, SIGTTIN and SIGTTOU put the
   // terminal back and stop the process; SIGCONT in the foreground takes it
   // again and sets the resize flag (nothing is written while it is given
   // back). Fails (returns false) when in or out is not a terminal or its
   // settings cannot be read or changed.
   bool Start(int inFd = 0, int outFd = 1);
-  // Puts the terminal back: cursor shape and visibility, attributes, main
-  // screen, termios, signal handlers. Safe to call more than once.
+  // Puts the terminal back: cursor shape and visibility, attributes, Alt
+  // mode, main screen, termios, signal handlers. Safe to call more than once.
   void Stop();
   // The part of Stop that a fatal-signal handler may run: only write(2) of
   // the prepared end sequence and tcsetattr of the saved settings.
@@ -116,8 +119,8 @@ class AnsiTerminal : public Terminal {
   TerminalFeatures Features() override { return features_; }
   static TerminalFeatures FeaturesFor(std::string_view term, bool insideTmux);
 
-  // A termination signal has arrived (SIGTERM, SIGHUP, SIGINT, SIGQUIT):
-  // the key reader ends the program as at a hang-up.
+  // A terminating signal has arrived (SIGTERM, SIGHUP and the others that
+  // Start takes over): the key reader ends the program as at a hang-up.
   static bool HangupPending();
   static int PendingSignal();  // its number, 0 for none
 

@@ -191,6 +191,11 @@ std::vector<std::string> MessageText(int number, unsigned io) {
               "DRX's display will not look right with this",
               "number of lines. Otherwise, DRX may work properly.",
               "Try it and see if you can use it this way."};
+    case 38:
+      return {"Your screen appears to have fewer than 80 columns.",
+              "DRX's display will not look right with this number",
+              "of columns. Otherwise, DRX may work properly. Try",
+              "it and see if you can use it this way."};
     case 37:
       return {"Your KOLTER.CNF file is from a Kolter version",
               "before 4.2. DRX 4.2 is designed to work only with",

@@ -101,6 +101,9 @@ int StartAndRun(Program& p, const std::vector<std::string>& args) {
 
   OpenWindows(p);
   if (p.message36Due) ShowMessage(p, 36);
+  // Narrower than the screen DRX draws, the terminal cuts off the right of
+  // every row: the same warning, for the columns.
+  if (p.terminal.Columns() < TextScreen::kColumns) ShowMessage(p, 38);
   OpenHelpFile(p);
   if (p.config.versionTooOld) ShowMessage(p, 37);
   SetPageGeometry(p);

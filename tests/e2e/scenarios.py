@@ -310,6 +310,25 @@ def short_screen(cfg):
 
 
 @scenario
+def narrow_screen(cfg):
+    """70 columns: the warning, then DRX goes on, its screen cut at the
+    terminal's right edge."""
+    with session(cfg, cols=70) as d:
+        original = d.dump()
+        s = d.wait(BOX_TITLE)
+        expect_box(d, s, ["Your screen appears to have fewer than 80 columns.",
+                          "DRX's display will not look right with this number",
+                          "of columns. Otherwise, DRX may work properly. Try",
+                          "it and see if you can use it this way."], frame=0x1F)
+        only_esc_closes(d, help_open=False)
+        d.esc(BOX_TITLE, gone=True)
+        s = d.started()
+        expect_text(d, s, 3, 2, "Page  1 of KOLTER.FON")
+        expect_entry(d, s, 1, 1, "Harbor Light BBS")
+        quit_and_check(d, original)
+
+
+@scenario
 def exit_codes(cfg):
     """Without a terminal: exit code 2. Without a directory: messages 22 and
     25, then exit code 0, and nothing written."""
@@ -716,6 +735,24 @@ def sighup(cfg):
             time.sleep(0.05)
         check(d.file_bytes("KOLTER.FON") == original_bytes, "the file changed")
         check(d.listing() == ["DRX.HLP", "KOLTER.CNF", "KOLTER.FON"], f"files: {d.listing()}")
+
+
+@scenario
+def other_signals(cfg):
+    """Signals DRX has no use for but whose default would end it (SIGXCPU
+    under a CPU limit, a real-time signal, SIGTRAP): each ends DRX as
+    SIGTERM does, with exit code 128 + n and the terminal as it was."""
+    for sig in (signal.SIGXCPU, signal.SIGRTMIN + 3, signal.SIGTRAP):
+        with session(cfg) as d:
+            original_bytes = d.file_bytes("KOLTER.FON")
+            d.started()
+            edit_name(d, 1, "Lost")
+            d.send_signal(sig)
+            code = d.wait_exit()
+            check(code == 128 + sig, f"exit code {code} after signal {int(sig)}")
+            check(d.file_bytes("KOLTER.FON") == original_bytes, "the file changed")
+            check(d.listing() == ["DRX.HLP", "KOLTER.CNF", "KOLTER.FON"],
+                  f"files: {d.listing()}")
 
 
 def expected_save(d, original, changes):

@@ -171,6 +171,25 @@ def _apply_sgr(params, fg, bg, reverse):
 _ALLOWED_PRIVATE_MODES = {"1049", "7", "1036", "25"}
 
 
+def alt_mode_after(data, before=False):
+    """The terminal's Alt mode (private mode 1036) after the raw output,
+    starting from before: set, reset, saved and restored as xterm does."""
+    mode, saved = before, None
+    for m in re.finditer(rb"\x1b\[\?([0-9;]*)([hlsr])", data):
+        if b"1036" not in m.group(1).split(b";"):
+            continue
+        final = m.group(2)
+        if final == b"h":
+            mode = True
+        elif final == b"l":
+            mode = False
+        elif final == b"s":
+            saved = mode
+        elif saved is not None:
+            mode = saved
+    return mode
+
+
 def unsafe_output(data):
     """Describes the first byte sequence in the raw output that the renderer
     never sends (a control character, an escape that is not one of its own,
@@ -194,7 +213,9 @@ def unsafe_output(data):
                 return f"an escape that is not a plain CSI at {i}: {text[i:i + 12]!r}"
             private, params, space, final = m.groups()
             if private:
-                if final not in "hl" or params not in _ALLOWED_PRIVATE_MODES:
+                # The Alt mode is also saved at the start and restored at the end.
+                saved = params == "1036" and final in "sr"
+                if not saved and (final not in "hl" or params not in _ALLOWED_PRIVATE_MODES):
                     return f"private mode {m.group(0)!r} at {i}"
             elif space and final != "q":
                 return f"unexpected sequence {m.group(0)!r} at {i}"
@@ -517,6 +538,8 @@ class Session:
         check(raw.rstrip(b"\r\n").endswith(b"\x1b[0 q\x1b[?25h\x1b[0m\x1b[?7h\x1b[?1049l") or
               b"\x1b[0 q\x1b[?25h\x1b[0m\x1b[?7h\x1b[?1049l" in raw[-4096:],
               f"no end sequence at the end of the output: {raw[-80:]!r}")
+        # tmux keeps no Alt mode of its own to look at: the output says it.
+        check(not alt_mode_after(raw), "the terminal's Alt mode was not given back")
         self.ended = True
         return self.rc
 

@@ -241,6 +241,44 @@ TEST(OpenHelpFile, UnreadableFileGivesNoHelp) {
   EXPECT_FALSE(r.s.helpAvailable);
 }
 
+// A file far larger than any help file is not read at all (an 8 GiB one
+// held up the start for seconds); asking for help then says the file is
+// not usable.
+TEST(OpenHelpFile, AFileLargerThanAnyHelpFileIsNotRead) {
+  const struct {
+    std::int64_t size;
+    bool taken;
+  } cases[] = {
+      {kHelpMaxFileSize, true}, {kHelpMaxFileSize + 1, false}, {std::int64_t{8} << 30, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    HelpRig r;
+    const auto path =
+        r.host.dir.Write("DRX.HLP", HelpFileText({{1, "One", {{1, "Self"}}, Numbered(3)}}));
+    // Lines after the last topic, which nothing shows; the files too large
+    // end in a hole instead (sparse, so 8 GiB costs no disk).
+    if (c.size <= kHelpMaxFileSize) {
+      std::ofstream out(path, std::ios::binary | std::ios::app);
+      const auto written = static_cast<std::int64_t>(std::filesystem::file_size(path));
+      const std::int64_t padding = c.size - written;
+      for (std::int64_t i = 0; i < padding; ++i) out.put(i % 64 == 63 ? '\n' : 'x');
+    } else {
+      std::filesystem::resize_file(path, static_cast<std::uintmax_t>(c.size));
+    }
+    ASSERT_EQ(static_cast<std::int64_t>(std::filesystem::file_size(path)), c.size);
+    OpenHelpFile(r.s);
+    EXPECT_EQ(r.s.helpAvailable, c.taken);
+    if (!c.taken) {
+      EXPECT_EQ(r.disk.CountCalls(FileOp::Read), 0);
+    }
+    // F1: the topic, or the message box saying why there is none.
+    int shown = -1;
+    r.Then([&] { shown = r.HelpShown() ? 0 : r.MessageUp(); }, "{Esc}");
+    r.Help(1);
+    EXPECT_EQ(shown, c.taken ? 0 : 29);
+  }
+}
+
 TEST(HelpLabels, SpreadByTheFormula) {
   struct Case {
     std::vector<int> lengths;

@@ -26,6 +26,11 @@ std::vector<KeyCode> Keys(std::string_view bytes) {
     if (d.used == 0) break;
     if (d.status == Decoded::Key) keys.push_back(d.key);
     bytes.remove_prefix(d.used);
+    if (d.cutOff) {
+      const SequenceRest rest = SkipSequenceRest(
+          std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+      bytes.remove_prefix(rest.used);
+    }
   }
   return keys;
 }
@@ -157,6 +162,44 @@ TEST(KeyDecoder, UnknownSequencesAreDroppedWhole) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(Keys(c.bytes), c.keys) << testing::PrintToString(c.bytes);
+}
+
+TEST(KeyDecoder, AnOverlongSequenceIsCutOffAndItsRestSkipped) {
+  // The limit itself: a key spelled with 64 bytes is still that key; one
+  // more byte and the sequence is dropped, its final byte with it.
+  const std::string atLimit = "\x1b[" + std::string(58, '0') + "1;5C";
+  ASSERT_EQ(atLimit.size(), kMaxSequenceLength);
+  EXPECT_EQ(Keys(atLimit), std::vector<KeyCode>{key::CtrlRight});
+  EXPECT_EQ(Keys("\x1b[0" + atLimit.substr(2) + "x"), std::vector<KeyCode>{0x2D78});
+
+  // 4 KB of parameters that never reach a final byte: the decoder answers
+  // from the first 64 bytes alone, whatever comes after them.
+  const std::string params = "\x1b[" + [] {
+    std::string p;
+    while (p.size() < 4096) p += "1;";
+    return p;
+  }();
+  for (const std::string& bytes : {params, params + "A", params + "\x1b[B"}) {
+    const Decoded d = Decode(bytes, false);
+    EXPECT_EQ(d.status, Decoded::Drop);
+    EXPECT_EQ(d.used, kMaxSequenceLength);
+    EXPECT_TRUE(d.cutOff);
+    EXPECT_EQ(Decode(bytes, true).used, kMaxSequenceLength);
+  }
+
+  struct Case {
+    std::string bytes;
+    std::vector<KeyCode> keys;
+  } cases[] = {
+      {params + "Ax", {0x2D78}},                   // ended by its final byte
+      {params + "$~x", {0x2D78}},                  // intermediates before it
+      {params + "\x1b[B", {key::Down}},            // broken off by the next key
+      {params + "\r", {key::Enter}},               // or by a control character
+      {"\x1bO" + params.substr(2) + "Px", {0x2D78}},  // SS3
+      {"\x1b" + params + "Ax", {0x2D78}},          // with Alt
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Keys(c.bytes), c.keys) << testing::PrintToString(c.bytes.substr(c.bytes.size() - 8));
 }
 
 TEST(KeyDecoder, TextOutsideTheCodePageAndBrokenUtf8AreDropped) {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/control.h"
+#include "platform/key_decoder.h"
 #include "platform/platform_state.h"
 #include "support/fakes.h"
 
@@ -89,6 +92,55 @@ TEST_F(KeyReaderTest, PresentsBeforeWaitingAndRepaintsAfterAResize) {
   EXPECT_NE(delayed.find("\x1b[2J"), std::string::npos);
   EXPECT_NE(delayed.find("Q"), std::string::npos);
   EXPECT_FALSE(host.terminal.resized);
+}
+
+// Counts what the decoder is given: before each byte is read, the decoder
+// has just looked at the bytes still pending, and at no others.
+class CountingTerminal : public ScriptedTerminal {
+ public:
+  const std::string* pending = nullptr;
+  std::size_t reads = 0, examined = 0, mostPending = 0;
+  int ReadByte(int timeoutMs) override {
+    ++reads;
+    examined += pending->size();
+    mostPending = std::max(mostPending, pending->size());
+    return ScriptedTerminal::ReadByte(timeoutMs);
+  }
+};
+
+TEST_F(KeyReaderTest, AnOverlongSequenceIsDroppedWholeInLinearTime) {
+  std::string params;
+  while (params.size() < 4096) params += "1;";
+  struct Case {
+    std::string script;
+    std::vector<KeyCode> keys;
+  } cases[] = {
+      {"\x1b[" + params + "Ax", {0x2D78}},
+      {"\x1b[" + params + "{Up}", {key::Up}},
+      {"\x1bO" + params + "Px", {0x2D78}},
+      // The rest stops coming: the next key after the pause is a key again.
+      {"\x1b[" + params + "{Wait}1x", {0x0231, 0x2D78}},
+  };
+  for (const Case& c : cases) {
+    CountingTerminal terminal;
+    PlatformState p({&terminal, &host.clock, &host.files, &host.heap});
+    terminal.pending = &p.pendingKeys;
+    terminal.Type(c.script);
+    const std::size_t bytes = terminal.input.size();
+    std::vector<KeyCode> keys;
+    try {
+      for (;;) keys.push_back(ReadRawKey(p));
+    } catch (const ProgramEnd&) {
+    }
+    EXPECT_EQ(keys, c.keys);
+    // However long the sequence, the decoder never holds more than its
+    // limit, so each byte costs at most that much: linear in the input.
+    EXPECT_GE(terminal.reads, bytes);
+    EXPECT_LE(terminal.mostPending, kMaxSequenceLength);
+    EXPECT_LE(terminal.examined, kMaxSequenceLength * bytes);
+    EXPECT_TRUE(p.pendingKeys.empty());
+    EXPECT_FALSE(p.skippingSequence);
+  }
 }
 
 }  // namespace

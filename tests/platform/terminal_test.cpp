@@ -4,18 +4,25 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/control.h"
 #include "platform/key_decoder.h"
@@ -144,7 +151,7 @@ class PtyTest : public ::testing::Test {
     if (slave >= 0) close(slave);
     if (master >= 0) close(master);
   }
-  // What the program wrote so far.
+  // What the program wrote since the last Drain (everything keeps it all).
   std::string Drain() {
     std::string out;
     char buf[4096];
@@ -155,7 +162,32 @@ class PtyTest : public ::testing::Test {
       if (n <= 0) break;
       out.append(buf, static_cast<std::size_t>(n));
     }
+    everything += out;
     return out;
+  }
+  // Reads until everything written since `from` holds text (or two seconds
+  // pass); returns that part.
+  std::string DrainUntil(std::string_view text, std::size_t from) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    char buf[4096];
+    while (everything.find(text, from) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      const ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      everything.append(buf, static_cast<std::size_t>(n));
+    }
+    return everything.substr(from);
+  }
+  // The tty's settings are those it had before the program took it.
+  void ExpectSettingsPutBack() {
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    EXPECT_EQ(after.c_lflag, original.c_lflag);
+    EXPECT_EQ(after.c_iflag, original.c_iflag);
+    EXPECT_EQ(after.c_oflag, original.c_oflag);
+    EXPECT_EQ(after.c_cc[VMIN], original.c_cc[VMIN]);
   }
   void TypeOnMaster(std::string_view s) {
     ASSERT_EQ(write(master, s.data(), s.size()), static_cast<ssize_t>(s.size()));
@@ -164,7 +196,39 @@ class PtyTest : public ::testing::Test {
   int master = -1, slave = -1;
   termios original{};
   AnsiTerminal terminal;
+  std::string everything;
 };
+
+// The terminal's Alt mode (private mode 1036, Alt sends ESC) after the
+// bytes, starting from `before`: set, reset, saved and restored as xterm
+// does it.
+bool AltModeAfter(std::string_view bytes, bool before) {
+  bool mode = before;
+  std::optional<bool> saved;
+  for (std::size_t at = bytes.find("\x1b[?"); at != std::string_view::npos;
+       at = bytes.find("\x1b[?", at + 1)) {
+    std::size_t end = at + 3;
+    while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';'))
+      ++end;
+    if (end == bytes.size()) break;
+    bool names = false;
+    std::string_view params = bytes.substr(at + 3, end - at - 3);
+    while (!params.empty()) {
+      const std::size_t semi = params.find(';');
+      names = names || params.substr(0, semi) == "1036";
+      params = semi == std::string_view::npos ? "" : params.substr(semi + 1);
+    }
+    if (!names) continue;
+    switch (bytes[end]) {
+      case 'h': mode = true; break;
+      case 'l': mode = false; break;
+      case 's': saved = mode; break;
+      case 'r': if (saved) mode = *saved; break;
+      default: break;
+    }
+  }
+  return mode;
+}
 
 TEST_F(PtyTest, StartTakesTheTtyAndStopGivesItBack) {
   ASSERT_TRUE(terminal.Start(slave, slave));
@@ -261,6 +325,123 @@ TEST_F(PtyTest, EmergencyRestorePutsTheTtyBack) {
   EXPECT_EQ(after.c_lflag, original.c_lflag);
   terminal.Stop();
   EXPECT_EQ(Drain(), "");  // already put back
+}
+
+// However the terminal is given back, the user's own Alt mode is what it was:
+// xterm keeps the mode after a program ends.
+TEST_F(PtyTest, TheTerminalsAltModeIsGivenBackOnEveryWayOut) {
+  const struct {
+    const char* way;
+    std::function<void(AnsiTerminal&)> end;
+  } ways[] = {
+      {"stop", [](AnsiTerminal& t) { t.Stop(); }},
+      {"emergency", [](AnsiTerminal&) { AnsiTerminal::EmergencyRestore(); }},
+  };
+  for (const auto& w : ways) {
+    for (const bool before : {false, true}) {
+      SCOPED_TRACE(std::string(w.way) + (before ? ", Alt mode on" : ", Alt mode off"));
+      ASSERT_TRUE(terminal.Start(slave, slave));
+      const std::string started = Drain();
+      EXPECT_TRUE(AltModeAfter(started, before));  // DRX's own while it runs
+      w.end(terminal);
+      EXPECT_EQ(AltModeAfter(started + Drain(), before), before);
+      terminal.Stop();
+      Drain();
+    }
+  }
+}
+
+// Each signal whose default action would end the process, run against a
+// program reading keys on the pty in a process of its own: the signals are
+// every one there is, but for those that stop (job control), are ignored by
+// default, cannot be caught, end through the failure report (the faults),
+// or are the C library's own.
+std::vector<int> TerminatingSignals() {
+  const std::set<int> others = {SIGKILL, SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT,
+                                SIGCHLD, SIGURG,  SIGWINCH, SIGSEGV, SIGBUS, SIGFPE,
+                                SIGILL,  SIGABRT, SIGXFSZ};
+  std::vector<int> all;
+  for (int sig = 1; sig <= SIGRTMAX; ++sig)
+    if (!others.count(sig) && (sig < 32 || sig >= SIGRTMIN)) all.push_back(sig);
+  return all;
+}
+
+// Reads keys as DRX does, on a thread of its own, until a signal ends it;
+// exits with the code the key reader ended with.
+[[noreturn]] void RunKeyReader(int tty) {
+  alarm(10);
+  AnsiTerminal t;
+  if (!t.Start(tty, tty)) _exit(3);
+  int code = 0;
+  std::thread keys([&] {
+    FakeClock clock;
+    HostDosFiles files;
+    Heap heap(64 * 1024);
+    PlatformState s({&t, &clock, &files, &heap});
+    try {
+      for (;;) ReadRawKey(s);
+    } catch (const ProgramEnd& end) {
+      code = end.exitCode;
+    }
+  });
+  keys.join();
+  t.Stop();
+  _exit(code);
+}
+
+TEST_F(PtyTest, EverySignalThatWouldEndTheProcessEndsItWithTheTerminalPutBack) {
+  const std::vector<int> signals = TerminatingSignals();
+  for (const int sig : {SIGTERM, SIGXCPU, SIGSYS, SIGTRAP, SIGPWR, SIGIO, SIGRTMAX})
+    ASSERT_NE(std::find(signals.begin(), signals.end(), sig), signals.end()) << sig;
+  for (const int sig : signals) {
+    SCOPED_TRACE(std::to_string(sig) + " " + strsignal(sig));
+    const std::size_t from = everything.size();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) RunKeyReader(slave);
+    ASSERT_NE(DrainUntil(Renderer::StartSequence(), from).find(Renderer::StartSequence()),
+              std::string::npos);
+    kill(child, sig);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 128 + sig);
+    const std::string out = DrainUntil(Renderer::EndSequence(), from);
+    EXPECT_NE(out.find(Renderer::EndSequence()), std::string::npos);
+    EXPECT_FALSE(AltModeAfter(out, false));
+    ExpectSettingsPutBack();
+    // Whatever went wrong, the next round starts from a sane tty.
+    tcsetattr(slave, TCSANOW, &original);
+  }
+}
+
+// A write past the file size limit fails and the program goes on (a save
+// then reports it), rather than ending with the terminal raw.
+TEST_F(PtyTest, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram) {
+  const std::string path = ::testing::TempDir() + "drx_size_limit.txt";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(10);
+    AnsiTerminal t;
+    if (!t.Start(slave, slave)) _exit(3);
+    const rlimit limit{16, 16};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const char bytes[32] = {};
+    const ssize_t first = write(fd, bytes, sizeof bytes);
+    const ssize_t second = write(fd, bytes, sizeof bytes);
+    const int error = errno;
+    t.Stop();
+    _exit(first == 16 && second < 0 && error == EFBIG ? 0 : 4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  std::remove(path.c_str());
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+  EXPECT_NE(Drain().find(Renderer::EndSequence()), std::string::npos);
+  ExpectSettingsPutBack();
 }
 
 // Job control as a shell does it: a session of its own with the pty as its
@@ -413,10 +594,12 @@ TEST_F(JobControlTest, AStopGivesTheTerminalBackAndGoingOnTakesItAgain) {
     EXPECT_NE(WaitFor(Renderer::EndSequence()).find(Renderer::EndSequence()), std::string::npos);
     ASSERT_TRUE(WaitState(true));
     EXPECT_EQ(LocalFlags(), original.c_lflag);
+    EXPECT_FALSE(AltModeAfter(everything, false));  // the shell's own again
 
     kill(program, SIGCONT);
     const std::string back = WaitFor("DRX");
     EXPECT_EQ(back.find(Renderer::StartSequence()), 0u);
+    EXPECT_TRUE(AltModeAfter(everything, false));
     EXPECT_NE(back.find("\x1b[2J"), std::string::npos);  // repainted from the cells
     EXPECT_EQ(LocalFlags() & (ICANON | ECHO | ISIG), 0u);
   }

@@ -58,6 +58,8 @@ const MessageCase kMessages[] = {
     {36, 4, "Your screen appears to have fewer than 25 lines.",
      "Try it and see if you can use it this way."},
     {37, 11, "Your KOLTER.CNF file is from a Kolter version", "with your version of Kolter."},
+    {38, 4, "Your screen appears to have fewer than 80 columns.",
+     "it and see if you can use it this way."},
 };
 
 TEST(MessageText, LinesOfEveryMessage) {

@@ -220,5 +220,26 @@ TEST(StartUp, ShortScreenWarnsAndGoesOn) {
   EXPECT_NE(h.program.currentFon, nullptr);
 }
 
+TEST(StartUp, NarrowScreenWarnsAndGoesOn) {
+  const struct {
+    int rows, columns;
+    std::vector<int> messages;
+  } cases[] = {
+      {25, 70, {38}}, {25, 79, {38}}, {24, 40, {36, 38}}, {25, 80, {}}, {50, 132, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+    ProgramHarness h(c.rows);
+    h.terminal.columns = c.columns;
+    h.WriteFon("KOLTER.FON", {Record("ALPHA")});
+    std::string keys;
+    for (std::size_t i = 0; i < c.messages.size(); ++i) keys += "{Esc}";
+    h.Run({}, keys);
+    EXPECT_EQ(h.messages, c.messages);
+    ASSERT_NE(h.program.currentFon, nullptr);  // start-up goes on
+    EXPECT_EQ(h.Row(5, 8, 5), "ALPHA");
+  }
+}
+
 }  // namespace
 }  // namespace drx

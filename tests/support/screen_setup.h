@@ -45,7 +45,7 @@ void SetUpScreen(ScreenState& s, SetColoursFn colour, bool openWindows = true) {
 inline int MessageNumber(const ScreenState& s) {
   const std::vector<std::string> lines(s.messageLines.begin(),
                                        s.messageLines.begin() + s.messageLineCount);
-  for (int n = 0; n <= 37; ++n)
+  for (int n = 0; n <= 38; ++n)
     if (MessageText(n, s.ioErrorCode) == lines) return n;
   return -1;
 }
