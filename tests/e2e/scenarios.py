@@ -1783,6 +1783,32 @@ def help_viewer(cfg):
         quit_and_check(d, original)
 
 
+@scenario
+def help_from_sort_dialog(cfg):
+    """F1 in the Select Sort Fields dialog shows the main screen's topic,
+    whose Sort link leads to the topic of the dialog; Esc goes back to it."""
+    if not os.path.getsize(cfg.help_file):
+        print("DRX.HLP is empty in this build")
+        return SKIPPED
+    topics = help_topics(cfg.help_file)
+    with session(cfg) as d:
+        original = d.dump()
+        d.started()
+        d.keys("F3", "Down", "F4")
+        d.wait("ON (1:2)", where=(13, 3))
+        d.keys("s")
+        dialog = d.wait(" Select Sort Fields ")
+        d.keys("F1")
+        expect_help(d, topics, 1)
+        d.keys(*["Tab"] * topics[1][3].index(17), "Enter")
+        s = expect_help(d, topics, 17)
+        check(s.contains("^A or Ctrl-Left"), "the Sort topic does not name ^A", d)
+        s = d.esc(" DRX Help ", gone=True)
+        check(s.chars == dialog.chars, "the dialog did not come back whole", d)
+        d.esc(" Select Sort Fields ", gone=True)
+        quit_and_check(d, original)
+
+
 # ---------------------------------------------------------------------------
 # Message boxes: refusals, load and save failures, start-up warnings
 
