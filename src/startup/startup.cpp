@@ -105,10 +105,14 @@ std::string IoReason(unsigned code) {
 
 // The places a bare name was looked for, as the host spells them.
 std::string PlacesSearched(Program& p) {
-  std::string kolter = "KOLTER.EXE";
-  std::int32_t size = 0;
-  if (!p.kolterDir.empty() && LocateFile(p, p.kolterEnvDir, kolter, size)) {
-    std::string dir = DirectoryOf(kolter);
+  if (!p.kolterDir.empty()) {
+    // KolterDir is kept upper-cased; the folder found again has its own
+    // spelling.
+    std::string kolter = "KOLTER.EXE";
+    std::int32_t size = 0;
+    std::string dir = p.kolterDir;
+    if (LocateFile(p, p.kolterEnvDir, kolter, size) && !DirectoryOf(kolter).empty())
+      dir = DirectoryOf(kolter);
     if (!IsSeparator(dir.back())) dir += '/';
     return "in . or " + Cp437ToUtf8Name(dir);
   }
@@ -133,7 +137,7 @@ std::string FirstLoadFailure(Program& p, const std::vector<std::string>& args,
       }
   }
   std::string found = p.fonFileName;
-  std::int32_t size = 0;
+  std::int32_t size = -1;
   if (message != 22 && !line.nameUnusable && LocateFile(p, "", found, size))
     name = Cp437ToUtf8Name(found);
   std::string reason;
@@ -150,8 +154,8 @@ std::string FirstLoadFailure(Program& p, const std::vector<std::string>& args,
       }
       break;
     case 1:
-      reason = "not a .FON file (" +
-               (size >= 0 ? std::to_string(size) + " bytes, not 23600)" : std::string("size unknown)"));
+      reason = size >= 0 ? "not a .FON file (" + std::to_string(size) + " bytes, not 23600)"
+                         : std::string("not a .FON file (not 23600 bytes)");
       break;
     case 8: reason = "not enough memory to load it"; break;
     case 23: reason = "cannot be opened (" + IoReason(p.ioErrorCode) + ")"; break;
