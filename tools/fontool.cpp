@@ -68,10 +68,16 @@
 //   A character value is one character (UTF-8, as code page 437) or 0xNN.
 //
 // Bad input gives one line on standard error and exit code 2; the output
-// file is written whole or not at all.
+// file is written whole or not at all, as drx saves (see WriteFileWhole).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -140,29 +146,110 @@ std::string ReadFile(const std::string& path) {
   return data.str();
 }
 
-// Written beside the target and renamed over it, so that a failure leaves
-// no partial file.
-void WriteFileWhole(const std::string& path, const std::string& bytes) {
-  namespace fs = std::filesystem;
-  const fs::path target(path);
-  fs::path temp = target;
-  temp += ".tmp" + std::to_string(std::random_device{}() % 1000000);
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      fs::remove(temp, ec);
-      Fail(path + ": cannot be written");
+// The output is written as drx saves a directory: a regular file, or a
+// link followed to one, is replaced whole, by a new file made beside the
+// file it stands for and renamed over it; anything else is refused, since
+// writing there (a FIFO, a device) is not writing a file. A failure at any
+// step leaves the output as it was.
+
+std::string SystemError(int err) { return std::strerror(err); }
+
+std::string ParentOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// The file a name stands for, following links (as open() would), and what
+// stands there: nothing, a regular file or something else.
+struct OutputTarget {
+  std::string path;
+  bool exists = false;
+  struct stat st {};
+};
+
+OutputTarget FindTarget(const std::string& given) {
+  OutputTarget t;
+  t.path = given;
+  for (int hops = 0;; ++hops) {
+    if (lstat(t.path.c_str(), &t.st) != 0) {
+      if (errno == ENOENT) return t;  // a new file, or the missing end of a link
+      Fail(given + ": " + SystemError(errno));
     }
+    if (!S_ISLNK(t.st.st_mode)) break;
+    if (hops == 40) Fail(given + ": " + SystemError(ELOOP));
+    std::string link(4096, '\0');
+    const ssize_t n = readlink(t.path.c_str(), link.data(), link.size());
+    if (n < 0) Fail(given + ": " + SystemError(errno));
+    if (static_cast<std::size_t>(n) >= link.size()) Fail(given + ": " + SystemError(ENAMETOOLONG));
+    link.resize(static_cast<std::size_t>(n));
+    t.path = link[0] == '/' ? link : ParentOf(t.path) + "/" + link;
   }
-  std::error_code ec;
-  fs::rename(temp, target, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    Fail(path + ": cannot be written");
+  if (!S_ISREG(t.st.st_mode)) {
+    const char* what = S_ISDIR(t.st.st_mode)    ? "a folder"
+                       : S_ISFIFO(t.st.st_mode) ? "a FIFO"
+                       : S_ISSOCK(t.st.st_mode) ? "a socket"
+                       : (S_ISCHR(t.st.st_mode) || S_ISBLK(t.st.st_mode)) ? "a device"
+                                                                           : "not a file";
+    Fail(given + ": is " + std::string(what) + ", not a regular file; nothing written");
   }
+  t.exists = true;
+  return t;
+}
+
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0644 & ~mask;
+}
+
+void WriteFileWhole(const std::string& path, const std::string& bytes) {
+  const OutputTarget target = FindTarget(path);
+  const std::string folder = ParentOf(target.path);
+  const mode_t mode = target.exists ? (target.st.st_mode & 07777) : NewFileMode();
+
+  // Made anew (never an existing file or a link) and private until it is
+  // complete: the directory may hold passwords.
+  std::string temp;
+  int fd = -1;
+  std::random_device random;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    temp = folder + "/." + target.path.substr(target.path.rfind('/') + 1) + ".fontool" +
+           std::to_string(random() % 1000000);
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno != EEXIST || attempt == 100))
+      Fail(path + ": cannot be written (" + SystemError(errno) + ")");
+  }
+  auto fail = [&](const char* step, int err) {
+    if (fd >= 0) close(fd);
+    unlink(temp.c_str());
+    Fail(path + ": cannot be written (" + std::string(step) + ": " + SystemError(err) + ")");
+  };
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) fail("write", n < 0 ? errno : ENOSPC);
+    done += static_cast<std::size_t>(n);
+  }
+  // The owner of a file written for someone else stays that someone (as far
+  // as this user may say so); the mode is the old file's.
+  if (target.exists && (target.st.st_uid != geteuid() || target.st.st_gid != getegid()))
+    (void)!fchown(fd, target.st.st_uid, target.st.st_gid);
+  if (fchmod(fd, mode) != 0) fail("chmod", errno);
+  if (fsync(fd) != 0) fail("fsync", errno);
+  const int closed = close(fd);
+  fd = -1;
+  if (closed != 0) fail("close", errno);
+  if (rename(temp.c_str(), target.path.c_str()) != 0) fail("rename", errno);
+
+  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0 || (fsync(dir) != 0 && errno != EINVAL)) {
+    const int err = errno;
+    if (dir >= 0) close(dir);
+    Fail(path + ": written, but its folder could not be synced (" + SystemError(err) + ")");
+  }
+  close(dir);
 }
 
 // ---- text fields ---------------------------------------------------------

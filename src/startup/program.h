@@ -11,12 +11,25 @@
 
 namespace drx {
 
+// The exit codes of the ways a run ends (signals end with 128 + n).
+enum ExitCode : int {
+  kExitNormal = 0,
+  kExitFailure = 1,     // an internal failure, after the failure report
+  kExitNoTerminal = 2,  // no terminal to run on
+  kExitNoFirstDirectory = 3,  // the first directory could not be loaded
+  kExitNoMemory = 4,          // not enough memory to start
+};
+
 struct Program : CommandsState {
   explicit Program(PlatformHost host);
   std::string fonFileName = "KOLTER.FON";
   bool dumpAtExit = false;
   std::string standardOutput;  // what the program printed (reports), also written to stdout
   std::function<void(std::string_view)> printHook;  // where printing goes; default: stdout
+  // Why a start-up ended before the main loop, one line for standard error
+  // once the terminal is back; also written to errorHook.
+  std::string standardError;
+  std::function<void(std::string_view)> errorHook;  // default: stderr
   // Called once start-up has drawn the main screen, just before the main
   // loop (tests plant a fault or change the command table here).
   std::function<void(Program&)> beforeMainLoop;
@@ -27,9 +40,11 @@ struct Program : CommandsState {
 
 // Prints to standard output: kept in standardOutput and passed to printHook.
 void Print(Program& p, std::string_view text);
+// The same for standard error: standardError and errorHook.
+void PrintError(Program& p, std::string_view text);
 
 // The start-up sequence, the main loop and the end: returns the exit code
-// (0 normal end and after messages 7 and 25, 1 after an internal failure).
+// (ExitCode above, or 128 + n after signal n).
 int RunProgram(Program& p, const std::vector<std::string>& args);
 
 }  // namespace drx

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,128 @@ void FindKolter(Program& p) {
   p.kolterDir = LocateFile(p, p.kolterEnvDir, name, size) ? DirectoryOf(name) : std::string();
 }
 
+// Why an IoStatus failed, in the words of the line on standard error.
+std::string IoReason(unsigned code) {
+  const unsigned number = code & 0xFFFFu;
+  std::string words;
+  if (const unsigned critical = (code >> 8) & 0xFFu) {
+    switch (critical) {
+      case 2: words = "drive not ready"; break;
+      case 10: words = "write fault"; break;
+      case 11: words = "read fault"; break;
+      case 13: words = "write-protected"; break;
+      default: words = "critical error"; break;
+    }
+  } else {
+    switch (number) {
+      case 2: words = "not found"; break;
+      case 3: words = "path not found"; break;
+      case 4: words = "too many open files"; break;
+      case 5: words = "access denied"; break;
+      case 100: words = "read short or failed"; break;
+      default: break;
+    }
+  }
+  std::string reason = "error " + std::to_string(number);
+  if (!words.empty()) reason += ": " + words;
+  return reason;
+}
+
+// The places a bare name was looked for, as the host spells them.
+std::string PlacesSearched(Program& p) {
+  if (!p.kolterDir.empty()) {
+    // KolterDir is kept upper-cased; the folder found again has its own
+    // spelling.
+    std::string kolter = "KOLTER.EXE";
+    std::int32_t size = 0;
+    std::string dir = p.kolterDir;
+    if (LocateFile(p, p.kolterEnvDir, kolter, size) && !DirectoryOf(kolter).empty())
+      dir = DirectoryOf(kolter);
+    if (!IsSeparator(dir.back())) dir += '/';
+    return "in . or " + Cp437ToUtf8Name(dir);
+  }
+  const std::string own = p.files.ProgramDir();
+  if (own.empty()) return "in . or along PATH";
+  return "in ., " + Cp437ToUtf8Name(own) + "/ or along PATH";
+}
+
+// The line on standard error after the first load failed with the message
+// given: the file and the reason, so that the shell keeps a trace of why.
+std::string FirstLoadFailure(Program& p, const std::vector<std::string>& args,
+                             const CommandLine& line, int message) {
+  // The name DRX tried; the name as found, where one was found.
+  std::string name = Cp437ToUtf8Name(p.fonFileName);
+  if (line.nameUnusable) {
+    // A name no DOS name can hold: the argument as the user wrote it, the
+    // last one that code page 437 cannot hold.
+    for (auto arg = args.rbegin(); arg != args.rend(); ++arg)
+      if (!Utf8ToCp437(*arg)) {
+        name = ForceFonExtension(*arg);
+        break;
+      }
+  }
+  std::string found = p.fonFileName;
+  std::int32_t size = -1;
+  if (message != 22 && !line.nameUnusable && LocateFile(p, "", found, size))
+    name = Cp437ToUtf8Name(found);
+  std::string reason;
+  switch (message) {
+    case 22:
+      if (!line.nameUnusable &&
+          DirectoryPartLength(CompleteFonName(line.fonFileName)) == 0) {
+        // A bare name: say where it was looked for, and name it bare.
+        name = Cp437ToUtf8Name(
+            std::string_view(p.fonFileName).substr(DirectoryPartLength(p.fonFileName)));
+        reason = "not found " + PlacesSearched(p);
+      } else {
+        reason = "not found";
+      }
+      break;
+    case 1:
+      reason = size >= 0 ? "not a .FON file (" + std::to_string(size) + " bytes, not 23600)"
+                         : std::string("not a .FON file (not 23600 bytes)");
+      break;
+    case 8: reason = "not enough memory to load it"; break;
+    case 23: reason = "cannot be opened (" + IoReason(p.ioErrorCode) + ")"; break;
+    case 24: reason = "cannot be read (" + IoReason(p.ioErrorCode) + ")"; break;
+    default: reason = "cannot be loaded"; break;
+  }
+  return "drx: " + name + ": " + reason + "\n";
+}
+
+// Loads the first directory. When that fails: the load's own message, then
+// message 25; once that is acknowledged the reason is kept for standard error
+// and the start-up ends (false).
+bool LoadFirstDirectory(Program& p, const std::vector<std::string>& args,
+                        const CommandLine& line) {
+  int shown = 0;
+  if (line.nameUnusable) {
+    shown = 22;
+    ShowMessage(p, 22);  // no file can have that name
+  } else {
+    // The load reports through the message hook: note which message it was.
+    struct HookGuard {
+      Program& p;
+      std::function<void(int)> saved;
+      ~HookGuard() { p.showMessage = std::move(saved); }
+    } guard{p, p.showMessage};
+    p.showMessage = [&](int number) {
+      shown = number;
+      if (guard.saved) guard.saved(number);
+    };
+    if (LoadDirectory(p, p.fonFileName, true)) return true;
+  }
+  try {
+    ShowMessage(p, 25);
+  } catch (const ProgramEnd& end) {
+    // Message 25 ends with code 0 after Esc; any other end (a hang-up while
+    // it is shown) stays what it is.
+    if (end.exitCode != 0) throw;
+  }
+  PrintError(p, FirstLoadFailure(p, args, line, shown));
+  return false;
+}
+
 // Steps 11 to 31 of start-up: from the exit handler's installation to the
 // restored DOS screen. Returns the exit code of a normal end.
 int StartAndRun(Program& p, const std::vector<std::string>& args) {
@@ -116,15 +240,7 @@ int StartAndRun(Program& p, const std::vector<std::string>& args) {
   if (DirectoryPartLength(p.fonFileName) == 0 && !FileExists(p, p.fonFileName))
     p.fonFileName = p.kolterDir + p.fonFileName;
 
-  bool loaded = false;
-  if (line.nameUnusable)
-    ShowMessage(p, 22);  // no file can have that name
-  else
-    loaded = LoadDirectory(p, p.fonFileName, true);
-  if (!loaded) {
-    ShowMessage(p, 25);
-    return 0;  // message 25 ends the program; only reached without message boxes
-  }
+  if (!LoadFirstDirectory(p, args, line)) return kExitNoFirstDirectory;
 
   DrawMainScreen(p);
   RedrawPage(p);
@@ -145,6 +261,12 @@ void RunCatching(Program& p, const std::vector<std::string>& args, Outcome& out)
     out.exitCode = StartAndRun(p, args);
   } catch (const ProgramEnd& end) {
     out.exitCode = end.exitCode;
+    // Message 25 is dealt with where it is shown, so an end with code 0
+    // before any directory is loaded is message 7: no memory to start.
+    if (end.exitCode == 0 && p.currentFon == nullptr) {
+      out.exitCode = kExitNoMemory;
+      PrintError(p, "drx: not enough memory to start\n");
+    }
   } catch (const InternalFailure& failure) {
     out.failed = true;
     out.errorNumber = failure.errorNumber;
@@ -271,19 +393,34 @@ int RunOnRealHost(const std::vector<std::string>& args) {
   }
   RealClock clock;
   HostDosFiles files;
-  Heap heap;
+  // The heap takes what the host can give, up to its full size: with less,
+  // DRX runs as on a machine with less memory, and message 7 tells when even
+  // that is too little to start.
+  std::unique_ptr<Heap> heapMemory;
+  for (std::size_t bytes = Heap::kDefaultCapacity; bytes > 0 && !heapMemory; bytes /= 2) {
+    try {
+      heapMemory = std::make_unique<Heap>(bytes);
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  if (!heapMemory) heapMemory = std::make_unique<Heap>(0);
+  Heap& heap = *heapMemory;
   int code = 1;
   std::string printed;
+  std::string said;
   {
     Program p({&terminal, &clock, &files, &heap});
     // Reports wait until the terminal is back on the main screen.
     p.printHook = [&printed](std::string_view text) { printed.append(text); };
+    p.errorHook = [&said](std::string_view text) { said.append(text); };
     p.emergencyRestore = &AnsiTerminal::EmergencyRestore;
     code = RunProgram(p, args);
   }
   terminal.Stop();
   std::fwrite(printed.data(), 1, printed.size(), stdout);
   std::fflush(stdout);
+  std::fwrite(said.data(), 1, said.size(), stderr);
+  std::fflush(stderr);
   return code;
 }
 

@@ -1,9 +1,12 @@
 // The fontool command, run as the build made it.
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -42,9 +45,10 @@ struct ToolRun {
 
 class Fontool : public ::testing::Test {
  protected:
-  ToolRun Tool(const std::string& args) {
-    const std::string cmd = "'" DRX_BINARY_DIR "/fontool' " + args + " >'" + Path("stdout") +
-                            "' 2>'" + Path("stderr") + "'";
+  // fontool with these arguments; raw: args is the whole shell command.
+  ToolRun Tool(const std::string& args, bool raw = false) {
+    const std::string cmd = "(" + (raw ? args : "'" DRX_BINARY_DIR "/fontool' " + args) + ") >'" +
+                            Path("stdout") + "' 2>'" + Path("stderr") + "'";
     const int rc = std::system(cmd.c_str());
     ToolRun r;
     r.exitCode = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
@@ -205,6 +209,123 @@ TEST_F(Fontool, BadInputWritesNothing) {
   for (const auto& entry : fs::directory_iterator(dir.path()))
     files += entry.path().filename().string().rfind("OUT.FON", 0) == 0;
   EXPECT_EQ(files, 1);
+}
+
+// What stands at the output name before build or cnf writes it, and what
+// must stand there afterwards: a file keeps its mode, a link stays a link
+// and its target is written, anything else is refused and left alone.
+TEST_F(Fontool, OutputIsWrittenAsDrxSaves) {
+  const std::string text = "1\tAlpha\t555-0100\n";
+  const std::string settings = "baud = 9600\n";
+  Write("in.txt", text);
+  Write("in.cnf", settings);
+  const std::string expectFon = [&] {
+    Write("plain/ref.txt", text);
+    EXPECT_EQ(Tool("build '" + Path("plain/ref.txt") + "' '" + Path("plain/REF.FON") + "'").exitCode,
+              0);
+    return dir.Read("plain/REF.FON");
+  }();
+
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;  // makes "out/OUT" (and what it leads to)
+    const char* written;  // the regular file that gets the output; nullptr: refused
+    mode_t mode;          // its mode afterwards
+  };
+  const std::string old = "old contents";
+  const Case cases[] = {
+      {"a 0600 file",
+       [&] { chmod(Write("out/OUT", old).c_str(), 0600); }, "out/OUT", 0600},
+      {"a read-only 0444 file",
+       [&] { chmod(Write("out/OUT", old).c_str(), 0444); }, "out/OUT", 0444},
+      {"a new file, umask 002", [&] { fs::create_directories(dir.path() / "out"); }, "out/OUT",
+       0644},
+      {"a link to a 0640 file elsewhere",
+       [&] {
+         chmod(Write("target/REAL", old).c_str(), 0640);
+         fs::create_directories(dir.path() / "out");
+         fs::create_symlink("../target/REAL", dir.path() / "out/OUT");
+       },
+       "target/REAL", 0640},
+      {"a link to a missing file",
+       [&] {
+         fs::create_directories(dir.path() / "out");
+         fs::create_directories(dir.path() / "target");
+         fs::create_symlink(Path("target/NEW"), dir.path() / "out/OUT");
+       },
+       "target/NEW", 0644},
+      {"a FIFO",
+       [&] {
+         fs::create_directories(dir.path() / "out");
+         ASSERT_EQ(mkfifo(Path("out/OUT").c_str(), 0600), 0);
+       },
+       nullptr, 0},
+      {"a folder", [&] { fs::create_directories(dir.path() / "out/OUT"); }, nullptr,
+       0},
+      {"a link to a device",
+       [&] {
+         fs::create_directories(dir.path() / "out");
+         fs::create_symlink("/dev/null", dir.path() / "out/OUT");
+       },
+       nullptr, 0},
+  };
+  for (const bool cnf : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(cnf ? "cnf over " : "build over ") + c.what);
+      fs::remove_all(dir.path() / "out");
+      fs::remove_all(dir.path() / "target");
+      c.arrange();
+      struct stat before {};
+      lstat(Path("out/OUT").c_str(), &before);
+      const ToolRun r = Tool(std::string("umask 002; '") + DRX_BINARY_DIR + "/fontool' " +
+                                 (cnf ? "cnf '" + Path("in.cnf") : "build '" + Path("in.txt")) +
+                                 "' '" + Path("out/OUT") + "'",
+                             /*raw=*/true);
+      struct stat after {};
+      EXPECT_EQ(lstat(Path("out/OUT").c_str(), &after), 0);
+      if (!c.written) {
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+      } else {
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(S_ISLNK(after.st_mode), S_ISLNK(before.st_mode)) << "a link stays a link";
+        struct stat file {};
+        EXPECT_EQ(lstat(Path(c.written).c_str(), &file), 0) << c.written << " not written";
+        EXPECT_TRUE(S_ISREG(file.st_mode));
+        EXPECT_EQ(file.st_mode & 07777, c.mode);
+        const std::string bytes = S_ISREG(file.st_mode) ? dir.Read(c.written) : "";
+        EXPECT_TRUE(cnf ? bytes.size() == kCnfSize : bytes == expectFon) << "the output's contents";
+      }
+      // No temporary file left beside it, wherever it was written.
+      for (const char* folder : {"out", "target"}) {
+        if (!fs::is_directory(dir.path() / folder)) continue;
+        for (const auto& e : fs::directory_iterator(dir.path() / folder))
+          EXPECT_TRUE(e.path().filename() == "OUT" || e.path().filename() == "REAL" ||
+                      e.path().filename() == "NEW")
+              << e.path();
+      }
+    }
+  }
+}
+
+// A write that fails halfway (the file size limit) leaves the output as it
+// was and nothing beside it.
+TEST_F(Fontool, AFailedWriteLeavesTheOutputAsItWas) {
+  Write("in.txt", "1\tAlpha\n");
+  const std::string out = Write("out/OUT.FON", "old contents");
+  chmod(out.c_str(), 0600);
+  const ToolRun r = Tool("trap '' XFSZ; ulimit -f 8; '" DRX_BINARY_DIR "/fontool' build '" +
+                             Path("in.txt") + "' '" + out + "'",
+                         /*raw=*/true);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("cannot be written"), std::string::npos) << r.err;
+  EXPECT_EQ(dir.Read("out/OUT.FON"), "old contents");
+  struct stat st {};
+  ASSERT_EQ(stat(out.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "out"), fs::directory_iterator()), 1);
 }
 
 struct CnfState {

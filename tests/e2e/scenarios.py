@@ -331,7 +331,8 @@ def narrow_screen(cfg):
 @scenario
 def exit_codes(cfg):
     """Without a terminal: exit code 2. Without a directory: messages 22 and
-    25, then exit code 0, and nothing written."""
+    25, then exit code 3, a line on standard error saying why, and nothing
+    written. Short of memory: message 7, exit code 4 and its line."""
     r = subprocess.run([cfg.drx], stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
     check(r.returncode == 2, f"exit code {r.returncode} without a terminal")
     check(b"terminal" in r.stderr and r.stdout == b"", f"without a terminal: {r.stderr!r}")
@@ -347,9 +348,29 @@ def exit_codes(cfg):
         d.wait(BOX_TITLE)
         d.keys("Escape")
         code = d.wait_exit()
-        check(code == 0, f"exit code {code} after message 25")
+        check(code == 3, f"exit code {code} after message 25")
         check(d.listing() == ["DRX.HLP", "KOLTER.CNF", "bin"], f"files: {d.listing()}")
-        check(d.printed() == "", f"printed {d.printed()!r}")
+        where = os.path.realpath(d.path("bin"))
+        check(d.printed() == f"drx: KOLTER.FON: not found in ., {where}/ or along PATH\n",
+              f"printed {d.printed()!r}")
+
+    if not cfg.heap_limit_shim:
+        print("the heap limit library is not built")
+        return
+    # The host gives the heap no more than 4 KB: too little for the windows.
+    with session(cfg, wrap=["env", f"LD_PRELOAD={cfg.heap_limit_shim}", "DRX_HEAP_LIMIT=4096",
+                            "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"]) as d:
+        original = d.dump()
+        s = d.wait(BOX_TITLE)
+        # The colours are set from the screen's light grey on black by now,
+        # the box keeps its own.
+        expect_box(d, s, ["There is not enough RAM available for DRX to", "operate."],
+                   frame=0x1F, text=0x0F)
+        d.keys("Escape")
+        code = d.wait_exit()
+        check(code == 4, f"exit code {code} after message 7")
+        check(d.printed() == "drx: not enough memory to start\n", f"printed {d.printed()!r}")
+        check(d.dump() == original, "KOLTER.FON changed")
 
 
 # ---------------------------------------------------------------------------
@@ -1055,7 +1076,7 @@ QUITS = ["DRX quits when it cannot operate on the first .FON", "file you try to 
 @scenario
 def hostile_names_startup(cfg):
     """First names that cannot be loaded each give message 22, then 25, and
-    exit code 0; a name with a space and ".." are names like any other."""
+    exit code 3; a name with a space and ".." are names like any other."""
     refused = ["A" * 255, "B" * 1000, "DIR", "PIPE", "DIR.FON/", "C:"]
     for arg in refused:
         with session(cfg, prepare=odd_files, args=[arg], binary=own_binary(cfg)) as d:
@@ -1065,7 +1086,7 @@ def hostile_names_startup(cfg):
             expect_box(d, s, QUITS, frame=0x1F)
             d.keys("Escape")
             code = d.wait_exit()
-            check(code == 0, f"{arg[:20]!r}: exit code {code}")
+            check(code == 3, f"{arg[:20]!r}: exit code {code}")
             check(sorted(os.listdir(d.path("sub"))) == [], f"{arg[:20]!r}: files made")
 
     for arg, cwd, shown_name in [("my list", None, "MY LIST.FON"), ("..", "sub", "../KOLTER.FON")]:
@@ -1862,6 +1883,32 @@ def help_viewer(cfg):
         d.keys("Enter")
         message(d, ["There was no match found in the rest of the .FON", "file."])
         close_box(d)
+        quit_and_check(d, original)
+
+
+@scenario
+def help_from_sort_dialog(cfg):
+    """F1 in the Select Sort Fields dialog shows the main screen's topic,
+    whose Sort link leads to the topic of the dialog; Esc goes back to it."""
+    if not os.path.getsize(cfg.help_file):
+        print("DRX.HLP is empty in this build")
+        return SKIPPED
+    topics = help_topics(cfg.help_file)
+    with session(cfg) as d:
+        original = d.dump()
+        d.started()
+        d.keys("F3", "Down", "F4")
+        d.wait("ON (1:2)", where=(13, 3))
+        d.keys("s")
+        dialog = d.wait(" Select Sort Fields ")
+        d.keys("F1")
+        expect_help(d, topics, 1)
+        d.keys(*["Tab"] * topics[1][3].index(17), "Enter")
+        s = expect_help(d, topics, 17)
+        check(s.contains("^A or Ctrl-Left"), "the Sort topic does not name ^A", d)
+        s = d.esc(" DRX Help ", gone=True)
+        check(s.chars == dialog.chars, "the dialog did not come back whole", d)
+        d.esc(" Select Sort Fields ", gone=True)
         quit_and_check(d, original)
 
 

@@ -246,6 +246,11 @@ class Config:
             path = os.path.join(self.build, name)
             if os.path.exists(path):
                 self.stall_shim = path
+        self.heap_limit_shim = None
+        for name in ("libdrx_e2e_heap_limit.so", "tests/e2e/libdrx_e2e_heap_limit.so"):
+            path = os.path.join(self.build, name)
+            if os.path.exists(path):
+                self.heap_limit_shim = path
         self.keep = keep
 
 

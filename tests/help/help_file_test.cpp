@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -165,6 +166,33 @@ TEST(ShippedHelpFile, TopicsQuoteTheirMessagesAsShown) {
           << "topic " << topic << " does not quote message " << message << ": "
           << Opening(message);
   }
+}
+
+// Keys that the help must name where they work, since nothing on screen
+// tells of them: every key of the text prompts' line editor, and the
+// stand-ins for F10 that terminals which keep F10 leave usable.
+TEST(ShippedHelpFile, TopicsNameTheKeysThatWorkThere) {
+  const std::vector<std::string> kLineEditorKeys = {
+      "Left",  "Right",    "^S",  "^D",  "Ctrl-Left", "Ctrl-Right", "^A",        "^F",
+      "Home",  "End",      "^Q S", "^Q D", "Backspace", "^H",        "Del",       "^G",
+      "^T",    "Ctrl-End", "^Q Y", "Ctrl-Home", "^Y", "^X",          "Ins",       "^R",
+      "^Q L",  "^P",       "Enter", "Esc", "F1"};
+  const std::vector<std::string> kAcceptKeys = {"F10", "^A or Ctrl-Left"};
+  const std::pair<int, std::vector<std::string>> kKeys[] = {
+      {12, kLineEditorKeys}, {15, kLineEditorKeys}, {10, kAcceptKeys}, {17, kAcceptKeys}};
+  const std::map<int, RawTopic> topics = ParseShipped(ShippedFile());
+  for (const auto& [topic, keys] : kKeys) {
+    const std::string text = Flowing(topics.at(topic));
+    for (const std::string& key : keys)
+      EXPECT_NE(text.find(key), std::string::npos) << "topic " << topic << " lacks " << key;
+  }
+}
+
+// F1 in the sort dialog shows the main loop's topic: it leads to Sort.
+TEST(ShippedHelpFile, SortIsOneLinkFromTheTopicOfTheSortDialog) {
+  const std::map<int, RawTopic> topics = ParseShipped(ShippedFile());
+  const std::vector<int>& links = topics.at(1).links;
+  EXPECT_NE(std::find(links.begin(), links.end(), 17), links.end());
 }
 
 TEST(OpenHelpFile, TopicTableFromTheMarkers) {

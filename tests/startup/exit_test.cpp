@@ -12,7 +12,11 @@
 #include <string>
 #include <vector>
 
+#include <cerrno>
+#include <functional>
+
 #include "platform/control.h"
+#include "platform/faulty_files.h"
 #include "startup/exit_handler.h"
 #include "support/harness.h"
 
@@ -131,6 +135,7 @@ TEST(ExitReports, NormalEnd) {
     ProgramHarness h;
     h.WriteFon("KOLTER.FON", {Record("ALPHA")});
     EXPECT_EQ(h.Run(c.args, "XY"), 0);
+    EXPECT_EQ(h.program.standardError, "");
     if (!c.heapReport) {
       EXPECT_EQ(h.output(), "");
       continue;
@@ -149,9 +154,118 @@ TEST(ExitReports, NormalEnd) {
 
 TEST(ExitReports, DumpAfterMessage25) {
   ProgramHarness h;
-  EXPECT_EQ(h.Run({"/D"}, "{Esc}{Esc}"), 0);
+  EXPECT_EQ(h.Run({"/D"}, "{Esc}{Esc}"), kExitNoFirstDirectory);
   EXPECT_EQ(h.messages, (std::vector<int>{22, 25}));
   EXPECT_EQ(Lines(h.output()).size(), 12u) << h.output();
+}
+
+// The whole program over a file layer that fails the calls a case picks.
+struct FaultySession {
+  test::FakeHost host;
+  FaultyDosFiles files{host.files};
+  test::WatchedTerminal terminal{25};
+  Program program{PlatformHost{&terminal, &host.clock, &files, &host.heap}};
+  std::vector<int> messages;
+  test::MessageWatch watch;
+  FaultySession() {
+    program.printHook = nullptr;
+    program.errorHook = nullptr;
+    terminal.beforeRead = [this] { watch.Look(program, messages); };
+  }
+  std::string Dir() const { return host.dir.str(); }
+};
+
+// A first directory that cannot be loaded: the load's message, message 25,
+// an exit code of its own and one line on standard error naming the file
+// and the reason ("@" stands for the test's folder).
+TEST(FailedStart, FirstDirectoryNotLoaded) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::function<void(FaultySession&)> arrange;
+    int message;
+    std::string line;
+  };
+  const std::string fon = test::FonBytes({Record("ALPHA")});
+  // The opens before the one that reads the file only look for it.
+  int opensOfCleanStart = 0;
+  {
+    FaultySession clean;
+    clean.host.dir.Write("KOLTER.FON", fon);
+    clean.terminal.Type("XY");
+    ASSERT_EQ(RunProgram(clean.program, {}), 0);
+    for (const FaultyDosFiles::Call& call : clean.files.log)
+      opensOfCleanStart += call.op == FileOp::Open && call.name.ends_with("KOLTER.FON");
+  }
+  const Case cases[] = {
+      {"missing, no Kolter", {}, [](FaultySession&) {}, 22,
+       "drx: KOLTER.FON: not found in ., @/bin/ or along PATH"},
+      {"missing, Kolter found",
+       {},
+       [](FaultySession& r) {
+         r.host.dir.Write("kol/KOLTER.EXE", "MZ");
+         r.host.files.SetEnv("KOLTER", r.Dir() + "/kol");
+       },
+       22, "drx: KOLTER.FON: not found in . or @/kol/"},
+      {"missing in the folder named", {"sub/mylist"}, [](FaultySession&) {}, 22,
+       "drx: SUB/MYLIST.FON: not found"},
+      {"no DOS name", {"\xE2\x82\xAC"}, [](FaultySession&) {}, 22, "drx: \xE2\x82\xAC.FON: not found"},
+      {"wrong size",
+       {},
+       [](FaultySession& r) { r.host.dir.Write("KOLTER.FON", std::string(100, 'x')); },
+       1, "drx: KOLTER.FON: not a .FON file (100 bytes, not 23600)"},
+      {"open refused",
+       {},
+       [&](FaultySession& r) {
+         r.host.dir.Write("KOLTER.FON", fon);
+         r.files.FailCall(FileOp::Open, EACCES, opensOfCleanStart, "KOLTER.FON");
+       },
+       23, "drx: KOLTER.FON: cannot be opened (error 5: access denied)"},
+      {"read fault",
+       {},
+       [&](FaultySession& r) {
+         r.host.dir.Write("KOLTER.FON", fon);
+         r.files.FailCall(FileOp::Read, EIO, 1, "KOLTER.FON");
+       },
+       24, "drx: KOLTER.FON: cannot be read (error 2899: read fault)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FaultySession r;
+    c.arrange(r);
+    r.terminal.Type("{Esc}{Esc}");
+    EXPECT_EQ(RunProgram(r.program, c.args), kExitNoFirstDirectory);
+    EXPECT_EQ(r.messages, (std::vector<int>{c.message, 25}));
+    std::string line = c.line;
+    for (std::size_t at; (at = line.find('@')) != std::string::npos;) line.replace(at, 1, r.Dir());
+    EXPECT_EQ(r.program.standardError, line + "\n");
+    EXPECT_EQ(r.program.standardOutput, "");
+  }
+}
+
+// Not enough memory to start: message 7 wherever start-up runs short, then
+// its own exit code and its line.
+TEST(FailedStart, NotEnoughMemory) {
+  // The heap the first load runs short in: what start-up takes before it,
+  // and less than a directory.
+  std::size_t beforeLoad = 0;
+  {
+    ProgramHarness h;
+    h.WriteFon("KOLTER.FON", {Record("ALPHA")});
+    h.program.beforeMainLoop = [&](Program& p) {
+      beforeLoad = p.heap.Capacity() - p.heap.MemAvail() - sizeof(FonBuffer);
+    };
+    h.Run({}, "");
+  }
+  ASSERT_GT(beforeLoad, 0u);
+  for (std::size_t heapBytes : {std::size_t{512}, beforeLoad + sizeof(FonBuffer) / 2}) {
+    SCOPED_TRACE(heapBytes);
+    ProgramHarness h(25, heapBytes);
+    h.WriteFon("KOLTER.FON", {Record("ALPHA")});
+    EXPECT_EQ(h.Run({}, "{Esc}"), kExitNoMemory);
+    EXPECT_EQ(h.messages, std::vector<int>{7});
+    EXPECT_EQ(h.program.standardError, "drx: not enough memory to start\n");
+  }
 }
 
 TEST(ReportText, HeapFigures) {

@@ -86,7 +86,7 @@ TEST(StartUp, BareNameIsLookedForHereThenInKolterDir) {
       EXPECT_EQ(Loaded(h), c.expect);
     } else {
       EXPECT_EQ(h.messages, (std::vector<int>{22, 25}));
-      EXPECT_EQ(code, 0);
+      EXPECT_EQ(code, kExitNoFirstDirectory);
     }
   }
 }
@@ -163,7 +163,7 @@ TEST(StartUp, NamesOnTheCommandLine) {
       EXPECT_EQ(Loaded(h), c.loaded);
     } else {
       EXPECT_EQ(h.messages, (std::vector<int>{22, 25}));
-      EXPECT_EQ(code, 0);
+      EXPECT_EQ(code, kExitNoFirstDirectory);
     }
   }
 }
@@ -172,7 +172,7 @@ TEST(StartUp, FirstDirectoryMissingEndsAfterMessages22And25) {
   ProgramHarness h;
   const auto before = h.Files();
   const int code = h.Run({}, "{Esc}{Esc}");
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(code, kExitNoFirstDirectory);
   EXPECT_EQ(h.messages, (std::vector<int>{22, 25}));
   EXPECT_EQ(h.Files(), before);  // nothing written
   EXPECT_TRUE(h.output().empty());

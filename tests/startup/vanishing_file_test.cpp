@@ -65,6 +65,7 @@ struct Session {
 
   Session() {
     program.printHook = nullptr;
+    program.errorHook = nullptr;
     terminal.beforeRead = [this] { watch.Look(program, messages); };
   }
   fs::path Path(const std::string& name) const { return host.dir.path() / name; }
@@ -128,7 +129,7 @@ TEST(VanishingFile, AtStartUpEveryMomentEndsInAMessageAndMessage25) {
       // Esc for each message; a load that went through would reach the main
       // loop, where the script runs dry (129).
       const int code = r.Start({}, "{Esc}{Esc}{Esc}");
-      EXPECT_EQ(code, 0);
+      EXPECT_EQ(code, kExitNoFirstDirectory);
       ASSERT_EQ(r.messages.size(), 2u);
       EXPECT_TRUE(r.messages[0] == 22 || r.messages[0] == 1 || r.messages[0] == 23 ||
                   r.messages[0] == 24)

@@ -57,6 +57,7 @@ class ProgramHarness {
         terminal(rows),
         program(PlatformHost{&terminal, &host.clock, &host.files, &host.heap}) {
     program.printHook = nullptr;  // kept in program.standardOutput only
+    program.errorHook = nullptr;  // and program.standardError
     terminal.beforeRead = [this] { watch.Look(program, messages); };
   }
 
