@@ -164,6 +164,29 @@ Resolved ResolveDirectoryOf(const std::string& currentDir, std::string_view name
   return r;
 }
 
+// Where a chain of symbolic links ends: the host path of the first name in
+// it that is no link (it need not exist); empty for a chain that loops or
+// cannot be read.
+std::string FollowLinks(std::string path) {
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? path : std::string();
+    if (!S_ISLNK(st.st_mode)) return path;
+    char buf[4096];
+    const ssize_t n = readlink(path.c_str(), buf, sizeof buf);
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buf) return {};
+    std::string to(buf, static_cast<std::size_t>(n));
+    if (to[0] != '/') {
+      // Relative to the folder holding the link.
+      const std::size_t slash = path.rfind('/');
+      to = (slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash)) +
+           (slash == 0 ? "" : "/") + to;
+    }
+    path = std::move(to);
+  }
+  return {};
+}
+
 std::string HostToCp437(std::string_view host) {
   std::string out;
   std::size_t start = 0;
@@ -282,6 +305,7 @@ IoStatus HostDosFiles::Probe(std::string_view name, FileInfo* info) {
   struct stat st;
   if (lstat(r.host.c_str(), &st) != 0) return IoStatusFromErrno(errno, false);
   if (info) {
+    info->linkTarget = S_ISLNK(st.st_mode) ? FollowLinks(r.host) : std::string();
     struct stat target;
     if (S_ISLNK(st.st_mode) && stat(r.host.c_str(), &target) == 0) st = target;
     info->realName = r.real;

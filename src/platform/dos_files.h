@@ -52,6 +52,10 @@ struct FileInfo {
   // between them, a drive prefix dropped; relative names stay relative.
   std::string realName;
   bool regular = false;  // a regular file (not a directory, FIFO, device)
+  // For a symbolic link (or a chain of them): the host path of the file at
+  // its end, which need not exist; empty for anything else, and for a chain
+  // that does not end.
+  std::string linkTarget;
   std::int64_t size = 0;
   FileAttr attr = 0;
   std::uint64_t device = 0, inode = 0;  // identity, for telling two names of one file apart

@@ -1,5 +1,9 @@
 #include "commands/directories.h"
 
+#include <filesystem>
+
+#include "commands/save.h"
+
 #include "commands_rig.h"
 
 namespace drx::test {
@@ -139,6 +143,48 @@ TEST(TwoDirectories, FileLoadedInTheOtherSlotGivesMessage35) {
                EXPECT_EQ(r.messages, std::vector<int>{35});
                EXPECT_EQ(r.Second(), "SECOND.FON");
              }}});
+}
+
+// Two names of one file are one directory, after a save as before it: the
+// save puts a new file in place of the old one, and the duplicate test must
+// know the new one.
+TEST(TwoDirectories, TheOtherSlotsFileGivesMessage35AfterItWasSaved) {
+  struct Row {
+    const char* what;
+    std::string loaded, again;  // "@" stands for the folder's absolute name
+  } rows[] = {
+      {"relative, then absolute", "A.FON", "@/A"},
+      {"absolute, then relative", "@/A.FON", "A"},
+      {"through a link, then its file", "LINK.FON", "A"},
+      {"its file, then through a link", "A.FON", "LINK"},
+      {"through a link, then another", "LINK.FON", "@/OTHER"},
+  };
+  for (const Row& row : rows) {
+    for (const bool savedFirst : {true, false}) {
+      SCOPED_TRACE(std::string(row.what) + (savedFirst ? ", first slot saved" : ", second slot saved"));
+      CommandsRig r;
+      auto name = [&](const std::string& n) { return n[0] == '@' ? r.host.dir.str() + n.substr(1) : n; };
+      r.Write("A.FON", FonBytes(Named("ALPHA ")));
+      r.Write("B.FON", FonBytes(Named("BRAVO ")));
+      std::filesystem::create_symlink("A.FON", r.host.dir.path() / "LINK.FON");
+      std::filesystem::create_symlink("LINK.FON", r.host.dir.path() / "OTHER.FON");
+      ASSERT_TRUE(r.Load(name(savedFirst ? row.loaded : "B.FON")));
+      ASSERT_TRUE(r.LoadSecond(name(savedFirst ? "B.FON" : row.loaded)));
+      FonBuffer* saved = savedFirst ? r.s.firstFon : r.s.secondFon;
+      FonBuffer* other = savedFirst ? r.s.secondFon : r.s.firstFon;
+      r.s.currentFon = saved;
+      r.Entry(1)[el::kName] = 'Z';
+      SetChanged(*saved);
+      ASSERT_TRUE(SaveDirectory(r.s));
+      ASSERT_EQ(r.Read("LINK.FON").substr(rec::kName + 1, 1), "Z");
+
+      r.s.currentFon = other;
+      EXPECT_FALSE(LoadDirectory(r.s, name(row.again), !savedFirst));
+      EXPECT_EQ(r.messages, std::vector<int>{35});
+      EXPECT_EQ(r.s.currentFon, other);
+      EXPECT_EQ(std::string(r.Name(1).substr(0, 6)), "BRAVO ");
+    }
+  }
 }
 
 TEST(TwoDirectories, FailedLoadIntoTheEmptySlotKeepsTheFirstWhereItWas) {
