@@ -13,7 +13,6 @@
 #include "editor/main_loop.h"
 #include "help/help.h"
 #include "platform/control.h"
-#include "platform/cp437.h"
 #include "platform/process.h"
 #include "screen/colours.h"
 #include "screen/main_screen.h"
@@ -61,13 +60,11 @@ std::string CompleteFonName(std::string name) {
 
 void FindKolter(Program& p) {
   p.kolterEnvDir.clear();
+  // As the host spells it: the file layer takes names so.
   if (std::optional<std::string> env = p.files.GetEnv("KOLTER")) {
-    if (std::optional<std::string> dir = Utf8ToCp437(*env)) {
-      p.kolterEnvDir = *dir;
-      // One trailing separator goes; the root stays the root.
-      if (p.kolterEnvDir.size() > 1 && IsSeparator(p.kolterEnvDir.back()))
-        p.kolterEnvDir.pop_back();
-    }
+    p.kolterEnvDir = *env;
+    // One trailing separator goes; the root stays the root.
+    if (p.kolterEnvDir.size() > 1 && IsSeparator(p.kolterEnvDir.back())) p.kolterEnvDir.pop_back();
   }
   std::string name = "KOLTER.EXE";
   std::int32_t size = 0;
@@ -107,18 +104,14 @@ int StartAndRun(Program& p, const std::vector<std::string>& args) {
 
   // A bare name is joined to KolterDir directly, so it always ends in a
   // separator here; host names begin with "/" and would otherwise run into it.
+  // It keeps the spelling it was found in, so that of two folders differing
+  // only in case it is the one KOLTER names.
   if (!p.kolterDir.empty() && !IsSeparator(p.kolterDir.back())) p.kolterDir += '/';
-  p.kolterDir = UpCase437(p.kolterDir);
   p.fonFileName = ForceFonExtension(p.fonFileName);
   if (DirectoryPartLength(p.fonFileName) == 0 && !FileExists(p, p.fonFileName))
     p.fonFileName = p.kolterDir + p.fonFileName;
 
-  bool loaded = false;
-  if (line.nameUnusable)
-    ShowMessage(p, 22);  // no file can have that name
-  else
-    loaded = LoadDirectory(p, p.fonFileName, true);
-  if (!loaded) {
+  if (!LoadDirectory(p, p.fonFileName, true)) {
     ShowMessage(p, 25);
     return 0;  // message 25 ends the program; only reached without message boxes
   }

@@ -187,6 +187,39 @@ TEST(TwoDirectories, TheOtherSlotsFileGivesMessage35AfterItWasSaved) {
   }
 }
 
+// The file-name prompt shows a folder that code page 437 cannot spell with
+// "?" for what it lacks, and means that folder as long as it is kept.
+TEST(TwoDirectories, TheFileNamePromptKeepsAFolderItCannotSpell) {
+  const std::string cyr = "\xD0\x97\xD0\xB0\xD0\xB3\xD1\x80\xD1\x83\xD0\xB7\xD0\xBA\xD0\xB8";  // Загрузки
+  struct Row {
+    const char* keys;  // after L
+    const char* loaded;  // entry 1's name then; the current directory's own when unchanged
+    std::vector<int> messages;
+  } rows[] = {
+      {"{Enter}n", "ALPHA 1", {}},                          // loaded again over itself
+      {"{End}{Bksp}{Bksp}{Bksp}{Bksp}{Bksp}B{Enter}y", "BRAVO 1", {}},  // its folder kept
+      {"{End}{Bksp}{Bksp}{Bksp}{Bksp}{Bksp}b.fon{Enter}y", "BRAVO 1", {}},  // typed in either case
+      {"{Enter}y", "ALPHA 1", {35}},                       // the same file beside itself
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.keys);
+    CommandsRig r;
+    r.Write(cyr + "/A.FON", FonBytes(Named("ALPHA ")));
+    r.Write(cyr + "/B.FON", FonBytes(Named("BRAVO ")));
+    ASSERT_TRUE(r.Load(r.host.dir.str() + "/" + cyr + "/A.FON"));
+    const std::string shown = r.host.dir.str() + "/" + std::string(8, '?') + "/A.FON";
+    r.Script({{"L",
+               [&] {
+                 bool found = false;
+                 for (int n = 1; n <= r.s.screen.Rows(); ++n) found |= r.Row(n).find(shown) != std::string::npos;
+                 EXPECT_TRUE(found) << "the prompt does not show " << shown;
+               }},
+              {row.keys, nullptr}});
+    EXPECT_EQ(r.messages, row.messages);
+    EXPECT_EQ(r.Name(1).substr(0, 7), row.loaded);
+  }
+}
+
 TEST(TwoDirectories, FailedLoadIntoTheEmptySlotKeepsTheFirstWhereItWas) {
   TwoRig r;
   Place before{};
