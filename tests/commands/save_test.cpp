@@ -465,6 +465,23 @@ TEST(SaveOnDisk, ThroughASymbolicLinkTheFileItLeadsToIsSaved) {
   }
 }
 
+// The file a link leads to went away during the session: the save makes it
+// anew where it was, and the link leads to the directory again.
+TEST(SaveOnDisk, ALinkWhoseFileWentAwayGetsItBack) {
+  CommandsRig r;
+  r.Write("data/phones.fon", kOld);
+  fs::create_symlink("data/phones.fon", r.host.dir.path() / "kolter.fon");
+  ASSERT_TRUE(r.Load("KOLTER.FON"));
+  std::memcpy(&r.Entry(1)[el::kName], "NEW", 3);
+  SetChanged(r.s.Current());
+  fs::remove(r.host.dir.path() / "data/phones.fon");
+  ASSERT_TRUE(SaveDirectory(r.s));
+  EXPECT_TRUE(r.messages.empty());
+  EXPECT_TRUE(fs::is_symlink(r.host.dir.path() / "kolter.fon"));
+  EXPECT_TRUE(SameImage(r.Read("data/phones.fon"), kNew));
+  EXPECT_EQ(r.Names(), std::vector<std::string>{"kolter.fon"});
+}
+
 TEST(SaveOnDisk, ReadOnlyBackupQuestionThenReadOnlyFonStaysReadOnly) {
   CommandsRig r;
   const fs::path fon = r.Write("KOLTER.FON", kOld);
