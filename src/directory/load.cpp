@@ -37,8 +37,10 @@ std::string ForceFonExtension(std::string_view name) {
   // A name spelt all in small letters gets its extension so too, so that
   // "mylist" means mylist.fon where MYLIST.FON is there as well.
   const std::string_view file = base.substr(DirectoryPartLength(base));
-  const bool small = std::any_of(file.begin(), file.end(), [](char c) { return c >= 'a' && c <= 'z'; }) &&
-                     std::none_of(file.begin(), file.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  const auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+  const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+  const bool small = std::any_of(file.begin(), file.end(), lower) &&
+                     std::none_of(file.begin(), file.end(), upper);
   return std::string(base) + (small ? ".fon" : ".FON");
 }
 

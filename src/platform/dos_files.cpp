@@ -178,8 +178,8 @@ std::string FollowLinks(std::string path) {
     if (to[0] != '/') {
       // Relative to the folder holding the link.
       const std::size_t slash = path.rfind('/');
-      to = (slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash)) +
-           (slash == 0 ? "" : "/") + to;
+      const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+      to = folder + "/" + to;
     }
     path = std::move(to);
   }
