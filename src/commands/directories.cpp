@@ -8,6 +8,8 @@
 #include "editor/marks.h"
 #include "editor/undo.h"
 #include "platform/control.h"
+#include "platform/cp437.h"
+#include "platform/dos_files.h"
 #include "platform/line_editor.h"
 #include "screen/main_screen.h"
 #include "screen/prompts.h"
@@ -33,6 +35,19 @@ void RestoreCursor(CommandsState& s, const FonBuffer& fon) {
   s.cursorColumn = fon.savedColumn;
 }
 
+// What the user typed in the file-name prompt (code page 437) as a host
+// name. The prompt starts from the current directory's name as shown, where
+// a character code page 437 lacks is a "?"; so a text that keeps that name,
+// or its folder, whole means the folder as the host spells it.
+std::string HostNameTyped(std::string_view typed, std::string_view fullName) {
+  if (typed == Utf8ToCp437Shown(fullName)) return std::string(fullName);
+  const std::string_view hostFolder = fullName.substr(0, DirectoryPartLength(fullName));
+  const std::string shownFolder = Utf8ToCp437Shown(hostFolder);
+  if (!shownFolder.empty() && typed.starts_with(shownFolder))
+    return std::string(hostFolder) + Cp437ToUtf8Name(typed.substr(shownFolder.size()));
+  return Cp437ToUtf8Name(typed);
+}
+
 // The file-name prompt and its line editor; the settings it changes go back
 // afterwards, so the search prompt always sees the defaults.
 LineEditResult AskFileName(CommandsState& s) {
@@ -46,7 +61,7 @@ LineEditResult AskFileName(CommandsState& s) {
   try {
     result = EditLine(s, s.screen.cursorCol, s.screen.cursorRow, "", kFileNameLength,
                       s.colours[PromptColour], s.colours[NormalColour], s.colours[NormalColour],
-                      s.Current().fullName.View());
+                      Utf8ToCp437Shown(s.Current().fullName.View()));
   } catch (...) {
     s.lineEditor = saved;
     throw;
@@ -138,7 +153,7 @@ void LoadNewDirectory(CommandsState& s) {
   s.helpTopic = 15;
   const LineEditResult asked = AskFileName(s);
   if (asked.escaped || asked.text.empty()) return;
-  const std::string name = asked.text;
+  const std::string name = HostNameTyped(asked.text, s.Current().fullName.View());
 
   FonBuffer* target = s.currentFon;
   FonBuffer* kept = nullptr;

@@ -1,7 +1,9 @@
 #include "commands/save.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "directory/directory.h"
 #include "editor/undo.h"
@@ -43,38 +45,61 @@ void EraseIgnoringFailure(CommandsState& s, const std::string& name) {
   s.files.Erase(name);
 }
 
+// A message the save owes the user, with the IoErrorCode it shows (none
+// for the messages that show no number).
+struct Told {
+  int message;
+  std::optional<IoStatus> code;
+};
+
+void Tell(CommandsState& s, const std::vector<Told>& told) {
+  for (const Told& t : told) {
+    if (t.code) s.ioErrorCode = *t.code;
+    Say(s, t.message);
+  }
+}
+
 // Writes the image to the .DRX and makes it durable. The file is always made
 // anew: a file left at the name, or a link standing there, is removed first,
 // so nothing is written through it and no other file's attributes change.
-// closeAttr is the attribute word the new file ends up with.
+// closeAttr is the attribute word the new file ends up with. A failure adds
+// its messages to `told` for the caller to show once the disk is as the
+// failed save leaves it.
 bool WriteTemporaryFile(CommandsState& s, const SaveNames& n, const std::uint8_t* image,
-                        FileAttr closeAttr) {
+                        FileAttr closeAttr, std::vector<Told>& told) {
   if (Holds(s, n.drx)) s.files.Erase(n.drx);  // a failure shows at the create
   GuardedFile file;
   FileAttr oldAttr = 0;
   IoStatus status = 0;
   if (!GuardedOpen(s, n.drx, file, kFonFileSize, oldAttr, status, true)) {
-    s.ioErrorCode = status;
-    Say(s, 4);
+    told.push_back({4, status});
     return false;
   }
   bool ok = true;
   std::size_t done = 0;
   // Contents that may not be on the disk are no better than a failed write.
   if (!GuardedWrite(s, file, image, 1, done, status) || !GuardedSync(s, file, status)) {
-    s.ioErrorCode = status;
-    Say(s, 5);
+    told.push_back({5, status});
     ok = false;
   }
   if (!GuardedClose(s, file, closeAttr, status)) {
-    s.ioErrorCode = status;
-    Say(s, 6);
+    told.push_back({6, status});
     ok = false;
   }
   // A temporary file that failed holds part of a directory at best; left
-  // standing it would be mistaken for a whole one.
+  // standing it would be taken for a whole one, so it goes before the user
+  // is told, in case the program ends at the message.
   if (!ok) s.files.Erase(n.drx);
   return ok;
+}
+
+// The identity of the file that now holds the directory, for the duplicate
+// test; none when it cannot be had, so that no other file is taken for it.
+void TakeIdentity(CommandsState& s, FonBuffer& fon, const std::string& name) {
+  FileInfo info;
+  const bool known = s.files.Probe(name, &info) == 0;
+  fon.fileDevice = known ? info.device : 0;
+  fon.fileInode = known ? info.inode : 0;
 }
 
 }  // namespace
@@ -84,11 +109,24 @@ bool SaveDirectory(CommandsState& s) {
   FonBuffer& fon = s.Current();
   SaveNames n;
   n.fon = fon.fullName.Str();
-  n.baq = ReplaceExtension(n.fon, "BAQ");
-  n.drx = ReplaceExtension(n.fon, "DRX");
 
   FileInfo fonInfo;
-  const bool fonExists = Holds(s, n.fon, &fonInfo);
+  bool fonExists = Holds(s, n.fon, &fonInfo);
+  if (fonExists && !fonInfo.linkTarget.empty()) {
+    // A link stays the link the user made: the file it leads to is the one
+    // replaced, with its backup and temporary file beside it.
+    n.fon = fonInfo.linkTarget;
+    fonInfo = FileInfo{};
+    fonExists = Holds(s, n.fon, &fonInfo);
+  }
+  // Only a file is ever moved aside for the new one: a folder, FIFO or
+  // device that has taken the name is left alone.
+  if (fonExists && !fonInfo.regular) {
+    Say(s, 32);
+    return false;
+  }
+  n.baq = ReplaceExtension(n.fon, "BAQ");
+  n.drx = ReplaceExtension(n.fon, "DRX");
   const bool baqExists = Holds(s, n.baq);
   const bool drxExists = Holds(s, n.drx);
   const bool replaceBackup = fonExists && baqExists;
@@ -141,10 +179,12 @@ bool SaveDirectory(CommandsState& s) {
     std::memcpy(image.get() + (e - 1) * kFonRecordSize, record.bytes.data(), kFonRecordSize);
   }
 
+  std::vector<Told> told;
   bool written = false;
   if (EnoughSpace(s, n) || drxExists) {
-    if (!WriteTemporaryFile(s, n, image.get(), newAttr)) {
-      Say(s, 32);
+    if (!WriteTemporaryFile(s, n, image.get(), newAttr, told)) {
+      told.push_back({32, std::nullopt});
+      Tell(s, told);
       return false;
     }
     written = true;
@@ -167,39 +207,44 @@ bool SaveDirectory(CommandsState& s) {
       return false;
     }
   }
+  // From here until the new file has the .FON's name, the old directory is
+  // only under the backup's name, while the screen still shows the .FON's.
+  // A save that fails in between puts it back first, so that the name the
+  // user knows holds the directory it held.
+  bool oldFileIsBackup = fonExists;
+  auto fail = [&](std::vector<Told> messages) {
+    if (oldFileIsBackup) s.files.Rename(n.baq, n.fon);
+    s.files.SyncDir(n.fon);
+    Tell(s, messages);
+    return false;
+  };
 
   if (!written) {
     bool enough = EnoughSpace(s, n);
     if (!enough && Holds(s, n.baq)) {
       // The backup now standing is the only copy of the old directory unless
       // the user gave it up already; it goes only with the user's consent.
-      if (!oldFileGivenUp && AskErase(s, "BAQ", false) != 'Y') {
-        s.files.SyncDir(n.fon);
-        Say(s, 2);
-        return false;
-      }
+      if (!oldFileGivenUp && AskErase(s, "BAQ", false) != 'Y') return fail({{2, std::nullopt}});
       EraseIgnoringFailure(s, n.baq);
+      oldFileIsBackup = oldFileIsBackup && Holds(s, n.baq);
       enough = EnoughSpace(s, n);
     }
-    if (!enough) {
-      s.files.SyncDir(n.fon);
-      Say(s, 2);
-      return false;
+    if (!enough) return fail({{2, std::nullopt}});
+    if (!WriteTemporaryFile(s, n, image.get(), newAttr, told)) {
+      told.push_back({32, std::nullopt});
+      return fail(told);
     }
-    written = WriteTemporaryFile(s, n, image.get(), newAttr);
   }
 
-  if (!written) {
-    s.files.SyncDir(n.fon);
-    Say(s, 32);
-    return false;
-  }
   status = s.files.Rename(n.drx, n.fon);
   s.files.SyncDir(n.fon);  // best effort: the renames are done either way
   if (status != 0) {
     // The new contents are safe under the temporary name; the user is told.
+    TakeIdentity(s, fon, n.drx);
     s.ioErrorCode = status;
     Say(s, 31);
+  } else {
+    TakeIdentity(s, fon, n.fon);
   }
   fon.changed = false;
   // Undoing a change made before this save leaves the entries differing

@@ -35,8 +35,9 @@ struct FonBuffer {
   EntryLine& Entry(int n) { return lines[n - 1]; }
   const EntryLine& Entry(int n) const { return lines[n - 1]; }
 
-  ShortString<255> fullName;
-  ShortString<255> displayName;  // always exactly 64 characters
+  // In the host's bytes: up to 255 characters of any script.
+  ShortString<1020> fullName;
+  ShortString<255> displayName;  // code page 437, always exactly 64 characters
   FileAttr fileAttr = 0;
   std::uint64_t fileDevice = 0, fileInode = 0;  // identity of the file loaded
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "directory/directory.h"
+#include "platform/cp437.h"
 #include "startup/guarded_files.h"
 
 namespace drx {
@@ -28,10 +29,19 @@ bool SameFile(const FonBuffer& other, std::string_view name, const FileInfo& ide
 
 std::string ForceFonExtension(std::string_view name) {
   const std::size_t dot = name.rfind('.');
-  if (dot != std::string_view::npos &&
-      std::none_of(name.begin() + static_cast<std::ptrdiff_t>(dot), name.end(), IsSeparator))
-    return std::string(name.substr(0, dot + 1)) + "FON";
-  return std::string(name) + ".FON";
+  const bool hasExtension =
+      dot != std::string_view::npos &&
+      std::none_of(name.begin() + static_cast<std::ptrdiff_t>(dot), name.end(), IsSeparator);
+  const std::string_view base = hasExtension ? name.substr(0, dot) : name;
+  if (hasExtension && UpCase437(name.substr(dot + 1)) == "FON") return std::string(name);
+  // A name spelt all in small letters gets its extension so too, so that
+  // "mylist" means mylist.fon where MYLIST.FON is there as well.
+  const std::string_view file = base.substr(DirectoryPartLength(base));
+  const auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+  const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+  const bool small = std::any_of(file.begin(), file.end(), lower) &&
+                     std::none_of(file.begin(), file.end(), upper);
+  return std::string(base) + (small ? ".fon" : ".FON");
 }
 
 std::string MakeDisplayName(std::string_view fullName) {
@@ -189,7 +199,8 @@ bool LoadDirectory(DirectoryState& s, std::string_view givenName, bool intoFirst
   fon.savedView = 0;
   s.currentPage = s.cursorRow = s.cursorColumn = 1;
   fon.fullName.Assign(name);
-  fon.displayName.Assign(MakeDisplayName(name));
+  // Shown in code page 437, though the name stays the host's.
+  fon.displayName.Assign(MakeDisplayName(Utf8ToCp437Shown(name)));
   fon.fileAttr = attr;
   fon.fileDevice = info.device;
   fon.fileInode = info.inode;

@@ -121,39 +121,82 @@ std::string Cp437ToUtf8Name(std::string_view bytes) {
   return out;
 }
 
+namespace {
+
+// One UTF-8 character at text[i]: its code point and length, or nothing when
+// the bytes there are no UTF-8 (then one byte is to be skipped).
+std::optional<std::pair<char32_t, std::size_t>> DecodeUtf8(std::string_view text, std::size_t i) {
+  const auto lead = static_cast<std::uint8_t>(text[i]);
+  char32_t ch;
+  std::size_t len;
+  char32_t min;
+  if (lead < 0x80) {
+    return std::pair<char32_t, std::size_t>{lead, 1};
+  } else if ((lead & 0xE0) == 0xC0) {
+    ch = lead & 0x1F, len = 2, min = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    ch = lead & 0x0F, len = 3, min = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    ch = lead & 0x07, len = 4, min = 0x10000;
+  } else {
+    return std::nullopt;
+  }
+  if (i + len > text.size()) return std::nullopt;
+  for (std::size_t k = 1; k < len; ++k) {
+    auto cont = static_cast<std::uint8_t>(text[i + k]);
+    if ((cont & 0xC0) != 0x80) return std::nullopt;
+    ch = (ch << 6) | (cont & 0x3F);
+  }
+  // Overlong forms, surrogates and values past Unicode are not UTF-8.
+  if (ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return std::nullopt;
+  return std::pair<char32_t, std::size_t>{ch, len};
+}
+
+}  // namespace
+
 std::optional<std::string> Utf8ToCp437(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    auto lead = static_cast<std::uint8_t>(utf8[i]);
-    char32_t ch;
-    std::size_t len;
-    char32_t min;
-    if (lead < 0x80) {
-      out.push_back(static_cast<char>(lead));
-      ++i;
-      continue;
-    } else if ((lead & 0xE0) == 0xC0) {
-      ch = lead & 0x1F, len = 2, min = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      ch = lead & 0x0F, len = 3, min = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      ch = lead & 0x07, len = 4, min = 0x10000;
-    } else {
-      return std::nullopt;
-    }
-    if (i + len > utf8.size()) return std::nullopt;
-    for (std::size_t k = 1; k < len; ++k) {
-      auto cont = static_cast<std::uint8_t>(utf8[i + k]);
-      if ((cont & 0xC0) != 0x80) return std::nullopt;
-      ch = (ch << 6) | (cont & 0x3F);
-    }
-    // Overlong forms, surrogates and values past Unicode are not UTF-8.
-    if (ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return std::nullopt;
-    auto byte = UnicodeToCp437(ch);
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto decoded = DecodeUtf8(utf8, i);
+    if (!decoded) return std::nullopt;
+    const auto byte = UnicodeToCp437(decoded->first);
     if (!byte) return std::nullopt;
     out.push_back(static_cast<char>(*byte));
+    i += decoded->second;
+  }
+  return out;
+}
+
+std::string Utf8ToCp437Shown(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto decoded = DecodeUtf8(utf8, i);
+    const auto byte = decoded ? UnicodeToCp437(decoded->first) : std::nullopt;
+    out.push_back(byte ? static_cast<char>(*byte) : '?');
+    i += decoded ? decoded->second : 1;
+  }
+  return out;
+}
+
+std::string FoldHostName(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (std::size_t i = 0; i < name.size();) {
+    const auto decoded = DecodeUtf8(name, i);
+    const std::size_t len = decoded ? decoded->second : 1;
+    const auto byte = decoded ? UnicodeToCp437(decoded->first) : std::nullopt;
+    const std::uint8_t upper = byte ? UpCase437(*byte) : 0;
+    if (byte && upper != *byte) {
+      if (upper < 0x80)
+        out.push_back(static_cast<char>(upper));
+      else
+        AppendUtf8(out, kGlyphs[upper]);
+    } else {
+      // Not a letter with an upper-case form: the bytes as they are.
+      out.append(name.substr(i, len));
+    }
     i += len;
   }
   return out;

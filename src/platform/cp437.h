@@ -25,6 +25,13 @@ std::string Cp437ToUtf8Name(std::string_view bytes);
 // UTF-8 to code page 437; nothing when the text is not valid UTF-8 or holds a
 // character the code page lacks.
 std::optional<std::string> Utf8ToCp437(std::string_view utf8);
+// The same for showing a host's text: a character the code page lacks, and
+// each byte that is no UTF-8, shows as "?".
+std::string Utf8ToCp437Shown(std::string_view utf8);
+// A host name in the form that two names share when they differ only in the
+// case of letters code page 437 has, as DOS would match them (UpCase437);
+// every other character, and bytes that are no UTF-8, stay as they are.
+std::string FoldHostName(std::string_view name);
 
 // a-z to A-Z and the accented lower-case letters 0x81-0xA7 to their
 // upper-case forms; every other byte unchanged.

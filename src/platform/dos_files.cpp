@@ -28,28 +28,26 @@ struct Resolved {
   IoStatus status = 0;
   std::string host;        // host path of the whole name
   std::string hostParent;  // host path of the directory holding the last component
-  std::string real;        // the name in its real spelling (cp437, "/" separators)
-  std::string lastGiven;   // the last component as the caller spelt it (cp437)
+  std::string real;        // the name in its real spelling ("/" separators)
+  std::string lastGiven;   // the last component as the caller spelt it
   bool lastExists = false;  // the last component names an entry that is there
 };
 
-// The single entry of a host directory equal to `component` when both are
-// upper-cased in code page 437; host names that code page 437 cannot spell
-// never match. Ambiguous matches count as none.
-std::optional<std::pair<std::string, std::string>> FindFolded(const std::string& hostDir,
-                                                              std::string_view component) {
+// The single entry of a host directory that matches `component` without
+// regard to the case of its letters (FoldHostName). Ambiguous matches count
+// as none.
+std::optional<std::string> FindFolded(const std::string& hostDir, std::string_view component) {
   DIR* dir = opendir(hostDir.c_str());
   if (!dir) return std::nullopt;
-  const std::string wanted = UpCase437(component);
-  std::optional<std::pair<std::string, std::string>> match;
+  const std::string wanted = FoldHostName(component);
+  std::optional<std::string> match;
   int count = 0;
   while (dirent* e = readdir(dir)) {
     std::string_view entry = e->d_name;
     if (entry == "." || entry == "..") continue;
-    auto cp = Utf8ToCp437(entry);
-    if (!cp || UpCase437(*cp) != wanted) continue;
+    if (FoldHostName(entry) != wanted) continue;
     if (++count > 1) break;
-    match.emplace(std::string(entry), std::move(*cp));
+    match.emplace(entry);
   }
   closedir(dir);
   if (count != 1) return std::nullopt;
@@ -103,9 +101,10 @@ Resolved Resolve(const std::string& currentDir, std::string_view name, bool must
       if (last) r.lastExists = true;
       continue;
     }
-    const std::string exact = Cp437ToUtf8Name(part);
+    // The spelling given wins whenever the host has it; only a part it does
+    // not have is looked for without regard to case.
     struct stat st;
-    std::string candidate = host + "/" + exact;
+    std::string candidate = host + "/" + std::string(part);
     if (lstat(candidate.c_str(), &st) == 0) {
       host = std::move(candidate);
       r.real += part;
@@ -118,8 +117,8 @@ Resolved Resolve(const std::string& currentDir, std::string_view name, bool must
       return r;
     }
     if (auto folded = FindFolded(host.empty() ? "/" : host, part)) {
-      host += "/" + folded->first;
-      r.real += folded->second;
+      host += "/" + *folded;
+      r.real += *folded;
       if (last) r.lastExists = true;
       continue;
     }
@@ -142,7 +141,7 @@ Resolved Resolve(const std::string& currentDir, std::string_view name, bool must
 std::string NewEntryPath(const Resolved& r) {
   std::string p = r.hostParent;
   if (p != "/") p += '/';
-  return p + Cp437ToUtf8Name(r.lastGiven);
+  return p + r.lastGiven;
 }
 
 // A name's directory on the host (for free space and directory sync).
@@ -164,22 +163,27 @@ Resolved ResolveDirectoryOf(const std::string& currentDir, std::string_view name
   return r;
 }
 
-std::string HostToCp437(std::string_view host) {
-  std::string out;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t end = host.find(':', start);
-    std::string_view piece = host.substr(start, end == std::string_view::npos ? host.npos : end - start);
-    if (auto cp = Utf8ToCp437(piece)) {
-      out += *cp;
-    } else {
-      out += '\0';
+// Where a chain of symbolic links ends: the host path of the first name in
+// it that is no link (it need not exist); empty for a chain that loops or
+// cannot be read.
+std::string FollowLinks(std::string path) {
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? path : std::string();
+    if (!S_ISLNK(st.st_mode)) return path;
+    char buf[4096];
+    const ssize_t n = readlink(path.c_str(), buf, sizeof buf);
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buf) return {};
+    std::string to(buf, static_cast<std::size_t>(n));
+    if (to[0] != '/') {
+      // Relative to the folder holding the link.
+      const std::size_t slash = path.rfind('/');
+      const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+      to = folder + "/" + to;
     }
-    if (end == std::string_view::npos) break;
-    out += ':';
-    start = end + 1;
+    path = std::move(to);
   }
-  return out;
+  return {};
 }
 
 }  // namespace
@@ -282,6 +286,7 @@ IoStatus HostDosFiles::Probe(std::string_view name, FileInfo* info) {
   struct stat st;
   if (lstat(r.host.c_str(), &st) != 0) return IoStatusFromErrno(errno, false);
   if (info) {
+    info->linkTarget = S_ISLNK(st.st_mode) ? FollowLinks(r.host) : std::string();
     struct stat target;
     if (S_ISLNK(st.st_mode) && stat(r.host.c_str(), &target) == 0) st = target;
     info->realName = r.real;
@@ -493,10 +498,10 @@ std::optional<std::string> HostDosFiles::GetEnv(std::string_view name) {
   if (useRealEnvironment) {
     const char* v = std::getenv(std::string(name).c_str());
     if (!v) return std::nullopt;
-    return HostToCp437(v);
+    return std::string(v);
   }
   for (const auto& v : env_) {
-    if (v.name == name) return HostToCp437(v.value);
+    if (v.name == name) return v.value;
   }
   return std::nullopt;
 }
@@ -515,9 +520,7 @@ std::string HostDosFiles::ProgramDir() {
     path.resize(slash == 0 ? 1 : slash);
   }
   while (path.size() > 1 && path.back() == '/') path.pop_back();
-  auto cp = Utf8ToCp437(path);
-  // A directory that code page 437 cannot spell cannot be searched.
-  return cp ? *cp : std::string();
+  return path;
 }
 
 }  // namespace drx

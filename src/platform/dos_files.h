@@ -1,9 +1,12 @@
 #pragma once
 // DOS file services on a Linux host. The program works on DOS-style names
-// (code page 437 bytes, "\" or "/" between directories, an optional drive
-// "X:"); this layer maps them onto the host: case-insensitive resolution that
-// gives back the real spelling, permission bits standing in for attributes,
-// errno folded into the 16-bit IoStatus the program reports.
+// ("\" or "/" between directories, an optional drive "X:") spelt in the
+// host's own bytes, so that any folder the host has can be named; only what
+// is shown is code page 437. This layer maps them onto the host: each part
+// of a name is the entry spelt so, else the single entry that matches it
+// without regard to case, and comes back in its real spelling; permission
+// bits stand in for attributes; errno is folded into the 16-bit IoStatus the
+// program reports.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -48,10 +51,14 @@ constexpr IoStatus kWriteFailed = 101;
 enum class FileMode { ReadOnly, ReadWrite };
 
 struct FileInfo {
-  // The name as found: each component in its real spelling (cp437), "/"
-  // between them, a drive prefix dropped; relative names stay relative.
+  // The name as found: each component in its real spelling, "/" between
+  // them, a drive prefix dropped; relative names stay relative.
   std::string realName;
   bool regular = false;  // a regular file (not a directory, FIFO, device)
+  // For a symbolic link (or a chain of them): the host path of the file at
+  // its end, which need not exist; empty for anything else, and for a chain
+  // that does not end.
+  std::string linkTarget;
   std::int64_t size = 0;
   FileAttr attr = 0;
   std::uint64_t device = 0, inode = 0;  // identity, for telling two names of one file apart
@@ -93,11 +100,9 @@ class DosFiles {
   // fsync of the directory holding the name.
   virtual IoStatus SyncDir(std::string_view name) = 0;
 
-  // Process services. Values come back in code page 437; a ":"-separated
-  // piece that code page 437 cannot spell becomes a lone NUL, which no name
-  // lookup accepts, so the other pieces still work.
+  // Process services, in the host's bytes, as names are.
   virtual std::optional<std::string> GetEnv(std::string_view name) = 0;
-  virtual std::string ProgramDir() = 0;  // directory of the running binary, cp437, no trailing "/"
+  virtual std::string ProgramDir() = 0;  // directory of the running binary, no trailing "/"
 };
 
 // The real host. Relative names resolve against `currentDir` (the process's
@@ -111,8 +116,8 @@ class HostDosFiles : public DosFiles {
   bool useRealEnvironment = true;
   void SetEnv(std::string name, std::string value);  // host text; used when !useRealEnvironment
 
-  // The host path a DOS-style name resolves to (case-insensitively, component
-  // by component); nothing when a component cannot be found or represented.
+  // The host path a DOS-style name resolves to (component by component, the
+  // exact spelling first); nothing when a component cannot be found.
   std::optional<std::string> HostPath(std::string_view name, bool mustExist) const;
 
   IoStatus Probe(std::string_view name, FileInfo* info) override;

@@ -9,32 +9,25 @@ namespace drx {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine c;
-  for (const std::string& raw : args) {
-    if (raw == "--help") {
+  for (const std::string& arg : args) {
+    if (arg == "--help") {
       c.help = true;
       continue;
     }
-    if (raw == "--version") {
+    if (arg == "--version") {
       c.version = true;
       continue;
     }
-    std::optional<std::string> converted = Utf8ToCp437(raw);
-    if (!converted) {
-      // No DOS name can hold it, so no such file can be found.
-      c.fonFileName = UpCase437(raw);
-      c.nameUnusable = true;
-      continue;
-    }
-    const std::string arg = UpCase437(*converted);
     // On this host an absolute path begins with "/", so only "/" and one
     // character is a switch there; "-" switches take any length.
     const bool isSwitch = (arg.size() == 2 && arg[0] == '/') || (arg.size() >= 2 && arg[0] == '-');
     if (!isSwitch) {
+      // A name stays as the user spelt it, in the host's bytes: the file
+      // spelt so is the one meant, and any folder the host has can be named.
       c.fonFileName = arg;
-      c.nameUnusable = false;
       continue;
     }
-    switch (arg[1]) {
+    switch (UpCase437(static_cast<std::uint8_t>(arg[1]))) {
       case 'B': c.blackAndWhite = true; break;
       case 'C': c.whiteOnBlue = true; break;
       case 'D': c.dump = true; break;

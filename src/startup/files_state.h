@@ -63,8 +63,9 @@ struct FilesState : PlatformState {
   ConfigSettings config;
   ColourTable colours;
 
+  // Folders in the host's spelling, as every name the file layer takes.
   std::string kolterEnvDir;  // KOLTER, one trailing separator removed
-  std::string kolterDir;     // where KOLTER.EXE was found, upper-cased
+  std::string kolterDir;     // where KOLTER.EXE was found
   int currentYear = 1990;    // from the system date at start
 
   // The topic the help viewer opens at; every command sets its own.

@@ -15,7 +15,6 @@
 #include "editor/main_loop.h"
 #include "help/help.h"
 #include "platform/control.h"
-#include "platform/cp437.h"
 #include "platform/process.h"
 #include "screen/colours.h"
 #include "screen/main_screen.h"
@@ -63,13 +62,11 @@ std::string CompleteFonName(std::string name) {
 
 void FindKolter(Program& p) {
   p.kolterEnvDir.clear();
+  // As the host spells it: the file layer takes names so.
   if (std::optional<std::string> env = p.files.GetEnv("KOLTER")) {
-    if (std::optional<std::string> dir = Utf8ToCp437(*env)) {
-      p.kolterEnvDir = *dir;
-      // One trailing separator goes; the root stays the root.
-      if (p.kolterEnvDir.size() > 1 && IsSeparator(p.kolterEnvDir.back()))
-        p.kolterEnvDir.pop_back();
-    }
+    p.kolterEnvDir = *env;
+    // One trailing separator goes; the root stays the root.
+    if (p.kolterEnvDir.size() > 1 && IsSeparator(p.kolterEnvDir.back())) p.kolterEnvDir.pop_back();
   }
   std::string name = "KOLTER.EXE";
   std::int32_t size = 0;
@@ -106,48 +103,29 @@ std::string IoReason(unsigned code) {
 // The places a bare name was looked for, as the host spells them.
 std::string PlacesSearched(Program& p) {
   if (!p.kolterDir.empty()) {
-    // KolterDir is kept upper-cased; the folder found again has its own
-    // spelling.
-    std::string kolter = "KOLTER.EXE";
-    std::int32_t size = 0;
     std::string dir = p.kolterDir;
-    if (LocateFile(p, p.kolterEnvDir, kolter, size) && !DirectoryOf(kolter).empty())
-      dir = DirectoryOf(kolter);
     if (!IsSeparator(dir.back())) dir += '/';
-    return "in . or " + Cp437ToUtf8Name(dir);
+    return "in . or " + dir;
   }
   const std::string own = p.files.ProgramDir();
   if (own.empty()) return "in . or along PATH";
-  return "in ., " + Cp437ToUtf8Name(own) + "/ or along PATH";
+  return "in ., " + own + "/ or along PATH";
 }
 
 // The line on standard error after the first load failed with the message
 // given: the file and the reason, so that the shell keeps a trace of why.
-std::string FirstLoadFailure(Program& p, const std::vector<std::string>& args,
-                             const CommandLine& line, int message) {
-  // The name DRX tried; the name as found, where one was found.
-  std::string name = Cp437ToUtf8Name(p.fonFileName);
-  if (line.nameUnusable) {
-    // A name no DOS name can hold: the argument as the user wrote it, the
-    // last one that code page 437 cannot hold.
-    for (auto arg = args.rbegin(); arg != args.rend(); ++arg)
-      if (!Utf8ToCp437(*arg)) {
-        name = ForceFonExtension(*arg);
-        break;
-      }
-  }
+// Names are the host's own bytes, as the user typed them.
+std::string FirstLoadFailure(Program& p, const CommandLine& line, int message) {
+  std::string name = p.fonFileName;  // the name DRX tried
   std::string found = p.fonFileName;
   std::int32_t size = -1;
-  if (message != 22 && !line.nameUnusable && LocateFile(p, "", found, size))
-    name = Cp437ToUtf8Name(found);
+  if (message != 22 && LocateFile(p, "", found, size)) name = found;  // as found
   std::string reason;
   switch (message) {
     case 22:
-      if (!line.nameUnusable &&
-          DirectoryPartLength(CompleteFonName(line.fonFileName)) == 0) {
+      if (DirectoryPartLength(CompleteFonName(line.fonFileName)) == 0) {
         // A bare name: say where it was looked for, and name it bare.
-        name = Cp437ToUtf8Name(
-            std::string_view(p.fonFileName).substr(DirectoryPartLength(p.fonFileName)));
+        name = p.fonFileName.substr(DirectoryPartLength(p.fonFileName));
         reason = "not found " + PlacesSearched(p);
       } else {
         reason = "not found";
@@ -168,13 +146,9 @@ std::string FirstLoadFailure(Program& p, const std::vector<std::string>& args,
 // Loads the first directory. When that fails: the load's own message, then
 // message 25; once that is acknowledged the reason is kept for standard error
 // and the start-up ends (false).
-bool LoadFirstDirectory(Program& p, const std::vector<std::string>& args,
-                        const CommandLine& line) {
+bool LoadFirstDirectory(Program& p, const CommandLine& line) {
   int shown = 0;
-  if (line.nameUnusable) {
-    shown = 22;
-    ShowMessage(p, 22);  // no file can have that name
-  } else {
+  {
     // The load reports through the message hook: note which message it was.
     struct HookGuard {
       Program& p;
@@ -194,7 +168,7 @@ bool LoadFirstDirectory(Program& p, const std::vector<std::string>& args,
     // it is shown) stays what it is.
     if (end.exitCode != 0) throw;
   }
-  PrintError(p, FirstLoadFailure(p, args, line, shown));
+  PrintError(p, FirstLoadFailure(p, line, shown));
   return false;
 }
 
@@ -234,13 +208,14 @@ int StartAndRun(Program& p, const std::vector<std::string>& args) {
 
   // A bare name is joined to KolterDir directly, so it always ends in a
   // separator here; host names begin with "/" and would otherwise run into it.
+  // It keeps the spelling it was found in, so that of two folders differing
+  // only in case it is the one KOLTER names.
   if (!p.kolterDir.empty() && !IsSeparator(p.kolterDir.back())) p.kolterDir += '/';
-  p.kolterDir = UpCase437(p.kolterDir);
   p.fonFileName = ForceFonExtension(p.fonFileName);
   if (DirectoryPartLength(p.fonFileName) == 0 && !FileExists(p, p.fonFileName))
     p.fonFileName = p.kolterDir + p.fonFileName;
 
-  if (!LoadFirstDirectory(p, args, line)) return kExitNoFirstDirectory;
+  if (!LoadFirstDirectory(p, line)) return kExitNoFirstDirectory;
 
   DrawMainScreen(p);
   RedrawPage(p);

@@ -9,8 +9,7 @@ namespace drx {
 
 // What the command line asks for, before the program touches the screen.
 struct CommandLine {
-  std::string fonFileName = "KOLTER.FON";  // code page 437, upper-cased
-  bool nameUnusable = false;  // the name given has characters code page 437 lacks
+  std::string fonFileName = "KOLTER.FON";  // as given, in the host's bytes
   bool blackAndWhite = false;  // /B
   bool whiteOnBlue = false;    // /C
   bool dump = false;           // /D

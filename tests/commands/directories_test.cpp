@@ -1,5 +1,9 @@
 #include "commands/directories.h"
 
+#include <filesystem>
+
+#include "commands/save.h"
+
 #include "commands_rig.h"
 
 namespace drx::test {
@@ -139,6 +143,81 @@ TEST(TwoDirectories, FileLoadedInTheOtherSlotGivesMessage35) {
                EXPECT_EQ(r.messages, std::vector<int>{35});
                EXPECT_EQ(r.Second(), "SECOND.FON");
              }}});
+}
+
+// Two names of one file are one directory, after a save as before it: the
+// save puts a new file in place of the old one, and the duplicate test must
+// know the new one.
+TEST(TwoDirectories, TheOtherSlotsFileGivesMessage35AfterItWasSaved) {
+  struct Row {
+    const char* what;
+    std::string loaded, again;  // "@" stands for the folder's absolute name
+  } rows[] = {
+      {"relative, then absolute", "A.FON", "@/A"},
+      {"absolute, then relative", "@/A.FON", "A"},
+      {"through a link, then its file", "LINK.FON", "A"},
+      {"its file, then through a link", "A.FON", "LINK"},
+      {"through a link, then another", "LINK.FON", "@/OTHER"},
+  };
+  for (const Row& row : rows) {
+    for (const bool savedFirst : {true, false}) {
+      SCOPED_TRACE(std::string(row.what) + (savedFirst ? ", first slot saved" : ", second slot saved"));
+      CommandsRig r;
+      auto name = [&](const std::string& n) { return n[0] == '@' ? r.host.dir.str() + n.substr(1) : n; };
+      r.Write("A.FON", FonBytes(Named("ALPHA ")));
+      r.Write("B.FON", FonBytes(Named("BRAVO ")));
+      std::filesystem::create_symlink("A.FON", r.host.dir.path() / "LINK.FON");
+      std::filesystem::create_symlink("LINK.FON", r.host.dir.path() / "OTHER.FON");
+      ASSERT_TRUE(r.Load(name(savedFirst ? row.loaded : "B.FON")));
+      ASSERT_TRUE(r.LoadSecond(name(savedFirst ? "B.FON" : row.loaded)));
+      FonBuffer* saved = savedFirst ? r.s.firstFon : r.s.secondFon;
+      FonBuffer* other = savedFirst ? r.s.secondFon : r.s.firstFon;
+      r.s.currentFon = saved;
+      r.Entry(1)[el::kName] = 'Z';
+      SetChanged(*saved);
+      ASSERT_TRUE(SaveDirectory(r.s));
+      ASSERT_EQ(r.Read("LINK.FON").substr(rec::kName + 1, 1), "Z");
+
+      r.s.currentFon = other;
+      EXPECT_FALSE(LoadDirectory(r.s, name(row.again), !savedFirst));
+      EXPECT_EQ(r.messages, std::vector<int>{35});
+      EXPECT_EQ(r.s.currentFon, other);
+      EXPECT_EQ(std::string(r.Name(1).substr(0, 6)), "BRAVO ");
+    }
+  }
+}
+
+// The file-name prompt shows a folder that code page 437 cannot spell with
+// "?" for what it lacks, and means that folder as long as it is kept.
+TEST(TwoDirectories, TheFileNamePromptKeepsAFolderItCannotSpell) {
+  const std::string cyr = "\xD0\x97\xD0\xB0\xD0\xB3\xD1\x80\xD1\x83\xD0\xB7\xD0\xBA\xD0\xB8";  // Загрузки
+  struct Row {
+    const char* keys;  // after L
+    const char* loaded;  // entry 1's name then; the current directory's own when unchanged
+    std::vector<int> messages;
+  } rows[] = {
+      {"{Enter}n", "ALPHA 1", {}},                          // loaded again over itself
+      {"{End}{Bksp}{Bksp}{Bksp}{Bksp}{Bksp}B{Enter}y", "BRAVO 1", {}},  // its folder kept
+      {"{End}{Bksp}{Bksp}{Bksp}{Bksp}{Bksp}b.fon{Enter}y", "BRAVO 1", {}},  // typed in either case
+      {"{Enter}y", "ALPHA 1", {35}},                       // the same file beside itself
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.keys);
+    CommandsRig r;
+    r.Write(cyr + "/A.FON", FonBytes(Named("ALPHA ")));
+    r.Write(cyr + "/B.FON", FonBytes(Named("BRAVO ")));
+    ASSERT_TRUE(r.Load(r.host.dir.str() + "/" + cyr + "/A.FON"));
+    const std::string shown = r.host.dir.str() + "/" + std::string(8, '?') + "/A.FON";
+    r.Script({{"L",
+               [&] {
+                 bool found = false;
+                 for (int n = 1; n <= r.s.screen.Rows(); ++n) found |= r.Row(n).find(shown) != std::string::npos;
+                 EXPECT_TRUE(found) << "the prompt does not show " << shown;
+               }},
+              {row.keys, nullptr}});
+    EXPECT_EQ(r.messages, row.messages);
+    EXPECT_EQ(r.Name(1).substr(0, 7), row.loaded);
+  }
 }
 
 TEST(TwoDirectories, FailedLoadIntoTheEmptySlotKeepsTheFirstWhereItWas) {

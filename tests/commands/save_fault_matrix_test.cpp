@@ -3,9 +3,10 @@
 // with that one call failing (a critical error and an ordinary one). Each
 // time the directory in memory must be as it was, the user must have been
 // told the right thing, and each of the .FON, .BAQ and .DRX must hold what
-// it held, the old directory or the new one: never a part of one. Only a
-// user who agreed at the disk-full question to give up the old file may be
-// left with neither.
+// it held, the old directory or the new one: never a part of one, not even
+// while a message is on screen. A save that fails leaves the old directory
+// under the .FON's own name, unless the user agreed at the disk-full
+// question to give it up.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -54,6 +55,7 @@ struct Scenario {
   bool readOnlyBaq;
   std::int64_t spare;  // free bytes at the start; < 0: no limit
   const char* keys;    // the planned answers
+  bool saves = true;   // without a fault the save succeeds (else: message 2)
 };
 
 void PrintTo(const Scenario& c, std::ostream* os) { *os << c.what; }
@@ -65,7 +67,9 @@ struct FaultRig {
   FaultRig()
       : terminal(25),
         sized(host.files, host.dir.path()),
-        disk(sized),
+        // As a DosFiles: the wrapper's copy constructor would take the
+        // sized disk's place and leave it out of the calls.
+        disk(static_cast<DosFiles&>(sized)),
         s(PlatformHost{&terminal, &host.clock, &disk, &host.heap}) {
     SetUpCommandsLayer(s, messages, codes);
     // Which question each answer was given to ("" for none).
@@ -86,6 +90,11 @@ struct FaultRig {
   std::string Path(const char* ext) const { return (host.dir.path() / ("KOLTER." + std::string(ext))).string(); }
   bool Exists(const char* ext) const { return fs::exists(fs::symlink_status(Path(ext))); }
   std::string Read(const char* ext) const { return host.dir.Read("KOLTER." + std::string(ext)); }
+  std::map<std::string, std::string> Disk() const {
+    std::map<std::string, std::string> files;
+    for (const char* ext : {"FON", "BAQ", "DRX"}) files[ext] = Exists(ext) ? Read(ext) : kAbsent;
+    return files;
+  }
 };
 
 std::string NewImage(FaultRig& r) {
@@ -118,6 +127,7 @@ struct SaveRun {
   std::vector<unsigned> codes;
   std::vector<std::pair<std::string, char>> answers;
   std::map<std::string, std::string> before, after;  // ext -> bytes, or kAbsent
+  std::vector<std::map<std::string, std::string>> atMessage;  // the files as each message shows
   std::string newImage;
   std::vector<FaultyDosFiles::Call> log;
   IoStatus faultStatus = 0;  // what the failed call returned
@@ -139,8 +149,13 @@ SaveRun Save(const Scenario& c, const Fault* fault, const std::string& policy) {
   if (c.drx) r.host.dir.Write("KOLTER.DRX", kJunk);
   if (c.readOnlyBaq) ::chmod(r.Path("BAQ").c_str(), 0444);
   if (c.spare >= 0) r.sized.capacity = r.sized.Used() + c.spare;
-  for (const char* ext : {"FON", "BAQ", "DRX"}) run.before[ext] = r.Exists(ext) ? r.Read(ext) : kAbsent;
+  run.before = r.Disk();
   run.newImage = NewImage(r);
+  const auto record = r.s.showMessage;
+  r.s.showMessage = [&](int n) {
+    run.atMessage.push_back(r.Disk());
+    record(n);
+  };
 
   if (fault && fault->shortWrite) {
     r.disk.ShortTransfer(FileOp::Write, 1000);
@@ -181,12 +196,14 @@ SaveRun Save(const Scenario& c, const Fault* fault, const std::string& policy) {
   for (const std::string& name : names)
     EXPECT_TRUE(name == "KOLTER.FON" || name == "KOLTER.BAQ" || name == "KOLTER.DRX")
         << "a stray file " << name;
-  for (const char* ext : {"FON", "BAQ", "DRX"}) {
-    run.after[ext] = r.Exists(ext) ? r.Read(ext) : kAbsent;
-    const std::string& now = run.after[ext];
-    EXPECT_TRUE(now == kAbsent || now == run.before[ext] || now == kOld || now == run.newImage)
-        << "KOLTER." << ext << " holds a mixture (" << now.size() << " bytes)";
-  }
+  run.after = r.Disk();
+  auto whole = [&](const std::map<std::string, std::string>& files, const char* when) {
+    for (const auto& [ext, now] : files)
+      EXPECT_TRUE(now == kAbsent || now == run.before[ext] || now == kOld || now == run.newImage)
+          << "KOLTER." << ext << " holds a mixture (" << now.size() << " bytes) " << when;
+  };
+  whole(run.after, "at the end");
+  for (const auto& files : run.atMessage) whole(files, "while a message is shown");
   run.messages = r.messages;
   run.codes = r.codes;
   run.answers = r.answers;
@@ -208,20 +225,23 @@ bool GaveUpOldFile(const SaveRun& run) {
 
 // What the user must have been told when this step alone failed, for the
 // steps whose failure has a message of its own; nothing for the others.
-std::optional<std::vector<int>> MessagesFor(const Fault& f, const std::vector<FaultyDosFiles::Call>& clean,
-                                            std::size_t at) {
+std::optional<std::vector<int>> MessagesFor(const Fault& f, const SaveRun& clean, std::size_t at) {
   if (f.shortWrite) return std::vector<int>{5, 32};
   auto ends = [&](const char* ext) { return f.name.ends_with(ext); };
-  std::size_t fonRenamed = clean.size();
-  for (std::size_t i = 0; i < clean.size(); ++i)
-    if (clean[i].op == FileOp::Rename && clean[i].name.ends_with(".FON")) fonRenamed = i;
+  std::size_t fonRenamed = clean.log.size();
+  for (std::size_t i = 0; i < clean.log.size(); ++i)
+    if (clean.log[i].op == FileOp::Rename && clean.log[i].name.ends_with(".FON")) fonRenamed = i;
   switch (f.op) {
     case FileOp::Create: return std::vector<int>{4, 32};
     case FileOp::Write: return std::vector<int>{5, 32};
     case FileOp::Sync: return std::vector<int>{5, 32};
     case FileOp::Close: return std::vector<int>{6, 32};
-    case FileOp::Rename: return ends(".FON") ? std::vector<int>{30} : std::vector<int>{31};
-    case FileOp::SyncDir: return std::vector<int>{};
+    case FileOp::Rename:
+      // The .BAQ is renamed only to put the old .FON back, after the
+      // failure the clean run told of already.
+      if (ends(".BAQ")) return clean.messages;
+      return ends(".FON") ? std::vector<int>{30} : std::vector<int>{31};
+    case FileOp::SyncDir: return clean.messages;
     case FileOp::Erase:
       // The old backup's erase before the .FON moves has its message; the
       // erases of a leftover .DRX and for space later are allowed to fail.
@@ -240,6 +260,10 @@ const Scenario kScenarios[] = {
     {"ShortLeftoverDrx", true, kFonFileSize, true, false, 1000, ""},
     {"ShortFonOnlyGivenUp", false, 0, false, false, 10000, "y"},
     {"ShortTinyBackupGivenUp", true, 100, false, false, 10000, "y"},
+    // The old .FON, become the backup, is not given up for space: the save
+    // fails with message 2 and puts it back.
+    {"ShortTinyBackupKept", true, 100, false, false, 10000, "n", false},
+    {"ShortTinyBackupKeptEsc", true, 100, false, false, 10000, "{Esc}", false},
 };
 
 class SaveFaultMatrix : public ::testing::TestWithParam<Scenario> {};
@@ -247,10 +271,17 @@ class SaveFaultMatrix : public ::testing::TestWithParam<Scenario> {};
 TEST_P(SaveFaultMatrix, EveryStepFailingAlone) {
   const Scenario& c = GetParam();
   const SaveRun clean = Save(c, nullptr, "y");
-  ASSERT_EQ(clean.outcome, Outcome::Saved);
-  ASSERT_TRUE(clean.messages.empty());
   ASSERT_FALSE(clean.unplanned);
-  ASSERT_EQ(clean.after.at("FON"), clean.newImage);
+  if (c.saves) {
+    ASSERT_EQ(clean.outcome, Outcome::Saved);
+    ASSERT_TRUE(clean.messages.empty());
+    ASSERT_EQ(clean.after.at("FON"), clean.newImage);
+  } else {
+    ASSERT_EQ(clean.outcome, Outcome::Failed);
+    ASSERT_EQ(clean.messages, std::vector<int>{2});
+    ASSERT_TRUE(SameImage(clean.after.at("FON"), kOld));
+    ASSERT_EQ(clean.after.at("DRX"), kAbsent);
+  }
 
   std::vector<Fault> faults;
   std::map<std::pair<FileOp, std::string>, int> seen;
@@ -260,7 +291,7 @@ TEST_P(SaveFaultMatrix, EveryStepFailingAlone) {
     for (int err : {EIO, call.op == FileOp::Write ? ENOSPC : EACCES})
       faults.push_back({call.op, err, nth, call.name});
   }
-  faults.push_back({FileOp::Write, 0, 0, "", true});
+  if (seen.count({FileOp::Write, ""})) faults.push_back({FileOp::Write, 0, 0, "", true});
 
   int runs = 0;
   for (const Fault& f : faults) {
@@ -268,7 +299,7 @@ TEST_P(SaveFaultMatrix, EveryStepFailingAlone) {
     int n = 0;
     for (std::size_t i = 0; i < clean.log.size(); ++i)
       if (clean.log[i].op == f.op && clean.log[i].name == f.name && ++n == f.nth) at = i;
-    const std::optional<std::vector<int>> told = MessagesFor(f, clean.log, at);
+    const std::optional<std::vector<int>> told = MessagesFor(f, clean, at);
     for (const std::string policy : {"y", "n", "{Esc}"}) {
       SCOPED_TRACE(f.Describe() + ", unplanned questions answered " + policy);
       const SaveRun run = Save(c, &f, policy);
@@ -298,8 +329,14 @@ TEST_P(SaveFaultMatrix, EveryStepFailingAlone) {
           const int last = run.messages.back();
           EXPECT_TRUE(last == 2 || last == 30 || last == 32 || last == 34) << "ended with message " << last;
           if (!gaveUp) {
-            EXPECT_TRUE(after.at("FON") == kOld || after.at("BAQ") == kOld)
-                << "the old directory is gone, and the user never agreed";
+            // Only when putting it back is the step that failed may the old
+            // directory stay under the backup's name.
+            const bool putBackFailed = f.op == FileOp::Rename && f.name.ends_with(".BAQ");
+            EXPECT_TRUE(SameImage(after.at("FON"), kOld) || (putBackFailed && after.at("BAQ") == kOld))
+                << "the old directory is not back under its own name, and the user never agreed";
+            for (const auto& files : run.atMessage)
+              EXPECT_TRUE(files.at("FON") == kOld || (putBackFailed && files.at("BAQ") == kOld))
+                  << "a message shown before the old directory was back under its own name";
           }
           break;
         }
@@ -330,7 +367,7 @@ TEST(SaveFaultMatrix, TheSavesTakeEveryKindOfFileStep) {
       steps.insert(step);
     }
   for (const char* step : {"Probe", "FreeSpace", "GetAttr", "SetAttr", "Erase", "Rename.FON",
-                           "Rename.DRX", "Create", "Write", "Sync", "Close", "SyncDir"})
+                           "Rename.DRX", "Rename.BAQ", "Create", "Write", "Sync", "Close", "SyncDir"})
     EXPECT_TRUE(steps.count(step)) << step;
 }
 

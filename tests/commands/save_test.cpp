@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -83,6 +84,14 @@ TEST_P(SaveTable, MessagesResultAndFiles) {
   }
   for (const Fault& f : c.faults) r.disk.FailCall(f.op, f.err, 1, f.suffix);
   const auto linesBefore = r.s.Current().lines;
+  // What the .FON and the .DRX hold while each message is on screen: a
+  // hang-up there must find the files as the save leaves them.
+  std::vector<std::string> atMessage;
+  const auto record = r.s.showMessage;
+  r.s.showMessage = [&](int n) {
+    atMessage.push_back(Holding(r, "KOLTER.FON") + " " + Holding(r, "KOLTER.DRX"));
+    record(n);
+  };
 
   bool saved = false;
   const bool returned = r.Command([&] { saved = SaveDirectory(r.s); }, c.keys);
@@ -102,6 +111,8 @@ TEST_P(SaveTable, MessagesResultAndFiles) {
   EXPECT_EQ(r.s.Current().changed, outcome != Outcome::Saved);
   EXPECT_TRUE(SameLines(r.s.Current().lines, linesBefore)) << "the directory in memory changed";
   EXPECT_EQ(r.s.helpTopic, 23);
+  for (const std::string& files : atMessage)
+    EXPECT_EQ(files, std::string(c.fonAfter) + " " + c.drxAfter) << "(.FON .DRX) at a message";
 }
 
 constexpr std::int64_t kShort = 10000;  // less than a directory, until a file goes
@@ -136,32 +147,40 @@ const SaveCase kSaveCases[] = {
     // backup, goes only if the user agrees.
     {"ShortTinyBackupYes", true, kTiny, false, kShort, {}, "y", Outcome::Saved, {},
      {"full BAQ"}, "new", "-", "-"},
+    // No or Esc there: the old .FON goes back under its name; the older
+    // backup it replaced is gone.
     {"ShortTinyBackupNo", true, kTiny, false, kShort, {}, "n", Outcome::Failed, {2},
-     {"full BAQ"}, "-", "old", "-"},
+     {"full BAQ"}, "old", "-", "-"},
     {"ShortTinyBackupEsc", true, kTiny, false, kShort, {}, "{Esc}", Outcome::Failed, {2},
-     {"full BAQ"}, "-", "old", "-"},
+     {"full BAQ"}, "old", "-", "-"},
     {"StillShortAfterErasing", true, 0, false, -10000, {}, "y", Outcome::Failed, {2},
      {"full FON"}, "-", "-", "-"},
     // A drive without a figure counts as full, however much is erased.
     {"NoFreeSpaceFigure", true, kWhole, false, kNoFigure, {}, "n", Outcome::Failed, {2},
-     {"full BAQ"}, "-", "old", "-"},
+     {"full BAQ"}, "old", "-", "-"},
     // The directory's own sync comes after the renames: too late to matter.
     {"SyncDirFails", true, kWhole, false, kPlenty, {{FileOp::SyncDir, EIO, ""}}, "",
      Outcome::Saved, {}, {}, "new", "old", "-"},
     {"CreateFails", true, kWhole, false, kPlenty, {{FileOp::Create, EACCES, ".DRX"}}, "",
      Outcome::Failed, {4, 32}, {}, "old", "bak", "-"},
     {"WriteFails", true, kWhole, false, kPlenty, {{FileOp::Write, ENOSPC, ".DRX"}}, "",
-     Outcome::Failed, {5, 32}, {}, "old", "bak", "*"},
+     Outcome::Failed, {5, 32}, {}, "old", "bak", "-"},
     {"SyncFails", true, kWhole, false, kPlenty, {{FileOp::Sync, EIO, ".DRX"}}, "",
-     Outcome::Failed, {5, 32}, {}, "old", "bak", "*"},
+     Outcome::Failed, {5, 32}, {}, "old", "bak", "-"},
     {"CloseFails", true, kWhole, false, kPlenty, {{FileOp::Close, EIO, ".DRX"}}, "",
-     Outcome::Failed, {6, 32}, {}, "old", "bak", "*"},
+     Outcome::Failed, {6, 32}, {}, "old", "bak", "-"},
     {"EraseBackupFails", true, kWhole, false, kPlenty, {{FileOp::Erase, EACCES, ".BAQ"}}, "",
      Outcome::Failed, {34}, {}, "old", "bak", "new"},
     {"RenameFonFails", true, kWhole, false, kPlenty, {{FileOp::Rename, EACCES, ".FON"}}, "",
      Outcome::Failed, {30}, {}, "old", "-", "new"},
     {"LateWriteFails", true, 0, false, kShort, {{FileOp::Write, ENOSPC, ".DRX"}}, "y",
-     Outcome::Failed, {5, 32}, {"full FON"}, "-", "-", "*"},
+     Outcome::Failed, {5, 32}, {"full FON"}, "-", "-", "-"},
+    // The room the old backup left was not enough after all: the .FON,
+    // already renamed, goes back.
+    {"LateWriteFailsAfterTheBackupWent", true, kWhole, false, kShort,
+     {{FileOp::Write, ENOSPC, ".DRX"}}, "", Outcome::Failed, {5, 32}, {}, "old", "-", "-"},
+    {"LateCreateFailsAfterTheBackupWent", true, kWhole, false, kShort,
+     {{FileOp::Create, EACCES, ".DRX"}}, "", Outcome::Failed, {4, 32}, {}, "old", "-", "-"},
     {"RenameDrxFails", true, kWhole, false, kPlenty, {{FileOp::Rename, EACCES, ".DRX"}}, "",
      Outcome::Saved, {31}, {}, "-", "old", "new"},
 };
@@ -203,6 +222,23 @@ TEST(Save, ErrorCodesGoWithTheFileMessages) {
     SaveDirectory(r.s);
     ASSERT_FALSE(r.codes.empty());
     EXPECT_EQ(r.codes.front(), row.code) << FileOpName(row.op) << " " << row.suffix;
+  }
+}
+
+// After a save the directory is in another file than the one loaded: under
+// the .FON's name, or after message 31 in the .DRX. That is the file the
+// duplicate test must know.
+TEST(Save, TheFilesIdentityIsTakenAgain) {
+  for (const bool renameFails : {false, true}) {
+    CommandsRig r;
+    LoadChanged(r);
+    if (renameFails) r.disk.FailCall(FileOp::Rename, EACCES, 1, ".DRX");
+    ASSERT_TRUE(SaveDirectory(r.s));
+    EXPECT_EQ(r.messages, renameFails ? std::vector<int>{31} : std::vector<int>{});
+    struct stat st {};
+    ASSERT_EQ(::stat((r.host.dir.path() / (renameFails ? "KOLTER.DRX" : "KOLTER.FON")).c_str(), &st), 0);
+    EXPECT_EQ(r.s.Current().fileInode, st.st_ino) << renameFails;
+    EXPECT_EQ(r.s.Current().fileDevice, st.st_dev) << renameFails;
   }
 }
 
@@ -342,6 +378,108 @@ TEST(SaveOnDisk, NothingIsWrittenThroughALinkAtTheTemporaryName) {
   ASSERT_EQ(::stat(victim.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0400u);
   EXPECT_FALSE(r.Exists("kolter.drx"));
+}
+
+// Only a regular file is ever renamed to the backup: whatever else has
+// taken the .FON's name since the load refuses the save, and stays as it is.
+TEST(SaveOnDisk, SomethingElseAtTheFonNameRefusesTheSave) {
+  struct Row {
+    const char* what;
+    std::function<void(const fs::path&)> put;
+  } rows[] = {
+      {"a folder", [](const fs::path& p) { fs::create_directory(p); }},
+      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+      {"a link to a folder",
+       [](const fs::path& p) {
+         fs::create_directory(p.parent_path() / "folder");
+         fs::create_symlink("folder", p);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    CommandsRig r;
+    r.Write("KOLTER.FON", kOld);
+    ASSERT_TRUE(r.Load("KOLTER.FON"));
+    std::memcpy(&r.Entry(1)[el::kName], "NEW", 3);
+    SetChanged(r.s.Current());
+    const fs::path fon = r.host.dir.path() / "KOLTER.FON";
+    fs::remove(fon);
+    row.put(fon);
+    ::chmod(fon.c_str(), 0755);
+    const auto before = fs::symlink_status(fon).type();
+    EXPECT_FALSE(SaveDirectory(r.s));
+    EXPECT_EQ(r.messages, std::vector<int>{32});
+    EXPECT_EQ(fs::symlink_status(fon).type(), before);
+    EXPECT_FALSE(r.Exists("KOLTER.BAQ"));
+    EXPECT_FALSE(r.Exists("KOLTER.DRX"));
+    EXPECT_EQ(r.disk.CountCalls(FileOp::Rename), 0);
+    EXPECT_EQ(r.disk.CountCalls(FileOp::Create), 0);
+    EXPECT_TRUE(r.s.Current().changed);
+  }
+}
+
+// A .FON reached through a symbolic link: the file at the end of the link
+// gets the new contents, keeps its mode and has its backup beside it; the
+// link stays the link the user made, and keeps doing so save after save.
+TEST(SaveOnDisk, ThroughASymbolicLinkTheFileItLeadsToIsSaved) {
+  struct Row {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // name -> what it holds
+  } rows[] = {
+      {"absolute", {{"kolter.fon", "@/data/phones.fon"}}},
+      {"relative", {{"kolter.fon", "data/phones.fon"}}},
+      {"a chain", {{"kolter.fon", "hop.fon"}, {"hop.fon", "data/../data/phones.fon"}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    CommandsRig r;
+    const fs::path target = r.Write("data/phones.fon", kOld);
+    ::chmod(target.c_str(), 0640);
+    for (const auto& [name, to] : row.links)
+      fs::create_symlink(to[0] == '@' ? r.host.dir.str() + to.substr(1) : to, r.host.dir.path() / name);
+    const auto linkBefore = fs::read_symlink(r.host.dir.path() / "kolter.fon");
+    ASSERT_TRUE(r.Load("KOLTER.FON"));
+    for (const char* edit : {"NEW", "TWO"}) {
+      std::memcpy(&r.Entry(1)[el::kName], edit, 3);
+      SetChanged(r.s.Current());
+      const std::string previous = r.Read("data/phones.fon");
+      ASSERT_TRUE(SaveDirectory(r.s));
+      EXPECT_TRUE(r.messages.empty());
+      EXPECT_TRUE(fs::is_symlink(r.host.dir.path() / "kolter.fon"));
+      EXPECT_EQ(fs::read_symlink(r.host.dir.path() / "kolter.fon"), linkBefore);
+      EXPECT_EQ(r.Read("data/phones.fon").substr(rec::kName + 1, 3), edit);
+      EXPECT_TRUE(SameImage(r.Read("data/phones.baq"), previous));
+      EXPECT_FALSE(fs::is_symlink(target));
+      EXPECT_EQ(fs::status(target).permissions(), static_cast<fs::perms>(0640));
+      std::vector<std::string> links;
+      for (const auto& link : row.links) links.push_back(link.first);
+      std::sort(links.begin(), links.end());
+      EXPECT_EQ(r.Names(), links);  // no backup or temporary file beside the link
+    }
+    EXPECT_EQ(r.s.Current().fullName.View(), "kolter.fon");
+    std::vector<std::string> beside;
+    for (const auto& e : fs::directory_iterator(r.host.dir.path() / "data"))
+      beside.push_back(e.path().filename().string());
+    std::sort(beside.begin(), beside.end());
+    EXPECT_EQ(beside, (std::vector<std::string>{"phones.baq", "phones.fon"}));
+  }
+}
+
+// The file a link leads to went away during the session: the save makes it
+// anew where it was, and the link leads to the directory again.
+TEST(SaveOnDisk, ALinkWhoseFileWentAwayGetsItBack) {
+  CommandsRig r;
+  r.Write("data/phones.fon", kOld);
+  fs::create_symlink("data/phones.fon", r.host.dir.path() / "kolter.fon");
+  ASSERT_TRUE(r.Load("KOLTER.FON"));
+  std::memcpy(&r.Entry(1)[el::kName], "NEW", 3);
+  SetChanged(r.s.Current());
+  fs::remove(r.host.dir.path() / "data/phones.fon");
+  ASSERT_TRUE(SaveDirectory(r.s));
+  EXPECT_TRUE(r.messages.empty());
+  EXPECT_TRUE(fs::is_symlink(r.host.dir.path() / "kolter.fon"));
+  EXPECT_TRUE(SameImage(r.Read("data/phones.fon"), kNew));
+  EXPECT_EQ(r.Names(), std::vector<std::string>{"kolter.fon"});
 }
 
 TEST(SaveOnDisk, ReadOnlyBackupQuestionThenReadOnlyFonStaysReadOnly) {

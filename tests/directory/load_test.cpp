@@ -368,11 +368,17 @@ TEST(ForceFonExtension, Table) {
     const char *name, *forced;
   } cases[] = {{"FOO", "FOO.FON"},
                {"FOO.TXT", "FOO.FON"},
-               {"foo.fon", "foo.FON"},
                {"C:\\A.B\\FOO", "C:\\A.B\\FOO.FON"},
-               {"dir.d/list", "dir.d/list.FON"},
                {"FOO.", "FOO.FON"},
-               {"A.B.C", "A.B.FON"}};
+               {"A.B.C", "A.B.FON"},
+               // The user's spelling of FON stays; small letters get small.
+               {"foo.fon", "foo.fon"},
+               {"foo.Fon", "foo.Fon"},
+               {"foo.txt", "foo.fon"},
+               {"dir.D/list", "dir.D/list.fon"},
+               {"MyList", "MyList.FON"},
+               {"caf\xC3\xA9", "caf\xC3\xA9.fon"},
+               {"2024", "2024.FON"}};
   for (const auto& c : cases) EXPECT_EQ(ForceFonExtension(c.name), c.forced) << c.name;
 }
 

@@ -77,6 +77,28 @@ TEST(Cp437, Utf8Conversions) {
   EXPECT_EQ(four, "\xF0\x9F\x98\x80");
 }
 
+// What a host's name shows as, and the form in which two names that differ
+// only in case meet.
+TEST(Cp437, HostNamesShownAndFolded) {
+  struct Row {
+    const char* host;
+    const char* shown;
+    const char* folded;
+  } rows[] = {
+      {"kolter.fon", "kolter.fon", "KOLTER.FON"},
+      {"caf\xC3\xA9", "caf\x82", "CAF\xC3\x89"},         // é: É in either
+      {"\xC3\xA8\xC3\xA2", "\x8A\x83", "EA"},                // è and â have no capital in the page
+      {"\xD0\x97\xD0\xB0 x", "?? x", "\xD0\x97\xD0\xB0 X"},  // Cyrillic: shown as "?", kept as spelt
+      {"a\xFF\xC3", "a??", "A\xFF\xC3"},                   // bytes that are no UTF-8
+      {"\xE2\x98\xBA\x01", "\x01\x01", "\xE2\x98\xBA\x01"},  // a glyph is not its control byte
+      {"\xC3\x9F\xCE\xB2", "\xE1\xE1", "\xC3\x9F\xCE\xB2"},  // sharp s and beta share a byte only
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(Utf8ToCp437Shown(r.host), r.shown) << r.host;
+    EXPECT_EQ(FoldHostName(r.host), r.folded) << r.host;
+  }
+}
+
 TEST(Cp437, UpCase) {
   const std::string expected =
       "\x9A\x90\x41\x8E\x41\x8F\x80\x45\x45\x45\x49\x49\x49\x8E\x8F\x90\x92\x92\x4F\x99"

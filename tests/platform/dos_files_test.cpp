@@ -116,13 +116,20 @@ TEST(NameHelpers, DirectoryPartAndExtension) {
   for (const auto& r : rows) EXPECT_EQ(ReplaceExtension(r.name, r.ext), r.want) << r.name;
 }
 
-TEST_F(DosFilesTest, NamesResolveCaseInsensitivelyAndComeBackInTheirRealSpelling) {
+// Each part of a name is the entry spelt so if the host has one, else the
+// one entry that matches it without regard to case; names are the host's
+// bytes, so a folder in any script can be named.
+TEST_F(DosFilesTest, NamesResolveAsSpeltElseWithoutRegardToCase) {
   dir.Write("sub/Dir/kolter.fon", "x");
   dir.Write("top.fon", "y");
   dir.Write("twin/a.fon", "1");
   dir.Write("twin/A.FON", "2");
-  dir.Write("\xC3\xA9t\xC3\xA9.fon", "e");  // "été" on the host
-  dir.Write("\xC4\x81.fon", "a");           // U+0101, which code page 437 lacks
+  dir.Write("kd/KOLTER.FON", "3");
+  dir.Write("KD/KOLTER.FON", "4");
+  dir.Write("\xC3\xA9t\xC3\xA9.fon", "e");                       // "été"
+  dir.Write("\xC4\x81.fon", "a");                                 // U+0101, not in code page 437
+  dir.Write("\xD0\x97\xD0\xB0\xD0\xB3\xD1\x80/BOARDS.FON", "z");  // "Загр"
+  dir.Write("caf\xC3\xA9/kolter.fon", "c");
   const std::string abs = dir.str();
   struct Row {
     std::string name;
@@ -140,11 +147,21 @@ TEST_F(DosFilesTest, NamesResolveCaseInsensitivelyAndComeBackInTheirRealSpelling
       {"D:" + abs + "/top.fon", 0, abs + "/top.fon"},
       {"NOPE\\KOLTER.FON", 3, ""},
       {"TOP.FON\\X", 3, ""},
-      {"twin\\a.fon", 0, "twin/a.fon"},  // the exact spelling wins
+      // The exact spelling wins, for a file and for a folder alike.
+      {"twin\\a.fon", 0, "twin/a.fon"},
       {"twin\\A.FON", 0, "twin/A.FON"},
-      {"twin\\A.fon", 2, ""},            // two entries fold alike: neither
-      {"\x90T\x90.FON", 0, "\x82t\x82.fon"},  // code page 437 letters fold too
-      {"A.FON", 2, ""},                // a host name code page 437 cannot spell
+      {"kd/KOLTER.FON", 0, "kd/KOLTER.FON"},
+      {"KD/kolter.fon", 0, "KD/KOLTER.FON"},
+      // Two entries match alike and neither exactly: neither.
+      {"twin\\A.fon", 2, ""},
+      {"Kd/KOLTER.FON", 3, ""},
+      // Letters of code page 437 match in either case; other characters
+      // only as spelt.
+      {"\xC3\x89T\xC3\x89.FON", 0, "\xC3\xA9t\xC3\xA9.fon"},
+      {"\xC4\x81.FON", 0, "\xC4\x81.fon"},
+      {"\xC4\x80.fon", 2, ""},
+      {"\xD0\x97\xD0\xB0\xD0\xB3\xD1\x80/boards.fon", 0, "\xD0\x97\xD0\xB0\xD0\xB3\xD1\x80/BOARDS.FON"},
+      {"CAF\xC3\x89\\KOLTER.FON", 0, "caf\xC3\xA9/kolter.fon"},
       {std::string("TOP.FON\0X", 9), 2, ""},
       {"", 2, ""},
   };
@@ -175,6 +192,28 @@ TEST_F(DosFilesTest, TwoNamesOfOneFileShareTheirIdentity) {
   dir.Write("three.fon", "z");
   ASSERT_EQ(files.Probe("THREE.FON", &c), 0);
   EXPECT_NE(a.inode, c.inode);
+
+  // Where a link leads, through relative links and chains, to a file that
+  // need not be there; nothing for a file or a chain without end.
+  EXPECT_EQ(a.linkTarget, "");
+  EXPECT_EQ(b.linkTarget, dir.str() + "/one.fon");
+  fs::create_directory(dir.path() / "sub");
+  fs::create_symlink("../two.fon", dir.path() / "sub/hop.fon");
+  fs::create_symlink("gone.fon", dir.path() / "dangling.fon");
+  fs::create_symlink("loop.fon", dir.path() / "loop.fon");
+  struct Row {
+    const char* name;
+    std::string target;
+  } rows[] = {
+      {"SUB/HOP.FON", dir.str() + "/one.fon"},
+      {"DANGLING.FON", dir.str() + "/gone.fon"},
+      {"LOOP.FON", ""},
+  };
+  for (const Row& row : rows) {
+    FileInfo info;
+    ASSERT_EQ(files.Probe(row.name, &info), 0) << row.name;
+    EXPECT_EQ(info.linkTarget, row.target) << row.name;
+  }
 }
 
 TEST_F(DosFilesTest, OnlyRegularFilesOpenAndNothingBlocks) {
@@ -305,17 +344,20 @@ TEST_F(DosFilesTest, FreeSpaceIsThatOfTheNamesDirectory) {
   EXPECT_EQ(files.SyncDir("MISSING\\X.FON"), 3);
 }
 
-TEST_F(DosFilesTest, EnvironmentAndProgramDirectoryInCodePage437) {
+// As names are: in the host's bytes, whatever code page 437 holds.
+TEST_F(DosFilesTest, EnvironmentAndProgramDirectoryInTheHostsBytes) {
   files.SetEnv("KOLTER", "/opt/k\xC3\xA9");
   files.SetEnv("PATH", "/bin:/home/\xC4\x81:/usr/bin");
-  EXPECT_EQ(files.GetEnv("KOLTER"), "/opt/k\x82");
-  EXPECT_EQ(files.GetEnv("PATH"), std::string("/bin:\0:/usr/bin", 15));
+  EXPECT_EQ(files.GetEnv("KOLTER"), "/opt/k\xC3\xA9");
+  EXPECT_EQ(files.GetEnv("PATH"), "/bin:/home/\xC4\x81:/usr/bin");
   EXPECT_EQ(files.GetEnv("HOME"), std::nullopt);
   files.SetEnv("KOLTER", "/other");
   EXPECT_EQ(files.GetEnv("KOLTER"), "/other");
 
   files.programDirOverride = "/opt/drx/";
   EXPECT_EQ(files.ProgramDir(), "/opt/drx");
+  files.programDirOverride = "/opt/\xD0\x97/";
+  EXPECT_EQ(files.ProgramDir(), "/opt/\xD0\x97");
   files.programDirOverride.reset();
   // The real one: the folder holding this very test program.
   char exe[4096];

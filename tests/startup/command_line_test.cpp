@@ -17,19 +17,22 @@ TEST(CommandLine, SwitchesAndNames) {
   };
   const Case cases[] = {
       {{}, "KOLTER.FON", ""},
-      {{"mylist"}, "MYLIST", ""},
-      {{"/q", "-b", "mylist"}, "MYLIST", "BQ"},
-      {{"first", "second"}, "SECOND", ""},              // the last name wins
+      {{"mylist"}, "mylist", ""},                        // names stay as spelt
+      {{"/q", "-b", "mylist"}, "mylist", "BQ"},
+      {{"first", "second"}, "second", ""},              // the last name wins
       {{"/X"}, "KOLTER.FON", ""},                       // unknown letters mean nothing
       {{"/"}, "/", ""},                                 // a lone "/" is a name
       {{"-"}, "-", ""},
       {{"-dump", "-Silent"}, "KOLTER.FON", "DS"},       // "-" switches: second letter only
       {{"/c", "/B", "/d", "/s", "/Q"}, "KOLTER.FON", "BCDQS"},
-      {{"/home/me/list.fon"}, "/HOME/ME/LIST.FON", ""},  // longer "/" arguments are paths
-      {{"/bx"}, "/BX", ""},
+      {{"/home/me/list.fon"}, "/home/me/list.fon", ""},  // longer "/" arguments are paths
+      {{"/bx"}, "/bx", ""},
       {{"C:\\FON\\"}, "C:\\FON\\", ""},
-      {{"caf\xC3\xA9"}, "CAF\x90", ""},  // UTF-8 to code page 437, accents upper-cased
-      {{"\xC3\xA4/q"}, "\x8E/Q", ""},
+      // In the host's bytes, whatever code page 437 can hold.
+      {{"caf\xC3\xA9"}, "caf\xC3\xA9", ""},
+      {{"/home/\xD0\x97\xD0\xB0/B"}, "/home/\xD0\x97\xD0\xB0/B", ""},
+      {{"\xE2\x82\xAC.fon"}, "\xE2\x82\xAC.fon", ""},
+      {{"\xFF\xFE"}, "\xFF\xFE", ""},
   };
   for (const Case& c : cases) {
     std::string joined;
@@ -37,7 +40,6 @@ TEST(CommandLine, SwitchesAndNames) {
     SCOPED_TRACE(joined);
     const CommandLine line = ParseCommandLine(c.args);
     EXPECT_EQ(line.fonFileName, c.file);
-    EXPECT_FALSE(line.nameUnusable);
     std::string on;
     if (line.blackAndWhite) on += 'B';
     if (line.whiteOnBlue) on += 'C';
@@ -47,13 +49,6 @@ TEST(CommandLine, SwitchesAndNames) {
     EXPECT_EQ(on, c.switches);
     EXPECT_FALSE(line.help || line.version);
   }
-}
-
-TEST(CommandLine, NamesCodePage437CannotHold) {
-  EXPECT_TRUE(ParseCommandLine({"\xE2\x82\xAC.fon"}).nameUnusable);  // the euro sign
-  EXPECT_TRUE(ParseCommandLine({"\xFF\xFE"}).nameUnusable);          // not UTF-8
-  // A later name that can be held replaces it.
-  EXPECT_FALSE(ParseCommandLine({"\xE2\x82\xAC", "ok"}).nameUnusable);
 }
 
 TEST(CommandLine, HelpAndVersion) {

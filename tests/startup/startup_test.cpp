@@ -55,8 +55,8 @@ TEST(StartUp, KolterDirectoryGivesKolterFon) {
   h.SetEnv("KOLTER", (h.dir().path() / "kol").string() + "/");
   h.Run();
   EXPECT_EQ(Loaded(h), "IN KOLTER DIR");
-  // Upper-cased, with exactly one separator at the end.
-  EXPECT_EQ(h.program.kolterDir, UpCase437((h.dir().path() / "kol").string()) + "/");
+  // As the host spells it, with exactly one separator at the end.
+  EXPECT_EQ(h.program.kolterDir, (h.dir().path() / "kol").string() + "/");
   EXPECT_EQ(h.program.kolterEnvDir, (h.dir().path() / "kol").string());
   EXPECT_TRUE(h.messages.empty());
 }
@@ -89,6 +89,91 @@ TEST(StartUp, BareNameIsLookedForHereThenInKolterDir) {
       EXPECT_EQ(code, kExitNoFirstDirectory);
     }
   }
+}
+
+// The rules by which a name finds its file, from the command line and
+// KOLTER to the directory loaded: each part spelt as given if the host has
+// it so, else the one entry matching it without regard to case; a folder in
+// any script; none where two match alike.
+TEST(StartUp, NamesAsTheUserSpeltThem) {
+  const std::string cyr = "\xD0\x97\xD0\xB0\xD0\xB3\xD1\x80\xD1\x83\xD0\xB7\xD0\xBA\xD0\xB8";  // Загрузки
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> fons;  // file -> its entry 1
+    std::vector<std::string> exes;                          // KOLTER.EXE
+    std::string kolter;                                     // KOLTER, under the folder
+    std::vector<std::string> args;                          // "@" stands for the folder
+    const char* loaded;                                     // nullptr: messages 22 and 25
+    std::string shown = "";  // the display name (code page 437) begins so
+    std::string programDir = "bin", path = "";
+  };
+  const Case cases[] = {
+      {"the exact spelling wins", {{"mylist.fon", "SMALL"}, {"MYLIST.FON", "CAPITAL"}}, {}, "",
+       {"mylist.fon"}, "SMALL", "mylist.fon "},
+      {"in either case", {{"mylist.fon", "SMALL"}, {"MYLIST.FON", "CAPITAL"}}, {}, "",
+       {"MYLIST.FON"}, "CAPITAL", "MYLIST.FON "},
+      {"a bare name in small letters", {{"mylist.fon", "SMALL"}, {"MYLIST.FON", "CAPITAL"}}, {}, "",
+       {"mylist"}, "SMALL"},
+      {"else without regard to case", {{"MyList.Fon", "MIXED"}}, {}, "", {"mylist.fon"}, "MIXED",
+       "MyList.Fon "},
+      {"two match alike, neither exactly", {{"mylist.fon", "SMALL"}, {"MYLIST.FON", "CAPITAL"}}, {},
+       "", {"MyList.fon"}, nullptr},
+      {"KOLTER names one of two folders", {{"kd/KOLTER.FON", "SMALL KD"}, {"KD/KOLTER.FON", "CAPITAL KD"}},
+       {"kd", "KD"}, "kd", {}, "SMALL KD"},
+      {"a bare name in the KOLTER folder spelt so",
+       {{"kd/MYLIST.FON", "SMALL KD"}, {"KD/MYLIST.FON", "CAPITAL KD"}}, {"kd", "KD"}, "kd",
+       {"MYLIST"}, "SMALL KD"},
+      {"KOLTER with an accent", {{"caf\xC3\xA9/KOLTER.FON", "CAFE"}}, {"caf\xC3\xA9"},
+       "caf\xC3\xA9", {}, "CAFE", "@/caf\x82/KOLTER.FON"},
+      {"a folder code page 437 cannot hold", {{cyr + "/BOARDS.FON", "BOARDS"}}, {}, "",
+       {"@/" + cyr + "/BOARDS"}, "BOARDS", "@/" + std::string(8, '?') + "/BOARDS.FON"},
+      {"KOLTER so", {{cyr + "/KOLTER.FON", "IN KOLTER"}}, {cyr}, cyr, {}, "IN KOLTER"},
+      {"the program's folder so", {{cyr + "/BOARDS.FON", "BESIDE DRX"}}, {}, "", {"BOARDS"},
+       "BESIDE DRX", "@/" + std::string(8, '?') + "/BOARDS.FON", cyr},
+      {"PATH so", {{cyr + "/BOARDS.FON", "ON PATH"}}, {}, "", {"BOARDS"}, "ON PATH", "", "bin",
+       "/nowhere:@/" + cyr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramHarness h;
+    const std::string at = h.dir().str();
+    auto expand = [&](std::string text) {
+      for (std::size_t i; (i = text.find('@')) != std::string::npos;) text.replace(i, 1, at);
+      return text;
+    };
+    for (const auto& [file, entry] : c.fons) h.WriteFon(file, {Record(entry)});
+    for (const std::string& folder : c.exes) h.WriteFile(folder + "/KOLTER.EXE", "MZ");
+    if (!c.kolter.empty()) h.SetEnv("KOLTER", at + "/" + c.kolter);
+    if (!c.path.empty()) h.SetEnv("PATH", expand(c.path));
+    h.host.files.programDirOverride = at + "/" + c.programDir;
+    std::vector<std::string> args;
+    for (const std::string& a : c.args) args.push_back(expand(a));
+    h.Run(args, "{Esc}{Esc}");
+    if (c.loaded) {
+      EXPECT_EQ(Loaded(h), c.loaded);
+      EXPECT_TRUE(h.messages.empty());
+      if (!c.shown.empty()) {
+        const std::string shown = expand(c.shown);
+        EXPECT_EQ(h.program.Current().displayName.View().substr(0, shown.size()), shown);
+      }
+    } else {
+      EXPECT_EQ(h.messages, (std::vector<int>{22, 25}));
+    }
+  }
+}
+
+// KOLTER.CNF and DRX.HLP come from a KOLTER folder whatever its name.
+TEST(StartUp, KolterFilesFromAFolderWithAnAccent) {
+  ProgramHarness h;
+  const std::string kol = "caf\xC3\xA9";
+  h.WriteFile(kol + "/KOLTER.CNF", Cnf());
+  h.CopyFromBuild("DRX.HLP", kol + "/DRX.HLP");
+  h.WriteFon("KOLTER.FON", {Record("HERE")});
+  h.SetEnv("KOLTER", h.dir().str() + "/" + kol);
+  h.Run();
+  EXPECT_TRUE(h.messages.empty());
+  EXPECT_EQ(h.program.colours[PromptColour], 0x1E);
+  EXPECT_TRUE(h.program.helpAvailable);
 }
 
 TEST(StartUp, DosStyleFolderNamesGetKolterFon) {
@@ -150,7 +235,7 @@ TEST(StartUp, NamesOnTheCommandLine) {
       {{"/X"}, "DEFAULT"},              // an unknown switch changes nothing
       {{"two.txt"}, "TWO"},             // the extension is always FON
       {{"/"}, nullptr},                 // a name: the root's KOLTER.FON
-      {{"\xE2\x82\xAC"}, nullptr},      // no DOS name holds the euro sign
+      {{"\xE2\x82\xAC"}, "EURO"},         // any name the host can hold
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
@@ -158,6 +243,7 @@ TEST(StartUp, NamesOnTheCommandLine) {
     h.WriteFon("KOLTER.FON", {Record("DEFAULT")});
     h.WriteFon("ONE.FON", {Record("ONE")});
     h.WriteFon("TWO.FON", {Record("TWO")});
+    h.WriteFon("\xE2\x82\xAC.FON", {Record("EURO")});
     const int code = h.Run(c.args, "{Esc}{Esc}");
     if (c.loaded) {
       EXPECT_EQ(Loaded(h), c.loaded);
