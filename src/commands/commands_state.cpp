@@ -4,7 +4,6 @@
 #include "commands/duplicate.h"
 #include "commands/find.h"
 #include "commands/sort.h"
-#include "screen/messages.h"
 
 namespace drx {
 
@@ -20,14 +19,6 @@ void InstallDirectoryCommands(CommandsState& s) {
   s.commandTable[32] = [p] { ExitProgram(*p); };
   s.commandTable[34] = [p] { FindAgain(*p); };
   s.commandTable[36] = [p] { QuitDirectory(*p); };
-}
-
-void Say(CommandsState& s, int number) {
-  if (s.showMessage) {
-    s.showMessage(number);
-  } else {
-    ShowMessage(s, number);
-  }
 }
 
 }  // namespace drx

@@ -24,8 +24,4 @@ struct CommandsState : EditorState {
 // 26 Duplicate, 27 Load, 30 Sort, 31 sWitch, 32 eXit, 34 Again, 36 Quit.
 void InstallDirectoryCommands(CommandsState& s);
 
-// Shows a numbered message through the message hook (the message box itself
-// when no hook is set).
-void Say(CommandsState& s, int number);
-
 }  // namespace drx

@@ -133,7 +133,7 @@ void RunMainLoop(EditorState& s) {
   PlaceCursor(s);
   for (;;) {
     try {
-      s.helpTopic = 1;
+      s.helpTopic = Topic::MainScreen;
       const KeyCode key = ReadKeyWithHelp(s);
       if (HandleKey(s, key) == KeyOutcome::Leave) return;
     } catch (const ReturnToMainLoopSignal&) {

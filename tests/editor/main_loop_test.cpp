@@ -133,10 +133,10 @@ TEST(MainLoop, CursorAndMarkKeysWorkInBothModes) {
 
 TEST(MainLoop, HelpKeysOpenTheTopicAndAreNotRepeated) {
   EditorRig rig;
-  std::vector<int> topics;
+  std::vector<Topic> topics;
   rig.s.showHelp = [&] { topics.push_back(rig.s.helpTopic); };
   RunKeys(rig, "{F1}{Down}R{Alt-H}{Down}");
-  EXPECT_EQ(topics, (std::vector<int>{1, 1}));
+  EXPECT_EQ(topics, (std::vector<Topic>{Topic::MainScreen, Topic::MainScreen}));
   EXPECT_EQ(rig.s.cursorRow, 3);
   EXPECT_EQ(rig.host.terminal.bells, 0);
 }
@@ -171,17 +171,17 @@ TEST(MainLoop, ExitLeavesTheLoopAndACancelledExitResumesIt) {
   for (const char* keys : {"{Down}X{Down}", "R{Down}{Alt-X}{Down}"}) {
     EditorRig rig;
     int asked = 0;
-    int topicAtF1 = 0;
+    Topic topicAtF1 = Topic::MainScreenAlias;
     rig.s.commandTable[32] = [&] {  // an exit that the user cancels
       ++asked;
-      rig.s.helpTopic = 22;
+      rig.s.helpTopic = Topic::ExitProgram;
       ReturnToMainLoop();
     };
     const bool editMode = keys[0] == 'R';
     rig.s.showHelp = [&] { topicAtF1 = rig.s.helpTopic; };
     EXPECT_FALSE(RunKeys(rig, std::string(keys) + "{F1}"));
     EXPECT_EQ(asked, 1) << keys;
-    EXPECT_EQ(topicAtF1, 1) << keys;  // the loop's own topic again
+    EXPECT_EQ(topicAtF1, Topic::MainScreen) << keys;  // the loop's own topic again
     EXPECT_EQ(rig.s.cursorRow, 3) << keys;
     EXPECT_EQ(rig.s.commandMode, !editMode) << keys;
   }

@@ -106,8 +106,8 @@ TEST(Undo, CountAndKeyOnScreenAndNothingToUndo) {
   EXPECT_EQ(rig.Name(3), "E3");
   EXPECT_TRUE(rig.messages.empty());
   DispatchCommand(rig.s, kUndo, 0);
-  EXPECT_EQ(rig.messages, std::vector<int>{11});
-  EXPECT_EQ(rig.s.helpTopic, 20);
+  EXPECT_EQ(rig.messages, std::vector<Message>{Message::NoUndoBackup});
+  EXPECT_EQ(rig.s.helpTopic, Topic::Undo);
   EXPECT_EQ(rig.Name(3), "E3");
 }
 
@@ -326,12 +326,12 @@ TEST(Undo, ShortageThatTheBackupsCannotMeetKeepsThem) {
   rig.Mark(1, 100);
   rig.PutCursorOn(101);
   DispatchCommand(rig.s, kExchange, 0);
-  EXPECT_EQ(rig.messages, std::vector<int>{8});
+  EXPECT_EQ(rig.messages, std::vector<Message>{Message::NotEnoughMemory});
   EXPECT_EQ(rig.Name(101), "E101");
   EXPECT_EQ(first->undoCount, 1);
   EXPECT_EQ(other->undoCount, otherBackups);
   DispatchCommand(rig.s, kUndo, 0);
-  EXPECT_EQ(rig.messages, std::vector<int>{8});
+  EXPECT_EQ(rig.messages, std::vector<Message>{Message::NotEnoughMemory});
   EXPECT_EQ(rig.Names(1, 8),
             (std::vector<std::string>{"E1", "E2", "E3", "E4", "E5", "E6", "E7", "E8"}));
   EXPECT_EQ(first->undoCount, 0);

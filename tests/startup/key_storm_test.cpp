@@ -202,7 +202,7 @@ class Storm {
   void Step() {
     Program& p = h_->program;
     h_->terminal.output.clear();  // a long run would keep every byte sent
-    for (int m : h_->messages) sawFatal_ = sawFatal_ || m == 7;
+    for (Message m : h_->messages) sawFatal_ = sawFatal_ || m == Message::NoMemoryToOperate;
     h_->messages.clear();
     ++stepChecks;
     CheckEveryRead(p);
