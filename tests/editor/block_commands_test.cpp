@@ -13,13 +13,15 @@
 namespace drx::test {
 namespace {
 
-constexpr int kClear = 1, kExchange = 23, kInsert = 25, kMove = 28, kPack = 29, kKopy = 33;
+constexpr Command kClear = Command::ClearEntries, kExchange = Command::ExchangeBlock,
+                  kInsert = Command::InsertLines, kMove = Command::MoveBlock,
+                  kPack = Command::PackBlock, kKopy = Command::KopyOtherBlock;
 
 using Names = std::vector<std::string>;
 
 struct BlockCase {
   const char* what;
-  int command;
+  Command command;
   int markStart, markEnd;  // 0: marks off
   int cursor;
   std::function<void(EditorRig&)> setup;
@@ -253,7 +255,7 @@ TEST(BlockCommands, DateWrittenByKopyOrClearIsSavedAsItIs) {
     r.bytes[rec::kLastCall + 1] = static_cast<std::uint8_t>(day >> 8);
     return r;
   };
-  for (const int command : {kKopy, kClear}) {
+  for (const Command command : {kKopy, kClear}) {
     SCOPED_TRACE(command);
     EditorRig rig;
     rig.s.currentYear = 2024;
@@ -331,7 +333,7 @@ TEST(BlockCommands, WhatTravelsWithAnEntry) {
 // Without memory for the temporary area Move and Exchange refuse with
 // message 8 and change nothing; neither ends the program.
 TEST(BlockCommands, NoTemporaryAreaForMoveOrExchange) {
-  for (int command : {kMove, kExchange}) {
+  for (const Command command : {kMove, kExchange}) {
     EditorRig rig(25, sizeof(FonBuffer) + 1024);
     rig.Mark(1, 10);
     rig.PutCursorOn(50);

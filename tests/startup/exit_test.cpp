@@ -26,7 +26,7 @@ namespace {
 using test::ProgramHarness;
 using test::Record;
 
-constexpr int kMoveCommand = 28;  // M in COMMAND mode
+constexpr Command kMoveCommand = Command::MoveBlock;  // M in COMMAND mode
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;

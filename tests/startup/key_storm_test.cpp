@@ -192,8 +192,8 @@ class Storm {
       }
       return retry;
     };
-    auto exitCommand = p.commandTable[32];
-    p.commandTable[32] = [this, exitCommand] {
+    auto exitCommand = p.commandTable[Command::ExitProgram];
+    p.commandTable[Command::ExitProgram] = [this, exitCommand] {
       exitCommand();
       atExit_ = true;  // returned: the program ends now
     };
