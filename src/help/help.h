@@ -44,7 +44,7 @@ struct HelpState : ScreenState {
 
   bool helpAvailable = false;
   // DRX.HLP was found but is too large to be one (kHelpMaxFileSize): help
-  // requests say that the help file is not usable (message 29) rather
+  // requests say that the help file is not usable (HelpFileGone) rather
   // than that it was not found.
   bool helpRefused = false;
   bool helpBusy = false;

@@ -153,8 +153,8 @@ std::string FirstLoadFailure(Program& p, const CommandLine& line,
 }
 
 // Loads the first directory. When that fails: the load's own message, then
-// message 25; once that is acknowledged the reason is kept for standard error
-// and the start-up ends (false).
+// FirstFonNotLoaded; once that is acknowledged the reason is kept for
+// standard error and the start-up ends (false).
 bool LoadFirstDirectory(Program& p, const CommandLine& line) {
   std::optional<Message> shown;
   {
@@ -174,8 +174,8 @@ bool LoadFirstDirectory(Program& p, const CommandLine& line) {
   try {
     ShowMessage(p, Message::FirstFonNotLoaded);
   } catch (const ProgramEnd& end) {
-    // Message 25 ends with code 0 after Esc; any other end (a hang-up while
-    // it is shown) stays what it is.
+    // FirstFonNotLoaded ends with code 0 after Esc; any other end (a hang-up
+    // while it is shown) stays what it is.
     if (end.exitCode != 0) throw;
   }
   PrintError(p, FirstLoadFailure(p, line, shown));
@@ -246,8 +246,9 @@ void RunCatching(Program& p, const std::vector<std::string>& args, Outcome& out)
     out.exitCode = StartAndRun(p, args);
   } catch (const ProgramEnd& end) {
     out.exitCode = end.exitCode;
-    // Message 25 is dealt with where it is shown, so an end with code 0
-    // before any directory is loaded is message 7: no memory to start.
+    // FirstFonNotLoaded is dealt with where it is shown, so an end with code
+    // 0 before any directory is loaded is NoMemoryToOperate: no memory to
+    // start.
     if (end.exitCode == 0 && p.currentFon == nullptr) {
       out.exitCode = kExitNoMemory;
       PrintError(p, "drx: not enough memory to start\n");
@@ -379,8 +380,8 @@ int RunOnRealHost(const std::vector<std::string>& args) {
   RealClock clock;
   HostDosFiles files;
   // The heap takes what the host can give, up to its full size: with less,
-  // DRX runs as on a machine with less memory, and message 7 tells when even
-  // that is too little to start.
+  // DRX runs as on a machine with less memory, and NoMemoryToOperate tells
+  // when even that is too little to start.
   std::unique_ptr<Heap> heapMemory;
   for (std::size_t bytes = Heap::kDefaultCapacity; bytes > 0 && !heapMemory; bytes /= 2) {
     try {

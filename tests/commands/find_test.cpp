@@ -27,7 +27,7 @@ struct FindCase {
   const char* wanted;
   int cursorFrom;
   int viewBefore;
-  int foundEntry;  // 0: no match (message 20)
+  int foundEntry;  // 0: no match (NoMatch)
   int viewAfter;
 };
 

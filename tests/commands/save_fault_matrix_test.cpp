@@ -55,7 +55,7 @@ struct Scenario {
   bool readOnlyBaq;
   std::int64_t spare;  // free bytes at the start; < 0: no limit
   const char* keys;    // the planned answers
-  bool saves = true;   // without a fault the save succeeds (else: message 2)
+  bool saves = true;   // without a fault the save succeeds (else: DiskFull)
 };
 
 void PrintTo(const Scenario& c, std::ostream* os) { *os << c.what; }
@@ -263,7 +263,7 @@ const Scenario kScenarios[] = {
     {"ShortFonOnlyGivenUp", false, 0, false, false, 10000, "y"},
     {"ShortTinyBackupGivenUp", true, 100, false, false, 10000, "y"},
     // The old .FON, become the backup, is not given up for space: the save
-    // fails with message 2 and puts it back.
+    // fails with DiskFull and puts it back.
     {"ShortTinyBackupKept", true, 100, false, false, 10000, "n", false},
     {"ShortTinyBackupKeptEsc", true, 100, false, false, 10000, "{Esc}", false},
 };

@@ -230,7 +230,7 @@ TEST(Save, ErrorCodesGoWithTheFileMessages) {
 }
 
 // After a save the directory is in another file than the one loaded: under
-// the .FON's name, or after message 31 in the .DRX. That is the file the
+// the .FON's name, or after FonRenameFailed in the .DRX. That is the file the
 // duplicate test must know.
 TEST(Save, TheFilesIdentityIsTakenAgain) {
   for (const bool renameFails : {false, true}) {

@@ -200,14 +200,14 @@ TEST(LoadDirectory, TheSameFileCannotBeInBothSlots) {
 }
 
 TEST(LoadDirectory, OutOfMemory) {
-  {  // no directory loaded: message 7 ends the program
+  {  // no directory loaded: NoMemoryToOperate ends the program
     Env e(1024);
     e.Write("A.FON", 'A');
     EXPECT_FALSE(e.Load("A"));
     EXPECT_EQ(e.messages, std::vector<Message>{Message::NoMemoryToOperate});
     EXPECT_EQ(e.s.firstFon, nullptr);
   }
-  {  // another directory loaded: message 8 and back to it
+  {  // another directory loaded: NotEnoughMemory and back to it
     Env e(kFonBlock + 1024);
     e.Write("A.FON", 'A');
     e.Write("B.FON", 'B');

@@ -331,7 +331,7 @@ TEST(BlockCommands, WhatTravelsWithAnEntry) {
 }
 
 // Without memory for the temporary area Move and Exchange refuse with
-// message 8 and change nothing; neither ends the program.
+// NotEnoughMemory and change nothing; neither ends the program.
 TEST(BlockCommands, NoTemporaryAreaForMoveOrExchange) {
   for (const Command command : {kMove, kExchange}) {
     EditorRig rig(25, sizeof(FonBuffer) + 1024);

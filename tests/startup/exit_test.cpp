@@ -175,7 +175,7 @@ struct FaultySession {
   std::string Dir() const { return host.dir.str(); }
 };
 
-// A first directory that cannot be loaded: the load's message, message 25,
+// A first directory that cannot be loaded: the load's message, FirstFonNotLoaded,
 // an exit code of its own and one line on standard error naming the file
 // and the reason ("@" stands for the test's folder).
 TEST(FailedStart, FirstDirectoryNotLoaded) {
@@ -249,7 +249,7 @@ TEST(FailedStart, FirstDirectoryNotLoaded) {
   }
 }
 
-// Not enough memory to start: message 7 wherever start-up runs short, then
+// Not enough memory to start: NoMemoryToOperate wherever start-up runs short, then
 // its own exit code and its line.
 TEST(FailedStart, NotEnoughMemory) {
   // The heap the first load runs short in: what start-up takes before it,
