@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // The viewer from any topic, with any keys; Esc at the end closes it.
-  s.helpTopic = topic;
+  s.helpTopic = static_cast<Topic>(topic);  // any number the fuzzer picks, 0..32
   terminal.TypeBytes(keys);
   terminal.Type("{Esc}{Esc}{Esc}");
   const std::vector<Cell> before = s.screen.Cells();

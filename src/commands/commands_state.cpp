@@ -4,7 +4,6 @@
 #include "commands/duplicate.h"
 #include "commands/find.h"
 #include "commands/sort.h"
-#include "screen/messages.h"
 
 namespace drx {
 
@@ -12,22 +11,14 @@ CommandsState::CommandsState(PlatformHost host) : EditorState(host) {}
 
 void InstallDirectoryCommands(CommandsState& s) {
   CommandsState* p = &s;
-  s.commandTable[24] = [p] { FindText(*p); };
-  s.commandTable[26] = [p] { DuplicateFields(*p); };
-  s.commandTable[27] = [p] { LoadNewDirectory(*p); };
-  s.commandTable[30] = [p] { SortMarkedBlock(*p); };
-  s.commandTable[31] = [p] { SwitchDirectory(*p); };
-  s.commandTable[32] = [p] { ExitProgram(*p); };
-  s.commandTable[34] = [p] { FindAgain(*p); };
-  s.commandTable[36] = [p] { QuitDirectory(*p); };
-}
-
-void Say(CommandsState& s, int number) {
-  if (s.showMessage) {
-    s.showMessage(number);
-  } else {
-    ShowMessage(s, number);
-  }
+  s.commandTable[Command::FindText] = [p] { FindText(*p); };
+  s.commandTable[Command::DuplicateFields] = [p] { DuplicateFields(*p); };
+  s.commandTable[Command::LoadNewDirectory] = [p] { LoadNewDirectory(*p); };
+  s.commandTable[Command::SortMarkedBlock] = [p] { SortMarkedBlock(*p); };
+  s.commandTable[Command::SwitchDirectory] = [p] { SwitchDirectory(*p); };
+  s.commandTable[Command::ExitProgram] = [p] { ExitProgram(*p); };
+  s.commandTable[Command::FindAgain] = [p] { FindAgain(*p); };
+  s.commandTable[Command::QuitDirectory] = [p] { QuitDirectory(*p); };
 }
 
 }  // namespace drx

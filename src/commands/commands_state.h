@@ -20,12 +20,8 @@ struct CommandsState : EditorState {
   int sortKeyCount = 0;
 };
 
-// Fills the commands layer's entries of the command table: 24 Find,
-// 26 Duplicate, 27 Load, 30 Sort, 31 sWitch, 32 eXit, 34 Again, 36 Quit.
+// Fills the commands layer's entries of the command table: Find,
+// Duplicate, Load, Sort, sWitch, eXit, Again, Quit.
 void InstallDirectoryCommands(CommandsState& s);
-
-// Shows a numbered message through the message hook (the message box itself
-// when no hook is set).
-void Say(CommandsState& s, int number);
 
 }  // namespace drx

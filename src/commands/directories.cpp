@@ -96,10 +96,10 @@ bool SaveStep(CommandsState& s) {
 }
 
 void SwitchDirectory(CommandsState& s) {
-  s.helpTopic = 21;
+  s.helpTopic = Topic::SwitchDirectory;
   FonBuffer* other = s.OtherFon();
   if (other == nullptr) {
-    Say(s, 21);
+    ShowMessage(s, Message::OnlyOneFon);
     return;
   }
   StoreCursor(s, s.Current());
@@ -117,9 +117,9 @@ void SwitchDirectory(CommandsState& s) {
 }
 
 void QuitDirectory(CommandsState& s) {
-  s.helpTopic = 7;
+  s.helpTopic = Topic::QuitDirectory;
   if (s.OtherFon() == nullptr) {
-    Say(s, 21);
+    ShowMessage(s, Message::OnlyOneFon);
     return;
   }
   QuitPrompt(s, true, true);
@@ -136,7 +136,7 @@ void QuitDirectory(CommandsState& s) {
 }
 
 void ExitProgram(CommandsState& s) {
-  s.helpTopic = 22;
+  s.helpTopic = Topic::ExitProgram;
   QuitPrompt(s, true, false);
   const char answer = ReadYesNoEsc(s);
   QuitPrompt(s, false, false);
@@ -150,7 +150,7 @@ void ExitProgram(CommandsState& s) {
 }
 
 void LoadNewDirectory(CommandsState& s) {
-  s.helpTopic = 15;
+  s.helpTopic = Topic::LoadNewDirectory;
   const LineEditResult asked = AskFileName(s);
   if (asked.escaped || asked.text.empty()) return;
   const std::string name = HostNameTyped(asked.text, s.Current().fullName.View());
@@ -162,7 +162,7 @@ void LoadNewDirectory(CommandsState& s) {
     if (target != nullptr) {
       SwitchDirectory(s);
       if (AskKeep(s)) {
-        Say(s, 26);
+        ShowMessage(s, Message::BothKept);
         return;
       }
       if (!SaveStep(s)) return;

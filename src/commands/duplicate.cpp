@@ -31,10 +31,10 @@ void CopyBytes(const EntryLine& from, EntryLine& to, int first, int count) {
 }  // namespace
 
 void DuplicateFields(CommandsState& s) {
-  s.helpTopic = 10;
+  s.helpTopic = Topic::DuplicateFields;
   FonBuffer& fon = s.Current();
   if (!fon.marksOn) {
-    Say(s, 12);
+    ShowMessage(s, Message::NoMarks);
     return;
   }
   const EntryLine source = fon.Entry(s.CursorEntry());
@@ -42,7 +42,7 @@ void DuplicateFields(CommandsState& s) {
                              source.View(el::kNumber, el::kLen2Value),
                              source.View(el::kPassword, 38));
   if (mask == 0) {
-    Say(s, 18);  // over the form, which shows that nothing was chosen
+    ShowMessage(s, Message::NothingToDo);  // over the form, which shows that nothing was chosen
     EntryForm(s, false);
     return;
   }

@@ -27,10 +27,10 @@ std::uint8_t SearchedByte(const FonBuffer& fon, int offset) {
 }  // namespace
 
 void FindText(CommandsState& s) {
-  s.helpTopic = 12;
+  s.helpTopic = Topic::FindText;
   const int entry = s.CursorEntry();
   if (entry == kEntries) {
-    Say(s, 19);
+    ShowMessage(s, Message::FindFromLastLine);
     return;
   }
   SearchTextPrompt(s, true);
@@ -48,14 +48,14 @@ void FindText(CommandsState& s) {
 }
 
 void FindAgain(CommandsState& s) {
-  s.helpTopic = 8;
+  s.helpTopic = Topic::FindAgain;
   if (s.searchText.Empty()) {
-    Say(s, 27);
+    ShowMessage(s, Message::NoSearchText);
     return;
   }
   const int entry = s.CursorEntry();
   if (entry == kEntries) {
-    Say(s, 19);
+    ShowMessage(s, Message::FindFromLastLine);
     return;
   }
   SearchFrom(s, entry);
@@ -74,7 +74,7 @@ void SearchFrom(CommandsState& s, int entry) {
     if (i == length) match = at;
   }
   if (match < 0) {
-    Say(s, 20);
+    ShowMessage(s, Message::NoMatch);
     SearchTextPrompt(s, false);
     return;
   }

@@ -48,14 +48,14 @@ void EraseIgnoringFailure(CommandsState& s, const std::string& name) {
 // A message the save owes the user, with the IoErrorCode it shows (none
 // for the messages that show no number).
 struct Told {
-  int message;
+  Message message;
   std::optional<IoStatus> code;
 };
 
 void Tell(CommandsState& s, const std::vector<Told>& told) {
   for (const Told& t : told) {
     if (t.code) s.ioErrorCode = *t.code;
-    Say(s, t.message);
+    ShowMessage(s, t.message);
   }
 }
 
@@ -72,18 +72,18 @@ bool WriteTemporaryFile(CommandsState& s, const SaveNames& n, const std::uint8_t
   FileAttr oldAttr = 0;
   IoStatus status = 0;
   if (!GuardedOpen(s, n.drx, file, kFonFileSize, oldAttr, status, true)) {
-    told.push_back({4, status});
+    told.push_back({Message::TempCreateFailed, status});
     return false;
   }
   bool ok = true;
   std::size_t done = 0;
   // Contents that may not be on the disk are no better than a failed write.
   if (!GuardedWrite(s, file, image, 1, done, status) || !GuardedSync(s, file, status)) {
-    told.push_back({5, status});
+    told.push_back({Message::TempWriteFailed, status});
     ok = false;
   }
   if (!GuardedClose(s, file, closeAttr, status)) {
-    told.push_back({6, status});
+    told.push_back({Message::TempCloseFailed, status});
     ok = false;
   }
   // A temporary file that failed holds part of a directory at best; left
@@ -105,7 +105,7 @@ void TakeIdentity(CommandsState& s, FonBuffer& fon, const std::string& name) {
 }  // namespace
 
 bool SaveDirectory(CommandsState& s) {
-  s.helpTopic = 23;
+  s.helpTopic = Topic::Saving;
   FonBuffer& fon = s.Current();
   SaveNames n;
   n.fon = fon.fullName.Str();
@@ -122,7 +122,7 @@ bool SaveDirectory(CommandsState& s) {
   // Only a file is ever moved aside for the new one: a folder, FIFO or
   // device that has taken the name is left alone.
   if (fonExists && !fonInfo.regular) {
-    Say(s, 32);
+    ShowMessage(s, Message::TempSaveFailed);
     return false;
   }
   n.baq = ReplaceExtension(n.fon, "BAQ");
@@ -152,7 +152,7 @@ bool SaveDirectory(CommandsState& s) {
     if (s.files.GetAttr(n.baq, &baqAttr) == 0 && (baqAttr & kAttrReadOnly)) {
       const char answer = AskErase(s, "BAQ", true);
       if (answer == 'N') {
-        Say(s, 3);
+        ShowMessage(s, Message::BackupReadOnly);
         ReturnToMainLoop();
       }
       if (answer == 27) ReturnToMainLoop();
@@ -160,7 +160,7 @@ bool SaveDirectory(CommandsState& s) {
   }
 
   if (!proceed) {
-    Say(s, 2);
+    ShowMessage(s, Message::DiskFull);
     return false;
   }
 
@@ -170,7 +170,7 @@ bool SaveDirectory(CommandsState& s) {
   HeapBlock fileBlock(s.heap, kFileBlockSize);
   HeapBlock image(s.heap, kFonFileSize);
   if (!fileBlock || !image) {
-    Say(s, 8);
+    ShowMessage(s, Message::NotEnoughMemory);
     return false;
   }
   const std::string_view picture = s.config.dateFormat.View();
@@ -183,7 +183,7 @@ bool SaveDirectory(CommandsState& s) {
   bool written = false;
   if (EnoughSpace(s, n) || drxExists) {
     if (!WriteTemporaryFile(s, n, image.get(), newAttr, told)) {
-      told.push_back({32, std::nullopt});
+      told.push_back({Message::TempSaveFailed, std::nullopt});
       Tell(s, told);
       return false;
     }
@@ -195,7 +195,7 @@ bool SaveDirectory(CommandsState& s) {
     s.files.SetAttr(n.baq, 0);
     if ((status = s.files.Erase(n.baq)) != 0) {
       s.ioErrorCode = status;
-      Say(s, 34);
+      ShowMessage(s, Message::BackupEraseFailed);
       return false;
     }
   }
@@ -203,7 +203,7 @@ bool SaveDirectory(CommandsState& s) {
     if ((status = s.files.Rename(n.fon, n.baq)) != 0) {
       s.files.SyncDir(n.fon);
       s.ioErrorCode = status;
-      Say(s, 30);
+      ShowMessage(s, Message::BackupRenameFailed);
       return false;
     }
   }
@@ -224,14 +224,15 @@ bool SaveDirectory(CommandsState& s) {
     if (!enough && Holds(s, n.baq)) {
       // The backup now standing is the only copy of the old directory unless
       // the user gave it up already; it goes only with the user's consent.
-      if (!oldFileGivenUp && AskErase(s, "BAQ", false) != 'Y') return fail({{2, std::nullopt}});
+      if (!oldFileGivenUp && AskErase(s, "BAQ", false) != 'Y')
+        return fail({{Message::DiskFull, std::nullopt}});
       EraseIgnoringFailure(s, n.baq);
       oldFileIsBackup = oldFileIsBackup && Holds(s, n.baq);
       enough = EnoughSpace(s, n);
     }
-    if (!enough) return fail({{2, std::nullopt}});
+    if (!enough) return fail({{Message::DiskFull, std::nullopt}});
     if (!WriteTemporaryFile(s, n, image.get(), newAttr, told)) {
-      told.push_back({32, std::nullopt});
+      told.push_back({Message::TempSaveFailed, std::nullopt});
       return fail(told);
     }
   }
@@ -242,7 +243,7 @@ bool SaveDirectory(CommandsState& s) {
     // The new contents are safe under the temporary name; the user is told.
     TakeIdentity(s, fon, n.drx);
     s.ioErrorCode = status;
-    Say(s, 31);
+    ShowMessage(s, Message::FonRenameFailed);
   } else {
     TakeIdentity(s, fon, n.fon);
   }

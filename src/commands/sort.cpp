@@ -112,7 +112,7 @@ bool BuildSortKeys(CommandsState& s) {
     if (row.asc != ' ' || row.des != ' ') ++chosen;
   const bool escaped = KeyChar(ended) == 27;
   if (chosen == 0 || escaped) {
-    if (!escaped) Say(s, 18);
+    if (!escaped) ShowMessage(s, Message::NothingToDo);
     SortFieldDialog(s, false);
     return false;
   }
@@ -139,11 +139,11 @@ bool BuildSortKeys(CommandsState& s) {
 void SortMarkedBlock(CommandsState& s) {
   FonBuffer& fon = s.Current();
   if (!fon.marksOn) {
-    Say(s, 12);
+    ShowMessage(s, Message::NoMarks);
     return;
   }
   if (fon.markStart == fon.markEnd) {
-    Say(s, 17);
+    ShowMessage(s, Message::NoMarkedBlock);
     return;
   }
   if (!BuildSortKeys(s)) return;
@@ -166,9 +166,9 @@ void SortMarkedBlock(CommandsState& s) {
   }
   SortingNotice(s, false);
   if (status == 1) {
-    Say(s, 8);
+    ShowMessage(s, Message::NotEnoughMemory);
   } else if (status == 2) {
-    Say(s, 33);
+    ShowMessage(s, Message::TooManyToSort);
   }
   if (PageShows(s, start, end)) RedrawPage(s);
 }

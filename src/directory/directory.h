@@ -46,8 +46,9 @@ FonRecord EntryLineToRecord(const EntryLine& line, std::string_view datePicture,
 std::string ScriptToDosName(std::string_view text12);
 
 // LoadDirectory: finds, checks and reads a .FON into CurrentFon (a new
-// FonBuffer when CurrentFon is none). Shows its own messages (1, 7, 8, 22,
-// 23, 24, 35) through the message hook; true on success.
+// FonBuffer when CurrentFon is none). Shows its own messages (FonNotFound,
+// FonWrongSize, AlreadyLoaded, the memory ones, FonOpenFailed and
+// FonReadFailed); true on success.
 bool LoadDirectory(DirectoryState& s, std::string_view name, bool intoFirstSlot);
 
 // Frees a FonBuffer and its undo backups.

@@ -13,10 +13,6 @@ namespace {
 constexpr int kDisplayNameLength = 64;
 constexpr std::size_t kFileBlockSize = 128;
 
-void Show(DirectoryState& s, int number) {
-  if (s.showMessage) s.showMessage(number);
-}
-
 // Two names of one file (a relative and an absolute name, a link) are the
 // same directory as surely as two equal names are.
 bool SameFile(const FonBuffer& other, std::string_view name, const FileInfo& identity) {
@@ -90,7 +86,7 @@ void ReleaseFonBuffer(DirectoryState& s, FonBuffer* fon) {
 }
 
 bool LoadDirectory(DirectoryState& s, std::string_view givenName, bool intoFirstSlot) {
-  s.helpTopic = 26;
+  s.helpTopic = Topic::Loading;
 
   std::string name = ForceFonExtension(givenName);
   if (!FileExists(s, name) && DirectoryPartLength(name) == 0) {
@@ -105,16 +101,16 @@ bool LoadDirectory(DirectoryState& s, std::string_view givenName, bool intoFirst
   // from, so it counts as not found.
   if (!LocateFile(s, "", name, size, &info) ||
       name.size() > decltype(FonBuffer::fullName)::Capacity()) {
-    Show(s, 22);
+    ShowMessage(s, Message::FonNotFound);
     return false;
   }
   if (size != kFonFileSize) {
-    Show(s, 1);
+    ShowMessage(s, Message::FonWrongSize);
     return false;
   }
   const FonBuffer* other = s.currentFon == s.firstFon ? s.secondFon : s.firstFon;
   if (other && SameFile(*other, name, info)) {
-    Show(s, 35);
+    ShowMessage(s, Message::AlreadyLoaded);
     return false;
   }
 
@@ -135,9 +131,9 @@ bool LoadDirectory(DirectoryState& s, std::string_view givenName, bool intoFirst
     if (!created) {
       if (s.firstFon || s.secondFon) {
         s.currentFon = intoFirstSlot ? s.secondFon : s.firstFon;
-        Show(s, 8);
+        ShowMessage(s, Message::NotEnoughMemory);
       } else {
-        Show(s, 7);  // ends the program
+        ShowMessage(s, Message::NoMemoryToOperate);  // ends the program
       }
       return false;
     }
@@ -151,7 +147,7 @@ bool LoadDirectory(DirectoryState& s, std::string_view givenName, bool intoFirst
   void* readBuffer = nullptr;
   // Every failure from here on leaves the slot as it was: a buffer made for
   // this load is given back, a reused one still holds its directory.
-  auto fail = [&](int message) {
+  auto fail = [&](Message message) {
     s.heap.Release(readBuffer);
     s.heap.Release(fileBlock);
     if (created) {
@@ -159,18 +155,18 @@ bool LoadDirectory(DirectoryState& s, std::string_view givenName, bool intoFirst
       slot = slotBefore;
       s.currentFon = intoFirstSlot ? s.secondFon : s.firstFon;
     }
-    Show(s, message);
+    ShowMessage(s, message);
     return false;
   };
 
   fileBlock = s.heap.Allocate(kFileBlockSize);
-  if (!fileBlock) return fail(8);
+  if (!fileBlock) return fail(Message::NotEnoughMemory);
   // A new buffer is read in place; a directory loaded over is read aside
   // first, so that a failed read leaves it intact.
   std::uint8_t* dest = reinterpret_cast<std::uint8_t*>(fon.lines.data());
   if (!created) {
     readBuffer = s.heap.Allocate(kFonFileSize);
-    if (!readBuffer) return fail(8);
+    if (!readBuffer) return fail(Message::NotEnoughMemory);
     dest = static_cast<std::uint8_t*>(readBuffer);
   }
 
@@ -179,14 +175,14 @@ bool LoadDirectory(DirectoryState& s, std::string_view givenName, bool intoFirst
   IoStatus status = 0;
   if (!GuardedOpen(s, name, file, kFonFileSize, attr, status, false, Access::ReadOnly)) {
     s.ioErrorCode = status;
-    return fail(23);
+    return fail(Message::FonOpenFailed);
   }
   std::size_t done = 0;
   if (!GuardedRead(s, file, dest, 1, done, status)) {  // a short read fails too (100)
     IoStatus closeStatus = 0;
     GuardedClose(s, file, attr, closeStatus);
     s.ioErrorCode = status;
-    return fail(24);
+    return fail(Message::FonReadFailed);
   }
 
   ReleaseUndoList(s, fon);

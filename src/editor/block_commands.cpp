@@ -32,7 +32,7 @@ std::uint8_t U8(int v) { return static_cast<std::uint8_t>(v); }
 }  // namespace
 
 void ClearEntries(EditorState& s) {
-  s.helpTopic = 9;
+  s.helpTopic = Topic::ClearEntries;
   FonBuffer& fon = s.Current();
   const int a = fon.marksOn ? fon.markStart : s.CursorEntry();
   const int b = fon.marksOn ? fon.markEnd : s.CursorEntry();
@@ -48,10 +48,10 @@ void ClearEntries(EditorState& s) {
 }
 
 void MoveBlock(EditorState& s) {
-  s.helpTopic = 16;
+  s.helpTopic = Topic::MoveBlock;
   FonBuffer& fon = s.Current();
   if (!fon.marksOn) {
-    s.showMessage(12);
+    ShowMessage(s, Message::NoMarks);
     return;
   }
   const int start = fon.markStart, end = fon.markEnd;
@@ -59,16 +59,16 @@ void MoveBlock(EditorState& s) {
   int k = s.CursorEntry();
   if (k == kEntries) k = kEntries + 1 - n;  // to the end of the directory
   if (k + n - 1 > kEntries) {
-    s.showMessage(15);
+    ShowMessage(s, Message::TooNearEnd);
     return;
   }
   if (start <= k && k <= end) {
-    s.showMessage(13);
+    ShowMessage(s, Message::CursorInBlock);
     return;
   }
   HeapBlock area(s.heap, std::size_t(n) * kEntryLineSize);
   if (!area) {
-    s.showMessage(8);
+    ShowMessage(s, Message::NotEnoughMemory);
     return;
   }
   EntryLine* block = area.get<EntryLine>();
@@ -91,32 +91,32 @@ void MoveBlock(EditorState& s) {
 }
 
 void ExchangeBlock(EditorState& s) {
-  s.helpTopic = 11;
+  s.helpTopic = Topic::ExchangeBlock;
   FonBuffer& fon = s.Current();
   if (!fon.marksOn) {
-    s.showMessage(12);
+    ShowMessage(s, Message::NoMarks);
     return;
   }
   const int start = fon.markStart, end = fon.markEnd;
   const int k = s.CursorEntry();
   if (start <= k && k <= end) {
-    s.showMessage(13);
+    ShowMessage(s, Message::CursorInBlock);
     return;
   }
   const int n = end - start + 1;
   if (k < start && start - k < n) {
-    s.showMessage(14);
+    ShowMessage(s, Message::BlockOverlaps);
     return;
   }
   if (k > end && kEntries + 1 - k < n) {
-    s.showMessage(15);
+    ShowMessage(s, Message::TooNearEnd);
     return;
   }
   // Without the area nothing has changed yet, so the refusal is an ordinary
   // one: both directories and their unsaved changes stay.
   HeapBlock area(s.heap, std::size_t(n) * kEntryLineSize);
   if (!area) {
-    s.showMessage(8);
+    ShowMessage(s, Message::NotEnoughMemory);
     return;
   }
   EntryLine* temp = area.get<EntryLine>();
@@ -134,7 +134,7 @@ void ExchangeBlock(EditorState& s) {
 }
 
 void InsertLines(EditorState& s) {
-  s.helpTopic = 13;
+  s.helpTopic = Topic::InsertLines;
   FonBuffer& fon = s.Current();
   const int b = fon.marksOn ? fon.markStart : s.CursorEntry();
   const int c = fon.marksOn ? fon.markEnd : s.CursorEntry();
@@ -145,7 +145,7 @@ void InsertLines(EditorState& s) {
     n = e;
   }
   if (seen < m) {
-    s.showMessage(16);
+    ShowMessage(s, Message::NotEnoughEmptyLines);
     ReturnToMainLoop();
   }
   PushUndoBackup(s, b, n);
@@ -163,14 +163,14 @@ void InsertLines(EditorState& s) {
 }
 
 void PackBlock(EditorState& s) {
-  s.helpTopic = 18;
+  s.helpTopic = Topic::PackBlock;
   FonBuffer& fon = s.Current();
   if (!fon.marksOn) {
-    s.showMessage(12);
+    ShowMessage(s, Message::NoMarks);
     return;
   }
   if (fon.markStart == fon.markEnd) {
-    s.showMessage(17);
+    ShowMessage(s, Message::NoMarkedBlock);
     return;
   }
   const int start = fon.markStart, end = fon.markEnd, perPage = s.entriesPerPage;
@@ -186,10 +186,10 @@ void PackBlock(EditorState& s) {
 }
 
 void KopyOtherBlock(EditorState& s) {
-  s.helpTopic = 14;
+  s.helpTopic = Topic::KopyOtherBlock;
   FonBuffer* other = s.OtherFon();
   if (!other || other == s.currentFon) {
-    s.showMessage(21);
+    ShowMessage(s, Message::OnlyOneFon);
     return;
   }
   FonBuffer& fon = s.Current();
@@ -203,7 +203,7 @@ void KopyOtherBlock(EditorState& s) {
   const int k = s.CursorEntry();
   const int m = k + (d - c);
   if (m > kEntries) {
-    s.showMessage(15);
+    ShowMessage(s, Message::TooNearEnd);
     return;
   }
   PushUndoBackup(s, k, m);

@@ -41,9 +41,14 @@ struct EditorState : HelpState {
   int datePartCount = 0;
   std::array<std::uint8_t, 10> blankDateText{};
 
-  // The command routines of subsystems 4 and 5, by command number, filled by
-  // the wiring; an empty slot beeps.
-  std::array<std::function<void()>, 39> commandTable{};
+  // The routines of the commands the dispatcher does not carry out itself,
+  // by command, filled by the wiring; an empty slot beeps.
+  struct CommandTable {
+    std::array<std::function<void()>, kCommands> slot{};
+    std::function<void()>& operator[](Command c) { return slot[static_cast<std::size_t>(c)]; }
+    auto begin() { return slot.begin(); }
+    auto end() { return slot.end(); }
+  } commandTable;
 };
 
 }  // namespace drx

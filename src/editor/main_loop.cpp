@@ -1,5 +1,7 @@
 #include "editor/main_loop.h"
 
+#include <optional>
+
 #include "editor/block_commands.h"
 #include "editor/cursor.h"
 #include "editor/field_editing.h"
@@ -13,57 +15,67 @@ namespace drx {
 
 namespace {
 
-constexpr int kExitCommand = 32;
+// Extended keys that mean the same command in both modes, by scan code.
+constexpr struct {
+  std::uint8_t scan;
+  Command command;
+} kScanCommands[] = {
+    {KeyScan(key::F2), Command::ClearMarks},
+    {KeyScan(key::F3), Command::StartMark},
+    {KeyScan(key::F4), Command::EndMark},
+    {KeyScan(key::F6), Command::MarkAll},
+    {KeyScan(key::PgUp), Command::PreviousPage},
+    {KeyScan(key::PgDn), Command::NextPage},
+    {KeyScan(key::CtrlPgUp), Command::FirstPage},
+    {KeyScan(key::CtrlPgDn), Command::LastPage},
+    {KeyScan(key::Right), Command::CursorRight},
+    {KeyScan(key::Left), Command::CursorLeft},
+    {KeyScan(key::Down), Command::CursorDown},
+    {KeyScan(key::Up), Command::CursorUp},
+    {KeyScan(key::ShiftTab), Command::PreviousField},
+    {KeyScan(kTranslatedTab), Command::NextField},
+    {KeyScan(key::Home), Command::CursorHome},
+    {KeyScan(key::End), Command::CursorEnd},
+    {KeyScan(key::CtrlRight), Command::WordRight},
+    {KeyScan(key::CtrlLeft), Command::WordLeft},
+};
 
-// Extended keys that mean the same command in both modes.
-int CommandOfScan(std::uint8_t scan) {
-  switch (scan) {
-    case KeyScan(key::F2): return 16;
-    case KeyScan(key::F3): return 14;
-    case KeyScan(key::F4): return 15;
-    case KeyScan(key::F6): return 35;
-    case KeyScan(key::PgUp): return 2;
-    case KeyScan(key::PgDn): return 3;
-    case KeyScan(key::CtrlPgUp): return 17;
-    case KeyScan(key::CtrlPgDn): return 18;
-    case KeyScan(key::Right): return 4;
-    case KeyScan(key::Left): return 5;
-    case KeyScan(key::Down): return 7;
-    case KeyScan(key::Up): return 6;
-    case KeyScan(key::ShiftTab): return 8;
-    case KeyScan(kTranslatedTab): return 9;
-    case KeyScan(key::Home): return 10;
-    case KeyScan(key::End): return 11;
-    case KeyScan(key::CtrlRight): return 37;
-    case KeyScan(key::CtrlLeft): return 38;
-    default: return -1;
-  }
+std::optional<Command> CommandOfScan(std::uint8_t scan) {
+  for (const auto& [s, command] : kScanCommands)
+    if (s == scan) return command;
+  return std::nullopt;
 }
 
 // The command letters: the letter alone in COMMAND mode, Alt and the letter
 // in EDIT mode.
 constexpr struct {
   char letter;
-  int command;
+  Command command;
 } kLetterCommands[] = {
-    {'A', 34}, {'C', 1},  {'D', 26}, {'E', 23}, {'F', 24}, {'I', 25}, {'K', 33}, {'L', 27},
-    {'M', 28}, {'O', 12}, {'P', 29}, {'Q', 36}, {'S', 30}, {'W', 31}, {'X', kExitCommand},
+    {'A', Command::FindAgain},       {'C', Command::ClearEntries},
+    {'D', Command::DuplicateFields}, {'E', Command::ExchangeBlock},
+    {'F', Command::FindText},        {'I', Command::InsertLines},
+    {'K', Command::KopyOtherBlock},  {'L', Command::LoadNewDirectory},
+    {'M', Command::MoveBlock},       {'O', Command::SwitchView},
+    {'P', Command::PackBlock},       {'Q', Command::QuitDirectory},
+    {'S', Command::SortMarkedBlock}, {'W', Command::SwitchDirectory},
+    {'X', Command::ExitProgram},
 };
 
 // COMMAND mode letters (upper case).
-int CommandOfLetter(std::uint8_t letter) {
+std::optional<Command> CommandOfLetter(std::uint8_t letter) {
   for (const auto& [l, command] : kLetterCommands)
     if (static_cast<std::uint8_t>(l) == letter) return command;
-  return -1;
+  return std::nullopt;
 }
 
 // EDIT mode Alt-letters, by scan code; Alt-U is Undo, which COMMAND mode
 // has as ^U only.
-int CommandOfAltScan(std::uint8_t scan) {
-  if (scan == LetterScanCode('U')) return 22;
+std::optional<Command> CommandOfAltScan(std::uint8_t scan) {
+  if (scan == LetterScanCode('U')) return Command::Undo;
   for (const auto& [letter, command] : kLetterCommands)
     if (LetterScanCode(letter) == scan) return command;
-  return -1;
+  return std::nullopt;
 }
 
 enum class KeyOutcome { Continue, Leave };
@@ -72,18 +84,17 @@ enum class KeyOutcome { Continue, Leave };
 KeyOutcome HandleKey(EditorState& s, KeyCode key) {
   const std::uint8_t c = KeyChar(key), scan = KeyScan(key);
   if (c == 13) {
-    DispatchCommand(s, 13, 0);
+    DispatchCommand(s, Command::CursorEnter, 0);
     return KeyOutcome::Continue;
   }
   if (c == 0) {
-    const int command = CommandOfScan(scan);
-    if (command >= 0) {
-      DispatchCommand(s, command, 0);
+    if (const std::optional<Command> command = CommandOfScan(scan)) {
+      DispatchCommand(s, *command, 0);
       return KeyOutcome::Continue;
     }
   }
   if (c == 21) {  // ^U
-    DispatchCommand(s, 22, 0);
+    DispatchCommand(s, Command::Undo, 0);
     return KeyOutcome::Continue;
   }
   if (s.commandMode) {
@@ -91,32 +102,32 @@ KeyOutcome HandleKey(EditorState& s, KeyCode key) {
     if (letter == 'R') {
       s.commandMode = false;
       ShowMode(s, false);
-    } else if (const int command = CommandOfLetter(letter); command >= 0) {
-      DispatchCommand(s, command, 0);
-      if (command == kExitCommand) return KeyOutcome::Leave;
+    } else if (const std::optional<Command> command = CommandOfLetter(letter)) {
+      DispatchCommand(s, *command, 0);
+      if (*command == Command::ExitProgram) return KeyOutcome::Leave;
     } else {
       Beep(s);
     }
     return KeyOutcome::Continue;
   }
   if (c >= 32) {
-    DispatchCommand(s, 0, c);
+    DispatchCommand(s, Command::TypeCharacter, c);
   } else if (c == 27) {
     s.commandMode = true;
     ShowMode(s, true);
   } else if (c != 0) {
     // Control characters without a binding are ignored in EDIT mode.
   } else if (scan == KeyScan(kTranslatedBackspace)) {
-    DispatchCommand(s, 20, 0);
+    DispatchCommand(s, Command::DeleteLeft, 0);
   } else if (scan == KeyScan(key::Ins)) {
     ToggleInsertMode(s);
   } else if (scan == KeyScan(key::Del)) {
-    DispatchCommand(s, 19, 0);
+    DispatchCommand(s, Command::DeleteUnderCursor, 0);
   } else if (scan == 0xA6) {  // ^Y
-    DispatchCommand(s, 21, 0);
-  } else if (const int command = CommandOfAltScan(scan); command >= 0) {
-    DispatchCommand(s, command, 0);
-    if (command == kExitCommand) return KeyOutcome::Leave;
+    DispatchCommand(s, Command::ClearToFieldEnd, 0);
+  } else if (const std::optional<Command> command = CommandOfAltScan(scan)) {
+    DispatchCommand(s, *command, 0);
+    if (*command == Command::ExitProgram) return KeyOutcome::Leave;
   } else {
     Beep(s);
   }
@@ -133,7 +144,7 @@ void RunMainLoop(EditorState& s) {
   PlaceCursor(s);
   for (;;) {
     try {
-      s.helpTopic = 1;
+      s.helpTopic = Topic::MainScreen;
       const KeyCode key = ReadKeyWithHelp(s);
       if (HandleKey(s, key) == KeyOutcome::Leave) return;
     } catch (const ReturnToMainLoopSignal&) {
@@ -143,39 +154,50 @@ void RunMainLoop(EditorState& s) {
   }
 }
 
-void DispatchCommand(EditorState& s, int command, std::uint8_t ch) {
+void DispatchCommand(EditorState& s, Command command, std::uint8_t ch) {
   switch (command) {
-    case 0: TypeCharacter(s, ch); break;
-    case 2: PreviousPage(s); break;
-    case 3: NextPage(s); break;
-    case 4: CursorRight(s); break;
-    case 5: CursorLeft(s); break;
-    case 6: CursorUp(s); break;
-    case 7: CursorDown(s); break;
-    case 8: PreviousField(s); break;
-    case 9: NextField(s); break;
-    case 10: CursorHome(s); break;
-    case 11: CursorEnd(s); break;
-    case 12: SwitchView(s); break;
-    case 13: CursorEnter(s); break;
-    case 14: SetStartMark(s); break;
-    case 15: SetEndMark(s); break;
-    case 16: ClearMarks(s); break;
-    case 17: FirstPage(s); break;
-    case 18: LastPage(s); break;
-    case 19: DeleteUnderCursor(s); break;
-    case 20: DeleteLeft(s); break;
-    case 21: ClearToFieldEnd(s); break;
-    case 35: MarkAll(s); break;
-    case 37: WordRight(s); break;
-    case 38: WordLeft(s); break;
-    case 1:
-    case 22: case 23: case 24: case 25: case 26: case 27: case 28:
-    case 29: case 30: case 31: case 32: case 33: case 34:
-    case 36:
+    case Command::TypeCharacter: TypeCharacter(s, ch); break;
+    case Command::PreviousPage: PreviousPage(s); break;
+    case Command::NextPage: NextPage(s); break;
+    case Command::CursorRight: CursorRight(s); break;
+    case Command::CursorLeft: CursorLeft(s); break;
+    case Command::CursorUp: CursorUp(s); break;
+    case Command::CursorDown: CursorDown(s); break;
+    case Command::PreviousField: PreviousField(s); break;
+    case Command::NextField: NextField(s); break;
+    case Command::CursorHome: CursorHome(s); break;
+    case Command::CursorEnd: CursorEnd(s); break;
+    case Command::SwitchView: SwitchView(s); break;
+    case Command::CursorEnter: CursorEnter(s); break;
+    case Command::StartMark: SetStartMark(s); break;
+    case Command::EndMark: SetEndMark(s); break;
+    case Command::ClearMarks: ClearMarks(s); break;
+    case Command::FirstPage: FirstPage(s); break;
+    case Command::LastPage: LastPage(s); break;
+    case Command::DeleteUnderCursor: DeleteUnderCursor(s); break;
+    case Command::DeleteLeft: DeleteLeft(s); break;
+    case Command::ClearToFieldEnd: ClearToFieldEnd(s); break;
+    case Command::MarkAll: MarkAll(s); break;
+    case Command::WordRight: WordRight(s); break;
+    case Command::WordLeft: WordLeft(s); break;
+    case Command::ClearEntries:
+    case Command::Undo:
+    case Command::ExchangeBlock:
+    case Command::FindText:
+    case Command::InsertLines:
+    case Command::DuplicateFields:
+    case Command::LoadNewDirectory:
+    case Command::MoveBlock:
+    case Command::PackBlock:
+    case Command::SortMarkedBlock:
+    case Command::SwitchDirectory:
+    case Command::ExitProgram:
+    case Command::KopyOtherBlock:
+    case Command::FindAgain:
+    case Command::QuitDirectory:
       if (s.commandTable[command])
         s.commandTable[command]();
-      else if (command != kExitCommand)  // the loop ends after X all the same
+      else if (command != Command::ExitProgram)  // the loop ends after X all the same
         Beep(s);
       break;
     default: Beep(s); break;
@@ -184,13 +206,13 @@ void DispatchCommand(EditorState& s, int command, std::uint8_t ch) {
 }
 
 void InstallEditorCommands(EditorState& s) {
-  s.commandTable[1] = [&s] { ClearEntries(s); };
-  s.commandTable[22] = [&s] { UndoLast(s); };
-  s.commandTable[23] = [&s] { ExchangeBlock(s); };
-  s.commandTable[25] = [&s] { InsertLines(s); };
-  s.commandTable[28] = [&s] { MoveBlock(s); };
-  s.commandTable[29] = [&s] { PackBlock(s); };
-  s.commandTable[33] = [&s] { KopyOtherBlock(s); };
+  s.commandTable[Command::ClearEntries] = [&s] { ClearEntries(s); };
+  s.commandTable[Command::Undo] = [&s] { UndoLast(s); };
+  s.commandTable[Command::ExchangeBlock] = [&s] { ExchangeBlock(s); };
+  s.commandTable[Command::InsertLines] = [&s] { InsertLines(s); };
+  s.commandTable[Command::MoveBlock] = [&s] { MoveBlock(s); };
+  s.commandTable[Command::PackBlock] = [&s] { PackBlock(s); };
+  s.commandTable[Command::KopyOtherBlock] = [&s] { KopyOtherBlock(s); };
 }
 
 }  // namespace drx

@@ -35,7 +35,7 @@ void CloseBackup(FonBuffer* fon) {
 }  // namespace
 
 bool PushUndoBackup(EditorState& s, int first, int last) {
-  s.helpTopic = 25;
+  s.helpTopic = Topic::UndoBackup;
   if (!s.currentFon) return false;
   const int perPage = s.entriesPerPage;
   first = std::clamp(first, 1, kEntries);
@@ -81,9 +81,9 @@ bool PushUndoBackup(EditorState& s, int first, int last) {
 }
 
 void UndoLast(EditorState& s) {
-  s.helpTopic = 20;
+  s.helpTopic = Topic::Undo;
   if (!s.currentFon || !s.Current().undoAvailable || !s.Current().newestBackup) {
-    s.showMessage(11);
+    ShowMessage(s, Message::NoUndoBackup);
     return;
   }
   FonBuffer& fon = s.Current();

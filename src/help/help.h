@@ -26,7 +26,6 @@
 
 namespace drx {
 
-constexpr int kHelpTopics = 31;  // 0..30; 0 and 1 are the same topic
 constexpr int kHelpTitleWidth = 75;
 constexpr int kHelpLineWidth = 75;
 constexpr int kHelpLabelWidth = 15;
@@ -45,7 +44,7 @@ struct HelpState : ScreenState {
 
   bool helpAvailable = false;
   // DRX.HLP was found but is too large to be one (kHelpMaxFileSize): help
-  // requests say that the help file is not usable (message 29) rather
+  // requests say that the help file is not usable (HelpFileGone) rather
   // than that it was not found.
   bool helpRefused = false;
   bool helpBusy = false;
@@ -57,8 +56,10 @@ struct HelpState : ScreenState {
   std::array<std::int64_t, kHelpTopics> topicOffset{};
   std::string ruleLine;     // help line 2 of every topic
   int pageRows = 20;        // ScreenRows - 5: the most help lines shown at once
-  int currentTopic = 1;
-  int previousTopic = 28;
+  // The topics the viewer moves between, as numbers: a link of the file can
+  // name any number, and one without a topic shows the missing-topic page.
+  int currentTopic = NumberOf(Topic::MainScreen);
+  int previousTopic = NumberOf(Topic::UsingHelp);
   int lastShownLines = 20;  // V of the last topic shown
   // Kept while the viewer is open: the help window's own exploding setting
   // and the bottom screen row the viewer wrote its key help over.

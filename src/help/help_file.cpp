@@ -102,7 +102,7 @@ void MissingTopic(int topic, HelpTopicText& text) {
   text.title = "Topic " + std::to_string(topic) + " is missing from DRX.HLP";
   text.lines = {"DRX.HLP holds no text for this topic. The help file may be damaged, or",
                 "it may belong to another version of DRX."};
-  text.links = {1};
+  text.links = {NumberOf(Topic::MainScreen)};
   text.labels = {"Main screen"};
 }
 
@@ -138,7 +138,7 @@ void OpenHelpFile(HelpState& s) {
   s.helpRefused = false;
   s.topicOffset.fill(-1);
   s.ruleLine.assign(kHelpLineWidth, static_cast<char>(0xC4));
-  s.previousTopic = 28;
+  s.previousTopic = NumberOf(Topic::UsingHelp);
   s.pageRows = std::max(1, s.screenRows - 5);
   s.lastShownLines = s.pageRows;
 
@@ -181,7 +181,7 @@ void OpenHelpFile(HelpState& s) {
 
 bool ReadHelpTopic(HelpState& s, int topic, HelpTopicText& text) {
   text = HelpTopicText{};
-  if (topic == 0) topic = 1;
+  if (topic == NumberOf(Topic::MainScreenAlias)) topic = NumberOf(Topic::MainScreen);
   if (topic < 0 || topic >= kHelpTopics || s.topicOffset[topic] < 0) {
     MissingTopic(topic, text);
     return true;
@@ -243,7 +243,7 @@ bool ReadHelpTopic(HelpState& s, int topic, HelpTopicText& text) {
   }
 
   if (text.links.empty()) {
-    text.links = {1};
+    text.links = {NumberOf(Topic::MainScreen)};
     text.labels = {"Main screen"};
   }
   return true;

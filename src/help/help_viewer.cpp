@@ -23,7 +23,7 @@ constexpr char kBottomLastPage[] =
 constexpr char kBottomMiddle[] =
     " Tab/[Enter] to Select Topic  PgUp PgDn \x18 \x19  [ESC] to Exit  AltF1 for Help ";
 
-constexpr int kHelpTopicOfHelp = 28;
+constexpr int kHelpTopicOfHelp = NumberOf(Topic::UsingHelp);
 
 
 // One topic on screen.
@@ -84,9 +84,9 @@ struct BusyGuard {
 
 void ShowHelp(HelpState& s) {
   if (s.helpBusy) return;
-  s.currentTopic = s.helpTopic;
+  s.currentTopic = NumberOf(s.helpTopic);
   if (!s.helpAvailable || s.helpWindow == nullptr) {
-    ShowMessage(s, s.helpRefused ? 29 : 28);
+    ShowMessage(s, s.helpRefused ? Message::HelpFileGone : Message::NoHelpFile);
     return;
   }
   s.helpBusy = true;
@@ -96,7 +96,7 @@ void ShowHelp(HelpState& s) {
   for (;;) {
     HelpTopicText topic;
     if (!ReadHelpTopic(s, s.currentTopic, topic)) {
-      ShowMessage(s, 29);
+      ShowMessage(s, Message::HelpFileGone);
       HelpWindow(s, false);
       return;
     }

@@ -10,8 +10,9 @@ namespace drx {
 struct ReturnToMainLoopSignal {};
 [[noreturn]] void ReturnToMainLoop();
 
-// The program ends with this exit code (the fatal messages 7 and 25 end with
-// 0; a hang-up with 129, SIGTERM with 143). Caught by RunProgram only.
+// The program ends with this exit code (the fatal messages NoMemoryToOperate
+// and FirstFonNotLoaded end with 0; a hang-up with 129, SIGTERM with 143).
+// Caught by RunProgram only.
 struct ProgramEnd {
   int exitCode = 0;
 };

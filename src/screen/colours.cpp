@@ -92,7 +92,7 @@ void ScreenSetup(ScreenState& s) {
   s.screenRows = rows;
   // The layout needs 25 rows; with fewer DRX still runs, after a warning
   // that can only be shown once the message box exists.
-  s.message36Due = rows < 25;
+  s.screenTooShortDue = rows < 25;
   s.extraRows = rows > 34 ? 10 : 0;
   s.smallFont = rows >= 43;
   s.startupAttr = 0x07;
@@ -149,7 +149,7 @@ void OpenWindows(ScreenState& s) {
     *popup.slot = popup.isHelp ? CreateWindow(s, popup.rect, help, help, help, popup.title)
                                : CreateWindow(s, popup.rect, body, frame, frame, popup.title);
     if (*popup.slot == nullptr) {
-      ShowMessage(s, 7);
+      ShowMessage(s, Message::NoMemoryToOperate);
       return;
     }
   }

@@ -8,10 +8,11 @@
 namespace drx {
 
 // Screen rows, ExtraRows, the small-font flag, StartupAttr and the cursor
-// shape found at start; message 36 due under 25 rows; exploding delay 10 ms.
+// shape found at start; ScreenTooShort due under 25 rows; exploding delay
+// 10 ms.
 void ScreenSetup(ScreenState& s);
 // The sign-on backdrop (one second), then the eleven windows in their order;
-// message 7 when one cannot be created; HelpBarColour.
+// NoMemoryToOperate when one cannot be created; HelpBarColour.
 void OpenWindows(ScreenState& s);
 // The tty has no border: keeps nothing, does nothing.
 void SetBorderColour(ScreenState& s, std::uint8_t colour);

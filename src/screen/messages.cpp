@@ -47,7 +47,9 @@ const std::vector<std::string> kRemovableDisk = {
     "file was read from.)",
 };
 
-bool IsFatal(int number) { return number == 7 || number == 25; }
+bool IsFatal(Message m) {
+  return m == Message::NoMemoryToOperate || m == Message::FirstFonNotLoaded;
+}
 
 // Keeps the busy flag and the box right if a key read ends the program or
 // abandons the command while the box is up.
@@ -221,7 +223,7 @@ void InitMessageBoxes(ScreenState& s) {
   s.windowOptions.explode = true;
   s.messageWindow = CreateWindow(s, kMessageFrame, kMessageStartColour, kMessageStartColour,
                                  kMessageStartColour, kMessageTitle);
-  if (s.messageWindow == nullptr) ShowMessage(s, 7);
+  if (s.messageWindow == nullptr) ShowMessage(s, Message::NoMemoryToOperate);
 }
 
 void RecolourMessageWindow(ScreenState& s) {
@@ -234,16 +236,16 @@ void RecolourMessageWindow(ScreenState& s) {
   w->explode = s.windowOptions.explode;
 }
 
-int ShowMessage(ScreenState& s, int number) {
+void ShowMessageBox(ScreenState& s, Message m) {
   if (s.messageBusy) {
     Beep(s);
-    return 0;
+    return;
   }
   s.messageBusy = true;
   BoxGuard guard{s};
-  const bool fatal = IsFatal(number);
+  const bool fatal = IsFatal(m);
 
-  std::vector<std::string> lines = MessageText(number, s.ioErrorCode);
+  std::vector<std::string> lines = MessageText(NumberOf(m), s.ioErrorCode);
   if (lines.size() > s.messageLines.size()) lines.resize(s.messageLines.size());
   s.messageLineCount = static_cast<int>(lines.size());
   for (std::size_t i = 0; i < s.messageLines.size(); ++i)
@@ -286,7 +288,7 @@ int ShowMessage(ScreenState& s, int number) {
   s.messageBusy = false;
 
   if (fatal) {
-    if (number == 7) RestoreDosScreen(s);
+    if (m == Message::NoMemoryToOperate) RestoreDosScreen(s);
     TextScreen& scr = s.screen;
     scr.textAttr = s.startupAttr;
     scr.cursorShape = s.smallFont ? CursorShape::Thick : CursorShape::Normal;
@@ -295,7 +297,6 @@ int ShowMessage(ScreenState& s, int number) {
     s.Present();
     throw ProgramEnd{0};
   }
-  return 0;
 }
 
 }  // namespace drx

@@ -106,7 +106,7 @@ char ReadYesNoEsc(ScreenState& s) {
 }
 
 char AskPageOrBlock(ScreenState& s) {
-  s.helpTopic = 24;
+  s.helpTopic = Topic::PageOrBlock;
   PageOrBlockPrompt(s, true);
   const char c = ReadOneOf(s, 'P', 'B');
   ShowAnswer(s, c == 'P' ? "Page" : c == 'B' ? "Block" : "Esc ");

@@ -5,7 +5,7 @@
 namespace drx {
 
 ScreenState::ScreenState(PlatformHost host) : KeysState(host) {
-  showMessage = [this](int number) { ShowMessage(*this, number); };
+  showMessage = [this](Message m) { ShowMessageBox(*this, m); };
 }
 
 }  // namespace drx

@@ -25,7 +25,7 @@ struct ScreenState : KeysState {
   bool smallFont = false;      // 43/50-row modes: thick cursor in overwrite
   std::uint8_t startupAttr = 0x07;
   CursorShape startupCursorShape = CursorShape::Normal;  // put back at the end
-  bool message36Due = false;
+  bool screenTooShortDue = false;
   bool retraceWait = true;
 
   // The pop-up windows, created once at start-up.

@@ -174,7 +174,7 @@ bool ReadConfigurationFile(FilesState& s) {
   if (!GuardedOpen(s, name, file, kCnfSize, attr, status, false, Access::ReadOnly)) return true;
   if (size != static_cast<std::int32_t>(kCnfSize)) {
     GuardedClose(s, file, attr, status);
-    if (s.showMessage) s.showMessage(0);
+    ShowMessage(s, Message::ConfigWrongSize);
     return true;
   }
   std::size_t done = 0;
@@ -188,7 +188,7 @@ bool ReadConfigurationFile(FilesState& s) {
 
 void ReadConfiguration(FilesState& s) {
   if (!ReadConfigurationFile(s)) {
-    if (s.showMessage) s.showMessage(7);
+    ShowMessage(s, Message::NoMemoryToOperate);
     return;
   }
   NormaliseDateFormat(s);

@@ -15,9 +15,9 @@ constexpr std::size_t kCnfSize = 3072;
 void SetColours(FilesState& s, int fg, int bg);
 
 // Reads KOLTER.CNF (found with LocateFile in KolterEnvDir), sets
-// ConfigSettings and the colours, shows message 0 for a file of the wrong
-// size (7 when no memory), then trims and normalises DateFormat and calls the
-// layoutDateColumns hook.
+// ConfigSettings and the colours, shows ConfigWrongSize for a file of the
+// wrong size (NoMemoryToOperate when no memory), then trims and normalises
+// DateFormat and calls the layoutDateColumns hook.
 void ReadConfiguration(FilesState& s);
 
 // The parts of reading, for tests and for fontool.

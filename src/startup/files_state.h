@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/numbers.h"
 #include "platform/platform_state.h"
 #include "platform/short_string.h"
 
@@ -69,11 +70,18 @@ struct FilesState : PlatformState {
   int currentYear = 1990;    // from the system date at start
 
   // The topic the help viewer opens at; every command sets its own.
-  int helpTopic = 1;
+  Topic helpTopic = Topic::MainScreen;
 
   // Hooks filled by the layers above (the wiring).
-  std::function<void(int number)> showMessage;  // ShowMessage
+  std::function<void(Message)> showMessage;     // the message box, behind ShowMessage
   std::function<void()> layoutDateColumns;      // LayoutDateColumns, after the configuration
 };
+
+// Shows a numbered message box and waits for Esc, wherever the caller sits:
+// every layer shows its messages this way. Before the screen layer has set
+// the hook there is no box to show, and nothing happens.
+inline void ShowMessage(FilesState& s, Message m) {
+  if (s.showMessage) s.showMessage(m);
+}
 
 }  // namespace drx

@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,57 +116,66 @@ std::string PlacesSearched(Program& p) {
 // The line on standard error after the first load failed with the message
 // given: the file and the reason, so that the shell keeps a trace of why.
 // Names are the host's own bytes, as the user typed them.
-std::string FirstLoadFailure(Program& p, const CommandLine& line, int message) {
+std::string FirstLoadFailure(Program& p, const CommandLine& line,
+                             std::optional<Message> message) {
   std::string name = p.fonFileName;  // the name DRX tried
   std::string found = p.fonFileName;
   std::int32_t size = -1;
-  if (message != 22 && LocateFile(p, "", found, size)) name = found;  // as found
-  std::string reason;
-  switch (message) {
-    case 22:
-      if (DirectoryPartLength(CompleteFonName(line.fonFileName)) == 0) {
-        // A bare name: say where it was looked for, and name it bare.
-        name = p.fonFileName.substr(DirectoryPartLength(p.fonFileName));
-        reason = "not found " + PlacesSearched(p);
-      } else {
-        reason = "not found";
-      }
-      break;
-    case 1:
-      reason = size >= 0 ? "not a .FON file (" + std::to_string(size) + " bytes, not 23600)"
-                         : std::string("not a .FON file (not 23600 bytes)");
-      break;
-    case 8: reason = "not enough memory to load it"; break;
-    case 23: reason = "cannot be opened (" + IoReason(p.ioErrorCode) + ")"; break;
-    case 24: reason = "cannot be read (" + IoReason(p.ioErrorCode) + ")"; break;
-    default: reason = "cannot be loaded"; break;
+  if (message != Message::FonNotFound && LocateFile(p, "", found, size))
+    name = found;  // as found
+  std::string reason = "cannot be loaded";  // unless the message tells more
+  if (message) {
+    switch (*message) {
+      case Message::FonNotFound:
+        if (DirectoryPartLength(CompleteFonName(line.fonFileName)) == 0) {
+          // A bare name: say where it was looked for, and name it bare.
+          name = p.fonFileName.substr(DirectoryPartLength(p.fonFileName));
+          reason = "not found " + PlacesSearched(p);
+        } else {
+          reason = "not found";
+        }
+        break;
+      case Message::FonWrongSize:
+        reason = size >= 0 ? "not a .FON file (" + std::to_string(size) + " bytes, not 23600)"
+                           : std::string("not a .FON file (not 23600 bytes)");
+        break;
+      case Message::NotEnoughMemory: reason = "not enough memory to load it"; break;
+      case Message::FonOpenFailed:
+        reason = "cannot be opened (" + IoReason(p.ioErrorCode) + ")";
+        break;
+      case Message::FonReadFailed:
+        reason = "cannot be read (" + IoReason(p.ioErrorCode) + ")";
+        break;
+      default: break;
+    }
   }
   return "drx: " + name + ": " + reason + "\n";
 }
 
 // Loads the first directory. When that fails: the load's own message, then
-// message 25; once that is acknowledged the reason is kept for standard error
-// and the start-up ends (false).
+// FirstFonNotLoaded; once that is acknowledged the reason is kept for
+// standard error and the start-up ends (false).
 bool LoadFirstDirectory(Program& p, const CommandLine& line) {
-  int shown = 0;
+  std::optional<Message> shown;
   {
     // The load reports through the message hook: note which message it was.
+    // One asked for while its box is up (help asked for in it) only beeps.
     struct HookGuard {
       Program& p;
-      std::function<void(int)> saved;
+      std::function<void(Message)> saved;
       ~HookGuard() { p.showMessage = std::move(saved); }
     } guard{p, p.showMessage};
-    p.showMessage = [&](int number) {
-      shown = number;
-      if (guard.saved) guard.saved(number);
+    p.showMessage = [&](Message m) {
+      if (!p.messageBusy) shown = m;
+      if (guard.saved) guard.saved(m);
     };
     if (LoadDirectory(p, p.fonFileName, true)) return true;
   }
   try {
-    ShowMessage(p, 25);
+    ShowMessage(p, Message::FirstFonNotLoaded);
   } catch (const ProgramEnd& end) {
-    // Message 25 ends with code 0 after Esc; any other end (a hang-up while
-    // it is shown) stays what it is.
+    // FirstFonNotLoaded ends with code 0 after Esc; any other end (a hang-up
+    // while it is shown) stays what it is.
     if (end.exitCode != 0) throw;
   }
   PrintError(p, FirstLoadFailure(p, line, shown));
@@ -181,7 +191,7 @@ int StartAndRun(Program& p, const std::vector<std::string>& args) {
   InitMessageBoxes(p);
 
   p.dumpAtExit = false;
-  p.helpTopic = 27;
+  p.helpTopic = Topic::StartingUp;
   p.fonFileName = "KOLTER.FON";
   SetColours(p, p.startupAttr & 0x0F, p.startupAttr >> 4);
   p.windowOptions.explode = false;
@@ -198,12 +208,12 @@ int StartAndRun(Program& p, const std::vector<std::string>& args) {
   if (line.whiteOnBlue) SetColours(p, 15, 1);
 
   OpenWindows(p);
-  if (p.message36Due) ShowMessage(p, 36);
+  if (p.screenTooShortDue) ShowMessage(p, Message::ScreenTooShort);
   // Narrower than the screen DRX draws, the terminal cuts off the right of
   // every row: the same warning, for the columns.
-  if (p.terminal.Columns() < TextScreen::kColumns) ShowMessage(p, 38);
+  if (p.terminal.Columns() < TextScreen::kColumns) ShowMessage(p, Message::ScreenTooNarrow);
   OpenHelpFile(p);
-  if (p.config.versionTooOld) ShowMessage(p, 37);
+  if (p.config.versionTooOld) ShowMessage(p, Message::ConfigTooOld);
   SetPageGeometry(p);
 
   // A bare name is joined to KolterDir directly, so it always ends in a
@@ -236,8 +246,9 @@ void RunCatching(Program& p, const std::vector<std::string>& args, Outcome& out)
     out.exitCode = StartAndRun(p, args);
   } catch (const ProgramEnd& end) {
     out.exitCode = end.exitCode;
-    // Message 25 is dealt with where it is shown, so an end with code 0
-    // before any directory is loaded is message 7: no memory to start.
+    // FirstFonNotLoaded is dealt with where it is shown, so an end with code
+    // 0 before any directory is loaded is NoMemoryToOperate: no memory to
+    // start.
     if (end.exitCode == 0 && p.currentFon == nullptr) {
       out.exitCode = kExitNoMemory;
       PrintError(p, "drx: not enough memory to start\n");
@@ -369,8 +380,8 @@ int RunOnRealHost(const std::vector<std::string>& args) {
   RealClock clock;
   HostDosFiles files;
   // The heap takes what the host can give, up to its full size: with less,
-  // DRX runs as on a machine with less memory, and message 7 tells when even
-  // that is too little to start.
+  // DRX runs as on a machine with less memory, and NoMemoryToOperate tells
+  // when even that is too little to start.
   std::unique_ptr<Heap> heapMemory;
   for (std::size_t bytes = Heap::kDefaultCapacity; bytes > 0 && !heapMemory; bytes /= 2) {
     try {

@@ -107,12 +107,12 @@ inline std::string QuestionShown(const ScreenState& s) {
 // page geometry; the state itself lays out the date columns and installs the
 // heap's shortage hook), its messages recorded with the IoErrorCode of the
 // moment instead of waiting for Esc.
-inline void SetUpCommandsLayer(CommandsState& s, std::vector<int>& messages,
+inline void SetUpCommandsLayer(CommandsState& s, std::vector<Message>& messages,
                                std::vector<unsigned>& codes) {
   SetUpScreen(s, [](ScreenState& st) { SetColours(st, 0x0F, 0x01); });
   SetPageGeometry(s);
-  s.showMessage = [&s, &messages, &codes](int n) {
-    messages.push_back(n);
+  s.showMessage = [&s, &messages, &codes](Message m) {
+    messages.push_back(m);
     codes.push_back(s.ioErrorCode);
   };
 }
@@ -135,7 +135,7 @@ struct CommandsRig {
   TappedTerminal terminal;
   SmallDisk disk;
   CommandsState s;
-  std::vector<int> messages;
+  std::vector<Message> messages;
   std::vector<unsigned> codes;     // IoErrorCode at each message
   std::vector<std::string> asked;  // the question on screen at each key read
 

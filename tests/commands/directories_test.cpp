@@ -108,10 +108,10 @@ TEST(TwoDirectories, AbandonReplacesTheCurrentOneSavingOnlyWhenChanged) {
   }
 }
 
-TEST(TwoDirectories, ThirdFileWithBothKeptGivesMessage26) {
+TEST(TwoDirectories, ThirdFileWithBothKeptGivesBothKept) {
   TwoRig r;
   r.Script({{"LSECOND{Enter}yWLTHIRD{Enter}yy", nullptr}});
-  EXPECT_EQ(r.messages, std::vector<int>{26});
+  EXPECT_EQ(r.messages, std::vector<Message>{Message::BothKept});
   EXPECT_EQ(r.asked, (std::vector<std::string>{"keep", "keep", "keep"}));
   EXPECT_EQ(r.Current(), "SECOND.FON");  // the other one, shown and asked about
   EXPECT_EQ(r.First(), "KOLTER.FON");
@@ -131,16 +131,16 @@ TEST(TwoDirectories, KeepingTheCurrentOneReplacesTheOther) {
   EXPECT_TRUE(r.Exists("SECOND.BAQ"));
 }
 
-TEST(TwoDirectories, FileLoadedInTheOtherSlotGivesMessage35) {
+TEST(TwoDirectories, FileLoadedInTheOtherSlotGivesAlreadyLoaded) {
   TwoRig r;
   r.Script({{"LSECOND{Enter}yLKOLTER{Enter}n", [&] {
-               EXPECT_EQ(r.messages, std::vector<int>{35});
+               EXPECT_EQ(r.messages, std::vector<Message>{Message::AlreadyLoaded});
                EXPECT_EQ(r.Current(), "SECOND.FON");
                EXPECT_EQ(r.First(), "KOLTER.FON");
              }},
             // A file can be loaded again over itself.
             {"LSECOND{Enter}n", [&] {
-               EXPECT_EQ(r.messages, std::vector<int>{35});
+               EXPECT_EQ(r.messages, std::vector<Message>{Message::AlreadyLoaded});
                EXPECT_EQ(r.Second(), "SECOND.FON");
              }}});
 }
@@ -148,7 +148,7 @@ TEST(TwoDirectories, FileLoadedInTheOtherSlotGivesMessage35) {
 // Two names of one file are one directory, after a save as before it: the
 // save puts a new file in place of the old one, and the duplicate test must
 // know the new one.
-TEST(TwoDirectories, TheOtherSlotsFileGivesMessage35AfterItWasSaved) {
+TEST(TwoDirectories, TheOtherSlotsFileGivesAlreadyLoadedAfterItWasSaved) {
   struct Row {
     const char* what;
     std::string loaded, again;  // "@" stands for the folder's absolute name
@@ -180,7 +180,7 @@ TEST(TwoDirectories, TheOtherSlotsFileGivesMessage35AfterItWasSaved) {
 
       r.s.currentFon = other;
       EXPECT_FALSE(LoadDirectory(r.s, name(row.again), !savedFirst));
-      EXPECT_EQ(r.messages, std::vector<int>{35});
+      EXPECT_EQ(r.messages, std::vector<Message>{Message::AlreadyLoaded});
       EXPECT_EQ(r.s.currentFon, other);
       EXPECT_EQ(std::string(r.Name(1).substr(0, 6)), "BRAVO ");
     }
@@ -194,12 +194,12 @@ TEST(TwoDirectories, TheFileNamePromptKeepsAFolderItCannotSpell) {
   struct Row {
     const char* keys;  // after L
     const char* loaded;  // entry 1's name then; the current directory's own when unchanged
-    std::vector<int> messages;
+    std::vector<Message> messages;
   } rows[] = {
       {"{Enter}n", "ALPHA 1", {}},                          // loaded again over itself
       {"{End}{Bksp}{Bksp}{Bksp}{Bksp}{Bksp}B{Enter}y", "BRAVO 1", {}},  // its folder kept
       {"{End}{Bksp}{Bksp}{Bksp}{Bksp}{Bksp}b.fon{Enter}y", "BRAVO 1", {}},  // typed in either case
-      {"{Enter}y", "ALPHA 1", {35}},                       // the same file beside itself
+      {"{Enter}y", "ALPHA 1", {Message::AlreadyLoaded}},  // the same file beside itself
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.keys);
@@ -225,13 +225,13 @@ TEST(TwoDirectories, FailedLoadIntoTheEmptySlotKeepsTheFirstWhereItWas) {
   Place before{};
   r.Script({{"{PgDn}{Down}", [&] { before = Here(r.s); }},
             {"LNOSUCH{Enter}y", [&] {
-               EXPECT_EQ(r.messages, std::vector<int>{22});
+               EXPECT_EQ(r.messages, std::vector<Message>{Message::FonNotFound});
                EXPECT_EQ(r.Current(), "KOLTER.FON");
                EXPECT_EQ(r.Second(), "-");
                EXPECT_EQ(Here(r.s), before);
              }},
             {"W", nullptr}});
-  EXPECT_EQ(r.messages, (std::vector<int>{22, 21}));
+  EXPECT_EQ(r.messages, (std::vector<Message>{Message::FonNotFound, Message::OnlyOneFon}));
 }
 
 // The first directory's backups fill a small heap; loading a second one
@@ -256,7 +256,8 @@ TEST(TwoDirectories, ASecondLoadTakesRoomFromTheKeptDirectorysBackups) {
                }},
               {"LSECOND{Enter}y",
                [&] {
-                 EXPECT_EQ(r.messages, readFails ? std::vector<int>{24} : std::vector<int>{});
+                 EXPECT_EQ(r.messages, readFails ? std::vector<Message>{Message::FonReadFailed}
+                                                 : std::vector<Message>{});
                  EXPECT_GT(first->undoCount, 0);
                  EXPECT_LT(first->undoCount, before);
                  if (readFails) {
@@ -325,7 +326,7 @@ TEST(TwoDirectories, QuitAnswersOtherThanYesAndFailedSaveKeepIt) {
   TwoRig r;
   r.disk.FailCall(FileOp::Create, EACCES, 1, ".DRX");
   r.Script({{"LSECOND{Enter}yCQyy", nullptr}});
-  EXPECT_EQ(r.messages, (std::vector<int>{4, 32}));
+  EXPECT_EQ(r.messages, (std::vector<Message>{Message::TempCreateFailed, Message::TempSaveFailed}));
   EXPECT_EQ(r.Second(), "SECOND.FON");
   EXPECT_EQ(r.Current(), "SECOND.FON");
 }
@@ -333,7 +334,7 @@ TEST(TwoDirectories, QuitAnswersOtherThanYesAndFailedSaveKeepIt) {
 TEST(TwoDirectories, OneDirectoryRefusesSwitchAndQuit) {
   TwoRig r;
   r.Script({{"WQ", nullptr}});
-  EXPECT_EQ(r.messages, (std::vector<int>{21, 21}));
+  EXPECT_EQ(r.messages, (std::vector<Message>{Message::OnlyOneFon, Message::OnlyOneFon}));
   EXPECT_TRUE(r.asked.empty());
 }
 

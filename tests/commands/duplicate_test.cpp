@@ -112,12 +112,12 @@ TEST(Duplicate, RefusalsChangeNothing) {
     const char* what;
     bool marks;
     const char* keys;
-    std::vector<int> messages;
+    std::vector<Message> messages;
   } rows[] = {
-      {"marks off", false, "", {12}},
+      {"marks off", false, "", {Message::NoMarks}},
       {"every field omitted", true,
        "{Alt-b}{Alt-b}{Alt-b}{Alt-b}{Alt-b}{Alt-b}{Alt-b}{Alt-b}{Alt-b}{Alt-b}{Alt-b}{Alt-b}{F10}",
-       {18}},
+       {Message::NothingToDo}},
       {"Esc", true, "{Tab}{Alt-b}{Esc}", {}},
   };
   for (const Row& row : rows) {

@@ -27,7 +27,7 @@ struct FindCase {
   const char* wanted;
   int cursorFrom;
   int viewBefore;
-  int foundEntry;  // 0: no match (message 20)
+  int foundEntry;  // 0: no match (NoMatch)
   int viewAfter;
 };
 
@@ -44,7 +44,7 @@ TEST_P(FindTable, CursorAndView) {
   r.s.cursorColumn = 5;
   r.Search(c.wanted);
   if (c.foundEntry == 0) {
-    EXPECT_EQ(r.messages, std::vector<int>{20});
+    EXPECT_EQ(r.messages, std::vector<Message>{Message::NoMatch});
     EXPECT_EQ(r.s.CursorEntry(), c.cursorFrom);
   } else {
     EXPECT_TRUE(r.messages.empty());
@@ -94,13 +94,13 @@ TEST(Find, PromptSetsTheTextAndFindAgainMovesOn) {
   EXPECT_TRUE(r.Command([&] { FindText(r.s); }, "  smith  {Enter}"));
   EXPECT_EQ(r.s.searchText.Str(), "smith");
   EXPECT_EQ(r.s.CursorEntry(), 4);
-  EXPECT_EQ(r.s.helpTopic, 12);
+  EXPECT_EQ(r.s.helpTopic, Topic::FindText);
   EXPECT_FALSE(WindowShown(*r.s.findTextWindow));
   FindAgain(r.s);
   EXPECT_EQ(r.s.CursorEntry(), 8);
-  EXPECT_EQ(r.s.helpTopic, 8);
+  EXPECT_EQ(r.s.helpTopic, Topic::FindAgain);
   FindAgain(r.s);
-  EXPECT_EQ(r.messages, std::vector<int>{20});
+  EXPECT_EQ(r.messages, std::vector<Message>{Message::NoMatch});
   EXPECT_EQ(r.s.CursorEntry(), 8);
 }
 
@@ -123,7 +123,7 @@ TEST(Find, EmptyTextEndsFindAndFindAgainRefuses) {
   EXPECT_TRUE(r.s.searchText.Empty());
   EXPECT_TRUE(r.messages.empty());
   FindAgain(r.s);
-  EXPECT_EQ(r.messages, std::vector<int>{27});
+  EXPECT_EQ(r.messages, std::vector<Message>{Message::NoSearchText});
 }
 
 TEST(Find, LastEntryRefusesBothWithoutAPrompt) {
@@ -132,7 +132,8 @@ TEST(Find, LastEntryRefusesBothWithoutAPrompt) {
   r.CursorOn(200);
   FindText(r.s);
   FindAgain(r.s);
-  EXPECT_EQ(r.messages, (std::vector<int>{19, 19}));
+  EXPECT_EQ(r.messages,
+            (std::vector<Message>{Message::FindFromLastLine, Message::FindFromLastLine}));
   EXPECT_TRUE(r.terminal.input.empty());
   EXPECT_FALSE(WindowShown(*r.s.findTextWindow));
 }

@@ -55,7 +55,7 @@ struct Scenario {
   bool readOnlyBaq;
   std::int64_t spare;  // free bytes at the start; < 0: no limit
   const char* keys;    // the planned answers
-  bool saves = true;   // without a fault the save succeeds (else: message 2)
+  bool saves = true;   // without a fault the save succeeds (else: DiskFull)
 };
 
 void PrintTo(const Scenario& c, std::ostream* os) { *os << c.what; }
@@ -83,7 +83,7 @@ struct FaultRig {
   SizedDisk sized;
   FaultyDosFiles disk;
   CommandsState s;
-  std::vector<int> messages;
+  std::vector<Message> messages;
   std::vector<unsigned> codes;
   std::vector<std::pair<std::string, char>> answers;
 
@@ -123,7 +123,7 @@ struct Fault {
 
 struct SaveRun {
   Outcome outcome = Outcome::Saved;
-  std::vector<int> messages;
+  std::vector<Message> messages;
   std::vector<unsigned> codes;
   std::vector<std::pair<std::string, char>> answers;
   std::map<std::string, std::string> before, after;  // ext -> bytes, or kAbsent
@@ -152,9 +152,9 @@ SaveRun Save(const Scenario& c, const Fault* fault, const std::string& policy) {
   run.before = r.Disk();
   run.newImage = NewImage(r);
   const auto record = r.s.showMessage;
-  r.s.showMessage = [&](int n) {
+  r.s.showMessage = [&](Message m) {
     run.atMessage.push_back(r.Disk());
-    record(n);
+    record(m);
   };
 
   if (fault && fault->shortWrite) {
@@ -225,27 +225,29 @@ bool GaveUpOldFile(const SaveRun& run) {
 
 // What the user must have been told when this step alone failed, for the
 // steps whose failure has a message of its own; nothing for the others.
-std::optional<std::vector<int>> MessagesFor(const Fault& f, const SaveRun& clean, std::size_t at) {
-  if (f.shortWrite) return std::vector<int>{5, 32};
+std::optional<std::vector<Message>> MessagesFor(const Fault& f, const SaveRun& clean,
+                                                std::size_t at) {
+  using M = Message;
+  if (f.shortWrite) return std::vector<M>{M::TempWriteFailed, M::TempSaveFailed};
   auto ends = [&](const char* ext) { return f.name.ends_with(ext); };
   std::size_t fonRenamed = clean.log.size();
   for (std::size_t i = 0; i < clean.log.size(); ++i)
     if (clean.log[i].op == FileOp::Rename && clean.log[i].name.ends_with(".FON")) fonRenamed = i;
   switch (f.op) {
-    case FileOp::Create: return std::vector<int>{4, 32};
-    case FileOp::Write: return std::vector<int>{5, 32};
-    case FileOp::Sync: return std::vector<int>{5, 32};
-    case FileOp::Close: return std::vector<int>{6, 32};
+    case FileOp::Create: return std::vector<M>{M::TempCreateFailed, M::TempSaveFailed};
+    case FileOp::Write: return std::vector<M>{M::TempWriteFailed, M::TempSaveFailed};
+    case FileOp::Sync: return std::vector<M>{M::TempWriteFailed, M::TempSaveFailed};
+    case FileOp::Close: return std::vector<M>{M::TempCloseFailed, M::TempSaveFailed};
     case FileOp::Rename:
       // The .BAQ is renamed only to put the old .FON back, after the
       // failure the clean run told of already.
       if (ends(".BAQ")) return clean.messages;
-      return ends(".FON") ? std::vector<int>{30} : std::vector<int>{31};
+      return std::vector<M>{ends(".FON") ? M::BackupRenameFailed : M::FonRenameFailed};
     case FileOp::SyncDir: return clean.messages;
     case FileOp::Erase:
       // The old backup's erase before the .FON moves has its message; the
       // erases of a leftover .DRX and for space later are allowed to fail.
-      if (ends(".BAQ") && at < fonRenamed) return std::vector<int>{34};
+      if (ends(".BAQ") && at < fonRenamed) return std::vector<M>{M::BackupEraseFailed};
       return std::nullopt;
     default: return std::nullopt;
   }
@@ -261,7 +263,7 @@ const Scenario kScenarios[] = {
     {"ShortFonOnlyGivenUp", false, 0, false, false, 10000, "y"},
     {"ShortTinyBackupGivenUp", true, 100, false, false, 10000, "y"},
     // The old .FON, become the backup, is not given up for space: the save
-    // fails with message 2 and puts it back.
+    // fails with DiskFull and puts it back.
     {"ShortTinyBackupKept", true, 100, false, false, 10000, "n", false},
     {"ShortTinyBackupKeptEsc", true, 100, false, false, 10000, "{Esc}", false},
 };
@@ -278,7 +280,7 @@ TEST_P(SaveFaultMatrix, EveryStepFailingAlone) {
     ASSERT_EQ(clean.after.at("FON"), clean.newImage);
   } else {
     ASSERT_EQ(clean.outcome, Outcome::Failed);
-    ASSERT_EQ(clean.messages, std::vector<int>{2});
+    ASSERT_EQ(clean.messages, std::vector<Message>{Message::DiskFull});
     ASSERT_TRUE(SameImage(clean.after.at("FON"), kOld));
     ASSERT_EQ(clean.after.at("DRX"), kAbsent);
   }
@@ -299,7 +301,7 @@ TEST_P(SaveFaultMatrix, EveryStepFailingAlone) {
     int n = 0;
     for (std::size_t i = 0; i < clean.log.size(); ++i)
       if (clean.log[i].op == f.op && clean.log[i].name == f.name && ++n == f.nth) at = i;
-    const std::optional<std::vector<int>> told = MessagesFor(f, clean, at);
+    const std::optional<std::vector<Message>> told = MessagesFor(f, clean, at);
     for (const std::string policy : {"y", "n", "{Esc}"}) {
       SCOPED_TRACE(f.Describe() + ", unplanned questions answered " + policy);
       const SaveRun run = Save(c, &f, policy);
@@ -310,15 +312,16 @@ TEST_P(SaveFaultMatrix, EveryStepFailingAlone) {
       if (told) {
         EXPECT_EQ(run.messages, *told);
         // The message that names the step shows the status the step gave.
-        if (!f.shortWrite && !told->empty() && *told != std::vector<int>{2}) {
+        if (!f.shortWrite && !told->empty() && *told != std::vector<Message>{Message::DiskFull}) {
           ASSERT_FALSE(run.codes.empty());
           EXPECT_EQ(run.codes.front(), run.faultStatus);
         }
       }
       switch (run.outcome) {
         case Outcome::Saved:
-          if (!run.messages.empty() && run.messages.back() == 31) {
-            EXPECT_EQ(after.at("DRX"), run.newImage) << "message 31 without the new file in the .DRX";
+          if (!run.messages.empty() && run.messages.back() == Message::FonRenameFailed) {
+            EXPECT_EQ(after.at("DRX"), run.newImage)
+                << "FonRenameFailed without the new file in the .DRX";
           } else {
             EXPECT_TRUE(run.messages.empty());
             EXPECT_EQ(after.at("FON"), run.newImage) << "saved, yet the .FON is not the new file";
@@ -326,8 +329,10 @@ TEST_P(SaveFaultMatrix, EveryStepFailingAlone) {
           break;
         case Outcome::Failed: {
           ASSERT_FALSE(run.messages.empty()) << "a failed save told the user nothing";
-          const int last = run.messages.back();
-          EXPECT_TRUE(last == 2 || last == 30 || last == 32 || last == 34) << "ended with message " << last;
+          const Message last = run.messages.back();
+          EXPECT_TRUE(last == Message::DiskFull || last == Message::BackupRenameFailed ||
+                      last == Message::TempSaveFailed || last == Message::BackupEraseFailed)
+              << "ended with " << last;
           if (!gaveUp) {
             // Only when putting it back is the step that failed may the old
             // directory stay under the backup's name.

@@ -58,7 +58,7 @@ struct SaveCase {
   std::vector<Fault> faults;
   const char* keys;
   Outcome outcome;
-  std::vector<int> messages;
+  std::vector<Message> messages;
   std::vector<std::string> asked;
   const char *fonAfter, *baqAfter, *drxAfter;
 };
@@ -88,9 +88,9 @@ TEST_P(SaveTable, MessagesResultAndFiles) {
   // hang-up there must find the files as the save leaves them.
   std::vector<std::string> atMessage;
   const auto record = r.s.showMessage;
-  r.s.showMessage = [&](int n) {
+  r.s.showMessage = [&](Message m) {
     atMessage.push_back(Holding(r, "KOLTER.FON") + " " + Holding(r, "KOLTER.DRX"));
-    record(n);
+    record(m);
   };
 
   bool saved = false;
@@ -110,12 +110,14 @@ TEST_P(SaveTable, MessagesResultAndFiles) {
   }
   EXPECT_EQ(r.s.Current().changed, outcome != Outcome::Saved);
   EXPECT_TRUE(SameLines(r.s.Current().lines, linesBefore)) << "the directory in memory changed";
-  EXPECT_EQ(r.s.helpTopic, 23);
+  EXPECT_EQ(r.s.helpTopic, Topic::Saving);
   for (const std::string& files : atMessage)
     EXPECT_EQ(files, std::string(c.fonAfter) + " " + c.drxAfter) << "(.FON .DRX) at a message";
 }
 
 constexpr std::int64_t kShort = 10000;  // less than a directory, until a file goes
+
+using M = Message;
 
 const SaveCase kSaveCases[] = {
     {"RoomWithBackup", true, kWhole, false, kPlenty, {}, "", Outcome::Saved, {}, {},
@@ -133,15 +135,15 @@ const SaveCase kSaveCases[] = {
      "new", "old", "-"},
     {"ShortFonOnlyYes", true, 0, false, kShort, {}, "y", Outcome::Saved, {}, {"full FON"},
      "new", "-", "-"},
-    {"ShortFonOnlyNo", true, 0, false, kShort, {}, "n", Outcome::Failed, {2}, {"full FON"},
-     "old", "-", "-"},
+    {"ShortFonOnlyNo", true, 0, false, kShort, {}, "n", Outcome::Failed, {M::DiskFull},
+     {"full FON"}, "old", "-", "-"},
     {"ShortFonOnlyEsc", true, 0, false, kShort, {}, "{Esc}", Outcome::Abandoned, {},
      {"full FON"}, "old", "-", "-"},
     {"ShortBackupOnlyYes", false, kWhole, false, kShort, {}, "y", Outcome::Saved, {},
      {"full BAQ"}, "new", "-", "-"},
-    {"ShortBackupOnlyNo", false, kWhole, false, kShort, {}, "n", Outcome::Failed, {2},
+    {"ShortBackupOnlyNo", false, kWhole, false, kShort, {}, "n", Outcome::Failed, {M::DiskFull},
      {"full BAQ"}, "-", "bak", "-"},
-    {"ShortNothingToErase", false, 0, false, kShort, {}, "", Outcome::Failed, {2}, {},
+    {"ShortNothingToErase", false, 0, false, kShort, {}, "", Outcome::Failed, {M::DiskFull}, {},
      "-", "-", "-"},
     // The old backup was too small to make room: the old .FON, now the
     // backup, goes only if the user agrees.
@@ -149,40 +151,42 @@ const SaveCase kSaveCases[] = {
      {"full BAQ"}, "new", "-", "-"},
     // No or Esc there: the old .FON goes back under its name; the older
     // backup it replaced is gone.
-    {"ShortTinyBackupNo", true, kTiny, false, kShort, {}, "n", Outcome::Failed, {2},
+    {"ShortTinyBackupNo", true, kTiny, false, kShort, {}, "n", Outcome::Failed, {M::DiskFull},
      {"full BAQ"}, "old", "-", "-"},
-    {"ShortTinyBackupEsc", true, kTiny, false, kShort, {}, "{Esc}", Outcome::Failed, {2},
+    {"ShortTinyBackupEsc", true, kTiny, false, kShort, {}, "{Esc}", Outcome::Failed, {M::DiskFull},
      {"full BAQ"}, "old", "-", "-"},
-    {"StillShortAfterErasing", true, 0, false, -10000, {}, "y", Outcome::Failed, {2},
+    {"StillShortAfterErasing", true, 0, false, -10000, {}, "y", Outcome::Failed, {M::DiskFull},
      {"full FON"}, "-", "-", "-"},
     // A drive without a figure counts as full, however much is erased.
-    {"NoFreeSpaceFigure", true, kWhole, false, kNoFigure, {}, "n", Outcome::Failed, {2},
+    {"NoFreeSpaceFigure", true, kWhole, false, kNoFigure, {}, "n", Outcome::Failed, {M::DiskFull},
      {"full BAQ"}, "old", "-", "-"},
     // The directory's own sync comes after the renames: too late to matter.
     {"SyncDirFails", true, kWhole, false, kPlenty, {{FileOp::SyncDir, EIO, ""}}, "",
      Outcome::Saved, {}, {}, "new", "old", "-"},
     {"CreateFails", true, kWhole, false, kPlenty, {{FileOp::Create, EACCES, ".DRX"}}, "",
-     Outcome::Failed, {4, 32}, {}, "old", "bak", "-"},
+     Outcome::Failed, {M::TempCreateFailed, M::TempSaveFailed}, {}, "old", "bak", "-"},
     {"WriteFails", true, kWhole, false, kPlenty, {{FileOp::Write, ENOSPC, ".DRX"}}, "",
-     Outcome::Failed, {5, 32}, {}, "old", "bak", "-"},
+     Outcome::Failed, {M::TempWriteFailed, M::TempSaveFailed}, {}, "old", "bak", "-"},
     {"SyncFails", true, kWhole, false, kPlenty, {{FileOp::Sync, EIO, ".DRX"}}, "",
-     Outcome::Failed, {5, 32}, {}, "old", "bak", "-"},
+     Outcome::Failed, {M::TempWriteFailed, M::TempSaveFailed}, {}, "old", "bak", "-"},
     {"CloseFails", true, kWhole, false, kPlenty, {{FileOp::Close, EIO, ".DRX"}}, "",
-     Outcome::Failed, {6, 32}, {}, "old", "bak", "-"},
+     Outcome::Failed, {M::TempCloseFailed, M::TempSaveFailed}, {}, "old", "bak", "-"},
     {"EraseBackupFails", true, kWhole, false, kPlenty, {{FileOp::Erase, EACCES, ".BAQ"}}, "",
-     Outcome::Failed, {34}, {}, "old", "bak", "new"},
+     Outcome::Failed, {M::BackupEraseFailed}, {}, "old", "bak", "new"},
     {"RenameFonFails", true, kWhole, false, kPlenty, {{FileOp::Rename, EACCES, ".FON"}}, "",
-     Outcome::Failed, {30}, {}, "old", "-", "new"},
+     Outcome::Failed, {M::BackupRenameFailed}, {}, "old", "-", "new"},
     {"LateWriteFails", true, 0, false, kShort, {{FileOp::Write, ENOSPC, ".DRX"}}, "y",
-     Outcome::Failed, {5, 32}, {"full FON"}, "-", "-", "-"},
+     Outcome::Failed, {M::TempWriteFailed, M::TempSaveFailed}, {"full FON"}, "-", "-", "-"},
     // The room the old backup left was not enough after all: the .FON,
     // already renamed, goes back.
     {"LateWriteFailsAfterTheBackupWent", true, kWhole, false, kShort,
-     {{FileOp::Write, ENOSPC, ".DRX"}}, "", Outcome::Failed, {5, 32}, {}, "old", "-", "-"},
+     {{FileOp::Write, ENOSPC, ".DRX"}}, "", Outcome::Failed,
+     {M::TempWriteFailed, M::TempSaveFailed}, {}, "old", "-", "-"},
     {"LateCreateFailsAfterTheBackupWent", true, kWhole, false, kShort,
-     {{FileOp::Create, EACCES, ".DRX"}}, "", Outcome::Failed, {4, 32}, {}, "old", "-", "-"},
+     {{FileOp::Create, EACCES, ".DRX"}}, "", Outcome::Failed,
+     {M::TempCreateFailed, M::TempSaveFailed}, {}, "old", "-", "-"},
     {"RenameDrxFails", true, kWhole, false, kPlenty, {{FileOp::Rename, EACCES, ".DRX"}}, "",
-     Outcome::Saved, {31}, {}, "-", "old", "new"},
+     Outcome::Saved, {M::FonRenameFailed}, {}, "-", "old", "new"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Save, SaveTable, ::testing::ValuesIn(kSaveCases),
@@ -226,7 +230,7 @@ TEST(Save, ErrorCodesGoWithTheFileMessages) {
 }
 
 // After a save the directory is in another file than the one loaded: under
-// the .FON's name, or after message 31 in the .DRX. That is the file the
+// the .FON's name, or after FonRenameFailed in the .DRX. That is the file the
 // duplicate test must know.
 TEST(Save, TheFilesIdentityIsTakenAgain) {
   for (const bool renameFails : {false, true}) {
@@ -234,7 +238,8 @@ TEST(Save, TheFilesIdentityIsTakenAgain) {
     LoadChanged(r);
     if (renameFails) r.disk.FailCall(FileOp::Rename, EACCES, 1, ".DRX");
     ASSERT_TRUE(SaveDirectory(r.s));
-    EXPECT_EQ(r.messages, renameFails ? std::vector<int>{31} : std::vector<int>{});
+    EXPECT_EQ(r.messages, renameFails ? std::vector<Message>{Message::FonRenameFailed}
+                                      : std::vector<Message>{});
     struct stat st {};
     ASSERT_EQ(::stat((r.host.dir.path() / (renameFails ? "KOLTER.DRX" : "KOLTER.FON")).c_str(), &st), 0);
     EXPECT_EQ(r.s.Current().fileInode, st.st_ino) << renameFails;
@@ -281,7 +286,7 @@ TEST(Save, NoHeapForTheImageChangesNothing) {
   void* filler = r.s.heap.Allocate(r.s.heap.MaxAvail() - kFonFileSize / 2);
   ASSERT_NE(filler, nullptr);
   EXPECT_FALSE(SaveDirectory(r.s));
-  EXPECT_EQ(r.messages, std::vector<int>{8});
+  EXPECT_EQ(r.messages, std::vector<Message>{Message::NotEnoughMemory});
   EXPECT_EQ(r.disk.CountCalls(FileOp::Create), 0);
   EXPECT_EQ(r.disk.CountCalls(FileOp::Rename), 0);
   EXPECT_EQ(r.disk.CountCalls(FileOp::Erase), 0);
@@ -408,7 +413,7 @@ TEST(SaveOnDisk, SomethingElseAtTheFonNameRefusesTheSave) {
     ::chmod(fon.c_str(), 0755);
     const auto before = fs::symlink_status(fon).type();
     EXPECT_FALSE(SaveDirectory(r.s));
-    EXPECT_EQ(r.messages, std::vector<int>{32});
+    EXPECT_EQ(r.messages, std::vector<Message>{Message::TempSaveFailed});
     EXPECT_EQ(fs::symlink_status(fon).type(), before);
     EXPECT_FALSE(r.Exists("KOLTER.BAQ"));
     EXPECT_FALSE(r.Exists("KOLTER.DRX"));
@@ -504,11 +509,11 @@ TEST(Save, ReadOnlyBackupAnswers) {
   struct Row {
     const char* keys;
     bool returns;
-    std::vector<int> messages;
+    std::vector<Message> messages;
     const char* baqAfter;
   } rows[] = {
       {"y", true, {}, "old"},
-      {"n", false, {3}, "bak"},
+      {"n", false, {Message::BackupReadOnly}, "bak"},
       {"{Esc}", false, {}, "bak"},
   };
   for (const Row& row : rows) {

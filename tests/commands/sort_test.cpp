@@ -213,11 +213,11 @@ TEST(Sort, RefusalsChangeNothing) {
     int first, last;  // 0: no marks
     bool choose;
     const char* keys;
-    std::vector<int> messages;
+    std::vector<Message> messages;
   } rows[] = {
-      {"marks off", 0, 0, true, "", {12}},
-      {"one line", 4, 4, true, "", {17}},
-      {"no field", 1, 5, false, "{F10}", {18}},
+      {"marks off", 0, 0, true, "", {Message::NoMarks}},
+      {"one line", 4, 4, true, "", {Message::NoMarkedBlock}},
+      {"no field", 1, 5, false, "{F10}", {Message::NothingToDo}},
       {"Esc in the dialog", 1, 5, true, "{Esc}", {}},
   };
   for (const Row& row : rows) {
@@ -289,14 +289,14 @@ TEST(Sort, RandomDirectoryMatchesAReferenceOrder) {
   EXPECT_EQ(actual, expected);
 }
 
-TEST(Sort, NoHeapForTheTableGivesMessage8) {
+TEST(Sort, NoHeapForTheTableGivesNotEnoughMemory) {
   SortRig r({{"b"}, {"a"}, {"c"}});
   r.Mark(1, 3);
   r.Choose(kSortName, '1');
   void* filler = r.s.heap.Allocate(r.s.heap.MaxAvail() - 8 * 1024);
   ASSERT_NE(filler, nullptr);
   ASSERT_TRUE(r.Sort());
-  EXPECT_EQ(r.messages, std::vector<int>{8});
+  EXPECT_EQ(r.messages, std::vector<Message>{Message::NotEnoughMemory});
   EXPECT_EQ(r.Trimmed(1), "b");
   EXPECT_FALSE(WindowShown(*r.s.statusWindow));
   r.s.heap.Release(filler);

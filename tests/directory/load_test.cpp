@@ -41,7 +41,7 @@ struct Env {
   explicit Env(std::size_t heapBytes = Heap::kDefaultCapacity)
       : host(25, heapBytes), faulty(host.files),
         s(PlatformHost{&host.terminal, &host.clock, &faulty, &host.heap}) {
-    s.showMessage = [this](int n) { messages.push_back(n); };
+    s.showMessage = [this](Message m) { messages.push_back(m); };
     s.colours[NormalColour] = 0x1E;
     s.config.defaultBaud = 115200;
   }
@@ -66,20 +66,20 @@ struct Env {
   test::FakeHost host;
   FaultyDosFiles faulty;
   DirectoryState s;
-  std::vector<int> messages;
+  std::vector<Message> messages;
 };
 
 TEST(LoadDirectory, LoadsAndResetsANewDirectory) {
   Env e;
   e.Write("KOLTER.FON", 'A');
-  e.s.helpTopic = 1;
+  e.s.helpTopic = Topic::MainScreen;
   e.s.currentPage = 4;
   e.s.cursorRow = 3;
   e.s.cursorColumn = 9;
   e.s.columnView = 1;
   ASSERT_TRUE(e.Load("KOLTER.TXT"));
   EXPECT_TRUE(e.messages.empty());
-  EXPECT_EQ(e.s.helpTopic, 26);
+  EXPECT_EQ(e.s.helpTopic, Topic::Loading);
   ASSERT_NE(e.s.currentFon, nullptr);
   EXPECT_EQ(e.s.firstFon, e.s.currentFon);
   EXPECT_EQ(e.s.secondFon, nullptr);
@@ -157,11 +157,14 @@ TEST(LoadDirectory, RefusesMissingAndWrongSizedFiles) {
   fs::create_directory(e.host.dir.path() / "DIR.FON");
   const struct {
     const char* name;
-    int message;
-  } cases[] = {{"NOSUCH", 22}, {"SHORT", 1}, {"LONG", 1}, {"DIR", 22}};
+    Message message;
+  } cases[] = {{"NOSUCH", Message::FonNotFound},
+               {"SHORT", Message::FonWrongSize},
+               {"LONG", Message::FonWrongSize},
+               {"DIR", Message::FonNotFound}};
   for (const auto& c : cases) {
     EXPECT_FALSE(e.Load(c.name)) << c.name;
-    EXPECT_EQ(e.messages, std::vector<int>{c.message}) << c.name;
+    EXPECT_EQ(e.messages, std::vector<Message>{c.message}) << c.name;
     EXPECT_EQ(e.s.currentFon, nullptr);
     EXPECT_EQ(e.s.firstFon, nullptr);
   }
@@ -180,7 +183,7 @@ TEST(LoadDirectory, TheSameFileCannotBeInBothSlots) {
   for (std::string name : {std::string("A"), a.string(), std::string("LINK")}) {
     e.s.currentFon = nullptr;
     EXPECT_FALSE(e.Load(name, false)) << name;
-    EXPECT_EQ(e.messages, std::vector<int>{35}) << name;
+    EXPECT_EQ(e.messages, std::vector<Message>{Message::AlreadyLoaded}) << name;
     EXPECT_EQ(e.s.secondFon, nullptr);
     EXPECT_EQ(e.s.firstFon, first);
   }
@@ -192,19 +195,19 @@ TEST(LoadDirectory, TheSameFileCannotBeInBothSlots) {
   e.s.currentFon = first;
   EXPECT_TRUE(e.Load("A", true));
   EXPECT_FALSE(e.Load("B", true));
-  EXPECT_EQ(e.messages, std::vector<int>{35});
+  EXPECT_EQ(e.messages, std::vector<Message>{Message::AlreadyLoaded});
   EXPECT_TRUE(e.Holds(first, 'A'));
 }
 
 TEST(LoadDirectory, OutOfMemory) {
-  {  // no directory loaded: message 7 ends the program
+  {  // no directory loaded: NoMemoryToOperate ends the program
     Env e(1024);
     e.Write("A.FON", 'A');
     EXPECT_FALSE(e.Load("A"));
-    EXPECT_EQ(e.messages, std::vector<int>{7});
+    EXPECT_EQ(e.messages, std::vector<Message>{Message::NoMemoryToOperate});
     EXPECT_EQ(e.s.firstFon, nullptr);
   }
-  {  // another directory loaded: message 8 and back to it
+  {  // another directory loaded: NotEnoughMemory and back to it
     Env e(kFonBlock + 1024);
     e.Write("A.FON", 'A');
     e.Write("B.FON", 'B');
@@ -212,7 +215,7 @@ TEST(LoadDirectory, OutOfMemory) {
     FonBuffer* first = e.s.firstFon;
     e.s.currentFon = nullptr;
     EXPECT_FALSE(e.Load("B", false));
-    EXPECT_EQ(e.messages, std::vector<int>{8});
+    EXPECT_EQ(e.messages, std::vector<Message>{Message::NotEnoughMemory});
     EXPECT_EQ(e.s.currentFon, first);
     EXPECT_EQ(e.s.secondFon, nullptr);
   }
@@ -220,7 +223,7 @@ TEST(LoadDirectory, OutOfMemory) {
     Env e(kFonBlock + 64);
     e.Write("A.FON", 'A');
     EXPECT_FALSE(e.Load("A"));
-    EXPECT_EQ(e.messages, std::vector<int>{8});
+    EXPECT_EQ(e.messages, std::vector<Message>{Message::NotEnoughMemory});
     EXPECT_EQ(e.s.currentFon, nullptr);
     EXPECT_EQ(e.s.firstFon, nullptr);
     EXPECT_EQ(e.host.heap.MemAvail(), e.host.heap.Capacity());
@@ -232,13 +235,13 @@ TEST(LoadDirectory, OutOfMemory) {
     ASSERT_TRUE(e.Load("A"));
     e.s.currentFon->changed = true;
     EXPECT_FALSE(e.Load("B"));
-    EXPECT_EQ(e.messages, std::vector<int>{8});
+    EXPECT_EQ(e.messages, std::vector<Message>{Message::NotEnoughMemory});
     EXPECT_TRUE(e.Holds(e.s.firstFon, 'A'));
     EXPECT_TRUE(e.s.firstFon->changed);
     void* filler = e.host.heap.Allocate(e.host.heap.MaxAvail());
     ASSERT_NE(filler, nullptr);
     EXPECT_FALSE(e.Load("B"));  // not even the file block
-    EXPECT_EQ(e.messages, std::vector<int>{8});
+    EXPECT_EQ(e.messages, std::vector<Message>{Message::NotEnoughMemory});
     EXPECT_TRUE(e.Holds(e.s.firstFon, 'A'));
   }
 }
@@ -257,18 +260,19 @@ TEST(LoadDirectory, OpenAndReadFailures) {
   struct Case {
     const char* what;
     void (*fault)(FaultyDosFiles&, int opens);
-    int message;
+    Message message;
     IoStatus status;
   } cases[] = {
       {"open refused",
-       [](FaultyDosFiles& f, int n) { f.FailCall(FileOp::Open, EACCES, n); }, 23,
-       IoStatusFromErrno(EACCES, false)},
+       [](FaultyDosFiles& f, int n) { f.FailCall(FileOp::Open, EACCES, n); },
+       Message::FonOpenFailed, IoStatusFromErrno(EACCES, false)},
       {"vanished before the open",
-       [](FaultyDosFiles& f, int n) { f.FailCall(FileOp::Open, ENOENT, n); }, 23, 2},
-      {"read error", [](FaultyDosFiles& f, int) { f.FailCall(FileOp::Read, EIO); }, 24,
-       TransferStatusFromErrno(EIO, false)},
-      {"short read", [](FaultyDosFiles& f, int) { f.ShortTransfer(FileOp::Read, 1000); }, 24,
-       100},
+       [](FaultyDosFiles& f, int n) { f.FailCall(FileOp::Open, ENOENT, n); },
+       Message::FonOpenFailed, 2},
+      {"read error", [](FaultyDosFiles& f, int) { f.FailCall(FileOp::Read, EIO); },
+       Message::FonReadFailed, TransferStatusFromErrno(EIO, false)},
+      {"short read", [](FaultyDosFiles& f, int) { f.ShortTransfer(FileOp::Read, 1000); },
+       Message::FonReadFailed, 100},
   };
   for (const Case& c : cases) {
     // Into a new buffer of the second slot: it is given back, and the first
@@ -282,7 +286,7 @@ TEST(LoadDirectory, OpenAndReadFailures) {
     e.s.currentFon = nullptr;
     c.fault(e.faulty, opens);
     EXPECT_FALSE(e.Load("A", false)) << c.what;
-    EXPECT_EQ(e.messages, std::vector<int>{c.message}) << c.what;
+    EXPECT_EQ(e.messages, std::vector<Message>{c.message}) << c.what;
     EXPECT_EQ(e.s.ioErrorCode, c.status) << c.what;
     EXPECT_EQ(e.s.currentFon, first);
     EXPECT_EQ(e.s.secondFon, nullptr);
@@ -299,7 +303,7 @@ TEST(LoadDirectory, OpenAndReadFailures) {
     const EntryLine edited = first->Entry(5);
     c.fault(e.faulty, opens);
     EXPECT_FALSE(e.Load("A")) << c.what;
-    EXPECT_EQ(e.messages, std::vector<int>{c.message}) << c.what;
+    EXPECT_EQ(e.messages, std::vector<Message>{c.message}) << c.what;
     EXPECT_EQ(e.s.currentFon, first);
     EXPECT_TRUE(first->changed);
     EXPECT_EQ(first->Entry(5).bytes, edited.bytes);
@@ -351,7 +355,7 @@ TEST(LoadDirectory, WhereABareNameIsLookedFor) {
   fs::remove(e.host.dir.path() / "kolter/mylist.fon");
   e.s.kolterDir = kolterDir;
   EXPECT_FALSE(e.Load("MYLIST"));
-  EXPECT_EQ(e.messages, std::vector<int>{22});
+  EXPECT_EQ(e.messages, std::vector<Message>{Message::FonNotFound});
 
   // The current directory comes first; a name with a directory part is
   // looked for only there.
@@ -360,7 +364,7 @@ TEST(LoadDirectory, WhereABareNameIsLookedFor) {
   EXPECT_TRUE(e.Holds(e.s.currentFon, 'C'));
   e.s.kolterDir.clear();
   EXPECT_FALSE(e.Load("sub\\MYLIST"));
-  EXPECT_EQ(e.messages, std::vector<int>{22});
+  EXPECT_EQ(e.messages, std::vector<Message>{Message::FonNotFound});
 }
 
 TEST(ForceFonExtension, Table) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,21 +13,23 @@
 namespace drx::test {
 namespace {
 
-constexpr int kClear = 1, kExchange = 23, kInsert = 25, kMove = 28, kPack = 29, kKopy = 33;
+constexpr Command kClear = Command::ClearEntries, kExchange = Command::ExchangeBlock,
+                  kInsert = Command::InsertLines, kMove = Command::MoveBlock,
+                  kPack = Command::PackBlock, kKopy = Command::KopyOtherBlock;
 
 using Names = std::vector<std::string>;
 
 struct BlockCase {
   const char* what;
-  int command;
+  Command command;
   int markStart, markEnd;  // 0: marks off
   int cursor;
   std::function<void(EditorRig&)> setup;
   int first;          // expected names from this entry on
   Names names;
   int marksAfterStart, marksAfterEnd;  // 0: marks off
-  int message;        // 0: none
-  int helpTopic;
+  std::optional<Message> message = std::nullopt;  // none: the command is carried out
+  Topic helpTopic = Topic::MainScreen;  // set by a refused command
 };
 
 void RunCases(const std::vector<BlockCase>& cases) {
@@ -42,8 +45,8 @@ void RunCases(const std::vector<BlockCase>& cases) {
     const std::vector<EntryLine> before(rig.fon().lines.begin(), rig.fon().lines.end());
     DispatchCommand(rig.s, c.command, 0);
     EXPECT_EQ(rig.Names(c.first, c.first + static_cast<int>(c.names.size()) - 1), c.names);
-    if (c.message != 0) {
-      EXPECT_EQ(rig.messages, std::vector<int>{c.message});
+    if (c.message) {
+      EXPECT_EQ(rig.messages, std::vector<Message>{*c.message});
       EXPECT_EQ(rig.s.helpTopic, c.helpTopic);
       EXPECT_FALSE(rig.fon().changed);
       EXPECT_FALSE(rig.fon().undoAvailable);
@@ -81,27 +84,33 @@ Names Cat(std::initializer_list<Names> parts) {
 TEST(BlockCommands, Move) {
   RunCases({
       {"down", kMove, 2, 3, 6, {}, 1, Names{"E1", "E4", "E5", "E6", "E7", "E2", "E3", "E8", "E9", "E10"},
-       6, 7, 0, 0},
+       6, 7},
       {"up", kMove, 6, 7, 2, {}, 1, Names{"E1", "E6", "E7", "E2", "E3", "E4", "E5", "E8", "E9", "E10"},
-       2, 3, 0, 0},
+       2, 3},
       {"to entry 200: the end of the directory", kMove, 10, 14, 200, {}, 9,
-       Cat({{"E9"}, Range(15, 200), Range(10, 14)}), 196, 200, 0, 0},
-      {"marks off", kMove, 0, 0, 6, {}, 1, Range(1, 10), 0, 0, 12, 16},
-      {"cursor inside the block", kMove, 5, 9, 7, {}, 1, Range(1, 10), 5, 9, 13, 16},
-      {"block would pass entry 200", kMove, 1, 10, 195, {}, 1, Range(1, 10), 1, 10, 15, 16},
+       Cat({{"E9"}, Range(15, 200), Range(10, 14)}), 196, 200},
+      {"marks off", kMove, 0, 0, 6, {}, 1, Range(1, 10), 0, 0, Message::NoMarks, Topic::MoveBlock},
+      {"cursor inside the block", kMove, 5, 9, 7, {}, 1, Range(1, 10), 5, 9,
+       Message::CursorInBlock, Topic::MoveBlock},
+      {"block would pass entry 200", kMove, 1, 10, 195, {}, 1, Range(1, 10), 1, 10,
+       Message::TooNearEnd, Topic::MoveBlock},
   });
 }
 
 TEST(BlockCommands, Exchange) {
   RunCases({
       {"block after the cursor", kExchange, 10, 12, 7, {}, 7,
-       Names{"E10", "E11", "E12", "E7", "E8", "E9"}, 7, 9, 0, 0},
+       Names{"E10", "E11", "E12", "E7", "E8", "E9"}, 7, 9},
       {"block before the cursor", kExchange, 2, 3, 10, {}, 1,
-       Names{"E1", "E10", "E11", "E4", "E5", "E6", "E7", "E8", "E9", "E2", "E3", "E12"}, 10, 11, 0, 0},
-      {"would overlap the block", kExchange, 10, 12, 8, {}, 7, Range(7, 12), 10, 12, 14, 11},
-      {"would pass entry 200", kExchange, 1, 10, 195, {}, 1, Range(1, 10), 1, 10, 15, 11},
-      {"cursor inside the block", kExchange, 1, 10, 10, {}, 1, Range(1, 10), 1, 10, 13, 11},
-      {"marks off", kExchange, 0, 0, 10, {}, 1, Range(1, 10), 0, 0, 12, 11},
+       Names{"E1", "E10", "E11", "E4", "E5", "E6", "E7", "E8", "E9", "E2", "E3", "E12"}, 10, 11},
+      {"would overlap the block", kExchange, 10, 12, 8, {}, 7, Range(7, 12), 10, 12,
+       Message::BlockOverlaps, Topic::ExchangeBlock},
+      {"would pass entry 200", kExchange, 1, 10, 195, {}, 1, Range(1, 10), 1, 10,
+       Message::TooNearEnd, Topic::ExchangeBlock},
+      {"cursor inside the block", kExchange, 1, 10, 10, {}, 1, Range(1, 10), 1, 10,
+       Message::CursorInBlock, Topic::ExchangeBlock},
+      {"marks off", kExchange, 0, 0, 10, {}, 1, Range(1, 10), 0, 0,
+       Message::NoMarks, Topic::ExchangeBlock},
   });
 }
 
@@ -115,12 +124,12 @@ TEST(BlockCommands, InsertAndClear) {
       {"three lines at the block", kInsert, 5, 7, 1, emptyAt({9, 12, 20}), 4,
        Names{"E4", "-", "-", "-", "E5", "E6", "E7", "E8", "E10", "E11", "E13", "E14", "E15",
              "E16", "E17", "E18", "E19", "E21"},
-       5, 7, 0, 0},
+       5, 7},
       // The entry is itself empty: the order stays, the command still counts.
-      {"on an empty entry", kInsert, 0, 0, 5, emptyAt({5}), 4, Names{"E4", "-", "E6"}, 0, 0, 0, 0},
-      {"clear one entry", kClear, 0, 0, 5, {}, 4, Names{"E4", "-", "E6"}, 0, 0, 0, 0},
+      {"on an empty entry", kInsert, 0, 0, 5, emptyAt({5}), 4, Names{"E4", "-", "E6"}, 0, 0},
+      {"clear one entry", kClear, 0, 0, 5, {}, 4, Names{"E4", "-", "E6"}, 0, 0},
       {"clear the block, marks stay", kClear, 4, 6, 50, {}, 3, Names{"E3", "-", "-", "-", "E7"}, 4,
-       6, 0, 0},
+       6},
   });
 }
 
@@ -130,7 +139,7 @@ TEST(BlockCommands, InsertWithTooFewEmptyEntriesGivesUp) {
   rig.MakeEmpty(150);
   rig.Mark(5, 7);
   EXPECT_THROW(DispatchCommand(rig.s, kInsert, 0), ReturnToMainLoopSignal);
-  EXPECT_EQ(rig.messages, std::vector<int>{16});
+  EXPECT_EQ(rig.messages, std::vector<Message>{Message::NotEnoughEmptyLines});
   EXPECT_EQ(rig.Name(5), "E5");
   EXPECT_EQ(rig.Name(100), "");
   EXPECT_FALSE(rig.fon().changed);
@@ -183,8 +192,8 @@ TEST(BlockCommands, PackRefusalsAndABlockWithoutEmptyEntries) {
   DispatchCommand(rig.s, kPack, 0);
   rig.Mark(4, 4);
   DispatchCommand(rig.s, kPack, 0);
-  EXPECT_EQ(rig.messages, (std::vector<int>{12, 17}));
-  EXPECT_EQ(rig.s.helpTopic, 18);
+  EXPECT_EQ(rig.messages, (std::vector<Message>{Message::NoMarks, Message::NoMarkedBlock}));
+  EXPECT_EQ(rig.s.helpTopic, Topic::PackBlock);
   EXPECT_FALSE(rig.fon().undoAvailable);
   // Nothing to gather: the backup is taken all the same, Changed stays.
   rig.Mark(4, 8);
@@ -198,8 +207,8 @@ TEST(BlockCommands, Kopy) {
   EditorRig rig;
   rig.PutCursorOn(5);
   DispatchCommand(rig.s, kKopy, 0);
-  EXPECT_EQ(rig.messages, std::vector<int>{21});
-  EXPECT_EQ(rig.s.helpTopic, 14);
+  EXPECT_EQ(rig.messages, std::vector<Message>{Message::OnlyOneFon});
+  EXPECT_EQ(rig.s.helpTopic, Topic::KopyOtherBlock);
 
   FonBuffer* other = rig.NewDirectory(kEntries, "K");
   rig.s.secondFon = other;
@@ -231,7 +240,7 @@ TEST(BlockCommands, Kopy) {
   other->markEnd = 10;
   rig.PutCursorOn(195);
   DispatchCommand(rig.s, kKopy, 0);
-  EXPECT_EQ(rig.messages, (std::vector<int>{21, 15}));
+  EXPECT_EQ(rig.messages, (std::vector<Message>{Message::OnlyOneFon, Message::TooNearEnd}));
   EXPECT_EQ(rig.Name(195), "E195");
 }
 
@@ -246,7 +255,7 @@ TEST(BlockCommands, DateWrittenByKopyOrClearIsSavedAsItIs) {
     r.bytes[rec::kLastCall + 1] = static_cast<std::uint8_t>(day >> 8);
     return r;
   };
-  for (const int command : {kKopy, kClear}) {
+  for (const Command command : {kKopy, kClear}) {
     SCOPED_TRACE(command);
     EditorRig rig;
     rig.s.currentYear = 2024;
@@ -322,14 +331,14 @@ TEST(BlockCommands, WhatTravelsWithAnEntry) {
 }
 
 // Without memory for the temporary area Move and Exchange refuse with
-// message 8 and change nothing; neither ends the program.
+// NotEnoughMemory and change nothing; neither ends the program.
 TEST(BlockCommands, NoTemporaryAreaForMoveOrExchange) {
-  for (int command : {kMove, kExchange}) {
+  for (const Command command : {kMove, kExchange}) {
     EditorRig rig(25, sizeof(FonBuffer) + 1024);
     rig.Mark(1, 10);
     rig.PutCursorOn(50);
     EXPECT_NO_THROW(DispatchCommand(rig.s, command, 0));
-    EXPECT_EQ(rig.messages, std::vector<int>{8}) << command;
+    EXPECT_EQ(rig.messages, std::vector<Message>{Message::NotEnoughMemory}) << command;
     EXPECT_EQ(rig.Names(1, 10), Range(1, 10));
     EXPECT_EQ(rig.Names(50, 59), Range(50, 59));
     EXPECT_FALSE(rig.fon().changed);

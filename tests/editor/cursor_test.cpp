@@ -9,11 +9,15 @@
 namespace drx::test {
 namespace {
 
-enum Cmd : int {
-  kPgUp = 2, kPgDn = 3, kRight = 4, kLeft = 5, kUp = 6, kDown = 7, kShiftTab = 8, kTab = 9,
-  kHome = 10, kEnd = 11, kView = 12, kEnter = 13, kFirstPage = 17, kLastPage = 18,
-  kWordRight = 37, kWordLeft = 38
-};
+// The commands by the keys that give them.
+constexpr Command kPgUp = Command::PreviousPage, kPgDn = Command::NextPage,
+                  kRight = Command::CursorRight, kLeft = Command::CursorLeft,
+                  kUp = Command::CursorUp, kDown = Command::CursorDown,
+                  kShiftTab = Command::PreviousField, kTab = Command::NextField,
+                  kHome = Command::CursorHome, kEnd = Command::CursorEnd,
+                  kView = Command::SwitchView, kEnter = Command::CursorEnter,
+                  kFirstPage = Command::FirstPage, kLastPage = Command::LastPage,
+                  kWordRight = Command::WordRight, kWordLeft = Command::WordLeft;
 
 struct Spot {
   int page, row, column;
@@ -23,7 +27,7 @@ struct StepCase {
   const char* what;
   int view;
   Spot from;
-  int command;
+  Command command;
   Spot to;
   int beeps;
 };
@@ -120,7 +124,7 @@ struct WordCase {
   const char* name;
   const char* number;
   int fromColumn;
-  int command;
+  Command command;
   Spot to;
 };
 
@@ -161,7 +165,7 @@ TEST(Cursor, WordScanIsBoundedInADirectoryWithoutWords) {
   for (int k = 1; k <= kEntries; ++k)
     for (int c = 1; c <= kCursorColumns; ++c)
       if (const int p = rig.s.columnMap[1][c].textPos) rig.fon().Entry(k).Text(p) = ' ';
-  for (int command : {kWordRight, kWordLeft}) {
+  for (const Command command : {kWordRight, kWordLeft}) {
     rig.PutCursorOn(34, 33);
     DispatchCommand(rig.s, command, 0);
     EXPECT_EQ(rig.s.currentPage, 4);

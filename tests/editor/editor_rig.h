@@ -29,7 +29,7 @@ struct EditorRig {
     s.extraRows = rows > 34 ? 10 : 0;
     SetPageGeometry(s);
     BuildBlankLine(s);
-    s.showMessage = [this](int n) { messages.push_back(n); };
+    s.showMessage = [this](Message m) { messages.push_back(m); };
     InstallEditorCommands(s);
     s.firstFon = s.currentFon = NewDirectory();
     RedrawPage(s);
@@ -88,7 +88,7 @@ struct EditorRig {
 
   FakeHost host;
   EditorState s;
-  std::vector<int> messages;
+  std::vector<Message> messages;
 };
 
 }  // namespace drx::test

@@ -91,7 +91,7 @@ TEST(FieldEditing, TypingByCharSetAndKind) {
     PutField(rig, c.pos, c.before);
     RedrawPage(rig.s);
     rig.PutCursorOn(1, c.column);
-    DispatchCommand(rig.s, 0, c.typed);
+    DispatchCommand(rig.s, Command::TypeCharacter, c.typed);
     EXPECT_EQ(Field(rig, c.pos, length), c.after);
     EXPECT_EQ(rig.s.cursorColumn, c.columnAfter);
     EXPECT_EQ(rig.host.terminal.bells, c.beep ? 1 : 0);
@@ -112,7 +112,7 @@ TEST(FieldEditing, CharacterTwoHundredFiftyFiveIsRefusedEverywhere) {
       rig.s.columnView = view;
       rig.PutCursorOn(1, c);
       const EntryLine before = rig.fon().Entry(1);
-      DispatchCommand(rig.s, 0, 255);
+      DispatchCommand(rig.s, Command::TypeCharacter, 255);
       EXPECT_EQ(rig.fon().Entry(1).bytes, before.bytes) << view << ":" << c;
     }
   EXPECT_FALSE(rig.fon().changed);
@@ -143,40 +143,40 @@ TEST(FieldEditing, DatesAreValidatedDigitByDigit) {
   rig.s.currentYear = 1990;
   rig.s.columnView = 1;
   rig.PutCursorOn(1, 55);
-  DispatchCommand(rig.s, 21, 0);  // ^Y: the blank date
+  DispatchCommand(rig.s, Command::ClearToFieldEnd, 0);  // ^Y: the blank date
   EXPECT_EQ(Field(rig, kDate, 10), "00-00-00  ");
   EXPECT_TRUE(rig.fon().changed);
 
   rig.s.cursorColumn = 49;
-  DispatchCommand(rig.s, 0, '2');  // not a month's first digit
+  DispatchCommand(rig.s, Command::TypeCharacter, '2');  // not a month's first digit
   EXPECT_EQ(Field(rig, kDate, 8), "00-00-00");
   EXPECT_EQ(rig.host.terminal.bells, 1);
 
   rig.s.cursorColumn = 50;
-  DispatchCommand(rig.s, 0, '1');  // month 1, day 0: no date yet
+  DispatchCommand(rig.s, Command::TypeCharacter, '1');  // month 1, day 0: no date yet
   EXPECT_EQ(Field(rig, kDate, 8), "01-00-00");
   EXPECT_EQ(rig.s.cursorColumn, 50);
   EXPECT_EQ(rig.host.terminal.bells, 2);
 
   rig.s.cursorColumn = 53;
-  DispatchCommand(rig.s, 0, '5');  // a month and day without year: this year
+  DispatchCommand(rig.s, Command::TypeCharacter, '5');  // a month and day without year: this year
   EXPECT_EQ(Field(rig, kDate, 10), "01-05-90  ");
   EXPECT_EQ(rig.s.cursorColumn, 55);
   EXPECT_EQ(rig.host.terminal.bells, 2);
   EXPECT_EQ(rig.ScreenText(5, 49 + 7, 8), "01-05-90");
 
-  DispatchCommand(rig.s, 0, '8');
+  DispatchCommand(rig.s, Command::TypeCharacter, '8');
   EXPECT_EQ(Field(rig, kDate, 8), "01-05-80");
   EXPECT_EQ(rig.s.cursorColumn, 56);
 
   rig.s.cursorColumn = 52;
-  DispatchCommand(rig.s, 0, '3');  // day 35 is no date
+  DispatchCommand(rig.s, Command::TypeCharacter, '3');  // day 35 is no date
   EXPECT_EQ(Field(rig, kDate, 8), "01-35-80");
   EXPECT_EQ(rig.s.cursorColumn, 52);
   EXPECT_EQ(rig.host.terminal.bells, 3);
 
   rig.s.cursorColumn = 56;
-  DispatchCommand(rig.s, 21, 0);  // ^Y anywhere in the date resets all of it
+  DispatchCommand(rig.s, Command::ClearToFieldEnd, 0);  // ^Y anywhere in the date resets all of it
   EXPECT_EQ(Field(rig, kDate, 10), "00-00-00  ");
   EXPECT_EQ(rig.s.cursorColumn, 56);
 }
@@ -236,11 +236,11 @@ TEST(FieldEditing, TheYearRule) {
     for (const Key& key : c.keys) {
       rig.s.cursorColumn = key.column;
       if (key.ch == kCtrlY)
-        DispatchCommand(rig.s, 21, 0);
+        DispatchCommand(rig.s, Command::ClearToFieldEnd, 0);
       else if (key.ch == kClearEntry)
-        DispatchCommand(rig.s, 1, 0);
+        DispatchCommand(rig.s, Command::ClearEntries, 0);
       else
-        DispatchCommand(rig.s, 0, static_cast<std::uint8_t>(key.ch));
+        DispatchCommand(rig.s, Command::TypeCharacter, static_cast<std::uint8_t>(key.ch));
     }
     EXPECT_EQ(Field(rig, kDate, 8), c.shown);
     EXPECT_EQ(rig.ScreenText(5, 49 + 7, 8), c.shown);
@@ -258,16 +258,19 @@ TEST(FieldEditing, FourLetterYearsCanBeTyped) {
   rig.s.columnView = 1;
   PutField(rig, kDate, "01/05/2900");
   rig.PutCursorOn(1, 56);
-  DispatchCommand(rig.s, 0, '0');
+  DispatchCommand(rig.s, Command::TypeCharacter, '0');
   EXPECT_EQ(Field(rig, kDate, 10), " 1/ 5/2000");
   EXPECT_EQ(rig.s.cursorColumn, 57);
   EXPECT_EQ(rig.host.terminal.bells, 0);
 }
 
+constexpr Command kDel = Command::DeleteUnderCursor, kBackspace = Command::DeleteLeft,
+                  kClearToEnd = Command::ClearToFieldEnd;  // ^Y
+
 struct DeleteCase {
   const char* what;
   int column;
-  int command;  // 19 Del, 20 Backspace, 21 ^Y
+  Command command;
   const char* name;
   const char* after;
   int row, columnAfter;
@@ -276,13 +279,14 @@ struct DeleteCase {
 
 TEST(FieldEditing, DelBackspaceAndClearToFieldEnd) {
   const DeleteCase cases[] = {
-      {"Del closes up the field", 2, 19, "ABCDE", "ACDE ", 2, 2, false, true},
-      {"Del on the field's last column blanks it", 27, 19, "ABCDEFGHIJKLMNOPQRSTUVWXYZ1",
+      {"Del closes up the field", 2, kDel, "ABCDE", "ACDE ", 2, 2, false, true},
+      {"Del on the field's last column blanks it", 27, kDel, "ABCDEFGHIJKLMNOPQRSTUVWXYZ1",
        "ABCDEFGHIJKLMNOPQRSTUVWXYZ ", 2, 27, false, true},
-      {"Backspace deletes left and moves left", 3, 20, "ABCDE", "ACDE ", 2, 2, false, true},
-      {"Backspace on column 1 only moves to the row above", 1, 20, "ABCDE", "ABCDE", 1, 72,
+      {"Backspace deletes left and moves left", 3, kBackspace, "ABCDE", "ACDE ", 2, 2, false, true},
+      {"Backspace on column 1 only moves to the row above", 1, kBackspace, "ABCDE", "ABCDE", 1, 72,
        false, false},
-      {"^Y blanks the rest of the Name", 3, 21, "ALPHA BETA", "AL        ", 2, 3, false, true},
+      {"^Y blanks the rest of the Name", 3, kClearToEnd, "ALPHA BETA", "AL        ", 2, 3, false,
+       true},
   };
   for (const DeleteCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -305,9 +309,9 @@ TEST(FieldEditing, DeleteKeysOutsideTextFields) {
   EditorRig rig;
   rig.PutCursorOn(1, 49);
   const EntryLine before = rig.fon().Entry(1);
-  DispatchCommand(rig.s, 21, 0);  // ^Y on the baud beeps
+  DispatchCommand(rig.s, Command::ClearToFieldEnd, 0);  // ^Y on the baud beeps
   EXPECT_EQ(rig.host.terminal.bells, 1);
-  DispatchCommand(rig.s, 19, 0);  // Del there does nothing, silently
+  DispatchCommand(rig.s, Command::DeleteUnderCursor, 0);  // Del there does nothing, silently
   EXPECT_EQ(rig.host.terminal.bells, 1);
   EXPECT_EQ(rig.fon().Entry(1).bytes, before.bytes);
   EXPECT_FALSE(rig.fon().changed);

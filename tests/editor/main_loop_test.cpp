@@ -35,7 +35,7 @@ TEST(MainLoop, KeysWithoutMeaningBeepOrAreIgnored) {
   };
   for (const Case& c : cases) {
     EditorRig rig;
-    rig.s.commandTable[27] = nullptr;
+    rig.s.commandTable[Command::LoadNewDirectory] = nullptr;
     EXPECT_FALSE(RunKeys(rig, c.keys));
     EXPECT_EQ(rig.host.terminal.bells, c.beeps) << c.keys;
     EXPECT_FALSE(rig.fon().changed) << c.keys;
@@ -78,22 +78,36 @@ TEST(MainLoop, CommandLettersInEitherCaseAndAltLettersInEditMode) {
 }
 
 TEST(MainLoop, EachCommandLetterAndItsAltLetterReachTheirCommand) {
+  using C = Command;
   const struct {
     const char* keys;
-    int command;
+    Command command;
   } cases[] = {
-      {"A", 34}, {"C", 1},  {"D", 26}, {"E", 23}, {"F", 24}, {"I", 25}, {"K", 33}, {"L", 27},
-      {"M", 28}, {"P", 29}, {"Q", 36}, {"S", 30}, {"W", 31}, {"X", 32}, {"{^U}", 22},
-      {"R{Alt-A}", 34}, {"R{Alt-C}", 1},  {"R{Alt-D}", 26}, {"R{Alt-E}", 23}, {"R{Alt-F}", 24},
-      {"R{Alt-I}", 25}, {"R{Alt-K}", 33}, {"R{Alt-L}", 27}, {"R{Alt-M}", 28}, {"R{Alt-P}", 29},
-      {"R{Alt-Q}", 36}, {"R{Alt-S}", 30}, {"R{Alt-W}", 31}, {"R{Alt-X}", 32}, {"R{Alt-U}", 22},
+      {"A", C::FindAgain}, {"R{Alt-A}", C::FindAgain},
+      {"C", C::ClearEntries}, {"R{Alt-C}", C::ClearEntries},
+      {"D", C::DuplicateFields}, {"R{Alt-D}", C::DuplicateFields},
+      {"E", C::ExchangeBlock}, {"R{Alt-E}", C::ExchangeBlock},
+      {"F", C::FindText}, {"R{Alt-F}", C::FindText},
+      {"I", C::InsertLines}, {"R{Alt-I}", C::InsertLines},
+      {"K", C::KopyOtherBlock}, {"R{Alt-K}", C::KopyOtherBlock},
+      {"L", C::LoadNewDirectory}, {"R{Alt-L}", C::LoadNewDirectory},
+      {"M", C::MoveBlock}, {"R{Alt-M}", C::MoveBlock},
+      {"P", C::PackBlock}, {"R{Alt-P}", C::PackBlock},
+      {"Q", C::QuitDirectory}, {"R{Alt-Q}", C::QuitDirectory},
+      {"S", C::SortMarkedBlock}, {"R{Alt-S}", C::SortMarkedBlock},
+      {"W", C::SwitchDirectory}, {"R{Alt-W}", C::SwitchDirectory},
+      {"X", C::ExitProgram}, {"R{Alt-X}", C::ExitProgram},
+      {"{^U}", C::Undo}, {"R{Alt-U}", C::Undo},
   };
   for (const auto& c : cases) {
     EditorRig rig;
-    std::vector<int> ran;
-    for (int n = 1; n <= 38; ++n) rig.s.commandTable[n] = [&ran, n] { ran.push_back(n); };
-    EXPECT_EQ(RunKeys(rig, c.keys), c.command == 32) << c.keys;
-    EXPECT_EQ(ran, std::vector<int>{c.command}) << c.keys;
+    std::vector<Command> ran;
+    for (std::size_t n = 1; n < kCommands; ++n) {
+      const auto command = static_cast<Command>(n);
+      rig.s.commandTable[command] = [&ran, command] { ran.push_back(command); };
+    }
+    EXPECT_EQ(RunKeys(rig, c.keys), c.command == C::ExitProgram) << c.keys;
+    EXPECT_EQ(ran, std::vector<Command>{c.command}) << c.keys;
   }
 }
 
@@ -133,10 +147,10 @@ TEST(MainLoop, CursorAndMarkKeysWorkInBothModes) {
 
 TEST(MainLoop, HelpKeysOpenTheTopicAndAreNotRepeated) {
   EditorRig rig;
-  std::vector<int> topics;
+  std::vector<Topic> topics;
   rig.s.showHelp = [&] { topics.push_back(rig.s.helpTopic); };
   RunKeys(rig, "{F1}{Down}R{Alt-H}{Down}");
-  EXPECT_EQ(topics, (std::vector<int>{1, 1}));
+  EXPECT_EQ(topics, (std::vector<Topic>{Topic::MainScreen, Topic::MainScreen}));
   EXPECT_EQ(rig.s.cursorRow, 3);
   EXPECT_EQ(rig.host.terminal.bells, 0);
 }
@@ -171,17 +185,17 @@ TEST(MainLoop, ExitLeavesTheLoopAndACancelledExitResumesIt) {
   for (const char* keys : {"{Down}X{Down}", "R{Down}{Alt-X}{Down}"}) {
     EditorRig rig;
     int asked = 0;
-    int topicAtF1 = 0;
-    rig.s.commandTable[32] = [&] {  // an exit that the user cancels
+    Topic topicAtF1 = Topic::MainScreenAlias;
+    rig.s.commandTable[Command::ExitProgram] = [&] {  // an exit that the user cancels
       ++asked;
-      rig.s.helpTopic = 22;
+      rig.s.helpTopic = Topic::ExitProgram;
       ReturnToMainLoop();
     };
     const bool editMode = keys[0] == 'R';
     rig.s.showHelp = [&] { topicAtF1 = rig.s.helpTopic; };
     EXPECT_FALSE(RunKeys(rig, std::string(keys) + "{F1}"));
     EXPECT_EQ(asked, 1) << keys;
-    EXPECT_EQ(topicAtF1, 1) << keys;  // the loop's own topic again
+    EXPECT_EQ(topicAtF1, Topic::MainScreen) << keys;  // the loop's own topic again
     EXPECT_EQ(rig.s.cursorRow, 3) << keys;
     EXPECT_EQ(rig.s.commandMode, !editMode) << keys;
   }

@@ -13,7 +13,8 @@
 namespace drx::test {
 namespace {
 
-constexpr int kStartMark = 14, kEndMark = 15, kClearMarks = 16, kMarkAll = 35;
+constexpr Command kStartMark = Command::StartMark, kEndMark = Command::EndMark,
+                  kClearMarks = Command::ClearMarks, kMarkAll = Command::MarkAll;
 
 // Colour and mark column of every entry agree with the block first..last
 // (none when first is 0).

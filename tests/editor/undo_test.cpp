@@ -14,7 +14,9 @@
 namespace drx::test {
 namespace {
 
-constexpr int kClear = 1, kUndo = 22, kExchange = 23, kMove = 28, kKopy = 33, kType = 0;
+constexpr Command kClear = Command::ClearEntries, kUndo = Command::Undo,
+                  kExchange = Command::ExchangeBlock, kMove = Command::MoveBlock,
+                  kKopy = Command::KopyOtherBlock, kType = Command::TypeCharacter;
 
 TEST(Undo, BacksUpTheWholePagesOfTheRange) {
   struct Case {
@@ -106,8 +108,8 @@ TEST(Undo, CountAndKeyOnScreenAndNothingToUndo) {
   EXPECT_EQ(rig.Name(3), "E3");
   EXPECT_TRUE(rig.messages.empty());
   DispatchCommand(rig.s, kUndo, 0);
-  EXPECT_EQ(rig.messages, std::vector<int>{11});
-  EXPECT_EQ(rig.s.helpTopic, 20);
+  EXPECT_EQ(rig.messages, std::vector<Message>{Message::NoUndoBackup});
+  EXPECT_EQ(rig.s.helpTopic, Topic::Undo);
   EXPECT_EQ(rig.Name(3), "E3");
 }
 
@@ -193,8 +195,8 @@ TEST(Undo, KeepsTheCursorOnACursorColumnOfTheViewShown) {
     EditorRig rig;
     rig.PutCursorOn(12, c.column);
     DispatchCommand(rig.s, kClear, 0);
-    DispatchCommand(rig.s, 12, 0);  // to the other view
-    DispatchCommand(rig.s, 10, 0);  // and Home, so the undo has to move it
+    DispatchCommand(rig.s, Command::SwitchView, 0);  // to the other view
+    DispatchCommand(rig.s, Command::CursorHome, 0);  // and Home, so the undo has to move it
     DispatchCommand(rig.s, kUndo, 0);
     EXPECT_EQ(rig.s.cursorColumn, c.expected) << c.column;
     EXPECT_NE(rig.s.columnMap[1][rig.s.cursorColumn].right, 0);
@@ -225,7 +227,7 @@ TEST(Undo, SmallHeapDropsTheOldestBackupsFirst) {
     const int start = pick(1, 200), length = pick(1, 60);
     rig.Mark(start, std::min(200, start + length - 1));
     rig.PutCursorOn(pick(1, 200), 1);
-    const int command = step % 3 == 0 ? kClear : step % 3 == 1 ? kMove : kExchange;
+    const Command command = step % 3 == 0 ? kClear : step % 3 == 1 ? kMove : kExchange;
     DispatchCommand(rig.s, command, 0);
     if (rig.messages.size() != messagesBefore) continue;  // refused: no backup, no change
     ++commands;
@@ -326,12 +328,12 @@ TEST(Undo, ShortageThatTheBackupsCannotMeetKeepsThem) {
   rig.Mark(1, 100);
   rig.PutCursorOn(101);
   DispatchCommand(rig.s, kExchange, 0);
-  EXPECT_EQ(rig.messages, std::vector<int>{8});
+  EXPECT_EQ(rig.messages, std::vector<Message>{Message::NotEnoughMemory});
   EXPECT_EQ(rig.Name(101), "E101");
   EXPECT_EQ(first->undoCount, 1);
   EXPECT_EQ(other->undoCount, otherBackups);
   DispatchCommand(rig.s, kUndo, 0);
-  EXPECT_EQ(rig.messages, std::vector<int>{8});
+  EXPECT_EQ(rig.messages, std::vector<Message>{Message::NotEnoughMemory});
   EXPECT_EQ(rig.Names(1, 8),
             (std::vector<std::string>{"E1", "E2", "E3", "E4", "E5", "E6", "E7", "E8"}));
   EXPECT_EQ(first->undoCount, 0);

@@ -105,20 +105,36 @@ TEST(ShippedHelpFile, EveryTopicWithinTheLimitsAndReachableFromTopicOne) {
 // The topic every command and step opens at, and a word its title must
 // hold, so that F1 there explains what the user is doing.
 TEST(ShippedHelpFile, TopicOfEveryCommandAndStepNamesIt) {
-  const std::pair<int, const char*> kTopics[] = {
-      {0, "main screen"}, {1, "main screen"}, {7, "Quit .FON"},  {8, "find Again"},
-      {9, "Clear"},       {10, "Duplicate"},  {11, "Exchange"},  {12, "Find"},
-      {13, "Insert"},     {14, "Kopy"},       {15, "Load new"},  {16, "Move"},
-      {18, "Pack"},       {20, "Undo"},       {21, "sWitch"},    {22, "eXit"},
-      {23, "Saving"},     {24, "Page or Block"}, {25, "undo backup"}, {26, "Loading"},
-      {27, "Starting DRX"}, {28, "help viewer"},
+  const std::pair<Topic, const char*> kTopics[] = {
+      {Topic::MainScreenAlias, "main screen"},
+      {Topic::MainScreen, "main screen"},
+      {Topic::QuitDirectory, "Quit .FON"},
+      {Topic::FindAgain, "find Again"},
+      {Topic::ClearEntries, "Clear"},
+      {Topic::DuplicateFields, "Duplicate"},
+      {Topic::ExchangeBlock, "Exchange"},
+      {Topic::FindText, "Find"},
+      {Topic::InsertLines, "Insert"},
+      {Topic::KopyOtherBlock, "Kopy"},
+      {Topic::LoadNewDirectory, "Load new"},
+      {Topic::MoveBlock, "Move"},
+      {Topic::PackBlock, "Pack"},
+      {Topic::Undo, "Undo"},
+      {Topic::SwitchDirectory, "sWitch"},
+      {Topic::ExitProgram, "eXit"},
+      {Topic::Saving, "Saving"},
+      {Topic::PageOrBlock, "Page or Block"},
+      {Topic::UndoBackup, "undo backup"},
+      {Topic::Loading, "Loading"},
+      {Topic::StartingUp, "Starting DRX"},
+      {Topic::UsingHelp, "help viewer"},
   };
   HelpRig r;
   r.Install(ShippedFile());
   ASSERT_TRUE(r.s.helpAvailable);
   for (const auto& [topic, word] : kTopics) {
     HelpTopicText t;
-    ASSERT_TRUE(ReadHelpTopic(r.s, topic, t)) << topic;
+    ASSERT_TRUE(ReadHelpTopic(r.s, NumberOf(topic), t)) << topic;
     EXPECT_NE(t.title.find(word), std::string::npos) << topic << ": " << t.title;
     EXPECT_FALSE(t.lines.empty()) << topic;
   }
@@ -126,8 +142,8 @@ TEST(ShippedHelpFile, TopicOfEveryCommandAndStepNamesIt) {
 
 // The words a help topic quotes of a message: its first sentence, or its
 // first line when the sentence runs on past it.
-std::string Opening(int message) {
-  const std::string line = MessageText(message, 0).at(0);
+std::string Opening(Message message) {
+  const std::string line = MessageText(NumberOf(message), 0).at(0);
   for (std::size_t i = 0; i + 1 < line.size(); ++i) {
     const bool stop = line[i] == '.' || line[i] == '!';
     const std::size_t after = line[i + 1] == '"' ? i + 2 : i + 1;
@@ -149,19 +165,37 @@ std::string Flowing(const RawTopic& t) {
 // Every topic that tells of a refusal or a failure quotes its message as
 // the message box shows it, so that the user can find it there.
 TEST(ShippedHelpFile, TopicsQuoteTheirMessagesAsShown) {
-  const std::pair<int, std::vector<int>> kQuotes[] = {
-      {7, {21}},           {8, {27, 19, 20}},      {10, {12, 18}},
-      {11, {12, 13, 14, 15}}, {12, {19, 20}},      {13, {16}},
-      {14, {21, 15}},      {15, {26}},             {16, {12, 13, 15, 8}},
-      {17, {12, 17, 18, 8}}, {18, {12, 17}},       {20, {11}},
-      {21, {21}},          {23, {2, 3, 4, 32, 34, 30, 8, 31}},
-      {26, {22, 1, 35, 23, 24, 8, 25}},           {27, {0, 37, 36, 28, 25}},
-      {28, {28, 29}},      {29, {21}},
+  using M = Message;
+  const std::pair<Topic, std::vector<Message>> kQuotes[] = {
+      {Topic::QuitDirectory, {M::OnlyOneFon}},
+      {Topic::FindAgain, {M::NoSearchText, M::FindFromLastLine, M::NoMatch}},
+      {Topic::DuplicateFields, {M::NoMarks, M::NothingToDo}},
+      {Topic::ExchangeBlock, {M::NoMarks, M::CursorInBlock, M::BlockOverlaps, M::TooNearEnd}},
+      {Topic::FindText, {M::FindFromLastLine, M::NoMatch}},
+      {Topic::InsertLines, {M::NotEnoughEmptyLines}},
+      {Topic::KopyOtherBlock, {M::OnlyOneFon, M::TooNearEnd}},
+      {Topic::LoadNewDirectory, {M::BothKept}},
+      {Topic::MoveBlock, {M::NoMarks, M::CursorInBlock, M::TooNearEnd, M::NotEnoughMemory}},
+      {Topic::SortMarkedBlock, {M::NoMarks, M::NoMarkedBlock, M::NothingToDo, M::NotEnoughMemory}},
+      {Topic::PackBlock, {M::NoMarks, M::NoMarkedBlock}},
+      {Topic::Undo, {M::NoUndoBackup}},
+      {Topic::SwitchDirectory, {M::OnlyOneFon}},
+      {Topic::Saving,
+       {M::DiskFull, M::BackupReadOnly, M::TempCreateFailed, M::TempSaveFailed,
+        M::BackupEraseFailed, M::BackupRenameFailed, M::NotEnoughMemory, M::FonRenameFailed}},
+      {Topic::Loading,
+       {M::FonNotFound, M::FonWrongSize, M::AlreadyLoaded, M::FonOpenFailed, M::FonReadFailed,
+        M::NotEnoughMemory, M::FirstFonNotLoaded}},
+      {Topic::StartingUp,
+       {M::ConfigWrongSize, M::ConfigTooOld, M::ScreenTooShort, M::NoHelpFile,
+        M::FirstFonNotLoaded}},
+      {Topic::UsingHelp, {M::NoHelpFile, M::HelpFileGone}},
+      {Topic::TwoDirectories, {M::OnlyOneFon}},
   };
   const std::map<int, RawTopic> topics = ParseShipped(ShippedFile());
   for (const auto& [topic, messages] : kQuotes) {
-    const std::string text = Flowing(topics.at(topic));
-    for (int message : messages)
+    const std::string text = Flowing(topics.at(NumberOf(topic)));
+    for (Message message : messages)
       EXPECT_NE(text.find("\"" + Opening(message)), std::string::npos)
           << "topic " << topic << " does not quote message " << message << ": "
           << Opening(message);
@@ -178,11 +212,14 @@ TEST(ShippedHelpFile, TopicsNameTheKeysThatWorkThere) {
       "^T",    "Ctrl-End", "^Q Y", "Ctrl-Home", "^Y", "^X",          "Ins",       "^R",
       "^Q L",  "^P",       "Enter", "Esc", "F1"};
   const std::vector<std::string> kAcceptKeys = {"F10", "^A or Ctrl-Left"};
-  const std::pair<int, std::vector<std::string>> kKeys[] = {
-      {12, kLineEditorKeys}, {15, kLineEditorKeys}, {10, kAcceptKeys}, {17, kAcceptKeys}};
+  const std::pair<Topic, std::vector<std::string>> kKeys[] = {
+      {Topic::FindText, kLineEditorKeys},
+      {Topic::LoadNewDirectory, kLineEditorKeys},
+      {Topic::DuplicateFields, kAcceptKeys},
+      {Topic::SortMarkedBlock, kAcceptKeys}};
   const std::map<int, RawTopic> topics = ParseShipped(ShippedFile());
   for (const auto& [topic, keys] : kKeys) {
-    const std::string text = Flowing(topics.at(topic));
+    const std::string text = Flowing(topics.at(NumberOf(topic)));
     for (const std::string& key : keys)
       EXPECT_NE(text.find(key), std::string::npos) << "topic " << topic << " lacks " << key;
   }
@@ -191,8 +228,8 @@ TEST(ShippedHelpFile, TopicsNameTheKeysThatWorkThere) {
 // F1 in the sort dialog shows the main loop's topic: it leads to Sort.
 TEST(ShippedHelpFile, SortIsOneLinkFromTheTopicOfTheSortDialog) {
   const std::map<int, RawTopic> topics = ParseShipped(ShippedFile());
-  const std::vector<int>& links = topics.at(1).links;
-  EXPECT_NE(std::find(links.begin(), links.end(), 17), links.end());
+  const std::vector<int>& links = topics.at(NumberOf(Topic::MainScreen)).links;
+  EXPECT_NE(std::find(links.begin(), links.end(), NumberOf(Topic::SortMarkedBlock)), links.end());
 }
 
 TEST(OpenHelpFile, TopicTableFromTheMarkers) {
@@ -300,10 +337,12 @@ TEST(OpenHelpFile, AFileLargerThanAnyHelpFileIsNotRead) {
       EXPECT_EQ(r.disk.CountCalls(FileOp::Read), 0);
     }
     // F1: the topic, or the message box saying why there is none.
-    int shown = -1;
-    r.Then([&] { shown = r.HelpShown() ? 0 : r.MessageUp(); }, "{Esc}");
-    r.Help(1);
-    EXPECT_EQ(shown, c.taken ? 0 : 29);
+    bool helpShown = false;
+    std::optional<Message> box;
+    r.Then([&] { helpShown = r.HelpShown(); box = r.MessageUp(); }, "{Esc}");
+    r.Help(Topic::MainScreen);
+    EXPECT_EQ(helpShown, c.taken);
+    EXPECT_EQ(box, c.taken ? std::nullopt : std::optional(Message::HelpFileGone));
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,7 +71,7 @@ struct HelpRig {
   void Then(std::string keys) { Then(nullptr, std::move(keys)); }
 
   // Opens help at the topic and plays the steps.
-  void Help(int topic) {
+  void Help(Topic topic) {
     s.helpTopic = topic;
     ShowHelp(s);
   }
@@ -86,11 +87,10 @@ struct HelpRig {
   int Bells() const { return host.terminal.bells; }
   bool HelpShown() const { return s.helpWindow && WindowShown(*s.helpWindow); }
   int FrameBottom() const { return s.helpWindow->frame.y2; }
-  // The number of the message box on screen, -1 for none.
-  int MessageUp() const {
-    if (!s.messageBusy) return -1;
-    const int number = MessageNumber(s);
-    return number >= 0 ? number : -2;
+  // The message box on screen, if any.
+  std::optional<Message> MessageUp() const {
+    if (!s.messageBusy) return std::nullopt;
+    return MessageInBox(s);
   }
 
   FakeHost host;

@@ -21,14 +21,24 @@ std::string Centred(const std::string& text) {
   return std::string(left, ' ') + text + std::string(80 - left - text.size(), ' ');
 }
 
+// The fixture's topics. The main screen, Find and the help on help are
+// where the viewer's own keys and the commands lead; the other three are
+// topics of the shipped file given the shapes the tests need.
+constexpr Topic kMain = Topic::MainScreen, kFind = Topic::FindText, kHelpOnHelp = Topic::UsingHelp;
+constexpr Topic kShort = Topic::MovingAbout, kLong = Topic::EditingEntries, kSpread = Topic::Files;
+
 std::vector<TopicSpec> Fixture() {
+  const auto n = [](Topic t) { return NumberOf(t); };
   return {
-      {1, "Main topic", {{2, "Short"}, {3, "Long"}, {5, "Spread"}}, {"main text"}},
-      {2, "Short topic", {{1, "Main"}, {3, "Long"}, {12, "Find"}}, {"a", "b", "c"}},
-      {3, "Long topic", {{1, "Main"}}, Numbered(40)},
-      {5, "Spread labels", {{1, "Alpha"}, {2, "Bravo12"}, {3, "Char"}}, {"x"}},
-      {12, "Find topic", {{1, "Main"}}, {"find"}},
-      {28, "Help on help", {{1, "Main"}}, {"keys"}},
+      {n(kMain), "Main topic", {{n(kShort), "Short"}, {n(kLong), "Long"}, {n(kSpread), "Spread"}},
+       {"main text"}},
+      {n(kShort), "Short topic", {{n(kMain), "Main"}, {n(kLong), "Long"}, {n(kFind), "Find"}},
+       {"a", "b", "c"}},
+      {n(kLong), "Long topic", {{n(kMain), "Main"}}, Numbered(40)},
+      {n(kSpread), "Spread labels",
+       {{n(kMain), "Alpha"}, {n(kShort), "Bravo12"}, {n(kLong), "Char"}}, {"x"}},
+      {n(kFind), "Find topic", {{n(kMain), "Main"}}, {"find"}},
+      {n(kHelpOnHelp), "Help on help", {{n(kMain), "Main"}}, {"keys"}},
   };
 }
 
@@ -59,7 +69,7 @@ TEST(HelpViewer, FortyLineTopicPagesOnTwentyFiveRows) {
   r.Then([&] { shows(1, kFirstPage); bells = r.Bells(); }, "{Up}{PgUp}");
   r.Then([&] { EXPECT_EQ(r.Bells(), bells + 2); }, "{Down}");
   r.Then([&] { shows(2, kMiddle); }, "{Esc}");
-  r.Help(3);
+  r.Help(kLong);
   EXPECT_FALSE(r.HelpShown());
 }
 
@@ -86,7 +96,7 @@ TEST(HelpViewer, ThreeLineTopicGetsASevenRowWindowAndNothingScrolls) {
         EXPECT_EQ(r.Shown(5), "c");
       },
       "{Esc}");
-  r.Help(2);
+  r.Help(kShort);
 }
 
 TEST(HelpViewer, LabelsLaidOutAndTheFirstSelected) {
@@ -106,7 +116,7 @@ TEST(HelpViewer, LabelsLaidOutAndTheFirstSelected) {
         EXPECT_EQ(r.s.screen.At(37, 6).attr, text);
       },
       "{Esc}");
-  r.Help(5);
+  r.Help(kSpread);
 }
 
 TEST(HelpViewer, LinkSelectionKeysAndEnter) {
@@ -126,7 +136,7 @@ TEST(HelpViewer, LinkSelectionKeysAndEnter) {
     r.Install(Fixture());
     r.Then(std::string(c.keys) + "{Enter}");
     r.Then([&] { EXPECT_EQ(r.Shown(1), c.title) << c.keys; }, "{Esc}");
-    r.Help(5);
+    r.Help(kSpread);
     EXPECT_EQ(r.Bells(), 0) << c.keys;
   }
 }
@@ -141,7 +151,7 @@ TEST(HelpViewer, OtherCharactersBeepOtherExtendedKeysDoNothing) {
         EXPECT_EQ(r.Shown(1), "Spread labels");
       },
       "{Esc}");
-  r.Help(5);
+  r.Help(kSpread);
 }
 
 TEST(HelpViewer, AltF1AndShiftF1GoAndComeBack) {
@@ -155,12 +165,12 @@ TEST(HelpViewer, AltF1AndShiftF1GoAndComeBack) {
   // Enter makes the topic left the one Shift-F1 returns to.
   r.Then([&] { EXPECT_EQ(r.Shown(1), "Main topic"); }, "{S-F1}");
   r.Then([&] { EXPECT_EQ(r.Shown(1), "Find topic"); }, "{Esc}");
-  r.Help(12);
+  r.Help(kFind);
   // The topics persist: the next opening starts where HelpTopic says, and
   // Shift-F1 goes to the topic left last.
   r.Then([&] { EXPECT_EQ(r.Shown(1), "Short topic"); }, "{S-F1}");
   r.Then([&] { EXPECT_EQ(r.Shown(1), "Main topic"); }, "{Esc}");
-  r.Help(2);
+  r.Help(kShort);
 }
 
 TEST(HelpViewer, FirstShiftF1ShowsTheHelpOnHelp) {
@@ -168,7 +178,7 @@ TEST(HelpViewer, FirstShiftF1ShowsTheHelpOnHelp) {
   r.Install(Fixture());
   r.Then("{S-F1}");
   r.Then([&] { EXPECT_EQ(r.Shown(1), "Help on help"); }, "{Esc}");
-  r.Help(1);
+  r.Help(kMain);
 }
 
 TEST(HelpViewer, HelpKeysInsideTheViewerDoNothing) {
@@ -182,7 +192,7 @@ TEST(HelpViewer, HelpKeysInsideTheViewerDoNothing) {
         EXPECT_EQ(r.Bells(), 0);
       },
       "{Esc}");
-  r.Help(1);
+  r.Help(kMain);
   EXPECT_FALSE(r.s.helpBusy);
 }
 
@@ -209,7 +219,7 @@ TEST(HelpViewer, WindowFollowsEachTopicsSize) {
                 << col << "," << row;
       },
       "{Esc}");
-  r.Help(2);
+  r.Help(kShort);
 }
 
 // On a screen too short for a page of help the window still never reaches
@@ -225,7 +235,7 @@ TEST(HelpViewer, TinyScreenKeepsTheLastRowFree) {
     r.Then(fits, "{Tab}{Enter}");  // a long topic
     r.Then(fits, "{Enter}");       // back to the short one
     r.Then(fits, "{Esc}");
-    r.Help(2);
+    r.Help(kShort);
     EXPECT_EQ(Cells(r), before) << rows;
   }
 }
@@ -245,7 +255,7 @@ TEST(HelpViewer, EscLeavesTheScreenAsItWas) {
   const std::vector<Cell> before = Cells(r);
   r.Then("{Tab}{Enter}");
   r.Then("{PgDn}{Esc}");
-  r.Help(1);
+  r.Help(kMain);
   EXPECT_EQ(Cells(r), before);
   EXPECT_EQ(scr.window, (Rect{23, 14, 58, 18}));
   EXPECT_EQ(scr.textAttr, 0x1F);
@@ -258,17 +268,17 @@ TEST(HelpViewer, EscLeavesTheScreenAsItWas) {
 TEST(HelpViewer, OverAMessageBoxAndBackToIt) {
   HelpRig r;
   r.Install(Fixture());
-  r.s.helpTopic = 2;
+  r.s.helpTopic = kShort;
   std::vector<Cell> box;
   r.Then([&] { box = Cells(r); }, "{F1}");
   r.Then([&] { EXPECT_EQ(r.Shown(1), "Short topic"); }, "{Esc}");
   r.Then(
       [&] {
-        EXPECT_EQ(r.MessageUp(), 12);
+        EXPECT_EQ(r.MessageUp(), Message::NoMarks);
         EXPECT_EQ(Cells(r), box);
       },
       "{Esc}");
-  ShowMessage(r.s, 12);
+  ShowMessage(r.s, Message::NoMarks);
   EXPECT_FALSE(r.HelpShown());
 }
 
@@ -276,40 +286,40 @@ TEST(HelpViewer, WithoutTheHelpFile) {
   HelpRig r;
   OpenHelpFile(r.s);
   ASSERT_FALSE(r.s.helpAvailable);
-  // Asked for on the screen: message 28.
-  r.Then([&] { EXPECT_EQ(r.MessageUp(), 28); }, "{Esc}");
-  r.Help(1);
+  // Asked for on the screen: NoHelpFile.
+  r.Then([&] { EXPECT_EQ(r.MessageUp(), Message::NoHelpFile); }, "{Esc}");
+  r.Help(kMain);
   EXPECT_FALSE(r.HelpShown());
   // Asked for inside a message box: the nested message only beeps.
   const int bells = r.Bells();
   r.Then("{F1}");
   r.Then(
       [&] {
-        EXPECT_EQ(r.MessageUp(), 12);
+        EXPECT_EQ(r.MessageUp(), Message::NoMarks);
         EXPECT_EQ(r.Bells(), bells + 1);
       },
       "{Esc}");
-  ShowMessage(r.s, 12);
+  ShowMessage(r.s, Message::NoMarks);
   EXPECT_FALSE(r.s.messageBusy);
 }
 
 TEST(HelpViewer, FileGoneWhileRunning) {
-  // Positioning fails for the first topic: message 29 and no window.
+  // Positioning fails for the first topic: HelpFileGone and no window.
   {
     HelpRig r;
     r.Install(Fixture());
     r.disk.FailCall(FileOp::Seek, EIO);
     bool windowSeen = true;
     r.Then([&] {
-      EXPECT_EQ(r.MessageUp(), 29);
+      EXPECT_EQ(r.MessageUp(), Message::HelpFileGone);
       windowSeen = r.HelpShown();
     }, "{Esc}");
-    r.Help(1);
+    r.Help(kMain);
     EXPECT_FALSE(windowSeen);
     EXPECT_FALSE(r.HelpShown());
     EXPECT_FALSE(r.s.helpBusy);
   }
-  // Reading fails for a linked topic: message 29 over the help, which then
+  // Reading fails for a linked topic: HelpFileGone over the help, which then
   // closes and leaves the screen as it was.
   {
     HelpRig r;
@@ -317,10 +327,10 @@ TEST(HelpViewer, FileGoneWhileRunning) {
     const std::vector<Cell> before = Cells(r);
     r.Then([&] { r.disk.FailCall(FileOp::Read, EIO); }, "{Enter}");
     r.Then([&] {
-      EXPECT_EQ(r.MessageUp(), 29);
+      EXPECT_EQ(r.MessageUp(), Message::HelpFileGone);
       EXPECT_TRUE(r.HelpShown());
     }, "{Esc}");
-    r.Help(1);
+    r.Help(kMain);
     EXPECT_FALSE(r.HelpShown());
     EXPECT_FALSE(r.s.helpBusy);
     EXPECT_EQ(Cells(r), before);
@@ -356,21 +366,21 @@ TEST(HelpViewer, BrokenTopicStaysInsideTheWindow) {
       },
       "{Enter}");
   r.Then([&] { EXPECT_EQ(r.Shown(1), "Topic 31 is missing from DRX.HLP"); }, "{Esc}");
-  r.Help(1);
+  r.Help(kMain);
   EXPECT_EQ(Cells(r), before);
 }
 
 TEST(HelpViewer, ReachedFromEveryKeyReader) {
   HelpRig r;
   r.Install(Fixture());
-  r.s.helpTopic = 2;
+  r.s.helpTopic = kShort;
   // The key reader: F1 and Alt-H open help, and the key after it comes back.
   r.host.terminal.Type("{F1}");
   r.Then([&] { EXPECT_EQ(r.Shown(1), "Short topic"); }, "{Esc}{Alt-h}");
   r.Then([&] { EXPECT_EQ(r.Shown(1), "Short topic"); }, "{Esc}q");
   EXPECT_EQ(KeyChar(ReadKeyWithHelp(r.s)), 'q');
   // The line editor: F1 opens help and the editing goes on.
-  r.s.helpTopic = 12;
+  r.s.helpTopic = kFind;
   r.host.terminal.Type("ab{F1}");
   r.Then([&] { EXPECT_EQ(r.Shown(1), "Find topic"); }, "{Esc}c{Enter}");
   const LineEditResult result = EditLine(r.s, 10, 16, "", 27, 0x1F, 0x17, 0x17, "");

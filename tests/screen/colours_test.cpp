@@ -9,7 +9,7 @@ namespace {
 TEST(ScreenSetup, GeometryFromTheTerminalRows) {
   struct Case {
     int rows, extra;
-    bool smallFont, message36;
+    bool smallFont, tooShort;
   };
   const Case cases[] = {
       {24, 0, false, true}, {25, 0, false, false}, {34, 0, false, false},
@@ -21,7 +21,7 @@ TEST(ScreenSetup, GeometryFromTheTerminalRows) {
     EXPECT_EQ(r.s.screen.Rows(), c.rows);
     EXPECT_EQ(r.s.extraRows, c.extra) << c.rows;
     EXPECT_EQ(r.s.smallFont, c.smallFont) << c.rows;
-    EXPECT_EQ(r.s.message36Due, c.message36) << c.rows;
+    EXPECT_EQ(r.s.screenTooShortDue, c.tooShort) << c.rows;
     EXPECT_EQ(r.s.startupAttr, 0x07);
   }
 }
@@ -100,7 +100,7 @@ TEST(OpenWindows, SignOnShownForOneSecondOverTheBackdrop) {
   EXPECT_EQ(seen, 1);
 }
 
-TEST(OpenWindows, AWindowThatCannotBeMadeEndsTheProgramWithMessage7) {
+TEST(OpenWindows, AWindowThatCannotBeMadeEndsTheProgramWithNoMemoryToOperate) {
   // Room for the message box and nothing more.
   Rig r(25, 2400, false);
   ASSERT_NE(r.s.messageWindow, nullptr);

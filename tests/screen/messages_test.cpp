@@ -5,7 +5,8 @@ namespace drx::test {
 namespace {
 
 struct MessageCase {
-  int number, lines;
+  Message message;
+  int lines;
   const char* first;
   const char* last;
 };
@@ -13,110 +14,127 @@ struct MessageCase {
 const char kBug[] = "to Ashgrove Systems, with the error number.)";
 
 const MessageCase kMessages[] = {
-    {0, 3, "KOLTER.CNF is not the expected size. DRX will use", "KOLTER.CNF."},
-    {1, 2, "The .FON file is not the expected size. DRX will", "not read it."},
-    {2, 11, "There is not enough available space on the disk to", "try the save again."},
-    {3, 3, "The .BAQ file is marked \"read only.\" DRX cannot", "save the .FON file."},
-    {4, 7, "An error occurred while trying to create the", kBug},
-    {5, 7, "An error occurred while trying to write the", kBug},
-    {6, 7, "An error occurred while trying to close the", kBug},
-    {7, 2, "There is not enough RAM available for DRX to", "operate."},
-    {8, 2, "There is not enough RAM presently available to", "perform this operation."},
-    {11, 5, "There is no backup presently available, so you", "command list."},
-    {12, 6, "No entries are presently marked, so you cannot use", "first and last marked lines."},
-    {13, 3, "The cursor cannot be within the marked block for",
+    {Message::ConfigWrongSize, 3, "KOLTER.CNF is not the expected size. DRX will use",
+     "KOLTER.CNF."},
+    {Message::FonWrongSize, 2, "The .FON file is not the expected size. DRX will", "not read it."},
+    {Message::DiskFull, 11, "There is not enough available space on the disk to",
+     "try the save again."},
+    {Message::BackupReadOnly, 3, "The .BAQ file is marked \"read only.\" DRX cannot",
+     "save the .FON file."},
+    {Message::TempCreateFailed, 7, "An error occurred while trying to create the", kBug},
+    {Message::TempWriteFailed, 7, "An error occurred while trying to write the", kBug},
+    {Message::TempCloseFailed, 7, "An error occurred while trying to close the", kBug},
+    {Message::NoMemoryToOperate, 2, "There is not enough RAM available for DRX to", "operate."},
+    {Message::NotEnoughMemory, 2, "There is not enough RAM presently available to",
+     "perform this operation."},
+    {Message::NoUndoBackup, 5, "There is no backup presently available, so you", "command list."},
+    {Message::NoMarks, 6, "No entries are presently marked, so you cannot use",
+     "first and last marked lines."},
+    {Message::CursorInBlock, 3, "The cursor cannot be within the marked block for",
      "move the cursor to an unmarked line."},
-    {14, 6, "The marked block overlaps the lines it would be", "from the marked block."},
-    {15, 4, "The cursor is too near the end of the .FON file", "block."},
-    {16, 6, "There are not enough empty lines for this insert.",
+    {Message::BlockOverlaps, 6, "The marked block overlaps the lines it would be",
+     "from the marked block."},
+    {Message::TooNearEnd, 4, "The cursor is too near the end of the .FON file", "block."},
+    {Message::NotEnoughEmptyLines, 6, "There are not enough empty lines for this insert.",
      "blanks in the Name, Number and Script fields.)"},
-    {17, 4, "There is no marked block to operate on. You must", "only one line long.)"},
-    {18, 1, "There is nothing to do!", "There is nothing to do!"},
-    {19, 3, "You cannot do a Find or (find) Again from the last",
+    {Message::NoMarkedBlock, 4, "There is no marked block to operate on. You must",
+     "only one line long.)"},
+    {Message::NothingToDo, 1, "There is nothing to do!", "There is nothing to do!"},
+    {Message::FindFromLastLine, 3, "You cannot do a Find or (find) Again from the last",
      "another line for this command."},
-    {20, 2, "There was no match found in the rest of the .FON", "file."},
-    {21, 1, "DRX cannot do this with only one .FON file loaded.",
+    {Message::NoMatch, 2, "There was no match found in the rest of the .FON", "file."},
+    {Message::OnlyOneFon, 1, "DRX cannot do this with only one .FON file loaded.",
      "DRX cannot do this with only one .FON file loaded."},
-    {22, 1, "DRX could not find the .FON file.", "DRX could not find the .FON file."},
-    {23, 6, "There was an error trying to open the .FON file.", kBug},
-    {24, 6, "There was an error trying to read the .FON file.", kBug},
-    {25, 2, "DRX quits when it cannot operate on the first .FON", "file you try to load."},
-    {26, 3, "You cannot \"keep\" both .FON files and load another",
+    {Message::FonNotFound, 1, "DRX could not find the .FON file.",
+     "DRX could not find the .FON file."},
+    {Message::FonOpenFailed, 6, "There was an error trying to open the .FON file.", kBug},
+    {Message::FonReadFailed, 6, "There was an error trying to read the .FON file.", kBug},
+    {Message::FirstFonNotLoaded, 2, "DRX quits when it cannot operate on the first .FON",
+     "file you try to load."},
+    {Message::BothKept, 3, "You cannot \"keep\" both .FON files and load another",
      "prompt for one of these files."},
-    {27, 2, "DRX cannot do a Find or (find) Again without text", "to be matched."},
-    {28, 2, "No online help is available because DRX could not", "find DRX.HLP."},
-    {29, 2, "DRX.HLP seems to have disappeared! Online help is",
+    {Message::NoSearchText, 2, "DRX cannot do a Find or (find) Again without text",
+     "to be matched."},
+    {Message::NoHelpFile, 2, "No online help is available because DRX could not", "find DRX.HLP."},
+    {Message::HelpFileGone, 2, "DRX.HLP seems to have disappeared! Online help is",
      "not available if the help file cannot be found."},
-    {30, 7, "DRX was unable to rename the .FON file to .BAQ. If", kBug},
-    {31, 7, "Your .FON file has been saved to disk with the", kBug},
-    {32, 2, "DRX was unable to save the temporary (.DRX) file",
+    {Message::BackupRenameFailed, 7, "DRX was unable to rename the .FON file to .BAQ. If", kBug},
+    {Message::FonRenameFailed, 7, "Your .FON file has been saved to disk with the", kBug},
+    {Message::TempSaveFailed, 2, "DRX was unable to save the temporary (.DRX) file",
      "to disk, so it cannot save your .FON file."},
-    {33, 2, "There were too many .FON file entries to sort.",
+    {Message::TooManyToSort, 2, "There were too many .FON file entries to sort.",
      "Please report the circumstances to Vorlan."},
-    {34, 12, "DRX was unable to erase the .BAQ file. It may", "and try the save again."},
-    {35, 8, "The .FON file name you entered duplicates one", "this file?\" prompt."},
-    {36, 4, "Your screen appears to have fewer than 25 lines.",
+    {Message::BackupEraseFailed, 12, "DRX was unable to erase the .BAQ file. It may",
+     "and try the save again."},
+    {Message::AlreadyLoaded, 8, "The .FON file name you entered duplicates one",
+     "this file?\" prompt."},
+    {Message::ScreenTooShort, 4, "Your screen appears to have fewer than 25 lines.",
      "Try it and see if you can use it this way."},
-    {37, 11, "Your KOLTER.CNF file is from a Kolter version", "with your version of Kolter."},
-    {38, 4, "Your screen appears to have fewer than 80 columns.",
+    {Message::ConfigTooOld, 11, "Your KOLTER.CNF file is from a Kolter version",
+     "with your version of Kolter."},
+    {Message::ScreenTooNarrow, 4, "Your screen appears to have fewer than 80 columns.",
      "it and see if you can use it this way."},
 };
 
 TEST(MessageText, LinesOfEveryMessage) {
   for (const MessageCase& c : kMessages) {
-    const auto lines = MessageText(c.number, 0);
-    ASSERT_EQ(static_cast<int>(lines.size()), c.lines) << c.number;
-    EXPECT_EQ(lines.front(), c.first) << c.number;
-    EXPECT_EQ(lines.back(), c.last) << c.number;
+    const auto lines = MessageText(NumberOf(c.message), 0);
+    ASSERT_EQ(static_cast<int>(lines.size()), c.lines) << c.message;
+    EXPECT_EQ(lines.front(), c.first) << c.message;
+    EXPECT_EQ(lines.back(), c.last) << c.message;
     for (const std::string& line : lines) {
-      EXPECT_LE(line.size(), 50u) << c.number << ": " << line;
+      EXPECT_LE(line.size(), 50u) << c.message << ": " << line;
       // The temporary file is the .DRX; no message may send the user
       // looking for a file that does not exist.
-      EXPECT_EQ(line.find(".TMP"), std::string::npos) << c.number << ": " << line;
+      EXPECT_EQ(line.find(".TMP"), std::string::npos) << c.message << ": " << line;
     }
   }
 }
 
 TEST(MessageText, TemporaryFileNamedByItsRealExtension) {
-  EXPECT_EQ(MessageText(30, 0)[2], "file, it will be saved with the extension .DRX.");
-  EXPECT_EQ(MessageText(31, 0)[1], "extension .DRX. DRX was unable to change the");
-  EXPECT_EQ(MessageText(34, 0)[2], "to save it with the extension .DRX.");
+  const auto text = [](Message m) { return MessageText(NumberOf(m), 0); };
+  EXPECT_EQ(text(Message::BackupRenameFailed)[2],
+            "file, it will be saved with the extension .DRX.");
+  EXPECT_EQ(text(Message::FonRenameFailed)[1], "extension .DRX. DRX was unable to change the");
+  EXPECT_EQ(text(Message::BackupEraseFailed)[2], "to save it with the extension .DRX.");
 }
 
 TEST(MessageText, ErrorNumberInDecimal) {
   struct Case {
-    int number;
+    Message message;
     unsigned code;
     std::size_t line;
     const char* text;
   };
   const Case cases[] = {
-      {4, 2, 4, "The internal error number was 2"},
-      {6, 65535, 4, "The internal error number was 65535"},
-      {23, 0, 3, "The internal error number was 0"},
-      {24, 101, 3, "The internal error number was 101"},
-      {30, 5, 4, "The internal error number was 5"},
-      {31, 17, 4, "The internal error number was 17"},
+      {Message::TempCreateFailed, 2, 4, "The internal error number was 2"},
+      {Message::TempCloseFailed, 65535, 4, "The internal error number was 65535"},
+      {Message::FonOpenFailed, 0, 3, "The internal error number was 0"},
+      {Message::FonReadFailed, 101, 3, "The internal error number was 101"},
+      {Message::BackupRenameFailed, 5, 4, "The internal error number was 5"},
+      {Message::FonRenameFailed, 17, 4, "The internal error number was 17"},
   };
-  for (const Case& c : cases) EXPECT_EQ(MessageText(c.number, c.code)[c.line], c.text);
-  EXPECT_EQ(MessageText(23, 0)[2], "");
+  for (const Case& c : cases)
+    EXPECT_EQ(MessageText(NumberOf(c.message), c.code)[c.line], c.text) << c.message;
+  EXPECT_EQ(MessageText(NumberOf(Message::FonOpenFailed), 0)[2], "");
 }
 
 TEST(ShowMessage, BoxSizedToTheMessageAndScreenRestored) {
   for (const MessageCase& c : kMessages) {
-    if (c.number == 7 || c.number == 25) continue;
+    if (c.message == Message::NoMemoryToOperate || c.message == Message::FirstFonNotLoaded)
+      continue;
     Rig r;
     DrawMainScreen(r.s);
     r.s.ioErrorCode = 65535;
     const std::vector<Cell> before = r.s.screen.Cells();
-    const auto lines = MessageText(c.number, 65535);
+    const auto lines = MessageText(NumberOf(c.message), 65535);
     const int bottom = c.lines + 9;
     r.WhenWaiting([&] {
       EXPECT_EQ(r.Text(13, 6, 13), "\xD5" + std::string(12, '\xCD'));
       EXPECT_EQ(r.Text(26, 6, 29), " Oops--press Esc to continue ");
       EXPECT_TRUE(r.AttrsAre(13, 6, 56, kFrame));
-      EXPECT_EQ(r.Text(13, bottom, 1), "\xD4") << c.number;
-      EXPECT_EQ(r.Text(68, bottom, 1), "\xBE") << c.number;
+      EXPECT_EQ(r.Text(13, bottom, 1), "\xD4") << c.message;
+      EXPECT_EQ(r.Text(68, bottom, 1), "\xBE") << c.message;
       // Below the box: the main screen, dimmed only by the shadow.
       EXPECT_EQ(r.s.screen.At(40, bottom + 1).ch, before[bottom * 80 + 39].ch);
       EXPECT_EQ(r.Attr(40, bottom + 1), 0x07);
@@ -125,14 +143,14 @@ TEST(ShowMessage, BoxSizedToTheMessageAndScreenRestored) {
       for (int i = 1; i <= c.lines; ++i) {
         const std::string& line = lines[i - 1];
         EXPECT_EQ(r.Text(14, i + 7, 54), " " + line + std::string(53 - line.size(), ' '))
-            << c.number << " line " << i;
+            << c.message << " line " << i;
         EXPECT_TRUE(r.AttrsAre(15, i + 7, static_cast<int>(line.size()), kPrompt));
         EXPECT_TRUE(r.AttrsAre(15 + static_cast<int>(line.size()), i + 7,
                                53 - static_cast<int>(line.size()), kNormal));
       }
     });
-    EXPECT_EQ(ShowMessage(r.s, c.number), 0);
-    EXPECT_TRUE(r.s.screen.Cells() == before) << "screen not restored after " << c.number;
+    ShowMessage(r.s, c.message);
+    EXPECT_TRUE(r.s.screen.Cells() == before) << "screen not restored after " << c.message;
     EXPECT_FALSE(r.s.messageBusy);
     EXPECT_EQ(r.host.terminal.bells, 0);
   }
@@ -143,7 +161,7 @@ TEST(ShowMessage, OnlyEscClosesTheBox) {
   int help = 0;
   r.s.showHelp = [&] { ++help; };
   r.host.terminal.Type("{Enter} xY{F2}{F10}{Up}{PgDn}{^C}{Tab}{Esc}");
-  ShowMessage(r.s, 18);
+  ShowMessage(r.s, Message::NothingToDo);
   EXPECT_TRUE(r.host.terminal.input.empty()) << "the box closed before Esc";
   EXPECT_EQ(r.host.terminal.bells, 0);
   EXPECT_EQ(help, 0);
@@ -154,14 +172,14 @@ TEST(ShowMessage, HelpInsideABoxAndANestedMessageOnlyBeeps) {
   DrawMainScreen(r.s);
   const std::vector<Cell> before = r.s.screen.Cells();
   int help = 0;
-  // As when the help file is missing: the viewer asks for message 28.
+  // As when the help file is missing: the viewer asks for NoHelpFile.
   r.s.showHelp = [&] {
     ++help;
-    EXPECT_EQ(ShowMessage(r.s, 28), 0);
+    ShowMessage(r.s, Message::NoHelpFile);
     EXPECT_EQ(r.Text(15, 8, 23), "There is nothing to do!");
   };
   r.host.terminal.Type("{F1}{Alt-h}{Esc}");
-  ShowMessage(r.s, 18);
+  ShowMessage(r.s, Message::NothingToDo);
   EXPECT_EQ(help, 2);
   EXPECT_EQ(r.host.terminal.bells, 2);
   EXPECT_TRUE(r.s.screen.Cells() == before);
@@ -174,19 +192,19 @@ TEST(ShowMessage, ColoursBeforeAndAfterTheEndOfStartUp) {
     EXPECT_TRUE(r.AttrsAre(13, 6, 56, 0x1F));
     EXPECT_TRUE(r.AttrsAre(14, 7, 54, 0x1F));
   });
-  ShowMessage(r.s, 21);
+  ShowMessage(r.s, Message::OnlyOneFon);
   RecolourMessageWindow(r.s);
   r.WhenWaiting([&] {
     EXPECT_TRUE(r.AttrsAre(13, 6, 56, kFrame));
     EXPECT_TRUE(r.AttrsAre(14, 7, 54, kNormal));
   });
-  ShowMessage(r.s, 21);
+  ShowMessage(r.s, Message::OnlyOneFon);
 }
 
-class FatalMessage : public ::testing::TestWithParam<int> {};
+class FatalMessage : public ::testing::TestWithParam<Message> {};
 
 TEST_P(FatalMessage, EndsTheProgramAfterARawEsc) {
-  const int number = GetParam();
+  const Message message = GetParam();
   Rig r;
   r.s.startupCursorShape = CursorShape::Block;
   DrawMainScreen(r.s);
@@ -194,8 +212,8 @@ TEST_P(FatalMessage, EndsTheProgramAfterARawEsc) {
   r.s.showHelp = [&] { ++help; };
   r.host.terminal.Type("{F1}{Alt-h}a{Enter}{Esc}");
   try {
-    ShowMessage(r.s, number);
-    FAIL() << "the program went on after message " << number;
+    ShowMessage(r.s, message);
+    FAIL() << "the program went on after " << message;
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.exitCode, 0);
   }
@@ -208,7 +226,9 @@ TEST_P(FatalMessage, EndsTheProgramAfterARawEsc) {
   EXPECT_EQ(r.s.screen.cursorShape, CursorShape::Normal);
 }
 
-INSTANTIATE_TEST_SUITE_P(SevenAndTwentyFive, FatalMessage, ::testing::Values(7, 25));
+INSTANTIATE_TEST_SUITE_P(NoMemoryAndFirstFonNotLoaded, FatalMessage,
+                         ::testing::Values(Message::NoMemoryToOperate,
+                                           Message::FirstFonNotLoaded));
 
 TEST(ShowMessage, WithoutAMessageWindowTheLinesGoOnTheScreen) {
   FakeHost host(25, 1000);  // too small for the message box itself

@@ -160,7 +160,7 @@ TEST(Prompts, AskPageOrBlock) {
     Rig r;
     DrawMainScreen(r.s);
     r.s.commandMode = false;
-    r.s.helpTopic = 3;
+    r.s.helpTopic = Topic::EditingEntries;
     std::string seen;
     r.clock.onSleep = [&](int ms) {
       if (ms == 500) seen = r.Text(58, 16, 5);
@@ -168,7 +168,7 @@ TEST(Prompts, AskPageOrBlock) {
     r.host.terminal.Type(c.keys);
     EXPECT_EQ(AskPageOrBlock(r.s), c.answer) << c.keys;
     EXPECT_EQ(seen, c.word) << c.keys;
-    EXPECT_EQ(r.s.helpTopic, 24);
+    EXPECT_EQ(r.s.helpTopic, Topic::PageOrBlock);
     EXPECT_FALSE(WindowShown(*r.s.pageOrBlockWindow));
     EXPECT_EQ(r.Text(9, 25, 64), kEditBottomLine);
   }

@@ -65,10 +65,10 @@ Cnf FullCnf() {
 struct ConfigFixture : ::testing::Test {
   test::FakeHost host;
   FilesState s{host.Host()};
-  std::vector<int> messages;
+  std::vector<Message> messages;
   int layouts = 0;
   void SetUp() override {
-    s.showMessage = [this](int n) { messages.push_back(n); };
+    s.showMessage = [this](Message m) { messages.push_back(m); };
     s.layoutDateColumns = [this] { ++layouts; };
   }
 };
@@ -132,14 +132,15 @@ TEST_F(ConfigFixture, UnusableFilesLeaveTheDefaults) {
   struct Case {
     const char* what;
     std::size_t size;  // 0: no file
-    int message;       // -1: none
+    std::vector<Message> shown;
   };
-  for (Case c : {Case{"missing", 0, -1}, Case{"short", 3071, 0}, Case{"long", 3073, 0}}) {
+  for (const Case& c : {Case{"missing", 0, {}}, Case{"short", 3071, {Message::ConfigWrongSize}},
+                        Case{"long", 3073, {Message::ConfigWrongSize}}}) {
     SCOPED_TRACE(c.what);
     test::FakeHost h;
     FilesState st{h.Host()};
-    std::vector<int> shown;
-    st.showMessage = [&](int n) { shown.push_back(n); };
+    std::vector<Message> shown;
+    st.showMessage = [&](Message m) { shown.push_back(m); };
     SetColours(st, 7, 0);
     if (c.size) {
       std::string bytes = Bytes(FullCnf());
@@ -148,7 +149,7 @@ TEST_F(ConfigFixture, UnusableFilesLeaveTheDefaults) {
     }
     ReadConfiguration(st);
     ExpectDefaults(st);
-    EXPECT_EQ(shown, c.message < 0 ? std::vector<int>{} : std::vector<int>{c.message});
+    EXPECT_EQ(shown, c.shown);
   }
 }
 
@@ -157,8 +158,8 @@ TEST_F(ConfigFixture, AReadFailureLeavesTheDefaultsAndClosesTheFile) {
   FaultyDosFiles faulty(host.files);
   faulty.FailCall(FileOp::Read, EIO);
   FilesState st{{&host.terminal, &host.clock, &faulty, &host.heap}};
-  std::vector<int> shown;
-  st.showMessage = [&](int n) { shown.push_back(n); };
+  std::vector<Message> shown;
+  st.showMessage = [&](Message m) { shown.push_back(m); };
   SetColours(st, 7, 0);
   ReadConfiguration(st);
   ExpectDefaults(st);
@@ -166,15 +167,15 @@ TEST_F(ConfigFixture, AReadFailureLeavesTheDefaultsAndClosesTheFile) {
   EXPECT_EQ(faulty.CountCalls(FileOp::Open), faulty.CountCalls(FileOp::Close));
 }
 
-TEST_F(ConfigFixture, NoMemoryForTheBuffersIsMessage7) {
+TEST_F(ConfigFixture, NoMemoryForTheBuffersIsNoMemoryToOperate) {
   test::FakeHost small(25, 2048);  // too small for the 3,072-byte buffer
   FilesState st{small.Host()};
-  std::vector<int> shown;
-  st.showMessage = [&](int n) { shown.push_back(n); };
+  std::vector<Message> shown;
+  st.showMessage = [&](Message m) { shown.push_back(m); };
   small.dir.Write("KOLTER.CNF", Bytes(FullCnf()));
   const std::size_t before = small.heap.MemAvail();
   ReadConfiguration(st);
-  EXPECT_EQ(shown, std::vector<int>{7});
+  EXPECT_EQ(shown, std::vector<Message>{Message::NoMemoryToOperate});
   EXPECT_EQ(st.config.defaultParity, 'N');
   EXPECT_EQ(small.heap.MemAvail(), before);  // the block taken first is given back
 }

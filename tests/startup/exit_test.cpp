@@ -26,7 +26,7 @@ namespace {
 using test::ProgramHarness;
 using test::Record;
 
-constexpr int kMoveCommand = 28;  // M in COMMAND mode
+constexpr Command kMoveCommand = Command::MoveBlock;  // M in COMMAND mode
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -152,10 +152,10 @@ TEST(ExitReports, NormalEnd) {
   }
 }
 
-TEST(ExitReports, DumpAfterMessage25) {
+TEST(ExitReports, DumpAfterFirstFonNotLoaded) {
   ProgramHarness h;
   EXPECT_EQ(h.Run({"/D"}, "{Esc}{Esc}"), kExitNoFirstDirectory);
-  EXPECT_EQ(h.messages, (std::vector<int>{22, 25}));
+  EXPECT_EQ(h.messages, (std::vector<Message>{Message::FonNotFound, Message::FirstFonNotLoaded}));
   EXPECT_EQ(Lines(h.output()).size(), 12u) << h.output();
 }
 
@@ -165,7 +165,7 @@ struct FaultySession {
   FaultyDosFiles files{host.files};
   test::WatchedTerminal terminal{25};
   Program program{PlatformHost{&terminal, &host.clock, &files, &host.heap}};
-  std::vector<int> messages;
+  std::vector<Message> messages;
   test::MessageWatch watch;
   FaultySession() {
     program.printHook = nullptr;
@@ -175,7 +175,7 @@ struct FaultySession {
   std::string Dir() const { return host.dir.str(); }
 };
 
-// A first directory that cannot be loaded: the load's message, message 25,
+// A first directory that cannot be loaded: the load's message, FirstFonNotLoaded,
 // an exit code of its own and one line on standard error naming the file
 // and the reason ("@" stands for the test's folder).
 TEST(FailedStart, FirstDirectoryNotLoaded) {
@@ -183,8 +183,9 @@ TEST(FailedStart, FirstDirectoryNotLoaded) {
     const char* what;
     std::vector<std::string> args;
     std::function<void(FaultySession&)> arrange;
-    int message;
+    Message message;
     std::string line;
+    std::string keys = "{Esc}{Esc}";
   };
   const std::string fon = test::FonBytes({Record("ALPHA")});
   // The opens before the one that reads the file only look for it.
@@ -198,7 +199,7 @@ TEST(FailedStart, FirstDirectoryNotLoaded) {
       opensOfCleanStart += call.op == FileOp::Open && call.name.ends_with("KOLTER.FON");
   }
   const Case cases[] = {
-      {"missing, no Kolter", {}, [](FaultySession&) {}, 22,
+      {"missing, no Kolter", {}, [](FaultySession&) {}, Message::FonNotFound,
        "drx: KOLTER.FON: not found in ., @/bin/ or along PATH"},
       {"missing, Kolter found",
        {},
@@ -206,37 +207,41 @@ TEST(FailedStart, FirstDirectoryNotLoaded) {
          r.host.dir.Write("kol/KOLTER.EXE", "MZ");
          r.host.files.SetEnv("KOLTER", r.Dir() + "/kol");
        },
-       22, "drx: KOLTER.FON: not found in . or @/kol/"},
-      {"missing in the folder named", {"sub/mylist"}, [](FaultySession&) {}, 22,
-       "drx: sub/mylist.fon: not found"},
-      {"a name code page 437 cannot spell", {"\xE2\x82\xAC"}, [](FaultySession&) {}, 22,
-       "drx: \xE2\x82\xAC.FON: not found in ., @/bin/ or along PATH"},
+       Message::FonNotFound, "drx: KOLTER.FON: not found in . or @/kol/"},
+      {"missing in the folder named", {"sub/mylist"}, [](FaultySession&) {},
+       Message::FonNotFound, "drx: sub/mylist.fon: not found"},
+      {"a name code page 437 cannot spell", {"\xE2\x82\xAC"}, [](FaultySession&) {},
+       Message::FonNotFound, "drx: \xE2\x82\xAC.FON: not found in ., @/bin/ or along PATH"},
+      // Help asked for in the load's box, with no help file: that request
+      // only beeps, and the line still tells why the load failed.
+      {"missing, help asked for in the box", {}, [](FaultySession&) {}, Message::FonNotFound,
+       "drx: KOLTER.FON: not found in ., @/bin/ or along PATH", "{F1}{Esc}{Esc}"},
       {"wrong size",
        {},
        [](FaultySession& r) { r.host.dir.Write("KOLTER.FON", std::string(100, 'x')); },
-       1, "drx: KOLTER.FON: not a .FON file (100 bytes, not 23600)"},
+       Message::FonWrongSize, "drx: KOLTER.FON: not a .FON file (100 bytes, not 23600)"},
       {"open refused",
        {},
        [&](FaultySession& r) {
          r.host.dir.Write("KOLTER.FON", fon);
          r.files.FailCall(FileOp::Open, EACCES, opensOfCleanStart, "KOLTER.FON");
        },
-       23, "drx: KOLTER.FON: cannot be opened (error 5: access denied)"},
+       Message::FonOpenFailed, "drx: KOLTER.FON: cannot be opened (error 5: access denied)"},
       {"read fault",
        {},
        [&](FaultySession& r) {
          r.host.dir.Write("KOLTER.FON", fon);
          r.files.FailCall(FileOp::Read, EIO, 1, "KOLTER.FON");
        },
-       24, "drx: KOLTER.FON: cannot be read (error 2899: read fault)"},
+       Message::FonReadFailed, "drx: KOLTER.FON: cannot be read (error 2899: read fault)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FaultySession r;
     c.arrange(r);
-    r.terminal.Type("{Esc}{Esc}");
+    r.terminal.Type(c.keys);
     EXPECT_EQ(RunProgram(r.program, c.args), kExitNoFirstDirectory);
-    EXPECT_EQ(r.messages, (std::vector<int>{c.message, 25}));
+    EXPECT_EQ(r.messages, (std::vector<Message>{c.message, Message::FirstFonNotLoaded}));
     std::string line = c.line;
     for (std::size_t at; (at = line.find('@')) != std::string::npos;) line.replace(at, 1, r.Dir());
     EXPECT_EQ(r.program.standardError, line + "\n");
@@ -244,7 +249,7 @@ TEST(FailedStart, FirstDirectoryNotLoaded) {
   }
 }
 
-// Not enough memory to start: message 7 wherever start-up runs short, then
+// Not enough memory to start: NoMemoryToOperate wherever start-up runs short, then
 // its own exit code and its line.
 TEST(FailedStart, NotEnoughMemory) {
   // The heap the first load runs short in: what start-up takes before it,
@@ -264,7 +269,7 @@ TEST(FailedStart, NotEnoughMemory) {
     ProgramHarness h(25, heapBytes);
     h.WriteFon("KOLTER.FON", {Record("ALPHA")});
     EXPECT_EQ(h.Run({}, "{Esc}"), kExitNoMemory);
-    EXPECT_EQ(h.messages, std::vector<int>{7});
+    EXPECT_EQ(h.messages, std::vector<Message>{Message::NoMemoryToOperate});
     EXPECT_EQ(h.program.standardError, "drx: not enough memory to start\n");
   }
 }

@@ -135,11 +135,11 @@ class Storm {
         return;
       }
       if (code == 0 && sawFatal_ && keysSent == keysAtStart) {
-        Fail("message 7 before any key: the heap is too small to start");
+        Fail("NoMemoryToOperate before any key: the heap is too small to start");
         return;
       }
       if (code == 0 && sawFatal_) {
-        // Message 7: no memory for what the program cannot go without. It
+        // NoMemoryToOperate: no memory for what the program cannot go without. It
         // ends the program, which starts again on what is on disk.
         files = h.Files();
         ++fatalEnds;
@@ -192,8 +192,8 @@ class Storm {
       }
       return retry;
     };
-    auto exitCommand = p.commandTable[32];
-    p.commandTable[32] = [this, exitCommand] {
+    auto exitCommand = p.commandTable[Command::ExitProgram];
+    p.commandTable[Command::ExitProgram] = [this, exitCommand] {
       exitCommand();
       atExit_ = true;  // returned: the program ends now
     };
@@ -202,7 +202,7 @@ class Storm {
   void Step() {
     Program& p = h_->program;
     h_->terminal.output.clear();  // a long run would keep every byte sent
-    for (int m : h_->messages) sawFatal_ = sawFatal_ || m == 7;
+    for (Message m : h_->messages) sawFatal_ = sawFatal_ || m == Message::NoMemoryToOperate;
     h_->messages.clear();
     ++stepChecks;
     CheckEveryRead(p);
@@ -429,7 +429,7 @@ void RunStorm(long keys, std::uint64_t seed, int rows, std::size_t heapBytes) {
   EXPECT_GE(storm.keysSent, keys);
   std::printf("key storm: %ld keys, %ld steps, %ld invariant checks, %ld saves checked, "
               "%ld returns to an empty undo list checked, %ld restarts after eXit, "
-              "%ld ends by message 7, %ld backups dropped\n",
+              "%ld ends by NoMemoryToOperate, %ld backups dropped\n",
               storm.keysSent, storm.stepChecks, storm.invariantChecks, storm.saveChecks,
               storm.undoReturns, storm.restarts, storm.fatalEnds, storm.droppedBackups);
 }

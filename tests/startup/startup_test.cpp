@@ -12,6 +12,9 @@
 namespace drx {
 namespace {
 
+// The messages of a start-up whose first directory is not found.
+const std::vector<Message> kFirstFonMissing = {Message::FonNotFound, Message::FirstFonNotLoaded};
+
 using test::ProgramHarness;
 using test::Record;
 
@@ -85,7 +88,7 @@ TEST(StartUp, BareNameIsLookedForHereThenInKolterDir) {
     if (c.expect) {
       EXPECT_EQ(Loaded(h), c.expect);
     } else {
-      EXPECT_EQ(h.messages, (std::vector<int>{22, 25}));
+      EXPECT_EQ(h.messages, kFirstFonMissing);
       EXPECT_EQ(code, kExitNoFirstDirectory);
     }
   }
@@ -103,7 +106,7 @@ TEST(StartUp, NamesAsTheUserSpeltThem) {
     std::vector<std::string> exes;                          // KOLTER.EXE
     std::string kolter;                                     // KOLTER, under the folder
     std::vector<std::string> args;                          // "@" stands for the folder
-    const char* loaded;                                     // nullptr: messages 22 and 25
+    const char* loaded;  // nullptr: FonNotFound, then FirstFonNotLoaded
     std::string shown = "";  // the display name (code page 437) begins so
     std::string programDir = "bin", path = "";
   };
@@ -157,7 +160,7 @@ TEST(StartUp, NamesAsTheUserSpeltThem) {
         EXPECT_EQ(h.program.Current().displayName.View().substr(0, shown.size()), shown);
       }
     } else {
-      EXPECT_EQ(h.messages, (std::vector<int>{22, 25}));
+      EXPECT_EQ(h.messages, kFirstFonMissing);
     }
   }
 }
@@ -248,18 +251,18 @@ TEST(StartUp, NamesOnTheCommandLine) {
     if (c.loaded) {
       EXPECT_EQ(Loaded(h), c.loaded);
     } else {
-      EXPECT_EQ(h.messages, (std::vector<int>{22, 25}));
+      EXPECT_EQ(h.messages, kFirstFonMissing);
       EXPECT_EQ(code, kExitNoFirstDirectory);
     }
   }
 }
 
-TEST(StartUp, FirstDirectoryMissingEndsAfterMessages22And25) {
+TEST(StartUp, FirstDirectoryMissingEndsAfterFonNotFoundAndFirstFonNotLoaded) {
   ProgramHarness h;
   const auto before = h.Files();
   const int code = h.Run({}, "{Esc}{Esc}");
   EXPECT_EQ(code, kExitNoFirstDirectory);
-  EXPECT_EQ(h.messages, (std::vector<int>{22, 25}));
+  EXPECT_EQ(h.messages, kFirstFonMissing);
   EXPECT_EQ(h.Files(), before);  // nothing written
   EXPECT_TRUE(h.output().empty());
 }
@@ -267,11 +270,11 @@ TEST(StartUp, FirstDirectoryMissingEndsAfterMessages22And25) {
 TEST(StartUp, ConfigurationWarnings) {
   struct Case {
     std::string cnf;
-    std::vector<int> messages;
+    std::vector<Message> messages;
   };
   const Case cases[] = {
-      {Cnf("4.1"), {37}},
-      {Cnf("4.2").substr(0, 3071), {0}},
+      {Cnf("4.1"), {Message::ConfigTooOld}},
+      {Cnf("4.2").substr(0, 3071), {Message::ConfigWrongSize}},
       {Cnf("4.2"), {}},
   };
   for (const Case& c : cases) {
@@ -302,16 +305,20 @@ TEST(StartUp, ShortScreenWarnsAndGoesOn) {
   ProgramHarness h(24);
   h.WriteFon("KOLTER.FON", {Record("A")});
   h.Run({}, "{Esc}");
-  EXPECT_EQ(h.messages, std::vector<int>{36});
+  EXPECT_EQ(h.messages, std::vector<Message>{Message::ScreenTooShort});
   EXPECT_NE(h.program.currentFon, nullptr);
 }
 
 TEST(StartUp, NarrowScreenWarnsAndGoesOn) {
   const struct {
     int rows, columns;
-    std::vector<int> messages;
+    std::vector<Message> messages;
   } cases[] = {
-      {25, 70, {38}}, {25, 79, {38}}, {24, 40, {36, 38}}, {25, 80, {}}, {50, 132, {}},
+      {25, 70, {Message::ScreenTooNarrow}},
+      {25, 79, {Message::ScreenTooNarrow}},
+      {24, 40, {Message::ScreenTooShort, Message::ScreenTooNarrow}},
+      {25, 80, {}},
+      {50, 132, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));

@@ -29,6 +29,12 @@ bool EndsWithNoCase(std::string_view s, std::string_view suffix) {
   return true;
 }
 
+// The messages a load that finds the file gone or changed may end in.
+bool IsLoadFailure(Message m) {
+  return m == Message::FonNotFound || m == Message::FonWrongSize ||
+         m == Message::FonOpenFailed || m == Message::FonReadFailed;
+}
+
 // Passes every call on (the fault layer with no faults set); before the nth
 // lookup (Probe or Open) of a name ending in `suffix`, runs `change` once.
 class ChangingFiles : public FaultyDosFiles {
@@ -60,7 +66,7 @@ struct Session {
   ChangingFiles files{host.files};
   test::WatchedTerminal terminal{25};
   Program program{PlatformHost{&terminal, &host.clock, &files, &host.heap}};
-  std::vector<int> messages;
+  std::vector<Message> messages;
   test::MessageWatch watch;
 
   Session() {
@@ -115,7 +121,7 @@ int LookupsOfCleanStart(const std::vector<std::string>& args, const std::string&
   return clean.files.lookups;
 }
 
-TEST(VanishingFile, AtStartUpEveryMomentEndsInAMessageAndMessage25) {
+TEST(VanishingFile, AtStartUpEveryMomentEndsInAMessageAndFirstFonNotLoaded) {
   const int lookups = LookupsOfCleanStart({}, "KOLTER.FON");
   ASSERT_GT(lookups, 0);
   for (const Change& change : Changes()) {
@@ -131,10 +137,8 @@ TEST(VanishingFile, AtStartUpEveryMomentEndsInAMessageAndMessage25) {
       const int code = r.Start({}, "{Esc}{Esc}{Esc}");
       EXPECT_EQ(code, kExitNoFirstDirectory);
       ASSERT_EQ(r.messages.size(), 2u);
-      EXPECT_TRUE(r.messages[0] == 22 || r.messages[0] == 1 || r.messages[0] == 23 ||
-                  r.messages[0] == 24)
-          << "message " << r.messages[0];
-      EXPECT_EQ(r.messages[1], 25);
+      EXPECT_TRUE(IsLoadFailure(r.messages[0])) << r.messages[0];
+      EXPECT_EQ(r.messages[1], Message::FirstFonNotLoaded);
       if (change.leavesNothing) {
         EXPECT_FALSE(fs::exists(r.Path("KOLTER.FON")));
       }
@@ -180,9 +184,7 @@ TEST(VanishingFile, OnLoadNewTheDirectoryShownStays) {
       };
       EXPECT_EQ(r.Start({}, keys + "{Esc}"), 0);
       ASSERT_EQ(r.messages.size(), 1u);
-      EXPECT_TRUE(r.messages[0] == 22 || r.messages[0] == 1 || r.messages[0] == 23 ||
-                  r.messages[0] == 24)
-          << "message " << r.messages[0];
+      EXPECT_TRUE(IsLoadFailure(r.messages[0])) << r.messages[0];
       EXPECT_EQ(r.host.dir.Read("KOLTER.FON"), before);
       if (change.leavesNothing) {
         EXPECT_FALSE(fs::exists(r.Path("OTHER.FON")));

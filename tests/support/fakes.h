@@ -13,6 +13,7 @@
 #include "platform/heap.h"
 #include "platform/platform_state.h"
 #include "platform/terminal.h"
+#include "support/numbers_print.h"
 
 namespace drx::test {
 

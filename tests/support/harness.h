@@ -10,7 +10,7 @@
 //   int code = h.Run({}, "R{Down}abc{Esc}X");  // key script, see terminal.h
 //   h.Row(5);            // screen row 5 as code page 437 bytes
 //   h.Char(8, 5), h.Attr(8, 5)
-//   h.messages           // numbers of the message boxes shown, in order
+//   h.messages           // the message boxes shown, in order
 //   h.output()           // what the program printed (failure and heap reports)
 //   h.ReadFile("KOLTER.FON")
 //
@@ -64,7 +64,7 @@ class ProgramHarness {
   FakeHost host;  // its folder, clock, files and heap; its terminal is not used
   WatchedTerminal terminal;
   Program program;
-  std::vector<int> messages;
+  std::vector<Message> messages;
 
   const TempDir& dir() const { return host.dir; }
   void SetEnv(std::string name, std::string value) {

@@ -8,6 +8,7 @@
 #include "screen/colours.h"
 #include "screen/messages.h"
 #include "screen/screen_state.h"
+#include "support/numbers_print.h"
 
 namespace drx::test {
 
@@ -40,21 +41,23 @@ void SetUpScreen(ScreenState& s, SetColoursFn colour, bool openWindows = true) {
   }
 }
 
-// The number of the message whose lines the message box holds; -1 when the
-// lines are no message's.
-inline int MessageNumber(const ScreenState& s) {
+// What a box holding lines that are no message's is taken for.
+constexpr Message kNoSuchMessage = static_cast<Message>(0xFF);
+
+// The message whose lines the message box holds, found by its text.
+inline Message MessageInBox(const ScreenState& s) {
   const std::vector<std::string> lines(s.messageLines.begin(),
                                        s.messageLines.begin() + s.messageLineCount);
-  for (int n = 0; n <= 38; ++n)
-    if (MessageText(n, s.ioErrorCode) == lines) return n;
-  return -1;
+  for (int n = 0; n <= NumberOf(Message::ScreenTooNarrow); ++n)
+    if (MessageText(n, s.ioErrorCode) == lines) return static_cast<Message>(n);
+  return kNoSuchMessage;
 }
 
 // Looked at before every key read (that is where a message box waits): adds
-// the number of each message box that comes up, once per box.
+// each message box that comes up, once per box.
 class MessageWatch {
  public:
-  void Look(const ScreenState& s, std::vector<int>& messages) {
+  void Look(const ScreenState& s, std::vector<Message>& messages) {
     if (!s.messageBusy) {
       lastLines_.clear();
       return;
@@ -63,7 +66,7 @@ class MessageWatch {
                                    s.messageLines.begin() + s.messageLineCount);
     if (lines == lastLines_) return;
     lastLines_ = std::move(lines);
-    messages.push_back(MessageNumber(s));
+    messages.push_back(MessageInBox(s));
   }
 
  private:
