@@ -50,8 +50,4 @@ std::string ScriptToDosName(std::string_view text12);
 // 23, 24, 35) through the message hook; true on success.
 bool LoadDirectory(DirectoryState& s, std::string_view name, bool intoFirstSlot);
 
-// Frees a FonBuffer and its undo backups.
-void ReleaseUndoList(DirectoryState& s, FonBuffer& fon);
-void ReleaseFonBuffer(DirectoryState& s, FonBuffer* fon);
-
 }  // namespace drx
