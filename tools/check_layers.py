@@ -54,7 +54,8 @@ def code_only(line):
 def check_file(path, folder, allowed, problems, root):
     rel = path.relative_to(root)
     in_block_comment = False
-    for number, line in enumerate(path.read_text(encoding="utf-8", errors="replace").splitlines(), 1):
+    lines = path.read_text(encoding="utf-8", errors="replace").splitlines()
+    for number, line in enumerate(lines, 1):
         where = f"{rel}:{number}"
         quoted = QUOTED_INCLUDE.match(line)
         if quoted:
@@ -93,7 +94,7 @@ def check_cmake(root, folders, problems):
             continue
         name, deps = libraries[folder]
         if name != f"drx_{folder}":
-            problems.append(f"CMakeLists.txt: src/{folder}/ is the library {name}, not drx_{folder}")
+            problems.append(f"CMakeLists.txt: src/{folder}/ is {name}, not drx_{folder}")
         for dep in deps:
             if not dep.startswith("drx_"):
                 continue

@@ -1,6 +1,6 @@
 #pragma once
 // The program's rules for DOS-style names, shared by the loader, the save
-// and start-up. Both "\\" and "/" separate directories.
+// and start-up. Both "\" and "/" separate directories.
 #include <cstddef>
 #include <string>
 #include <string_view>
