@@ -26,7 +26,7 @@ test: build
 # its invariants checked between keys (the short one runs in `make test`).
 STORM_KEYS ?= 1000000
 storm: build
-	DRX_STORM_KEYS=$(STORM_KEYS) $(BUILD)/tests/test_startup --gtest_filter='KeyStorm.*'
+	DRX_STORM_KEYS=$(STORM_KEYS) $(BUILD)/tests/test_app --gtest_filter='KeyStorm.*'
 
 # Benchmarks, in a Release build of their own (needs libbenchmark-dev and
 # libncurses-dev).

@@ -15,6 +15,8 @@
 #include "bench/session.h"
 #include "commands/save.h"
 #include "directory/directory.h"
+#include "host/ansi_terminal.h"
+#include "host/host_files.h"
 #include "platform/key_reader.h"
 #include "platform/platform_state.h"
 #include "platform/renderer.h"
@@ -80,17 +82,18 @@ BENCHMARK(BM_Move199Entries)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Undo200Entries)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Load and save of the sample directory, called directly once the program
-// is up; the loop runs inside the program's run.
+// is up (waiting for its first key); the loop runs inside the program's run.
 void BM_LoadDirectory(benchmark::State& state) {
   HeadlessRun run;
   run.folder().CopyFromBuild("KOLTER.FON");
   run.folder().CopyFromBuild("KOLTER.CNF");
-  run.program().beforeMainLoop = [&](Program& p) {
+  run.nextKey = [&](Program& p) -> std::string {
     for (auto _ : state) {
       const double t = ThreadCpuSeconds();
       if (!LoadDirectory(p, "KOLTER.FON", true)) state.SkipWithError("load failed");
       state.SetIterationTime(ThreadCpuSeconds() - t);
     }
+    return "";
   };
   run.Run();
 }
@@ -102,13 +105,14 @@ void BM_SaveDirectory(benchmark::State& state) {
   HeadlessRun run;
   run.folder().CopyFromBuild("KOLTER.FON");
   run.folder().CopyFromBuild("KOLTER.CNF");
-  run.program().beforeMainLoop = [&](Program& p) {
+  run.nextKey = [&](Program& p) -> std::string {
     for (auto _ : state) {
       const auto t = Steady::now();
       p.Current().changed = true;
       if (!SaveDirectory(p)) state.SkipWithError("save failed");
       state.SetIterationTime(std::chrono::duration<double>(Steady::now() - t).count());
     }
+    return "";
   };
   run.Run();
 }
@@ -178,7 +182,7 @@ void BM_OverlongSequence(benchmark::State& state) {
   while (bytes.size() < static_cast<std::size_t>(state.range(0))) bytes += "1;";
   bytes += "Ax";  // its final byte at last, then a key
   FakeClock clock;
-  HostDosFiles files;
+  HostDosFiles files{HostProcess{}};
   Heap heap(64 * 1024);
   for (auto _ : state) {
     ScriptedTerminal terminal;

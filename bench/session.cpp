@@ -10,10 +10,8 @@
 #include <system_error>
 
 #include "directory/fon_record.h"
-#include "platform/clock.h"
-#include "platform/dos_files.h"
+#include "host/host_files.h"
 #include "platform/heap.h"
-#include "platform/terminal.h"
 
 namespace drx::bench {
 namespace {
@@ -219,23 +217,24 @@ std::string FullDirectoryBytes() {
 
 // ---------------------------------------------------------------------------
 
+// The file layer in the scratch folder, with KOLTER naming it.
 struct HeadlessRun::Host {
-  explicit Host(int rows) : terminal(rows) {}
+  Host(int rows, const std::filesystem::path& folder)
+      : terminal(rows),
+        files(HostProcess{
+            folder.string(), {{"KOLTER", folder.string()}}, (folder / "bin").string()}) {}
   ScriptedTerminal terminal;
   WatchedClock clock;
   HostDosFiles files;
   Heap heap;
+  KeptOutput output;  // the reports, kept and not printed
 };
 
 HeadlessRun::HeadlessRun(int rows)
-    : scratch_(std::make_unique<Scratch>()), host_(std::make_unique<Host>(rows)) {
-  host_->files.currentDir = scratch_->path().string();
-  host_->files.useRealEnvironment = false;
-  host_->files.programDirOverride = (scratch_->path() / "bin").string();
-  host_->files.SetEnv("KOLTER", scratch_->path().string());
+    : scratch_(std::make_unique<Scratch>()),
+      host_(std::make_unique<Host>(rows, scratch_->path())) {
   program_ = std::make_unique<Program>(
-      PlatformHost{&host_->terminal, &host_->clock, &host_->files, &host_->heap});
-  program_->printHook = nullptr;
+      PlatformHost{&host_->terminal, &host_->clock, &host_->files, &host_->heap}, host_->output);
   host_->terminal.onInputEmpty = [this] {
     if (!nextKey) return;
     const std::string key = nextKey(*program_);

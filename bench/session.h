@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/clock.h"
+#include "app/program.h"
 #include "platform/screen.h"
-#include "platform/terminal.h"
-#include "startup/program.h"
+#include "support/fake_clock.h"
+#include "support/scripted_terminal.h"
 
 namespace drx::bench {
 

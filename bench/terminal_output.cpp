@@ -20,6 +20,7 @@
 
 #include "bench/curses_screen.h"
 #include "bench/session.h"
+#include "host/ansi_terminal.h"
 #include "platform/cp437.h"
 #include "platform/renderer.h"
 #include "platform/terminal.h"

@@ -7,9 +7,9 @@
 #include "directory/date_text.h"
 #include "directory/directory.h"
 #include "editor/cursor.h"
+#include "files/configuration.h"
 #include "fuzz_support.h"
 #include "platform/terminal.h"
-#include "startup/configuration.h"
 
 namespace drx::fuzz {
 namespace {
@@ -17,7 +17,7 @@ namespace {
 struct Rig {
   ScriptedTerminal terminal;
   FakeClock clock;
-  HostDosFiles files;
+  HostDosFiles files{HostProcess{}};
   Heap heap{1u << 20};
 };
 

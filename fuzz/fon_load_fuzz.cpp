@@ -13,11 +13,10 @@ namespace drx::fuzz {
 namespace {
 
 struct Rig {
-  Rig() { folder.Root(files); }
   ScratchFolder folder{"drx-fuzz-fon-"};
   ScriptedTerminal terminal;
   FakeClock clock;
-  HostDosFiles files;
+  HostDosFiles files{folder.Process()};
   Heap heap;
   DirectoryState s{PlatformHost{&terminal, &clock, &files, &heap}};
 };

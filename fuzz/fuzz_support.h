@@ -2,7 +2,7 @@
 // What every fuzz target shares: a check that stops the run with the reason
 // (libFuzzer then keeps the input that broke it), a reader that takes the
 // fuzzer's bytes as a stream of small decisions, and a scratch folder for
-// the targets that read files.
+// the targets that read files; the doubles they run the program's parts on.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,7 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_files.h"
+#include "host/host_files.h"
+#include "support/fake_clock.h"
+#include "support/scripted_terminal.h"
 
 #define FUZZ_CHECK(cond)                                                              \
   do {                                                                                \
@@ -74,12 +76,8 @@ class ScratchFolder {
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
 
-  // Roots the file layer here, away from the real environment.
-  void Root(HostDosFiles& files) const {
-    files.currentDir = dir.string();
-    files.useRealEnvironment = false;
-    files.programDirOverride = (dir / "bin").string();
-  }
+  // The file layer rooted here, away from the real environment.
+  HostProcess Process() const { return HostProcess{dir.string(), {}, (dir / "bin").string()}; }
   void Write(const std::string& name, const void* bytes, std::size_t size) const {
     std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
     out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));

@@ -3,12 +3,12 @@
 // no window up and nothing of itself on the screen.
 #include <string>
 
+#include "files/configuration.h"
 #include "fuzz_support.h"
 #include "help/help.h"
 #include "platform/control.h"
 #include "screen/colours.h"
 #include "screen/messages.h"
-#include "startup/configuration.h"
 
 namespace drx::fuzz {
 namespace {
@@ -49,8 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   ScriptedTerminal terminal;
   FakeClock clock;
-  HostDosFiles files;
-  folder.Root(files);
+  HostDosFiles files(folder.Process());
   Heap heap(1u << 20);
   HelpState s(PlatformHost{&terminal, &clock, &files, &heap});
   ScreenSetup(s);

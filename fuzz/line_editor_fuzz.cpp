@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // shows, and each input costs only the cells it changes.
   static WatchedTerminal terminal;
   static FakeClock clock;
-  static HostDosFiles files;
+  static HostDosFiles files{HostProcess{}};
   static Heap heap(1u << 16);
   static PlatformState s(PlatformHost{&terminal, &clock, &files, &heap});
   terminal.input.clear();

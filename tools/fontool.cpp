@@ -93,8 +93,10 @@
 
 #include "directory/date_text.h"
 #include "directory/directory.h"
+#include "files/configuration.h"
+#include "host/host_files.h"
+#include "host/real_clock.h"
 #include "platform/cp437.h"
-#include "startup/configuration.h"
 
 namespace {
 
@@ -554,8 +556,8 @@ class NoTerminal : public Terminal {
 
 ColourTable DefaultColours() {
   NoTerminal terminal;
-  FakeClock clock;
-  HostDosFiles files;
+  RealClock clock;
+  HostDosFiles files{HostProcess{}};
   Heap heap(4096);
   FilesState s(PlatformHost{&terminal, &clock, &files, &heap});
   SetColours(s, 0x07, 0x00);  // the start-up colour: light grey on black

@@ -10,6 +10,7 @@
 #include "platform/control.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
+#include "platform/dos_names.h"
 #include "platform/line_editor.h"
 #include "screen/main_screen.h"
 #include "screen/prompts.h"
@@ -130,7 +131,7 @@ void QuitDirectory(CommandsState& s) {
   while (s.Current().undoAvailable) DropOldestBackup(s);
   FonBuffer* leaving = s.currentFon;
   SwitchDirectory(s);
-  ReleaseFonBuffer(s, leaving);
+  ReleaseFonBuffer(s.heap, leaving);
   s.firstFon = s.currentFon;
   s.secondFon = nullptr;
 }
@@ -195,7 +196,7 @@ void LoadNewDirectory(CommandsState& s) {
     if (slot != nullptr && slot != kept) {
       FonBuffer* unfilled = slot;
       slot = nullptr;
-      ReleaseFonBuffer(s, unfilled);
+      ReleaseFonBuffer(s.heap, unfilled);
     }
     s.currentFon = kept;
     RestoreCursor(s, *kept);

@@ -7,16 +7,16 @@
 
 #include "directory/directory.h"
 #include "editor/undo.h"
+#include "files/guarded_files.h"
 #include "platform/control.h"
+#include "platform/dos_names.h"
 #include "screen/prompts.h"
-#include "startup/guarded_files.h"
 
 namespace drx {
 
 namespace {
 
 constexpr std::int64_t kRequiredSpace = kFonFileSize;
-constexpr std::size_t kFileBlockSize = 128;
 
 struct SaveNames {
   std::string fon, baq, drx;

@@ -51,8 +51,4 @@ std::string ScriptToDosName(std::string_view text12);
 // FonReadFailed); true on success.
 bool LoadDirectory(DirectoryState& s, std::string_view name, bool intoFirstSlot);
 
-// Frees a FonBuffer and its undo backups.
-void ReleaseUndoList(DirectoryState& s, FonBuffer& fon);
-void ReleaseFonBuffer(DirectoryState& s, FonBuffer* fon);
-
 }  // namespace drx

@@ -5,7 +5,7 @@
 
 #include "directory/entry_line.h"
 #include "directory/fon_buffer.h"
-#include "startup/files_state.h"
+#include "files/files_state.h"
 
 namespace drx {
 

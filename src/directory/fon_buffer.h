@@ -7,6 +7,7 @@
 #include "directory/entry_line.h"
 #include "directory/fon_record.h"
 #include "platform/dos_files.h"
+#include "platform/heap.h"
 #include "platform/short_string.h"
 
 namespace drx {
@@ -58,6 +59,15 @@ struct FonBuffer {
 
   std::uint8_t savedPage = 1, savedRow = 1, savedColumn = 1, savedView = 0;
 };
+
+// A directory's backups are its own: only these give them back.
+// Takes a backup out of its directory's list, at either end, and gives its
+// memory back.
+void ReleaseBackup(Heap& heap, FonBuffer& fon, UndoBackup* backup);
+// Gives back every backup, newest first: nothing is left to undo.
+void ReleaseBackups(Heap& heap, FonBuffer& fon);
+// Gives back a directory and its backups; none is nothing.
+void ReleaseFonBuffer(Heap& heap, FonBuffer* fon);
 
 // Sets Changed and counts the change.
 inline void SetChanged(FonBuffer& fon) {

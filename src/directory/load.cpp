@@ -3,15 +3,15 @@
 #include <cstring>
 
 #include "directory/directory.h"
+#include "files/guarded_files.h"
 #include "platform/cp437.h"
-#include "startup/guarded_files.h"
+#include "platform/dos_names.h"
 
 namespace drx {
 
 namespace {
 
 constexpr int kDisplayNameLength = 64;
-constexpr std::size_t kFileBlockSize = 128;
 
 // Two names of one file (a relative and an absolute name, a link) are the
 // same directory as surely as two equal names are.
@@ -64,25 +64,6 @@ std::string MakeDisplayName(std::string_view fullName) {
     return "..." + name.substr(length - (kDisplayNameLength - 3));
   }
   return name.substr(0, kDisplayNameLength - tail) + name.substr(k);
-}
-
-void ReleaseUndoList(DirectoryState& s, FonBuffer& fon) {
-  for (UndoBackup* b = fon.newestBackup; b;) {
-    UndoBackup* older = b->prev;
-    s.heap.Release(b->lines);
-    HeapDelete(s.heap, b);
-    b = older;
-  }
-  fon.newestBackup = nullptr;
-  fon.oldestBackup = nullptr;
-  fon.undoAvailable = false;
-  fon.undoCount = 0;
-}
-
-void ReleaseFonBuffer(DirectoryState& s, FonBuffer* fon) {
-  if (!fon) return;
-  ReleaseUndoList(s, *fon);
-  HeapDelete(s.heap, fon);
 }
 
 bool LoadDirectory(DirectoryState& s, std::string_view givenName, bool intoFirstSlot) {
@@ -185,7 +166,7 @@ bool LoadDirectory(DirectoryState& s, std::string_view givenName, bool intoFirst
     return fail(Message::FonReadFailed);
   }
 
-  ReleaseUndoList(s, fon);
+  ReleaseBackups(s.heap, fon);
   fon.changed = false;
   fon.marksOn = false;
   fon.markStart = 0;

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <vector>
 
-#include "editor/keys.h"
+#include "screen/keys.h"
 #include "screen/main_screen.h"
 
 namespace drx {

@@ -9,8 +9,8 @@
 #include "directory/date_text.h"
 #include "directory/directory.h"
 #include "editor/cursor.h"
-#include "editor/keys.h"
 #include "platform/cp437.h"
+#include "screen/keys.h"
 #include "screen/main_screen.h"
 
 namespace drx {

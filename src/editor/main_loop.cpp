@@ -5,10 +5,10 @@
 #include "editor/block_commands.h"
 #include "editor/cursor.h"
 #include "editor/field_editing.h"
-#include "editor/keys.h"
 #include "editor/marks.h"
 #include "editor/undo.h"
 #include "platform/control.h"
+#include "screen/keys.h"
 #include "screen/main_screen.h"
 
 namespace drx {

@@ -12,15 +12,9 @@ namespace drx {
 
 namespace {
 
-// Takes a backup out of its directory's list, at either end, and gives its
-// memory back.
+// Drops a backup, at either end of its directory's list.
 void DiscardBackup(EditorState& s, FonBuffer& fon, UndoBackup* b) {
-  (b->prev ? b->prev->next : fon.oldestBackup) = b->next;
-  (b->next ? b->next->prev : fon.newestBackup) = b->prev;
-  s.heap.Release(b->lines);
-  HeapDelete(s.heap, b);
-  --fon.undoCount;
-  fon.undoAvailable = fon.undoCount != 0;
+  ReleaseBackup(s.heap, fon, b);
   // The Undo row is the current directory's; another one's new count shows
   // when it is current again.
   if (&fon == s.currentFon) ShowUndo(s, fon.undoAvailable, fon.undoCount);

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "files/guarded_files.h"
 #include "screen/screen_state.h"
-#include "startup/guarded_files.h"
 
 namespace drx {
 

@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "help/help.h"
+#include "platform/dos_names.h"
 
 namespace drx {
 

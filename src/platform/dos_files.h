@@ -1,18 +1,17 @@
 #pragma once
-// DOS file services on a Linux host. The program works on DOS-style names
-// ("\" or "/" between directories, an optional drive "X:") spelt in the
-// host's own bytes, so that any folder the host has can be named; only what
-// is shown is code page 437. This layer maps them onto the host: each part
-// of a name is the entry spelt so, else the single entry that matches it
-// without regard to case, and comes back in its real spelling; permission
-// bits stand in for attributes; errno is folded into the 16-bit IoStatus the
-// program reports.
+// DOS file services, as the program asks for them. The program works on
+// DOS-style names ("\" or "/" between directories, an optional drive "X:")
+// spelt in the host's own bytes, so that any folder the host has can be
+// named; only what is shown is code page 437. The host's file layer maps
+// them onto the host: each part of a name is the entry spelt so, else the
+// single entry that matches it without regard to case, and comes back in
+// its real spelling; permission bits stand in for attributes; errno is
+// folded into the 16-bit IoStatus the program reports.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace drx {
 
@@ -35,13 +34,6 @@ constexpr FileAttr AttrFromMode(unsigned mode) {
 }
 constexpr unsigned ModeFromAttr(FileAttr attr) { return (attr >> 16) & 07777u; }
 
-// errno to IoStatus. writing tells a failed write from a failed read (EIO is a
-// read fault, 11, or a write fault, 10, in the high byte).
-IoStatus IoStatusFromErrno(int err, bool writing);
-// The same for a failed read or write of data: ordinary errors become the
-// file layer's 100 (read) or 101 (write); critical errors and a bad handle
-// keep their own numbers.
-IoStatus TransferStatusFromErrno(int err, bool writing);
 // The low byte that goes with a critical error: the number DOS gives a call
 // failed from its critical-error handler.
 constexpr IoStatus kCriticalFailLowByte = 83;
@@ -104,54 +96,5 @@ class DosFiles {
   virtual std::optional<std::string> GetEnv(std::string_view name) = 0;
   virtual std::string ProgramDir() = 0;  // directory of the running binary, no trailing "/"
 };
-
-// The real host. Relative names resolve against `currentDir` (the process's
-// working directory by default), so tests need not chdir.
-class HostDosFiles : public DosFiles {
- public:
-  HostDosFiles();
-  std::string currentDir;  // host path; empty: the process's working directory
-  // Overrides for tests; unset means the real environment and /proc/self/exe.
-  std::optional<std::string> programDirOverride;
-  bool useRealEnvironment = true;
-  void SetEnv(std::string name, std::string value);  // host text; used when !useRealEnvironment
-
-  // The host path a DOS-style name resolves to (component by component, the
-  // exact spelling first); nothing when a component cannot be found.
-  std::optional<std::string> HostPath(std::string_view name, bool mustExist) const;
-
-  IoStatus Probe(std::string_view name, FileInfo* info) override;
-  IoStatus Open(std::string_view name, FileMode mode, FileHandle* handle) override;
-  IoStatus Create(std::string_view name, FileHandle* handle) override;
-  IoStatus Read(FileHandle h, void* dest, std::size_t bytes, std::size_t* done) override;
-  IoStatus Write(FileHandle h, const void* src, std::size_t bytes, std::size_t* done) override;
-  IoStatus Seek(FileHandle h, std::int64_t offset) override;
-  IoStatus Sync(FileHandle h) override;
-  IoStatus Close(FileHandle h) override;
-  IoStatus GetAttr(std::string_view name, FileAttr* attr) override;
-  IoStatus SetAttr(std::string_view name, FileAttr attr) override;
-  IoStatus Erase(std::string_view name) override;
-  IoStatus Rename(std::string_view from, std::string_view to) override;
-  IoStatus FreeSpace(std::string_view name, std::int64_t* bytes) override;
-  IoStatus SyncDir(std::string_view name) override;
-  std::optional<std::string> GetEnv(std::string_view name) override;
-  std::string ProgramDir() override;
-
- private:
-  struct EnvVar {
-    std::string name, value;
-  };
-  std::vector<EnvVar> env_;
-};
-
-// Name helpers shared by the loader, the save and start-up. Both "\" and "/"
-// separate directories.
-bool IsSeparator(char c);
-// Position just after the last separator or colon (0 when there is none).
-std::size_t DirectoryPartLength(std::string_view name);
-// The name with its extension replaced by ext (a name without one gets a dot
-// and ext). The new extension takes the letter case of the old one:
-// "kolter.fon" with "BAQ" gives "kolter.baq".
-std::string ReplaceExtension(std::string_view name, std::string_view ext);
 
 }  // namespace drx

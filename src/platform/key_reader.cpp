@@ -10,16 +10,16 @@
 namespace drx {
 namespace {
 
-[[noreturn]] void EndProgram() {
+[[noreturn]] void EndProgram(Terminal& terminal) {
   // The input gone ends as a hang-up would; a signal by its own number.
-  const int sig = AnsiTerminal::PendingSignal();
+  const int sig = terminal.PendingSignal();
   throw ProgramEnd{128 + (sig > 0 ? sig : SIGHUP)};
 }
 
 }  // namespace
 
 KeyCode ReadRawKey(PlatformState& s) {
-  if (AnsiTerminal::HangupPending()) EndProgram();
+  if (s.terminal.PendingSignal() != 0) EndProgram(s.terminal);
   s.Present();
   // Set once the Esc timeout has passed with no new byte: what is pending
   // then is all there is of it.
@@ -53,13 +53,13 @@ KeyCode ReadRawKey(PlatformState& s) {
       s.skippingSequence = false;
       if (waiting) final = true;
     } else if (b == Terminal::kInterrupted) {
-      if (AnsiTerminal::HangupPending()) EndProgram();
+      if (s.terminal.PendingSignal() != 0) EndProgram(s.terminal);
       s.Present();  // a resize or a stop: the whole screen again
     } else if (waiting && !final && !s.pendingKeys.empty()) {
       // The input ended in the middle of a sequence: decide what was sent.
       final = true;
     } else {
-      EndProgram();
+      EndProgram(s.terminal);
     }
   }
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "editor/keys.h"
+#include "screen/keys.h"
 
 namespace drx {
 

@@ -16,11 +16,11 @@
 #include "editor/main_loop.h"
 #include "editor/marks.h"
 #include "editor/undo.h"
+#include "files/configuration.h"
 #include "platform/control.h"
-#include "platform/faulty_files.h"
 #include "screen/messages.h"
-#include "startup/configuration.h"
 #include "support/fakes.h"
+#include "support/faulty_files.h"
 #include "support/records.h"
 #include "support/screen_setup.h"
 

@@ -17,6 +17,7 @@
 
 #include "commands/save.h"
 #include "commands_rig.h"
+#include "host/errno_status.h"
 
 namespace drx::test {
 namespace {

@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "directory/directory.h"
+#include "files/configuration.h"
 #include "records.h"
-#include "startup/configuration.h"
 #include "support/fakes.h"
 
 namespace drx {

@@ -7,10 +7,11 @@
 
 #include "directory/date_text.h"
 #include "directory/directory.h"
+#include "host/errno_status.h"
 #include "platform/cp437.h"
-#include "platform/faulty_files.h"
 #include "records.h"
 #include "support/fakes.h"
+#include "support/faulty_files.h"
 
 namespace drx {
 namespace {
@@ -333,7 +334,7 @@ TEST(LoadDirectory, WhereABareNameIsLookedFor) {
   e.Write("bin/MYLIST.FON", 'P');
   e.Write("path/MYLIST.FON", 'Q');
   e.Write("kolter/mylist.fon", 'K');
-  e.host.files.SetEnv("PATH", (e.host.dir.path() / "path").string());
+  e.host.SetEnv("PATH", (e.host.dir.path() / "path").string());
   const std::string kolterDir = UpCase437((e.host.dir.path() / "kolter").string() + "/");
 
   e.s.kolterDir = kolterDir;

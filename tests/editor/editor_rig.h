@@ -35,8 +35,8 @@ struct EditorRig {
     RedrawPage(s);
   }
   ~EditorRig() {
-    ReleaseFonBuffer(s, s.secondFon);
-    ReleaseFonBuffer(s, s.firstFon);
+    ReleaseFonBuffer(s.heap, s.secondFon);
+    ReleaseFonBuffer(s.heap, s.firstFon);
   }
 
   // A directory whose first `filled` entries are named E1, E2, ...

@@ -268,7 +268,7 @@ TEST(OpenHelpFile, FoundWhereTheConfigurationIsAndInTheShareFolder) {
   };
   for (const Place& p : kPlaces) {
     HelpRig r;
-    r.host.files.SetEnv("PATH", (r.host.dir.path() / "path").string());
+    r.host.SetEnv("PATH", (r.host.dir.path() / "path").string());
     std::filesystem::create_directories(r.host.dir.path() / "bin");
     if (p.kolterSet) r.s.kolterEnvDir = (r.host.dir.path() / "kolter").string();
     r.host.dir.Write(p.where, HelpFileText({{1, "Found it", {{1, "Self"}}, {}}}));

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "help/help.h"
-#include "platform/faulty_files.h"
 #include "screen/messages.h"
 #include "support/fakes.h"
+#include "support/faulty_files.h"
 #include "support/screen_setup.h"
 
 namespace drx::test {

@@ -1,4 +1,4 @@
-#include "platform/faulty_files.h"
+#include "support/faulty_files.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,9 @@ namespace {
 
 class FaultyFilesTest : public ::testing::Test {
  protected:
-  FaultyFilesTest() : faulty(host) {
-    host.currentDir = dir.str();
-    host.useRealEnvironment = false;
-  }
   test::TempDir dir;
-  HostDosFiles host;
-  FaultyDosFiles faulty;
+  HostDosFiles host{HostProcess{dir.str(), {}, {}}};
+  FaultyDosFiles faulty{host};
 };
 
 TEST_F(FaultyFilesTest, TheChosenCallFailsAndTheOthersPassThrough) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,30 @@ TEST_F(KeyReaderTest, TheEscTimeoutSplitsWhatArrivesApart) {
     EXPECT_EQ(code, 129) << c.script;
     EXPECT_TRUE(s.pendingKeys.empty());
   }
+}
+
+// A signal the terminal reports ends the program with 128 + its number:
+// before anything typed is read, and when it cuts a wait short.
+TEST_F(KeyReaderTest, APendingSignalEndsTheReaderWithItsNumber) {
+  host.terminal.pendingSignal = SIGTERM;
+  host.terminal.Type("abc");
+  int code = 0;
+  EXPECT_EQ(ReadAll(&code), std::vector<KeyCode>{});
+  EXPECT_EQ(code, 128 + SIGTERM);
+  EXPECT_EQ(host.terminal.input.size(), 3u);
+
+  host.terminal.pendingSignal = 0;
+  host.terminal.input.clear();
+  host.terminal.Type("a");
+  host.terminal.onInputEmpty = [this] {
+    host.terminal.onInputEmpty = nullptr;
+    host.terminal.pendingSignal = SIGUSR1;
+    host.terminal.resized = true;  // the signal cuts the wait short
+    host.terminal.Type("b");       // and what comes after it is not read
+  };
+  EXPECT_EQ(ReadAll(&code), std::vector<KeyCode>{0x1E61});
+  EXPECT_EQ(code, 128 + SIGUSR1);
+  EXPECT_EQ(host.terminal.input.size(), 1u);
 }
 
 TEST_F(KeyReaderTest, PresentsBeforeWaitingAndRepaintsAfterAResize) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/terminal.h"
+#include "support/scripted_terminal.h"
 
 namespace drx {
 namespace {

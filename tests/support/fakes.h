@@ -8,12 +8,12 @@
 #include <string>
 #include <utility>
 
-#include "platform/clock.h"
-#include "platform/dos_files.h"
+#include "host/host_files.h"
 #include "platform/heap.h"
 #include "platform/platform_state.h"
-#include "platform/terminal.h"
+#include "support/fake_clock.h"
 #include "support/numbers_print.h"
+#include "support/scripted_terminal.h"
 
 namespace drx::test {
 
@@ -34,19 +34,34 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// The file layer rooted in the folder: relative names start there, the
+// environment holds only what a test sets, and the program's own folder is
+// "bin" inside it.
+inline HostProcess ProcessIn(const TempDir& dir) {
+  return HostProcess{dir.str(), {}, (dir.path() / "bin").string()};
+}
+
 struct FakeHost {
   explicit FakeHost(int rows = 25, std::size_t heapBytes = Heap::kDefaultCapacity)
-      : terminal(rows), heap(heapBytes) {
-    files.currentDir = dir.str();
-    files.useRealEnvironment = false;
-    files.programDirOverride = (dir.path() / "bin").string();
-  }
+      : terminal(rows), heap(heapBytes) {}
   TempDir dir;
+  HostProcess process = ProcessIn(dir);
   ScriptedTerminal terminal;
   FakeClock clock;
-  HostDosFiles files;
+  HostDosFiles files{process};
   Heap heap;
   PlatformHost Host() { return {&terminal, &clock, &files, &heap}; }
+
+  // The file layer sees the change at once (it is made anew in place, so
+  // whatever holds it keeps holding it).
+  void SetEnv(const std::string& name, std::string value) {
+    process.environment[name] = std::move(value);
+    files = HostDosFiles(process);
+  }
+  void SetProgramDir(std::string folder) {
+    process.programDir = std::move(folder);
+    files = HostDosFiles(process);
+  }
 };
 
 // Steps for the times the program waits for a key and none is left: each

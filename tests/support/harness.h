@@ -12,12 +12,13 @@
 //   h.Char(8, 5), h.Attr(8, 5)
 //   h.messages           // the message boxes shown, in order
 //   h.output()           // what the program printed (failure and heap reports)
+//   h.errors()           // what it wrote to standard error
 //   h.ReadFile("KOLTER.FON")
 //
 // A script that runs out ends the program as a hang-up would (exit code
-// 129), so a test need not end with the eXit keys. Set h.program fields or
-// h.program.beforeMainLoop before Run to arrange a case. Header-only: a test
-// program that includes it links the startup layer.
+// 129), so a test need not end with the eXit keys. Set h.program fields
+// before Run, or h.atMainLoop to arrange a case once start-up is done.
+// Header-only: a test program that includes it links the app layer.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -29,14 +30,24 @@
 #include <string_view>
 #include <vector>
 
+#include "app/program.h"
 #include "directory/fon_record.h"
 #include "screen/messages.h"
-#include "startup/program.h"
 #include "support/fakes.h"
 #include "support/records.h"
 #include "support/screen_setup.h"
 
 namespace drx::test {
+
+// Runs `once` at the first read of the main loop: the first read once a
+// directory is loaded with no message box waiting (start-up shows none
+// after its load), then forgets it.
+inline void AtMainLoop(Program& p, std::function<void(Program&)>& once) {
+  if (!once || p.currentFon == nullptr || p.messageBusy) return;
+  const std::function<void(Program&)> run = std::move(once);
+  once = nullptr;
+  run(p);
+}
 
 // A scripted terminal that lets the harness look at the program before
 // every byte it reads (that is where a message box waits).
@@ -55,21 +66,25 @@ class ProgramHarness {
   explicit ProgramHarness(int rows = 25, std::size_t heapBytes = Heap::kDefaultCapacity)
       : host(rows, heapBytes),
         terminal(rows),
-        program(PlatformHost{&terminal, &host.clock, &host.files, &host.heap}) {
-    program.printHook = nullptr;  // kept in program.standardOutput only
-    program.errorHook = nullptr;  // and program.standardError
-    terminal.beforeRead = [this] { watch.Look(program, messages); };
+        program(PlatformHost{&terminal, &host.clock, &host.files, &host.heap}, kept) {
+    terminal.beforeRead = [this] {
+      AtMainLoop(program, atMainLoop);
+      watch.Look(program, messages);
+    };
   }
 
   FakeHost host;  // its folder, clock, files and heap; its terminal is not used
   WatchedTerminal terminal;
+  KeptOutput kept;  // what the program printed, kept here only
   Program program;
   std::vector<Message> messages;
+  // Called once, when the main loop waits for its first key: start-up has
+  // drawn the main screen and installed the commands (a case plants a fault
+  // or changes the command table here).
+  std::function<void(Program&)> atMainLoop;
 
   const TempDir& dir() const { return host.dir; }
-  void SetEnv(std::string name, std::string value) {
-    host.files.SetEnv(std::move(name), std::move(value));
-  }
+  void SetEnv(const std::string& name, std::string value) { host.SetEnv(name, std::move(value)); }
 
   std::filesystem::path WriteFon(const std::string& relative,
                                  const std::vector<FonRecord>& records) {
@@ -111,7 +126,8 @@ class ProgramHarness {
   std::string Row(int row, int col = 1, int count = TextScreen::kColumns) const {
     return program.screen.RowText(row, col, count);
   }
-  const std::string& output() const { return program.standardOutput; }
+  const std::string& output() const { return kept.standardOutput; }
+  const std::string& errors() const { return kept.standardError; }
 
  private:
   MessageWatch watch;

@@ -1,0 +1,410 @@
+// Start-up, the run on a stack of its own, and the end through the exit
+// handler.
+#include "app/startup.h"
+
+#include <exception>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/exit_handler.h"
+#include "commands/commands_state.h"
+#include "directory/directory.h"
+#include "editor/cursor.h"
+#include "editor/main_loop.h"
+#include "files/configuration.h"
+#include "files/guarded_files.h"
+#include "help/help.h"
+#include "host/ansi_terminal.h"
+#include "host/fatal_signals.h"
+#include "host/host_files.h"
+#include "host/program_stack.h"
+#include "host/real_clock.h"
+#include "host/standard_output.h"
+#include "platform/control.h"
+#include "platform/dos_names.h"
+#include "screen/colours.h"
+#include "screen/main_screen.h"
+#include "screen/messages.h"
+
+namespace drx {
+
+// The character 0xE1 of the PC character set, as its UTF-8 glyph.
+const char kVersionLine[] = "DRX 4.2\xC3\x9F 5-13-90";
+
+namespace {
+
+// Plenty for the program's deepest command, sanitizers included; the
+// stack report shows how much of it a run used.
+constexpr std::size_t kProgramStackBytes = 8u << 20;
+
+struct Outcome {
+  int exitCode = 0;
+  bool failed = false;
+  int errorNumber = 0;
+  std::uintptr_t address = 0;
+};
+
+std::string DirectoryOf(std::string_view fullName) {
+  std::string dir(fullName.substr(0, DirectoryPartLength(fullName)));
+  // No trailing separator, except for the root.
+  const bool root = dir.size() == 1 || (dir.size() == 3 && dir[1] == ':');
+  if (!dir.empty() && IsSeparator(dir.back()) && !root) dir.pop_back();
+  return dir;
+}
+
+// A name without a file-name part gets KOLTER.FON ("C:" -> "C:\KOLTER.FON").
+std::string CompleteFonName(std::string name) {
+  const std::string_view rest = std::string_view(name).substr(DirectoryPartLength(name));
+  if (rest.empty() || name == "." || name == "..") {
+    const char separator = name.find('\\') != std::string::npos ? '\\' : '/';
+    if (!name.empty() && !IsSeparator(name.back())) name += separator;
+    name += "KOLTER.FON";
+  }
+  return name;
+}
+
+void FindKolter(Program& p) {
+  p.kolterEnvDir.clear();
+  // As the host spells it: the file layer takes names so.
+  if (std::optional<std::string> env = p.files.GetEnv("KOLTER")) {
+    p.kolterEnvDir = *env;
+    // One trailing separator goes; the root stays the root.
+    if (p.kolterEnvDir.size() > 1 && IsSeparator(p.kolterEnvDir.back())) p.kolterEnvDir.pop_back();
+  }
+  std::string name = "KOLTER.EXE";
+  std::int32_t size = 0;
+  p.kolterDir = LocateFile(p, p.kolterEnvDir, name, size) ? DirectoryOf(name) : std::string();
+}
+
+// Why an IoStatus failed, in the words of the line on standard error.
+std::string IoReason(unsigned code) {
+  const unsigned number = code & 0xFFFFu;
+  std::string words;
+  if (const unsigned critical = (code >> 8) & 0xFFu) {
+    switch (critical) {
+      case 2: words = "drive not ready"; break;
+      case 10: words = "write fault"; break;
+      case 11: words = "read fault"; break;
+      case 13: words = "write-protected"; break;
+      default: words = "critical error"; break;
+    }
+  } else {
+    switch (number) {
+      case 2: words = "not found"; break;
+      case 3: words = "path not found"; break;
+      case 4: words = "too many open files"; break;
+      case 5: words = "access denied"; break;
+      case 100: words = "read short or failed"; break;
+      default: break;
+    }
+  }
+  std::string reason = "error " + std::to_string(number);
+  if (!words.empty()) reason += ": " + words;
+  return reason;
+}
+
+// The places a bare name was looked for, as the host spells them.
+std::string PlacesSearched(Program& p) {
+  if (!p.kolterDir.empty()) {
+    std::string dir = p.kolterDir;
+    if (!IsSeparator(dir.back())) dir += '/';
+    return "in . or " + dir;
+  }
+  const std::string own = p.files.ProgramDir();
+  if (own.empty()) return "in . or along PATH";
+  return "in ., " + own + "/ or along PATH";
+}
+
+// The line on standard error after the first load failed with the message
+// given: the file and the reason, so that the shell keeps a trace of why.
+// Names are the host's own bytes, as the user typed them.
+std::string FirstLoadFailure(Program& p, const CommandLine& line,
+                             std::optional<Message> message) {
+  std::string name = p.fonFileName;  // the name DRX tried
+  std::string found = p.fonFileName;
+  std::int32_t size = -1;
+  if (message != Message::FonNotFound && LocateFile(p, "", found, size))
+    name = found;  // as found
+  std::string reason = "cannot be loaded";  // unless the message tells more
+  if (message) {
+    switch (*message) {
+      case Message::FonNotFound:
+        if (DirectoryPartLength(CompleteFonName(line.fonFileName)) == 0) {
+          // A bare name: say where it was looked for, and name it bare.
+          name = p.fonFileName.substr(DirectoryPartLength(p.fonFileName));
+          reason = "not found " + PlacesSearched(p);
+        } else {
+          reason = "not found";
+        }
+        break;
+      case Message::FonWrongSize:
+        reason = size >= 0 ? "not a .FON file (" + std::to_string(size) + " bytes, not 23600)"
+                           : std::string("not a .FON file (not 23600 bytes)");
+        break;
+      case Message::NotEnoughMemory: reason = "not enough memory to load it"; break;
+      case Message::FonOpenFailed:
+        reason = "cannot be opened (" + IoReason(p.ioErrorCode) + ")";
+        break;
+      case Message::FonReadFailed:
+        reason = "cannot be read (" + IoReason(p.ioErrorCode) + ")";
+        break;
+      default: break;
+    }
+  }
+  return "drx: " + name + ": " + reason + "\n";
+}
+
+// Loads the first directory. When that fails: the load's own message, then
+// FirstFonNotLoaded; once that is acknowledged the reason is kept for
+// standard error and the start-up ends (false).
+bool LoadFirstDirectory(Program& p, const CommandLine& line) {
+  std::optional<Message> shown;
+  {
+    // The load reports through the message hook: note which message it was.
+    // One asked for while its box is up (help asked for in it) only beeps.
+    struct HookGuard {
+      Program& p;
+      std::function<void(Message)> saved;
+      ~HookGuard() { p.showMessage = std::move(saved); }
+    } guard{p, p.showMessage};
+    p.showMessage = [&](Message m) {
+      if (!p.messageBusy) shown = m;
+      if (guard.saved) guard.saved(m);
+    };
+    if (LoadDirectory(p, p.fonFileName, true)) return true;
+  }
+  try {
+    ShowMessage(p, Message::FirstFonNotLoaded);
+  } catch (const ProgramEnd& end) {
+    // FirstFonNotLoaded ends with code 0 after Esc; any other end (a hang-up
+    // while it is shown) stays what it is.
+    if (end.exitCode != 0) throw;
+  }
+  PrintError(p, FirstLoadFailure(p, line, shown));
+  return false;
+}
+
+// Steps 11 to 31 of start-up: from the exit handler's installation to the
+// restored DOS screen. Returns the exit code of a normal end.
+int StartAndRun(Program& p, const std::vector<std::string>& args) {
+  // The modules' own set-up.
+  p.currentYear = p.clock.Today().year;
+  ScreenSetup(p);
+  InitMessageBoxes(p);
+
+  p.dumpAtExit = false;
+  p.helpTopic = Topic::StartingUp;
+  p.fonFileName = "KOLTER.FON";
+  SetColours(p, p.startupAttr & 0x0F, p.startupAttr >> 4);
+  p.windowOptions.explode = false;
+
+  FindKolter(p);
+  ReadConfiguration(p);
+
+  const CommandLine line = ParseCommandLine(args);
+  p.fonFileName = CompleteFonName(line.fonFileName);
+  p.dumpAtExit = line.dump;
+  if (line.quiet) p.config.soundOff = true;
+  if (line.noRetrace) p.config.retraceWait = false;
+  if (line.blackAndWhite) SetColours(p, 15, 0);
+  if (line.whiteOnBlue) SetColours(p, 15, 1);
+
+  OpenWindows(p);
+  if (p.screenTooShortDue) ShowMessage(p, Message::ScreenTooShort);
+  // Narrower than the screen DRX draws, the terminal cuts off the right of
+  // every row: the same warning, for the columns.
+  if (p.terminal.Columns() < TextScreen::kColumns) ShowMessage(p, Message::ScreenTooNarrow);
+  OpenHelpFile(p);
+  if (p.config.versionTooOld) ShowMessage(p, Message::ConfigTooOld);
+  SetPageGeometry(p);
+
+  // A bare name is joined to KolterDir directly, so it always ends in a
+  // separator here; host names begin with "/" and would otherwise run into it.
+  // It keeps the spelling it was found in, so that of two folders differing
+  // only in case it is the one KOLTER names.
+  if (!p.kolterDir.empty() && !IsSeparator(p.kolterDir.back())) p.kolterDir += '/';
+  p.fonFileName = ForceFonExtension(p.fonFileName);
+  if (DirectoryPartLength(p.fonFileName) == 0 && !FileExists(p, p.fonFileName))
+    p.fonFileName = p.kolterDir + p.fonFileName;
+
+  if (!LoadFirstDirectory(p, line)) return kExitNoFirstDirectory;
+
+  DrawMainScreen(p);
+  RedrawPage(p);
+  ShowDirectoryName(p, p.Current().displayName.View());
+  PlaceCursor(p);
+  RecolourMessageWindow(p);
+
+  InstallEditorCommands(p);
+  InstallDirectoryCommands(p);
+  RunMainLoop(p);
+  RestoreDosScreen(p);
+  return 0;
+}
+
+void RunCatching(Program& p, const std::vector<std::string>& args, Outcome& out) {
+  try {
+    out.exitCode = StartAndRun(p, args);
+  } catch (const ProgramEnd& end) {
+    out.exitCode = end.exitCode;
+    // FirstFonNotLoaded is dealt with where it is shown, so an end with code
+    // 0 before any directory is loaded is NoMemoryToOperate: no memory to
+    // start.
+    if (end.exitCode == 0 && p.currentFon == nullptr) {
+      out.exitCode = kExitNoMemory;
+      PrintError(p, "drx: not enough memory to start\n");
+    }
+  } catch (const InternalFailure& failure) {
+    out.failed = true;
+    out.errorNumber = failure.errorNumber;
+    out.address = failure.address;
+  } catch (...) {
+    out.failed = true;
+    out.errorNumber = kFailException;
+  }
+}
+
+// The run in progress, for the fatal-signal path.
+Program* g_program = nullptr;
+const ProgramStack* g_stack = nullptr;
+
+int FailureNumberOf(FatalKind kind) {
+  switch (kind) {
+    case FatalKind::StackExhausted: return kFailStackExhausted;
+    case FatalKind::Arithmetic: return kFailArithmetic;
+    case FatalKind::IllegalInstruction: return kFailIllegalInstruction;
+    case FatalKind::Bus: return kFailBus;
+    case FatalKind::Abort: return kFailAbort;
+    case FatalKind::Fault: break;
+  }
+  return kFailFault;
+}
+
+// Only what is safe inside a signal handler: the terminal put back, the
+// report written straight to standard output, the process ended. No file
+// is touched on this path.
+void OnFatalSignal(const FatalSignal& signal) {
+  if (g_program && g_program->emergencyRestore) g_program->emergencyRestore();
+  static ReportText report;
+  AddFailureReport(report, FailureNumberOf(signal.kind),
+                   static_cast<std::uint32_t>(ImageOffset(signal.codeAddress)));
+  if (g_stack) AddStackReport(report, g_stack->Size(), g_stack->Untouched());
+  WriteStandardOutput(report.View().data(), report.View().size());
+  // The heap's figures come on their own, last: the damage behind the fault
+  // may fault again while they are gathered, and the lines above are out.
+  if (g_program) {
+    static ReportText heap;
+    AddHeapReport(heap, g_program->heap.Report());
+    WriteStandardOutput(heap.View().data(), heap.View().size());
+  }
+  EndProcessNow(1);
+}
+
+void ClearForReport(Program& p) {
+  try {
+    p.screen.textAttr = p.startupAttr;
+    p.screen.cursorShape = CursorShape::Normal;
+    p.screen.SetWindow({1, 1, 80, 25});
+    p.screen.ClearWindow();
+    p.Present();
+  } catch (...) {
+    // The report matters more than the screen.
+  }
+}
+
+}  // namespace
+
+int RunProgram(Program& p, const std::vector<std::string>& args) {
+  Outcome out;
+  ProgramStack stack(kProgramStackBytes);
+  const std::function<void()> body = [&] { RunCatching(p, args, out); };
+
+  g_program = &p;
+  g_stack = stack.Valid() ? &stack : nullptr;
+  InstallFatalHandlers(OnFatalSignal, g_stack);
+  const bool ownStack = stack.Run(body);
+  if (!ownStack) {
+    g_stack = nullptr;
+    body();
+  }
+  RemoveFatalHandlers();
+  g_program = nullptr;
+  g_stack = nullptr;
+
+  // The exit step, on the caller's sound stack.
+  if (out.failed) {
+    ClearForReport(p);
+    ReportText report;
+    AddFailureReport(report, out.errorNumber, static_cast<std::uint32_t>(ImageOffset(out.address)));
+    if (ownStack) AddStackReport(report, stack.Size(), stack.Untouched());
+    if (!p.dumpAtExit) AddHeapReport(report, p.heap.Report());
+    Print(p, report.View());
+  }
+  if (p.dumpAtExit) {
+    ReportText report;
+    AddHeapReport(report, p.heap.Report());
+    Print(p, report.View());
+  }
+  return out.failed ? 1 : out.exitCode;
+}
+
+int RunOnRealHost(const std::vector<std::string>& args) {
+  const CommandLine line = ParseCommandLine(args);
+  if (line.help) {
+    WriteStandardOutput(
+        "Usage: drx [FILE] [/B] [/C] [/D] [/Q] [/S]\n"
+        "Full-screen editor for Kolter dialing directories (.FON files).\n"
+        "\n"
+        "  FILE  the directory to load first (default KOLTER.FON; .FON is added)\n"
+        "  /B    white on black          /C  white on blue\n"
+        "  /D    print the heap figures at the end\n"
+        "  /Q    quiet: no beeps         /S  no retrace wait\n"
+        "  Switches may also be written with \"-\" (-q, -b ...).\n"
+        "\n"
+        "KOLTER names the directory of Kolter's files; KOLTER.CNF and DRX.HLP are\n"
+        "looked for there, then in the current directory, beside drx and along PATH.\n"
+        "DRX reads FILE.FON, KOLTER.CNF and DRX.HLP; a save writes FILE.FON through a\n"
+        "temporary FILE.DRX and keeps the previous file as FILE.BAQ.\n");
+    return 0;
+  }
+  if (line.version) {
+    WriteStandardOutput(std::string(kVersionLine) + "\n");
+    return 0;
+  }
+
+  AnsiTerminal terminal;
+  if (!terminal.Start(0, 1)) {
+    WriteStandardError("drx: standard input and output must be a terminal\n");
+    return 2;
+  }
+  RealClock clock;
+  HostDosFiles files(ThisProcess());
+  // The heap takes what the host can give, up to its full size: with less,
+  // DRX runs as on a machine with less memory, and NoMemoryToOperate tells
+  // when even that is too little to start.
+  std::unique_ptr<Heap> heapMemory;
+  for (std::size_t bytes = Heap::kDefaultCapacity; bytes > 0 && !heapMemory; bytes /= 2) {
+    try {
+      heapMemory = std::make_unique<Heap>(bytes);
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  if (!heapMemory) heapMemory = std::make_unique<Heap>(0);
+  Heap& heap = *heapMemory;
+  int code = 1;
+  // Reports wait until the terminal is back on the main screen.
+  KeptOutput output;
+  {
+    Program p({&terminal, &clock, &files, &heap}, output, &AnsiTerminal::EmergencyRestore);
+    code = RunProgram(p, args);
+  }
+  terminal.Stop();
+  WriteStandardOutput(output.standardOutput);
+  WriteStandardError(output.standardError);
+  return code;
+}
+
+}  // namespace drx

@@ -1,0 +1,172 @@
+#include "host/ansi_terminal.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+
+#include "host/signals.h"
+#include "host/tty.h"
+#include "platform/renderer.h"
+
+namespace drx {
+
+namespace {
+
+bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+TerminalFeatures AnsiTerminal::FeaturesFor(std::string_view term, bool insideTmux) {
+  using F = TerminalFeatures;
+  // tmux erases in the current colour and repeats only ASCII characters,
+  // whatever TERM it was given.
+  if (insideTmux || StartsWith(term, "tmux")) return {true, F::RepeatAscii};
+  if (StartsWith(term, "xterm")) return {true, F::RepeatAny};
+  // GNU screen erases in the default colour unless told otherwise.
+  if (StartsWith(term, "screen")) return {false, F::NoRepeat};
+  return {true, F::NoRepeat};
+}
+
+bool AnsiTerminal::Start(int inFd, int outFd) {
+  if (started_) return true;
+  if (!isatty(inFd) || !isatty(outFd)) return false;
+  struct termios saved;
+  if (tcgetattr(inFd, &saved) != 0) return false;
+  const struct termios raw = RawSettings(saved);
+
+  // Everything the emergency path needs is in place before the tty changes.
+  if (!PrepareTtySignals(inFd, outFd, saved, raw, Renderer::StartSequence(),
+                         Renderer::EndSequence()))
+    return false;
+
+  // Started in the background, this stops (SIGTTOU) until brought to the
+  // foreground, and then goes on.
+  if (!ApplyTtySettings(inFd, TCSAFLUSH, raw)) {
+    AbandonTtySignals();
+    return false;
+  }
+  in_ = inFd;
+  out_ = outFd;
+  started_ = true;
+  // Job control, once the tty is ours.
+  TakeJobControl();
+
+  const char* term = std::getenv("TERM");
+  const char* tmux = std::getenv("TMUX");
+  features_ = FeaturesFor(term ? term : "", tmux != nullptr && *tmux != '\0');
+  Write(Renderer::StartSequence());
+  return true;
+}
+
+void AnsiTerminal::EmergencyRestore() { RestoreTtyNow(); }
+
+void AnsiTerminal::Stop() {
+  if (!started_) return;
+  started_ = false;
+  ReleaseTtySignals();
+  inBuf_.clear();
+  inPos_ = 0;
+  in_ = out_ = -1;
+}
+
+AnsiTerminal::~AnsiTerminal() { Stop(); }
+
+void AnsiTerminal::Write(std::string_view bytes) {
+  // Nothing is shown while the tty is given back (stopped, or put back by
+  // the emergency path).
+  if (out_ < 0 || !TtyHeld()) return;
+  WriteTtyFrame(out_, bytes);
+}
+
+int AnsiTerminal::ReadByte(int timeoutMs) {
+  if (inPos_ < inBuf_.size()) return static_cast<std::uint8_t>(inBuf_[inPos_++]);
+  if (in_ < 0) return kEnd;
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+  for (;;) {
+    // Given back and continued in the background, the tty's input is the
+    // shell's: a read would only stop the process, and could wait on after
+    // it is brought back. Nothing tells a running job that it was brought to
+    // the foreground (fg continues only a stopped one), so look now and
+    // then.
+    ResumeIfContinued();
+    const bool away = TtyGivenBack();
+    if (PendingEndSignal() != 0) return kEnd;
+    if (ResizePending()) return kInterrupted;
+    int wait = -1;
+    if (timeoutMs >= 0) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      wait = left > 0 ? static_cast<int>(left) : 0;
+    }
+    constexpr int kAwayLookMs = 100;
+    if (away && (wait < 0 || wait > kAwayLookMs)) wait = kAwayLookMs;
+    pollfd fds[2] = {{WakeDescriptor(), POLLIN, 0}, {in_, POLLIN, 0}};
+    const int n = poll(fds, away ? 1 : 2, wait);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return kEnd;
+    }
+    if (fds[0].revents & POLLIN) {
+      DrainWake();
+      continue;  // the flags say why
+    }
+    if (n == 0) {
+      if (away && (timeoutMs < 0 || Clock::now() < deadline)) continue;
+      return kTimeout;
+    }
+    if (away) continue;
+    if (fds[1].revents & POLLNVAL) return kEnd;
+    if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+      // What poll saw may have gone to another reader of the tty (the shell,
+      // while this ran in the background): only read what is there, so the
+      // read never waits.
+      int ready = 0;
+      if (TtyGivenBack() || (!(fds[1].revents & (POLLHUP | POLLERR)) &&
+                         ioctl(in_, FIONREAD, &ready) == 0 && ready <= 0))
+        continue;
+      char buf[256];
+      const ssize_t got = read(in_, buf, sizeof buf);
+      if (got > 0) {
+        inBuf_.assign(buf, static_cast<std::size_t>(got));
+        inPos_ = 1;
+        return static_cast<std::uint8_t>(inBuf_[0]);
+      }
+      if (got == 0) return kEnd;
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+      return kEnd;  // EIO: the terminal is gone
+    }
+  }
+}
+
+int AnsiTerminal::Rows() {
+  const TtySize size = WindowSize(out_);
+  return size.rows > 0 ? size.rows : 25;
+}
+
+int AnsiTerminal::Columns() {
+  const TtySize size = WindowSize(out_);
+  return size.columns > 0 ? size.columns : 80;
+}
+
+bool AnsiTerminal::TakeResized() { return TakeResizeFlag(); }
+
+void AnsiTerminal::Bell() { Write("\a"); }
+
+bool AnsiTerminal::InputWaiting() {
+  if (!TtyHeld() || in_ < 0) return false;
+  pollfd p{in_, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
+int AnsiTerminal::PendingSignal() { return PendingEndSignal(); }
+
+}  // namespace drx

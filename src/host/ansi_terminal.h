@@ -1,0 +1,56 @@
+#pragma once
+// The terminal over the tty's descriptors: raw mode, alternate screen,
+// everything put back on every way out.
+#include <string>
+#include <string_view>
+
+#include "platform/terminal.h"
+
+namespace drx {
+
+class AnsiTerminal : public Terminal {
+ public:
+  // Takes over the tty on in/out: raw mode, alternate screen, autowrap off,
+  // Alt sends ESC (the terminal's own Alt mode saved first). Every signal
+  // whose default ends the process, other than the faults, only sets a flag
+  // (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGXCPU, SIGRTMIN.. and the rest: the
+  // key reader then ends the program and its unwinding puts the terminal
+  // back); SIGXFSZ is ignored, so that a write past the file size limit
+  // fails instead; SIGWINCH sets the resize flag. SIGTSTP, SIGTTIN and SIGTTOU put the
+  // terminal back and stop the process; SIGCONT in the foreground takes it
+  // again and sets the resize flag (nothing is written while it is given
+  // back). Fails (returns false) when in or out is not a terminal or its
+  // settings cannot be read or changed.
+  bool Start(int inFd = 0, int outFd = 1);
+  // Puts the terminal back: cursor shape and visibility, attributes, Alt
+  // mode, main screen, termios, signal handlers. Safe to call more than once.
+  void Stop();
+  // The part of Stop that a fatal-signal handler may run: only write(2) of
+  // the prepared end sequence and tcsetattr of the saved settings.
+  static void EmergencyRestore();
+  ~AnsiTerminal() override;
+
+  void Write(std::string_view bytes) override;
+  int ReadByte(int timeoutMs) override;
+  int Rows() override;
+  int Columns() override;
+  bool TakeResized() override;
+  void Bell() override;
+  bool InputWaiting() override;
+  // From TERM and TMUX, as the terminal's description would say.
+  TerminalFeatures Features() override { return features_; }
+  static TerminalFeatures FeaturesFor(std::string_view term, bool insideTmux);
+
+  // A terminating signal has arrived (SIGTERM, SIGHUP and the others that
+  // Start takes over): its number, 0 for none.
+  int PendingSignal() override;
+
+ private:
+  bool started_ = false;
+  int in_ = -1, out_ = -1;
+  TerminalFeatures features_;
+  std::string inBuf_;
+  std::size_t inPos_ = 0;
+};
+
+}  // namespace drx

@@ -1,0 +1,246 @@
+#include "host/host_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <limits>
+#include <utility>
+
+#include "host/errno_status.h"
+#include "host/host_paths.h"
+
+namespace drx {
+
+HostDosFiles::HostDosFiles(HostProcess process) : process_(std::move(process)) {}
+
+IoStatus HostDosFiles::Probe(std::string_view name, FileInfo* info) {
+  ResolvedName r = ResolveName(process_.currentDir, name, true);
+  if (r.status != 0) return r.status;
+  struct stat st;
+  if (lstat(r.host.c_str(), &st) != 0) return IoStatusFromErrno(errno, false);
+  if (info) {
+    info->linkTarget = S_ISLNK(st.st_mode) ? FollowLinks(r.host) : std::string();
+    struct stat target;
+    if (S_ISLNK(st.st_mode) && stat(r.host.c_str(), &target) == 0) st = target;
+    info->realName = r.real;
+    info->regular = S_ISREG(st.st_mode);
+    info->size = info->regular ? static_cast<std::int64_t>(st.st_size) : 0;
+    info->attr = AttrFromMode(st.st_mode);
+    info->device = static_cast<std::uint64_t>(st.st_dev);
+    info->inode = static_cast<std::uint64_t>(st.st_ino);
+  }
+  return 0;
+}
+
+IoStatus HostDosFiles::Open(std::string_view name, FileMode mode, FileHandle* handle) {
+  *handle = -1;
+  ResolvedName r = ResolveName(process_.currentDir, name, true);
+  if (r.status != 0) return r.status;
+  const bool writing = mode == FileMode::ReadWrite;
+  // Look before opening: opening a device can have effects of its own.
+  struct stat st;
+  if (stat(r.host.c_str(), &st) != 0) return IoStatusFromErrno(errno, writing);
+  if (!S_ISREG(st.st_mode)) return 5;
+  const int flags = (writing ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = open(r.host.c_str(), flags);
+  if (fd < 0) return IoStatusFromErrno(errno, writing);
+  // The name may have been swapped for a FIFO since the look.
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return 5;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  *handle = fd;
+  return 0;
+}
+
+IoStatus HostDosFiles::Create(std::string_view name, FileHandle* handle) {
+  *handle = -1;
+  ResolvedName r = ResolveName(process_.currentDir, name, false);
+  if (r.status != 0) return r.status;
+  const std::string target = NewEntryPath(r);
+  // Whatever stands at the name goes first, so a link never leads the new
+  // contents into another file.
+  auto removeExisting = [](const std::string& path) -> IoStatus {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : IoStatusFromErrno(errno, true);
+    if (S_ISDIR(st.st_mode)) return 5;
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) return IoStatusFromErrno(errno, true);
+    return 0;
+  };
+  if (r.lastExists) {
+    if (IoStatus st = removeExisting(r.host)) return st;
+  }
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                  0600);
+    if (fd >= 0) {
+      *handle = fd;
+      return 0;
+    }
+    if (errno != EEXIST) return IoStatusFromErrno(errno, true);
+    // Something appeared at the name in the meantime.
+    if (IoStatus st = removeExisting(target)) return st;
+  }
+  return 5;
+}
+
+IoStatus HostDosFiles::Read(FileHandle h, void* dest, std::size_t bytes, std::size_t* done) {
+  auto* p = static_cast<unsigned char*>(dest);
+  std::size_t total = 0;
+  IoStatus status = 0;
+  while (total < bytes) {
+    ssize_t n = read(h, p + total, bytes - total);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      status = TransferStatusFromErrno(errno, false);
+      break;
+    }
+    if (n == 0) break;  // end of file
+    total += static_cast<std::size_t>(n);
+  }
+  if (done) *done = total;
+  return status;
+}
+
+IoStatus HostDosFiles::Write(FileHandle h, const void* src, std::size_t bytes, std::size_t* done) {
+  const auto* p = static_cast<const unsigned char*>(src);
+  std::size_t total = 0;
+  IoStatus status = 0;
+  while (total < bytes) {
+    ssize_t n = write(h, p + total, bytes - total);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      status = TransferStatusFromErrno(errno, true);
+      break;
+    }
+    if (n == 0) {
+      status = kWriteFailed;
+      break;
+    }
+    total += static_cast<std::size_t>(n);
+  }
+  if (done) *done = total;
+  return status;
+}
+
+IoStatus HostDosFiles::Seek(FileHandle h, std::int64_t offset) {
+  if (lseek(h, static_cast<off_t>(offset), SEEK_SET) < 0) return IoStatusFromErrno(errno, false);
+  return 0;
+}
+
+IoStatus HostDosFiles::Sync(FileHandle h) {
+  // EINVAL: a file that cannot be synced has nothing to sync.
+  if (fsync(h) != 0 && errno != EINVAL) return IoStatusFromErrno(errno, true);
+  return 0;
+}
+
+IoStatus HostDosFiles::Close(FileHandle h) {
+  // After EINTR the descriptor is gone all the same on Linux.
+  if (close(h) != 0 && errno != EINTR) return IoStatusFromErrno(errno, true);
+  return 0;
+}
+
+IoStatus HostDosFiles::GetAttr(std::string_view name, FileAttr* attr) {
+  ResolvedName r = ResolveName(process_.currentDir, name, true);
+  if (r.status != 0) return r.status;
+  struct stat st;
+  if (stat(r.host.c_str(), &st) != 0) return IoStatusFromErrno(errno, false);
+  *attr = AttrFromMode(st.st_mode);
+  return 0;
+}
+
+IoStatus HostDosFiles::SetAttr(std::string_view name, FileAttr attr) {
+  ResolvedName r = ResolveName(process_.currentDir, name, true);
+  if (r.status != 0) return r.status;
+  struct stat st;
+  if (lstat(r.host.c_str(), &st) != 0) return IoStatusFromErrno(errno, true);
+  // A link has no permission bits of its own: changing them would change the
+  // file it points to, which the save never means to touch.
+  if (S_ISLNK(st.st_mode)) return 0;
+  const mode_t current = st.st_mode & 07777;
+  mode_t wanted;
+  if (attr & kAttrHostMode) {
+    wanted = static_cast<mode_t>(ModeFromAttr(attr));
+  } else {
+    wanted = (attr & kAttrReadOnly) ? (current & ~mode_t{0200}) : (current | 0200);
+  }
+  // Nothing to change needs no right to change it (a file of another user).
+  if (wanted == current) return 0;
+  if (chmod(r.host.c_str(), wanted) != 0) return IoStatusFromErrno(errno, true);
+  return 0;
+}
+
+IoStatus HostDosFiles::Erase(std::string_view name) {
+  ResolvedName r = ResolveName(process_.currentDir, name, true);
+  if (r.status != 0) return r.status;
+  struct stat st;
+  if (lstat(r.host.c_str(), &st) != 0) return IoStatusFromErrno(errno, true);
+  if (S_ISDIR(st.st_mode)) return 5;
+  if (unlink(r.host.c_str()) != 0) return IoStatusFromErrno(errno, true);
+  return 0;
+}
+
+IoStatus HostDosFiles::Rename(std::string_view from, std::string_view to) {
+  ResolvedName src = ResolveName(process_.currentDir, from, true);
+  if (src.status != 0) return src.status;
+  ResolvedName dst = ResolveName(process_.currentDir, to, false);
+  if (dst.status != 0) return dst.status;
+  // As on DOS, an existing file under the new name (in any letter case) is
+  // never replaced.
+  if (dst.lastExists) return 5;
+  const std::string target = NewEntryPath(dst);
+  if (renameat2(AT_FDCWD, src.host.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    return 0;
+  }
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+    return IoStatusFromErrno(errno, true);
+  }
+  // A file system without the no-replace flag: look, then rename.
+  struct stat st;
+  if (lstat(target.c_str(), &st) == 0) return 5;
+  if (rename(src.host.c_str(), target.c_str()) != 0) return IoStatusFromErrno(errno, true);
+  return 0;
+}
+
+IoStatus HostDosFiles::FreeSpace(std::string_view name, std::int64_t* bytes) {
+  *bytes = 0;
+  ResolvedName r = ResolveDirectoryOf(process_.currentDir, name);
+  if (r.status != 0) return r.status;
+  struct statvfs vfs;
+  if (statvfs(r.host.c_str(), &vfs) != 0) return IoStatusFromErrno(errno, false);
+  const unsigned long long freeBytes =
+      static_cast<unsigned long long>(vfs.f_bavail) * static_cast<unsigned long long>(vfs.f_frsize);
+  const auto limit = static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max());
+  *bytes = static_cast<std::int64_t>(freeBytes > limit ? limit : freeBytes);
+  return 0;
+}
+
+IoStatus HostDosFiles::SyncDir(std::string_view name) {
+  ResolvedName r = ResolveDirectoryOf(process_.currentDir, name);
+  if (r.status != 0) return r.status;
+  int fd = open(r.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return IoStatusFromErrno(errno, false);
+  IoStatus status = 0;
+  if (fsync(fd) != 0 && errno != EINVAL) status = IoStatusFromErrno(errno, true);
+  close(fd);
+  return status;
+}
+
+std::optional<std::string> HostDosFiles::GetEnv(std::string_view name) {
+  const auto found = process_.environment.find(name);
+  if (found == process_.environment.end()) return std::nullopt;
+  return found->second;
+}
+
+std::string HostDosFiles::ProgramDir() {
+  std::string path = process_.programDir;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+}  // namespace drx

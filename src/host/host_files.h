@@ -1,0 +1,41 @@
+#pragma once
+// The DOS file services on the Linux host: names found case-insensitively,
+// permission bits for attributes, errno folded into IoStatus.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/host_process.h"
+#include "platform/dos_files.h"
+
+namespace drx {
+
+// Relative names resolve against the process's current folder, and the
+// environment and the program's folder are the process's: main takes them
+// from the real process, a test gives a folder of its own.
+class HostDosFiles : public DosFiles {
+ public:
+  explicit HostDosFiles(HostProcess process);
+
+  IoStatus Probe(std::string_view name, FileInfo* info) override;
+  IoStatus Open(std::string_view name, FileMode mode, FileHandle* handle) override;
+  IoStatus Create(std::string_view name, FileHandle* handle) override;
+  IoStatus Read(FileHandle h, void* dest, std::size_t bytes, std::size_t* done) override;
+  IoStatus Write(FileHandle h, const void* src, std::size_t bytes, std::size_t* done) override;
+  IoStatus Seek(FileHandle h, std::int64_t offset) override;
+  IoStatus Sync(FileHandle h) override;
+  IoStatus Close(FileHandle h) override;
+  IoStatus GetAttr(std::string_view name, FileAttr* attr) override;
+  IoStatus SetAttr(std::string_view name, FileAttr attr) override;
+  IoStatus Erase(std::string_view name) override;
+  IoStatus Rename(std::string_view from, std::string_view to) override;
+  IoStatus FreeSpace(std::string_view name, std::int64_t* bytes) override;
+  IoStatus SyncDir(std::string_view name) override;
+  std::optional<std::string> GetEnv(std::string_view name) override;
+  std::string ProgramDir() override;
+
+ private:
+  HostProcess process_;
+};
+
+}  // namespace drx

@@ -1,0 +1,571 @@
+#include "host/ansi_terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/host_files.h"
+#include "platform/control.h"
+#include "platform/key_decoder.h"
+#include "platform/key_reader.h"
+#include "platform/platform_state.h"
+#include "platform/renderer.h"
+#include "support/fake_clock.h"
+
+namespace drx {
+namespace {
+
+TEST(AnsiTerminal, FeaturesFollowTheTerminalType) {
+  using F = TerminalFeatures;
+  EXPECT_EQ(AnsiTerminal::FeaturesFor("xterm-256color", false), (F{true, F::RepeatAny}));
+  EXPECT_EQ(AnsiTerminal::FeaturesFor("xterm-256color", true), (F{true, F::RepeatAscii}));
+  EXPECT_EQ(AnsiTerminal::FeaturesFor("screen", true), (F{true, F::RepeatAscii}));
+  EXPECT_EQ(AnsiTerminal::FeaturesFor("screen", false), (F{false, F::NoRepeat}));
+  EXPECT_EQ(AnsiTerminal::FeaturesFor("linux", false), (F{true, F::NoRepeat}));
+}
+
+// A pseudo-terminal: the program's side is the slave, the test types and
+// reads on the master.
+class PtyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    winsize ws{30, 100, 0, 0};
+    ioctl(master, TIOCSWINSZ, &ws);
+    ASSERT_EQ(tcgetattr(slave, &original), 0);
+  }
+  void TearDown() override {
+    terminal.Stop();
+    if (slave >= 0) close(slave);
+    if (master >= 0) close(master);
+  }
+  // What the program wrote since the last Drain (everything keeps it all).
+  std::string Drain() {
+    std::string out;
+    char buf[4096];
+    for (;;) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) break;
+      const ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, static_cast<std::size_t>(n));
+    }
+    everything += out;
+    return out;
+  }
+  // Reads until everything written since `from` holds text (or two seconds
+  // pass); returns that part.
+  std::string DrainUntil(std::string_view text, std::size_t from) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    char buf[4096];
+    while (everything.find(text, from) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      const ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      everything.append(buf, static_cast<std::size_t>(n));
+    }
+    return everything.substr(from);
+  }
+  // The tty's settings are those it had before the program took it.
+  void ExpectSettingsPutBack() {
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    EXPECT_EQ(after.c_lflag, original.c_lflag);
+    EXPECT_EQ(after.c_iflag, original.c_iflag);
+    EXPECT_EQ(after.c_oflag, original.c_oflag);
+    EXPECT_EQ(after.c_cc[VMIN], original.c_cc[VMIN]);
+  }
+  void TypeOnMaster(std::string_view s) {
+    ASSERT_EQ(write(master, s.data(), s.size()), static_cast<ssize_t>(s.size()));
+  }
+
+  int master = -1, slave = -1;
+  termios original{};
+  AnsiTerminal terminal;
+  std::string everything;
+};
+
+// The terminal's Alt mode (private mode 1036, Alt sends ESC) after the
+// bytes, starting from `before`: set, reset, saved and restored as xterm
+// does it.
+bool AltModeAfter(std::string_view bytes, bool before) {
+  bool mode = before;
+  std::optional<bool> saved;
+  for (std::size_t at = bytes.find("\x1b[?"); at != std::string_view::npos;
+       at = bytes.find("\x1b[?", at + 1)) {
+    std::size_t end = at + 3;
+    while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';'))
+      ++end;
+    if (end == bytes.size()) break;
+    bool names = false;
+    std::string_view params = bytes.substr(at + 3, end - at - 3);
+    while (!params.empty()) {
+      const std::size_t semi = params.find(';');
+      names = names || params.substr(0, semi) == "1036";
+      params = semi == std::string_view::npos ? "" : params.substr(semi + 1);
+    }
+    if (!names) continue;
+    switch (bytes[end]) {
+      case 'h': mode = true; break;
+      case 'l': mode = false; break;
+      case 's': saved = mode; break;
+      case 'r': if (saved) mode = *saved; break;
+      default: break;
+    }
+  }
+  return mode;
+}
+
+TEST_F(PtyTest, StartTakesTheTtyAndStopGivesItBack) {
+  ASSERT_TRUE(terminal.Start(slave, slave));
+  termios raw{};
+  ASSERT_EQ(tcgetattr(slave, &raw), 0);
+  EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(raw.c_iflag & (IXON | ICRNL | INLCR | BRKINT | ISTRIP), 0u);
+  EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+  EXPECT_EQ(raw.c_cc[VMIN], 1);
+  EXPECT_EQ(raw.c_cc[VTIME], 0);
+  EXPECT_EQ(Drain(), Renderer::StartSequence());
+  EXPECT_EQ(terminal.Rows(), 30);
+  EXPECT_EQ(terminal.Columns(), 100);
+
+  // ^C, ^S and ^Z arrive as bytes; CR stays CR.
+  TypeOnMaster("\x03\x13\x1a\r");
+  EXPECT_EQ(terminal.ReadByte(-1), 0x03);
+  EXPECT_EQ(terminal.ReadByte(-1), 0x13);
+  EXPECT_EQ(terminal.ReadByte(-1), 0x1A);
+  EXPECT_EQ(terminal.ReadByte(-1), '\r');
+  EXPECT_EQ(terminal.ReadByte(20), Terminal::kTimeout);
+
+  terminal.Write("x\n");
+  terminal.Bell();
+  EXPECT_EQ(Drain(), "x\n\a");  // no output processing: LF stays LF
+
+  terminal.Stop();
+  EXPECT_EQ(Drain(), Renderer::EndSequence());
+  termios after{};
+  ASSERT_EQ(tcgetattr(slave, &after), 0);
+  EXPECT_EQ(after.c_lflag, original.c_lflag);
+  EXPECT_EQ(after.c_iflag, original.c_iflag);
+  EXPECT_EQ(after.c_oflag, original.c_oflag);
+  terminal.Stop();
+  EXPECT_EQ(Drain(), "");
+}
+
+TEST_F(PtyTest, SignalsWakeTheReaderAndSetTheirFlags) {
+  ASSERT_TRUE(terminal.Start(slave, slave));
+  Drain();
+  raise(SIGWINCH);
+  EXPECT_EQ(terminal.ReadByte(-1), Terminal::kInterrupted);
+  EXPECT_TRUE(terminal.TakeResized());
+  EXPECT_FALSE(terminal.TakeResized());
+  EXPECT_EQ(terminal.PendingSignal(), 0);
+
+  raise(SIGTERM);
+  EXPECT_EQ(terminal.PendingSignal(), SIGTERM);
+  EXPECT_EQ(terminal.ReadByte(-1), Terminal::kEnd);
+  terminal.Stop();
+  EXPECT_EQ(terminal.PendingSignal(), 0);
+}
+
+TEST_F(PtyTest, TerminationSignalsEndTheKeyReaderWithTheirCodes) {
+  const struct {
+    int sig, code;
+  } cases[] = {{SIGTERM, 143}, {SIGINT, 130}, {SIGQUIT, 131}, {SIGHUP, 129}, {SIGUSR1, 138}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(terminal.Start(slave, slave));
+    FakeClock clock;
+    HostDosFiles files{HostProcess{}};
+    Heap heap(64 * 1024);
+    PlatformState s({&terminal, &clock, &files, &heap});
+    raise(c.sig);
+    int code = 0;
+    try {
+      ReadRawKey(s);
+    } catch (const ProgramEnd& end) {
+      code = end.exitCode;
+    }
+    EXPECT_EQ(code, c.code) << c.sig;
+    terminal.Stop();
+    Drain();
+  }
+}
+
+TEST_F(PtyTest, TheEndOfTheTtyEndsTheInput) {
+  ASSERT_TRUE(terminal.Start(slave, slave));
+  Drain();
+  close(master);
+  master = -1;
+  EXPECT_EQ(terminal.ReadByte(-1), Terminal::kEnd);
+  terminal.Write("nobody reads this");  // must neither block nor fail loudly
+}
+
+TEST_F(PtyTest, EmergencyRestorePutsTheTtyBack) {
+  ASSERT_TRUE(terminal.Start(slave, slave));
+  Drain();
+  AnsiTerminal::EmergencyRestore();
+  EXPECT_EQ(Drain(), Renderer::EndSequence());
+  termios after{};
+  ASSERT_EQ(tcgetattr(slave, &after), 0);
+  EXPECT_EQ(after.c_lflag, original.c_lflag);
+  terminal.Stop();
+  EXPECT_EQ(Drain(), "");  // already put back
+}
+
+// However the terminal is given back, the user's own Alt mode is what it was:
+// xterm keeps the mode after a program ends.
+TEST_F(PtyTest, TheTerminalsAltModeIsGivenBackOnEveryWayOut) {
+  const struct {
+    const char* way;
+    std::function<void(AnsiTerminal&)> end;
+  } ways[] = {
+      {"stop", [](AnsiTerminal& t) { t.Stop(); }},
+      {"emergency", [](AnsiTerminal&) { AnsiTerminal::EmergencyRestore(); }},
+  };
+  for (const auto& w : ways) {
+    for (const bool before : {false, true}) {
+      SCOPED_TRACE(std::string(w.way) + (before ? ", Alt mode on" : ", Alt mode off"));
+      ASSERT_TRUE(terminal.Start(slave, slave));
+      const std::string started = Drain();
+      EXPECT_TRUE(AltModeAfter(started, before));  // DRX's own while it runs
+      w.end(terminal);
+      EXPECT_EQ(AltModeAfter(started + Drain(), before), before);
+      terminal.Stop();
+      Drain();
+    }
+  }
+}
+
+// Each signal whose default action would end the process, run against a
+// program reading keys on the pty in a process of its own: the signals are
+// every one there is, but for those that stop (job control), are ignored by
+// default, cannot be caught, end through the failure report (the faults),
+// or are the C library's own.
+std::vector<int> TerminatingSignals() {
+  const std::set<int> others = {SIGKILL, SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT,
+                                SIGCHLD, SIGURG,  SIGWINCH, SIGSEGV, SIGBUS, SIGFPE,
+                                SIGILL,  SIGABRT, SIGXFSZ};
+  std::vector<int> all;
+  for (int sig = 1; sig <= SIGRTMAX; ++sig)
+    if (!others.count(sig) && (sig < 32 || sig >= SIGRTMIN)) all.push_back(sig);
+  return all;
+}
+
+// Reads keys as DRX does, on a thread of its own, until a signal ends it;
+// exits with the code the key reader ended with.
+[[noreturn]] void RunKeyReader(int tty) {
+  alarm(10);
+  AnsiTerminal t;
+  if (!t.Start(tty, tty)) _exit(3);
+  int code = 0;
+  std::thread keys([&] {
+    FakeClock clock;
+    HostDosFiles files{HostProcess{}};
+    Heap heap(64 * 1024);
+    PlatformState s({&t, &clock, &files, &heap});
+    try {
+      for (;;) ReadRawKey(s);
+    } catch (const ProgramEnd& end) {
+      code = end.exitCode;
+    }
+  });
+  keys.join();
+  t.Stop();
+  _exit(code);
+}
+
+TEST_F(PtyTest, EverySignalThatWouldEndTheProcessEndsItWithTheTerminalPutBack) {
+  const std::vector<int> signals = TerminatingSignals();
+  for (const int sig : {SIGTERM, SIGXCPU, SIGSYS, SIGTRAP, SIGPWR, SIGIO, SIGRTMAX})
+    ASSERT_NE(std::find(signals.begin(), signals.end(), sig), signals.end()) << sig;
+  for (const int sig : signals) {
+    SCOPED_TRACE(std::to_string(sig) + " " + strsignal(sig));
+    const std::size_t from = everything.size();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) RunKeyReader(slave);
+    ASSERT_NE(DrainUntil(Renderer::StartSequence(), from).find(Renderer::StartSequence()),
+              std::string::npos);
+    kill(child, sig);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 128 + sig);
+    const std::string out = DrainUntil(Renderer::EndSequence(), from);
+    EXPECT_NE(out.find(Renderer::EndSequence()), std::string::npos);
+    EXPECT_FALSE(AltModeAfter(out, false));
+    ExpectSettingsPutBack();
+    // Whatever went wrong, the next round starts from a sane tty.
+    tcsetattr(slave, TCSANOW, &original);
+  }
+}
+
+// A write past the file size limit fails and the program goes on (a save
+// then reports it), rather than ending with the terminal raw.
+TEST_F(PtyTest, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram) {
+  const std::string path = ::testing::TempDir() + "drx_size_limit.txt";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(10);
+    AnsiTerminal t;
+    if (!t.Start(slave, slave)) _exit(3);
+    const rlimit limit{16, 16};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const char bytes[32] = {};
+    const ssize_t first = write(fd, bytes, sizeof bytes);
+    const ssize_t second = write(fd, bytes, sizeof bytes);
+    const int error = errno;
+    t.Stop();
+    _exit(first == 16 && second < 0 && error == EFBIG ? 0 : 4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  std::remove(path.c_str());
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+  EXPECT_NE(Drain().find(Renderer::EndSequence()), std::string::npos);
+  ExpectSettingsPutBack();
+}
+
+// Job control as a shell does it: a session of its own with the pty as its
+// terminal (the child, standing in for the shell) and the program in a
+// process group of its own (the grandchild), in the foreground. The test
+// sends the signals and tells the shell when to take the foreground.
+class JobControlTest : public PtyTest {
+ protected:
+  void SetUp() override {
+    PtyTest::SetUp();
+    int report[2], commands[2];
+    ASSERT_EQ(pipe(report), 0);
+    ASSERT_EQ(pipe(commands), 0);
+    shell = fork();
+    ASSERT_GE(shell, 0);
+    if (shell == 0) {
+      close(report[0]);
+      close(commands[1]);
+      RunShell(report[1], commands[0]);
+    }
+    close(report[1]);
+    close(commands[0]);
+    toShell = commands[1];
+    fromShell = report[0];
+    ASSERT_EQ(read(fromShell, &program, sizeof program), static_cast<ssize_t>(sizeof program));
+  }
+  void TearDown() override {
+    if (program > 0) kill(program, SIGKILL);
+    if (toShell >= 0) close(toShell);
+    if (fromShell >= 0) close(fromShell);
+    if (shell > 0) waitpid(shell, nullptr, 0);
+    PtyTest::TearDown();
+  }
+
+  [[noreturn]] void RunShell(int report, int commands) {
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    signal(SIGTTOU, SIG_IGN);  // a shell changes the foreground from the background
+    const pid_t child = fork();
+    if (child == 0) {
+      setpgid(0, 0);
+      signal(SIGTTOU, SIG_DFL);
+      while (tcgetpgrp(slave) != getpgrp()) usleep(1000);
+      RunProgram();
+    }
+    setpgid(child, child);
+    tcsetpgrp(slave, child);
+    [[maybe_unused]] ssize_t n = write(report, &child, sizeof child);
+    char c;
+    while (read(commands, &c, 1) == 1) {
+      if (c == 'r') {
+        // Reads what was typed, as a shell in the foreground would.
+        char buf[64];
+        pollfd p{slave, POLLIN, 0};
+        while (poll(&p, 1, 0) > 0 && read(slave, buf, sizeof buf) > 0) {
+        }
+      } else {
+        tcsetpgrp(slave, c == 'f' ? child : getpgrp());
+      }
+      n = write(report, &c, 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 100);
+  }
+
+  // Shows "DRX" and the last key in hex until q. Like DRX it reads keys on
+  // a thread of its own, so the signals are mostly handled on another.
+  [[noreturn]] void RunProgram() {
+    alarm(20);
+    AnsiTerminal tty;
+    if (!tty.Start(slave, slave)) _exit(3);
+    int code = 0;
+    std::thread keys([&] {
+      FakeClock clock;
+      HostDosFiles files{HostProcess{}};
+      Heap heap(64 * 1024);
+      PlatformState s({&tty, &clock, &files, &heap});
+      s.screen.WriteText(1, 1, "DRX", 0x1F);
+      try {
+        for (;;) {
+          const KeyCode k = ReadRawKey(s);
+          if (k == 0x1071) break;
+          char hex[8];
+          std::snprintf(hex, sizeof hex, "<%04X>", k);
+          s.screen.WriteText(1, 2, hex, 0x1F);
+        }
+      } catch (const ProgramEnd&) {
+        code = 4;
+      }
+    });
+    keys.join();
+    tty.Stop();
+    _exit(code);
+  }
+
+  // Reads the program's output until it holds `text` (or a second passes).
+  std::string WaitFor(std::string_view text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (output.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline)
+      output += Drain();
+    std::string seen = output;
+    if (output.find(text) != std::string::npos) output.erase(0, output.find(text) + text.size());
+    return seen;
+  }
+  // The state letter of /proc/pid/stat: 'T' once stopped.
+  char State() {
+    std::ifstream stat("/proc/" + std::to_string(program) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t close = line.rfind(')');
+    return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
+  }
+  bool WaitState(bool stopped) {
+    for (int i = 0; i < 200; ++i) {
+      if ((State() == 'T') == stopped) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  tcflag_t LocalFlags() {
+    termios t{};
+    tcgetattr(slave, &t);
+    return t.c_lflag;
+  }
+  // 'b': the shell takes the foreground; 'f': gives it to the program;
+  // 'r': the shell reads what was typed.
+  void Shell(char command) {
+    ASSERT_EQ(write(toShell, &command, 1), 1);
+    char done = 0;
+    ASSERT_EQ(read(fromShell, &done, 1), 1);
+  }
+
+  pid_t shell = -1, program = -1;
+  int toShell = -1, fromShell = -1;
+  std::string output;
+};
+
+TEST_F(JobControlTest, AStopGivesTheTerminalBackAndGoingOnTakesItAgain) {
+  const std::string first = WaitFor("DRX");
+  EXPECT_EQ(first.find(Renderer::StartSequence()), 0u);
+  // The screen is cleared once, by the first present.
+  EXPECT_NE(first.find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(first.find("\x1b[2J"), first.rfind("\x1b[2J"));
+  EXPECT_EQ(LocalFlags() & (ICANON | ECHO), 0u);
+
+  for (const int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    SCOPED_TRACE(sig);
+    kill(program, sig);
+    EXPECT_NE(WaitFor(Renderer::EndSequence()).find(Renderer::EndSequence()), std::string::npos);
+    ASSERT_TRUE(WaitState(true));
+    EXPECT_EQ(LocalFlags(), original.c_lflag);
+    EXPECT_FALSE(AltModeAfter(everything, false));  // the shell's own again
+
+    kill(program, SIGCONT);
+    const std::string back = WaitFor("DRX");
+    EXPECT_EQ(back.find(Renderer::StartSequence()), 0u);
+    EXPECT_TRUE(AltModeAfter(everything, false));
+    EXPECT_NE(back.find("\x1b[2J"), std::string::npos);  // repainted from the cells
+    EXPECT_EQ(LocalFlags() & (ICANON | ECHO | ISIG), 0u);
+  }
+
+  // Continued in the background (bg) it keeps off the tty until it is
+  // brought to the foreground again (fg).
+  kill(program, SIGTSTP);
+  WaitFor(Renderer::EndSequence());
+  ASSERT_TRUE(WaitState(true));
+  Shell('b');
+  kill(program, SIGCONT);
+  ASSERT_TRUE(WaitState(false));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(Drain(), "");
+  EXPECT_EQ(LocalFlags(), original.c_lflag);
+  // A line typed meanwhile is the shell's: the program leaves it alone (it
+  // neither reads it nor is stopped for trying), and brought back it
+  // repaints at once rather than waiting for a key.
+  TypeOnMaster("fg\n");
+  WaitFor("\n");  // the tty's echo, in the shell's settings
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_NE(State(), 'T');
+  Shell('r');
+  // A running job brought to the foreground gets no signal: the program
+  // sees it by itself.
+  Shell('f');
+  EXPECT_EQ(WaitFor("DRX").find(Renderer::StartSequence()), 0u);
+  EXPECT_EQ(LocalFlags() & (ICANON | ECHO), 0u);
+
+  // ^Z typed is a key like any other.
+  TypeOnMaster("\x1a");
+  WaitFor("<2C1A>");
+  EXPECT_NE(State(), 'T');
+  TypeOnMaster("q");
+  close(toShell);
+  toShell = -1;
+  int status = -1;
+  ASSERT_EQ(waitpid(shell, &status, 0), shell);
+  shell = program = -1;
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(LocalFlags(), original.c_lflag);
+}
+
+TEST(AnsiTerminalStart, RefusesWhatIsNotATerminal) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  AnsiTerminal t;
+  EXPECT_FALSE(t.Start(fds[0], fds[1]));
+  close(fds[1]);
+  char c;
+  EXPECT_EQ(read(fds[0], &c, 1), 0);  // nothing was written
+  close(fds[0]);
+}
+
+}  // namespace
+}  // namespace drx

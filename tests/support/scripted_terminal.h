@@ -1,0 +1,59 @@
+#pragma once
+// A terminal for tests: plays a key script and keeps what was sent.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/terminal.h"
+
+namespace drx {
+
+// Parses the key scripts of the tests: plain text is typed as UTF-8 (bytes
+// 0x80-0xFF of the script are taken as code page 437 and sent as UTF-8);
+// braces name keys: {F1}..{F10}, {Up} {Down} {Left} {Right} {Home} {End}
+// {PgUp} {PgDn} {Ins} {Del} {Tab} {S-Tab} {Enter} {Bksp} {Esc} {C-Left}
+// {C-Right} {C-Home} {C-End} {C-PgUp} {C-PgDn} {S-F1} {A-F1}, {Alt-x} for a
+// letter x, {^x} for Ctrl-x, {Wait} for a pause longer than the Esc timeout,
+// {{} for a literal brace. {Esc} is always followed by a pause, so it never
+// joins the next key into an Alt key. A brace naming no key is typed as it
+// stands.
+struct ScriptItem {
+  bool pause = false;
+  std::uint8_t byte = 0;
+};
+std::deque<ScriptItem> ParseKeyScript(std::string_view script);
+
+class ScriptedTerminal : public Terminal {
+ public:
+  explicit ScriptedTerminal(int rows = 25, int columns = 80);
+  void Type(std::string_view script);  // appends to the input
+  void TypeBytes(std::string_view bytes);  // raw bytes, no parsing
+  std::string output;  // everything written
+  int bells = 0;
+  int rows, columns;
+  bool resized = false;  // set: the next read is interrupted until TakeResized
+  std::deque<ScriptItem> input;
+  TerminalFeatures features;
+  int pendingSignal = 0;  // what PendingSignal reports
+  // Called when a read that would wait finds the input dry, once per dry
+  // spell, before reporting kEnd; may Type() more. A read with a time limit
+  // finds nothing instead (kTimeout), as a real terminal would.
+  std::function<void()> onInputEmpty;
+
+  void Write(std::string_view bytes) override { output.append(bytes); }
+  int ReadByte(int timeoutMs) override;
+  int Rows() override { return rows; }
+  int Columns() override { return columns; }
+  bool TakeResized() override;
+  void Bell() override { ++bells; }
+  bool InputWaiting() override { return !input.empty() && !input.front().pause; }
+  TerminalFeatures Features() override { return features; }
+  int PendingSignal() override { return pendingSignal; }
+
+ private:
+  bool dryNotified_ = false;
+};
+
+}  // namespace drx
