@@ -108,7 +108,8 @@ TEST(FailureReport, AFaultWhileEditingEndsThroughTheReport) {
     // Edit an entry, then give the failing command: the edit is not saved.
     const int code = h.Run({}, "RZZZ{Esc}M");
     EXPECT_EQ(code, 1);
-    ExpectFailureReport(h.output(), c.exitCode);
+    ExpectFailureReport(h.errors(), c.exitCode);
+    EXPECT_EQ(h.output(), "") << "the report is for standard error";
     EXPECT_EQ(h.Files(), before);
     for (int row = 1; row <= 25; ++row)
       for (int col = 1; col <= 80; ++col)
@@ -123,7 +124,9 @@ TEST(FailureReport, HeapReportWithDumpIsPrintedOnce) {
     p.commandTable[kMoveCommand] = [] { FailCheck(kCheckRange, "range"); };
   };
   EXPECT_EQ(h.Run({"/D"}, "M"), 1);
-  ExpectFailureReport(h.output(), kCheckRange);
+  // With the rest of the report, on standard error.
+  ExpectFailureReport(h.errors(), kCheckRange);
+  EXPECT_EQ(h.output(), "");
 }
 
 TEST(ExitReports, NormalEnd) {
@@ -306,20 +309,24 @@ TEST(ReportText, StackLinesOnlyWhenTheStackWasUsed) {
 }
 
 // A fatal signal cannot be caught in-process: the run happens in a child,
-// whose standard output goes to a file read afterwards.
+// whose standard output and error go to files read afterwards.
 class FatalSignals : public ::testing::Test {
  protected:
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
   std::string reportPath = ::testing::TempDir() + "drx_fatal_report.txt";
-  std::string Report() const {
-    std::ifstream in(reportPath, std::ios::binary);
+  std::string outputPath = ::testing::TempDir() + "drx_fatal_output.txt";
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  std::string Report() const { return Read(reportPath); }
+  std::string Output() const { return Read(outputPath); }
 };
 
-[[noreturn]] void RunWithFault(const std::string& reportPath,
+[[noreturn]] void RunWithFault(const std::string& reportPath, const std::string& outputPath,
                                std::function<void(Program&)> fault) {
-  if (!std::freopen(reportPath.c_str(), "w", stdout)) std::abort();
+  if (!std::freopen(reportPath.c_str(), "w", stderr)) std::abort();
+  if (!std::freopen(outputPath.c_str(), "w", stdout)) std::abort();
   ProgramHarness h;
   h.WriteFon("KOLTER.FON", {Record("ALPHA")});
   h.atMainLoop = [&](Program& p) {
@@ -361,8 +368,10 @@ TEST_F(FatalSignals, EndThroughTheReportWithExitCode1) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::remove(reportPath.c_str());
-    EXPECT_EXIT(RunWithFault(reportPath, c.fault), ::testing::ExitedWithCode(1), "");
+    std::remove(outputPath.c_str());
+    EXPECT_EXIT(RunWithFault(reportPath, outputPath, c.fault), ::testing::ExitedWithCode(1), "");
     ExpectFailureReport(Report(), c.number, c.number == kFailStackExhausted, c.heapLines);
+    EXPECT_EQ(Output(), "");
   }
 }
 

@@ -11,8 +11,9 @@
 //   h.Row(5);            // screen row 5 as code page 437 bytes
 //   h.Char(8, 5), h.Attr(8, 5)
 //   h.messages           // the message boxes shown, in order
-//   h.output()           // what the program printed (failure and heap reports)
-//   h.errors()           // what it wrote to standard error
+//   h.output()           // what the program printed (the heap report of /D)
+//   h.errors()           // what it wrote to standard error (the failure
+//                        // report, why a start-up ended)
 //   h.ReadFile("KOLTER.FON")
 //
 // A script that runs out ends the program as a hang-up would (exit code
