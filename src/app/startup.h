@@ -21,8 +21,9 @@ struct CommandLine {
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 extern const char kVersionLine[];  // "DRX 4.2" ...
-// --help and --version print and exit 0; no terminal: message on stderr and
-// exit 2; otherwise the whole program on the tty.
+// --help and --version print and exit 0; no terminal, or one that cannot
+// move its cursor: a line on stderr and exit 2; otherwise the whole program
+// on the tty.
 int RunOnRealHost(const std::vector<std::string>& args);
 
 }  // namespace drx

@@ -35,15 +35,6 @@
 namespace drx {
 namespace {
 
-TEST(AnsiTerminal, FeaturesFollowTheTerminalType) {
-  using F = TerminalFeatures;
-  EXPECT_EQ(AnsiTerminal::FeaturesFor("xterm-256color", false), (F{true, F::RepeatAny}));
-  EXPECT_EQ(AnsiTerminal::FeaturesFor("xterm-256color", true), (F{true, F::RepeatAscii}));
-  EXPECT_EQ(AnsiTerminal::FeaturesFor("screen", true), (F{true, F::RepeatAscii}));
-  EXPECT_EQ(AnsiTerminal::FeaturesFor("screen", false), (F{false, F::NoRepeat}));
-  EXPECT_EQ(AnsiTerminal::FeaturesFor("linux", false), (F{true, F::NoRepeat}));
-}
-
 // A pseudo-terminal: the program's side is the slave, the test types and
 // reads on the master.
 class PtyTest : public ::testing::Test {

@@ -358,7 +358,7 @@ TEST(Renderer, TextScrolledByARowIsScrolledByTheTerminal) {
 }
 
 TEST(Renderer, EveryByteShowsItsGlyphAndNoControlCharacterIsSent) {
-  for (const TerminalFeatures f : {TerminalFeatures{}, TerminalFeatures{false, TerminalFeatures::NoRepeat}}) {
+  for (const TerminalFeatures& f : {TerminalFeatures{}, TerminalFeatures{false, TerminalFeatures::NoRepeat}}) {
     TextScreen screen(25);
     for (int b = 0; b < 256; ++b) screen.Put(1 + b % 64, 2 + b / 64 * 2, static_cast<std::uint8_t>(b), 0x1E);
     screen.WriteText(1, 12, "\x1b[2J\x1b]0;x\x07\r\n\x9b" "1m", 0x07);  // ESC-laden data
