@@ -72,18 +72,16 @@ std::string TerminalRefusal(const char* term, const TerminfoEntry& entry) {
   const std::string name = term ? term : "";
   switch (entry.status) {
     case TerminfoEntry::NoTerm:
-      return "drx: TERM is not set; DRX needs a terminal that can move its cursor\n";
+      return "drx: TERM is not set; DRX needs a full-screen terminal\n";
     case TerminfoEntry::NotFound:
-      return "drx: terminal type '" + name +
-             "' is unknown to terminfo; DRX needs a terminal that can move its cursor\n";
+      return "drx: TERM=" + name + " is not in the terminfo database\n";
     case TerminfoEntry::Hardcopy:
-      return "drx: terminal type '" + name + "' is a hardcopy terminal; DRX needs a screen\n";
+      return "drx: TERM=" + name + " is a hardcopy terminal; DRX needs a screen\n";
     case TerminfoEntry::Found:
       break;
   }
   if (!entry.answers.cursorAddress)
-    return "drx: terminal type '" + name +
-           "' cannot move its cursor; DRX needs a full-screen terminal\n";
+    return "drx: TERM=" + name + " cannot move the cursor; DRX needs a full-screen terminal\n";
   return "";
 }
 
