@@ -74,7 +74,7 @@ std::string TerminalRefusal(const char* term, const TerminfoEntry& entry) {
     case TerminfoEntry::NoTerm:
       return "drx: TERM is not set; DRX needs a full-screen terminal\n";
     case TerminfoEntry::NotFound:
-      return "drx: TERM=" + name + " is not in the terminfo database\n";
+      return "drx: TERM=" + name + " is unknown to terminfo; DRX needs a full-screen terminal\n";
     case TerminfoEntry::Hardcopy:
       return "drx: TERM=" + name + " is a hardcopy terminal; DRX needs a screen\n";
     case TerminfoEntry::Found:
