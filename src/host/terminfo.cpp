@@ -16,11 +16,18 @@ namespace drx {
 namespace {
 
 // tigetstr answers (char*)-1 for a name that is not a string capability
-// and null for one the entry lacks.
+// and null for one the entry lacks. The strings are sent as they are, so
+// the delays some entries ask for ("$<5>", for tputs) are left out.
 std::string StringCap(const char* name) {
   char* value = tigetstr(name);
   if (value == nullptr || value == reinterpret_cast<char*>(-1)) return "";
-  return value;
+  std::string s = value;
+  for (std::size_t at = s.find("$<"); at != std::string::npos; at = s.find("$<", at)) {
+    const std::size_t close = s.find('>', at);
+    if (close == std::string::npos) break;
+    s.erase(at, close - at + 1);
+  }
+  return s;
 }
 
 bool FlagCap(const char* name) { return tigetflag(name) > 0; }
