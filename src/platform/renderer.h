@@ -1,9 +1,11 @@
 #pragma once
 // Sends the terminal what changed on the TextScreen since the last present:
 // the fewest cursor moves and SGR changes, 16-colour SGR in DOS colour order,
-// every code page 437 byte as its glyph (never a control character).
-#include <cstddef>
+// every code page 437 byte as its glyph (never a control character): in
+// UTF-8, or in 7 bits through the terminal's line-drawing set and ASCII
+// stand-ins.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
