@@ -365,7 +365,7 @@ int RunOnRealHost(const std::vector<std::string>& args) {
 
   AnsiTerminal terminal;
   if (!terminal.Start(0, 1)) {
-    WriteStandardError("drx: standard input and output must be a terminal\n");
+    WriteStandardError(terminal.StartError());
     return 2;
   }
   RealClock clock;

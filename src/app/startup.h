@@ -38,8 +38,9 @@ struct EarlyEnd {
 // --help, then --version, print and end with 0; nothing: the editor runs.
 std::optional<EarlyEnd> EndBeforeTerminal(const CommandLine& line);
 
-// Options that end at once print and exit; no terminal: message on stderr
-// and exit 2; otherwise the whole program on the tty.
+// Options that end at once print and exit; no terminal, or one that cannot
+// move its cursor: a line on stderr and exit 2; otherwise the whole program
+// on the tty.
 int RunOnRealHost(const std::vector<std::string>& args);
 
 }  // namespace drx

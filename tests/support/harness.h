@@ -51,15 +51,23 @@ inline void AtMainLoop(Program& p, std::function<void(Program&)>& once) {
 }
 
 // A scripted terminal that lets the harness look at the program before
-// every byte it reads (that is where a message box waits).
+// every byte it reads (that is where a message box waits). The script is
+// typed once the program first waits for a key: the sign-on, which would
+// take a key typed during it, sees none unless typedAtStart is set.
 class WatchedTerminal : public ScriptedTerminal {
  public:
   using ScriptedTerminal::ScriptedTerminal;
   std::function<void()> beforeRead;
+  bool typedAtStart = false;
   int ReadByte(int timeoutMs) override {
     if (beforeRead) beforeRead();
+    if (timeoutMs < 0) waitedForKey_ = true;
+    if (!typedAtStart && !waitedForKey_) return kTimeout;
     return ScriptedTerminal::ReadByte(timeoutMs);
   }
+
+ private:
+  bool waitedForKey_ = false;
 };
 
 class ProgramHarness {
