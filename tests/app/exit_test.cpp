@@ -357,10 +357,13 @@ TEST_F(FatalSignals, EndThroughTheReportWithExitCode1) {
       {"arithmetic", [](Program&) { std::raise(SIGFPE); }, kFailArithmetic},
       {"stack exhausted", [](Program&) { Deeper(0); }, kFailStackExhausted},
       // Memory so damaged that gathering the heap figures faults again: the
-      // report up to them is out, and the end is still exit code 1.
+      // report up to them is out, and the end is still exit code 1. The bytes
+      // are garbage rather than zeros, so the heap's pointers lead nowhere
+      // (as wild memory would) instead of being null, which a sanitizer build
+      // would report before the fault.
       {"heap damaged",
        [](Program& p) {
-         std::memset(static_cast<void*>(&p.heap), 0, sizeof(Heap));
+         std::memset(static_cast<void*>(&p.heap), 0x10, sizeof(Heap));
          std::raise(SIGSEGV);
        },
        kFailFault, false},
