@@ -145,7 +145,8 @@ void RunMainLoop(EditorState& s) {
   for (;;) {
     try {
       s.helpTopic = Topic::MainScreen;
-      const KeyCode key = ReadKeyWithHelp(s);
+      // EDIT mode types a paste into the fields; COMMAND mode refuses it.
+      const KeyCode key = ReadKeyWithHelp(s, s.commandMode ? PasteUse::Refuse : PasteUse::Type);
       if (HandleKey(s, key) == KeyOutcome::Leave) return;
     } catch (const ReturnToMainLoopSignal&) {
       // The command gave up; everything stays as it left it.

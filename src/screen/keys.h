@@ -31,8 +31,14 @@ struct KeysState : DirectoryState {
   std::function<void()> showHelp;  // ShowHelp, filled by the help viewer
 };
 
+// What a caller does with a paste: refuse it (it is read to its end and
+// dropped, with one beep), or take its characters as typed keys.
+enum class PasteUse { Refuse, Type };
+
 // Reads a key, translates it; F1 and Alt-H open help and are never returned.
-KeyCode ReadKeyWithHelp(KeysState& s);
+// A paste is refused unless the caller types it; a paste taken comes as its
+// printable characters, one key each.
+KeyCode ReadKeyWithHelp(KeysState& s, PasteUse paste = PasteUse::Refuse);
 // BEL and 125 ms; nothing with SoundOff.
 void Beep(KeysState& s);
 
