@@ -236,6 +236,14 @@ TEST(MainLoop, APasteInCommandModeChangesNothing) {
     RunKeys(rig, "o");
     EXPECT_EQ(rig.s.columnView, 1);
   }
+  // A paste whose closing bracket never comes ends when its bytes stop; the
+  // key typed a while later is a command again.
+  EditorRig rig;
+  EXPECT_FALSE(RunKeys(rig, "{Paste}Copper Kettle{Wait 5000}o"));
+  EXPECT_EQ(rig.host.terminal.bells, 1);
+  EXPECT_EQ(rig.Name(1), "E1");
+  EXPECT_EQ(rig.s.columnView, 1);
+  EXPECT_FALSE(rig.s.pasting);
 }
 
 // In EDIT mode a paste is typed, character by character, under the rules of
