@@ -69,7 +69,7 @@ std::string CompleteFonName(std::string name) {
 void FindKolter(Program& p) {
   p.kolterEnvDir.clear();
   // As the host spells it: the file layer takes names so.
-  if (std::optional<std::string> env = p.files.GetEnv("KOLTER")) {
+  if (std::optional<std::string> env = p.dos.GetEnv("KOLTER")) {
     p.kolterEnvDir = *env;
     // One trailing separator goes; the root stays the root.
     if (p.kolterEnvDir.size() > 1 && IsSeparator(p.kolterEnvDir.back())) p.kolterEnvDir.pop_back();
@@ -113,7 +113,7 @@ std::string PlacesSearched(Program& p) {
     if (!IsSeparator(dir.back())) dir += '/';
     return "in . or " + dir;
   }
-  const std::string own = p.files.ProgramDir();
+  const std::string own = p.dos.ProgramDir();
   if (own.empty()) return "in . or along PATH";
   return "in ., " + own + "/ or along PATH";
 }

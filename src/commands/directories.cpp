@@ -60,7 +60,7 @@ LineEditResult AskFileName(CommandsState& s) {
   FileNamePrompt(s, true);
   LineEditResult result;
   try {
-    result = EditLine(s, s.screen.cursorCol, s.screen.cursorRow, "", kFileNameLength,
+    result = EditLine(s, s, s.screen.cursorCol, s.screen.cursorRow, "", kFileNameLength,
                       s.colours[PromptColour], s.colours[NormalColour], s.colours[NormalColour],
                       Utf8ToCp437Shown(s.Current().fullName.View()));
   } catch (...) {

@@ -35,7 +35,7 @@ void FindText(CommandsState& s) {
   }
   SearchTextPrompt(s, true);
   const LineEditResult result =
-      EditLine(s, s.screen.cursorCol, s.screen.cursorRow, "", kSearchLength,
+      EditLine(s, s, s.screen.cursorCol, s.screen.cursorRow, "", kSearchLength,
                s.colours[PromptColour], s.colours[NormalColour], s.colours[NormalColour],
                s.searchText.View());
   // The line editor has taken the blanks off both ends.

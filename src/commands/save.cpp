@@ -25,12 +25,12 @@ struct SaveNames {
 // A drive that gives no figure counts as full.
 bool EnoughSpace(CommandsState& s, const SaveNames& n) {
   std::int64_t bytes = 0;
-  return s.files.FreeSpace(n.fon, &bytes) == 0 && bytes >= kRequiredSpace;
+  return s.dos.FreeSpace(n.fon, &bytes) == 0 && bytes >= kRequiredSpace;
 }
 
 // Whether the directory holds the name at all, readable or not.
 bool Holds(CommandsState& s, const std::string& name, FileInfo* info = nullptr) {
-  return s.files.Probe(name, info) == 0;
+  return s.dos.Probe(name, info) == 0;
 }
 
 char AskErase(CommandsState& s, std::string_view ext, bool readOnly) {
@@ -41,8 +41,8 @@ char AskErase(CommandsState& s, std::string_view ext, bool readOnly) {
 }
 
 void EraseIgnoringFailure(CommandsState& s, const std::string& name) {
-  s.files.SetAttr(name, 0);
-  s.files.Erase(name);
+  s.dos.SetAttr(name, 0);
+  s.dos.Erase(name);
 }
 
 // A message the save owes the user, with the IoErrorCode it shows (none
@@ -67,7 +67,7 @@ void Tell(CommandsState& s, const std::vector<Told>& told) {
 // failed save leaves it.
 bool WriteTemporaryFile(CommandsState& s, const SaveNames& n, const std::uint8_t* image,
                         FileAttr closeAttr, std::vector<Told>& told) {
-  if (Holds(s, n.drx)) s.files.Erase(n.drx);  // a failure shows at the create
+  if (Holds(s, n.drx)) s.dos.Erase(n.drx);  // a failure shows at the create
   GuardedFile file;
   FileAttr oldAttr = 0;
   IoStatus status = 0;
@@ -89,7 +89,7 @@ bool WriteTemporaryFile(CommandsState& s, const SaveNames& n, const std::uint8_t
   // A temporary file that failed holds part of a directory at best; left
   // standing it would be taken for a whole one, so it goes before the user
   // is told, in case the program ends at the message.
-  if (!ok) s.files.Erase(n.drx);
+  if (!ok) s.dos.Erase(n.drx);
   return ok;
 }
 
@@ -97,7 +97,7 @@ bool WriteTemporaryFile(CommandsState& s, const SaveNames& n, const std::uint8_t
 // test; none when it cannot be had, so that no other file is taken for it.
 void TakeIdentity(CommandsState& s, FonBuffer& fon, const std::string& name) {
   FileInfo info;
-  const bool known = s.files.Probe(name, &info) == 0;
+  const bool known = s.dos.Probe(name, &info) == 0;
   fon.fileDevice = known ? info.device : 0;
   fon.fileInode = known ? info.inode : 0;
 }
@@ -149,7 +149,7 @@ bool SaveDirectory(CommandsState& s) {
 
   if (replaceBackup) {
     FileAttr baqAttr = 0;
-    if (s.files.GetAttr(n.baq, &baqAttr) == 0 && (baqAttr & kAttrReadOnly)) {
+    if (s.dos.GetAttr(n.baq, &baqAttr) == 0 && (baqAttr & kAttrReadOnly)) {
       const char answer = AskErase(s, "BAQ", true);
       if (answer == 'N') {
         ShowMessage(s, Message::BackupReadOnly);
@@ -192,16 +192,16 @@ bool SaveDirectory(CommandsState& s) {
 
   IoStatus status = 0;
   if (replaceBackup) {
-    s.files.SetAttr(n.baq, 0);
-    if ((status = s.files.Erase(n.baq)) != 0) {
+    s.dos.SetAttr(n.baq, 0);
+    if ((status = s.dos.Erase(n.baq)) != 0) {
       s.ioErrorCode = status;
       ShowMessage(s, Message::BackupEraseFailed);
       return false;
     }
   }
   if (fonExists) {
-    if ((status = s.files.Rename(n.fon, n.baq)) != 0) {
-      s.files.SyncDir(n.fon);
+    if ((status = s.dos.Rename(n.fon, n.baq)) != 0) {
+      s.dos.SyncDir(n.fon);
       s.ioErrorCode = status;
       ShowMessage(s, Message::BackupRenameFailed);
       return false;
@@ -213,8 +213,8 @@ bool SaveDirectory(CommandsState& s) {
   // user knows holds the directory it held.
   bool oldFileIsBackup = fonExists;
   auto fail = [&](std::vector<Told> messages) {
-    if (oldFileIsBackup) s.files.Rename(n.baq, n.fon);
-    s.files.SyncDir(n.fon);
+    if (oldFileIsBackup) s.dos.Rename(n.baq, n.fon);
+    s.dos.SyncDir(n.fon);
     Tell(s, messages);
     return false;
   };
@@ -237,8 +237,8 @@ bool SaveDirectory(CommandsState& s) {
     }
   }
 
-  status = s.files.Rename(n.drx, n.fon);
-  s.files.SyncDir(n.fon);  // best effort: the renames are done either way
+  status = s.dos.Rename(n.drx, n.fon);
+  s.dos.SyncDir(n.fon);  // best effort: the renames are done either way
   if (status != 0) {
     // The new contents are safe under the temporary name; the user is told.
     TakeIdentity(s, fon, n.drx);

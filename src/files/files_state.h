@@ -10,6 +10,7 @@
 #include "platform/numbers.h"
 #include "platform/platform_state.h"
 #include "platform/short_string.h"
+#include "platform/upcalls.h"
 
 namespace drx {
 
@@ -53,8 +54,16 @@ struct ConfigSettings {
   }
 };
 
-struct FilesState : PlatformState {
-  explicit FilesState(PlatformHost host) : PlatformState(host) {}
+struct FilesState : PlatformState, Upcalls {
+  explicit FilesState(PlatformHost host)
+      : PlatformState(*host.terminal, *host.clock, *host.heap), dos(*host.files) {
+    heap.shortageHandler = this;
+  }
+  ~FilesState() override {
+    if (heap.shortageHandler == this) heap.shortageHandler = nullptr;
+  }
+
+  DosFiles& dos;
 
   // The IoStatus of the latest file step, until ReadIoStatus takes it.
   IoStatus pendingStatus = 0;
@@ -75,6 +84,17 @@ struct FilesState : PlatformState {
   // Hooks filled by the layers above (the wiring).
   std::function<void(Message)> showMessage;     // the message box, behind ShowMessage
   std::function<void()> layoutDateColumns;      // LayoutDateColumns, after the configuration
+  std::function<void()> showHelp;               // the help viewer
+  std::function<bool(std::size_t)> shortageHook;  // the heap's shortage handler
+
+  void ShowMessage(Message m) override {
+    if (showMessage) showMessage(m);
+  }
+  void ShowHelp() override {
+    if (showHelp) showHelp();
+  }
+  bool RunCommand(Command) override { return false; }
+  bool FreeMemory(std::size_t bytes) override { return shortageHook && shortageHook(bytes); }
 };
 
 // Shows a numbered message box and waits for Esc, wherever the caller sits:

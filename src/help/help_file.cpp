@@ -148,7 +148,7 @@ void OpenHelpFile(HelpState& s) {
   std::int32_t size = 0;
   bool found = LocateFile(s, s.kolterEnvDir, name, size);
   if (!found) {
-    const std::string own = s.files.ProgramDir();
+    const std::string own = s.dos.ProgramDir();
     const std::size_t parent = DirectoryPartLength(own);
     if (parent > 0) {
       std::string installed = own.substr(0, parent) + "share/drx/DRX.HLP";

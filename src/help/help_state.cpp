@@ -4,8 +4,7 @@ namespace drx {
 
 HelpState::HelpState(PlatformHost host) : ScreenState(host) {
   topicOffset.fill(-1);
-  showHelp = [this] { ShowHelp(*this); };
-  lineEditorHelp = [this] { ShowHelp(*this); };
+  showHelp = [this] { drx::ShowHelp(*this); };
 }
 
 // The help file stays open for the whole run; it goes with the state.

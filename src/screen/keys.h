@@ -28,7 +28,6 @@ struct KeysState : DirectoryState {
   explicit KeysState(PlatformHost host) : DirectoryState(host) {}
   bool commandMode = true;  // COMMAND mode; false is EDIT mode
   bool insertMode = false;  // in-place editing inserts (true) or overwrites
-  std::function<void()> showHelp;  // ShowHelp, filled by the help viewer
 };
 
 // Reads a key, translates it; F1 and Alt-H open help and are never returned.

@@ -183,8 +183,8 @@ class Storm {
         inCommand_ = false;
       };
     }
-    auto hook = p.heap.shortageHook;
-    p.heap.shortageHook = [this, hook, &p](std::size_t size) {
+    auto hook = p.shortageHook;
+    p.shortageHook = [this, hook, &p](std::size_t size) {
       FonBuffer* fon = p.currentFon;
       const int before = fon ? fon->undoCount : 0;
       const bool retry = hook ? hook(size) : false;

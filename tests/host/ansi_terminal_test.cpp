@@ -24,7 +24,6 @@
 #include <thread>
 #include <vector>
 
-#include "host/host_files.h"
 #include "platform/control.h"
 #include "platform/key_decoder.h"
 #include "platform/key_reader.h"
@@ -202,9 +201,8 @@ TEST_F(PtyTest, TerminationSignalsEndTheKeyReaderWithTheirCodes) {
   for (const auto& c : cases) {
     ASSERT_TRUE(terminal.Start(slave, slave));
     FakeClock clock;
-    HostDosFiles files{HostProcess{}};
     Heap heap(64 * 1024);
-    PlatformState s({&terminal, &clock, &files, &heap});
+    PlatformState s(terminal, clock, heap);
     raise(c.sig);
     int code = 0;
     try {
@@ -287,9 +285,8 @@ std::vector<int> TerminatingSignals() {
   int code = 0;
   std::thread keys([&] {
     FakeClock clock;
-    HostDosFiles files{HostProcess{}};
     Heap heap(64 * 1024);
-    PlatformState s({&t, &clock, &files, &heap});
+    PlatformState s(t, clock, heap);
     try {
       for (;;) ReadRawKey(s);
     } catch (const ProgramEnd& end) {
@@ -429,9 +426,8 @@ class JobControlTest : public PtyTest {
     int code = 0;
     std::thread keys([&] {
       FakeClock clock;
-      HostDosFiles files{HostProcess{}};
       Heap heap(64 * 1024);
-      PlatformState s({&tty, &clock, &files, &heap});
+      PlatformState s(tty, clock, heap);
       s.screen.WriteText(1, 1, "DRX", 0x1F);
       try {
         for (;;) {
