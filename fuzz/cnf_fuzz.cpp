@@ -44,11 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace drx::fuzz;
   static Rig rig;
   EditorState s(PlatformHost{&rig.terminal, &rig.clock, &rig.files, &rig.heap});
-  s.currentYear = 2000 + static_cast<int>(size % 79);
+  s.config.currentYear = 2000 + static_cast<int>(size % 79);
 
   const std::vector<std::uint8_t> cnf = Cyclic(data, size, kCnfSize);
-  ApplyConfiguration(s, std::span<const std::uint8_t, kCnfSize>(cnf.data(), kCnfSize));
-  NormaliseDateFormat(s);
+  ApplyConfiguration(s.config, s.colours,
+                     std::span<const std::uint8_t, kCnfSize>(cnf.data(), kCnfSize));
+  NormaliseDateFormat(s.config);
   LayoutDateColumns(s);
 
   const std::string picture(s.config.dateFormat.View());
@@ -74,15 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (DayNumber n : probes) {
     const std::string text = FormatDate(n, picture);
     FUZZ_CHECK(text.size() == picture.size());
-    if (ReadsBack(FromDayNumber(n), picture, s.currentYear))
-      FUZZ_CHECK(ParseDate(text, picture, s.currentYear) == n);
+    if (ReadsBack(FromDayNumber(n), picture, s.config.currentYear))
+      FUZZ_CHECK(ParseDate(text, picture, s.config.currentYear) == n);
   }
-  FUZZ_CHECK(ParseDate(FormatDate(kNoDate, picture), picture, s.currentYear) == kNoDate);
+  FUZZ_CHECK(ParseDate(FormatDate(kNoDate, picture), picture, s.config.currentYear) == kNoDate);
 
   // A blank entry built from these defaults shows its line settings and
   // texts as a record of them loads (P, D and the date differ by design).
   const EntryLine blank = MakeBlankLine(s.config);
-  const FonRecord stored = EntryLineToRecord(blank, picture, s.currentYear);
+  const FonRecord stored = EntryLineToRecord(blank, picture, s.config.currentYear);
   const EntryLine loaded = RecordToEntryLine(stored, 1, picture);
   auto same = [&](int from, int to) {
     return std::memcmp(blank.bytes.data() + from, loaded.bytes.data() + from, static_cast<std::size_t>(to - from)) == 0;

@@ -124,12 +124,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(original.bytes.data(), image.data() + (n - 1) * kFonRecordSize, kFonRecordSize);
     const EntryLine& line = fon.Entry(n);
     CheckEntryLayout(line, n);
-    const FonRecord saved = EntryLineToRecord(line, picture, rig.s.currentYear);
+    const FonRecord saved = EntryLineToRecord(line, picture, rig.s.config.currentYear);
     CheckRecord(original, saved);
     // What the save wrote loads and saves again unchanged.
     const EntryLine again = RecordToEntryLine(saved, n, picture);
     CheckEntryLayout(again, n);
-    const FonRecord savedAgain = EntryLineToRecord(again, picture, rig.s.currentYear);
+    const FonRecord savedAgain = EntryLineToRecord(again, picture, rig.s.config.currentYear);
     FUZZ_CHECK(savedAgain.bytes == saved.bytes);
   }
   return 0;

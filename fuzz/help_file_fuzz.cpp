@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Heap heap(1u << 20);
   HelpState s(PlatformHost{&terminal, &clock, &files, &heap});
   ScreenSetup(s);
-  SetColours(s, 7, 1);
+  s.screen.textAttr = SetColours(s.colours, 7, 1);
   InitMessageBoxes(s);
   s.windowOptions.explode = false;
   OpenWindows(s);

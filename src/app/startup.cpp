@@ -177,7 +177,7 @@ bool LoadFirstDirectory(Program& p, const CommandLine& line) {
     if (LoadDirectory(p, p.fonFileName, true)) return true;
   }
   try {
-    ShowMessage(p, Message::FirstFonNotLoaded);
+    p.up.ShowMessage(Message::FirstFonNotLoaded);
   } catch (const ProgramEnd& end) {
     // FirstFonNotLoaded ends with code 0 after Esc; any other end (a hang-up
     // while it is shown) stays what it is.
@@ -191,34 +191,40 @@ bool LoadFirstDirectory(Program& p, const CommandLine& line) {
 // restored DOS screen. Returns the exit code of a normal end.
 int StartAndRun(Program& p, const std::vector<std::string>& args) {
   // The modules' own set-up.
-  p.currentYear = p.clock.Today().year;
+  p.config.currentYear = p.clock.Today().year;
   ScreenSetup(p);
   InitMessageBoxes(p);
 
   p.dumpAtExit = false;
   p.helpTopic = Topic::StartingUp;
   p.fonFileName = "KOLTER.FON";
-  SetColours(p, p.startupAttr & 0x0F, p.startupAttr >> 4);
+  p.screen.textAttr = SetColours(p.colours, p.startupAttr & 0x0F, p.startupAttr >> 4);
   p.windowOptions.explode = false;
 
   FindKolter(p);
-  ReadConfiguration(p);
+  if (ReadConfiguration(p, p.heap, p.up, p.config, p.colours)) {
+    // The file's backdrop is the screen's colour, and its exploding setting
+    // the windows'.
+    p.screen.textAttr = p.colours[BackdropColour];
+    p.windowOptions.explode = p.config.explodingWindows;
+  }
+  LayoutDateColumns(p);
 
   const CommandLine line = ParseCommandLine(args);
   p.fonFileName = CompleteFonName(line.fonFileName);
   p.dumpAtExit = line.dump;
   if (line.quiet) p.config.soundOff = true;
   if (line.noRetrace) p.config.retraceWait = false;
-  if (line.blackAndWhite) SetColours(p, 15, 0);
-  if (line.whiteOnBlue) SetColours(p, 15, 1);
+  if (line.blackAndWhite) p.screen.textAttr = SetColours(p.colours, 15, 0);
+  if (line.whiteOnBlue) p.screen.textAttr = SetColours(p.colours, 15, 1);
 
   OpenWindows(p);
-  if (p.screenTooShortDue) ShowMessage(p, Message::ScreenTooShort);
+  if (p.screenTooShortDue) p.up.ShowMessage(Message::ScreenTooShort);
   // Narrower than the screen DRX draws, the terminal cuts off the right of
   // every row: the same warning, for the columns.
-  if (p.terminal.Columns() < TextScreen::kColumns) ShowMessage(p, Message::ScreenTooNarrow);
+  if (p.terminal.Columns() < TextScreen::kColumns) p.up.ShowMessage(Message::ScreenTooNarrow);
   OpenHelpFile(p);
-  if (p.config.versionTooOld) ShowMessage(p, Message::ConfigTooOld);
+  if (p.config.versionTooOld) p.up.ShowMessage(Message::ConfigTooOld);
   SetPageGeometry(p);
 
   // A bare name is joined to KolterDir directly, so it always ends in a

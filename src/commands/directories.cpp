@@ -100,7 +100,7 @@ void SwitchDirectory(CommandsState& s) {
   s.helpTopic = Topic::SwitchDirectory;
   FonBuffer* other = s.OtherFon();
   if (other == nullptr) {
-    ShowMessage(s, Message::OnlyOneFon);
+    s.up.ShowMessage(Message::OnlyOneFon);
     return;
   }
   StoreCursor(s, s.Current());
@@ -120,7 +120,7 @@ void SwitchDirectory(CommandsState& s) {
 void QuitDirectory(CommandsState& s) {
   s.helpTopic = Topic::QuitDirectory;
   if (s.OtherFon() == nullptr) {
-    ShowMessage(s, Message::OnlyOneFon);
+    s.up.ShowMessage(Message::OnlyOneFon);
     return;
   }
   QuitPrompt(s, true, true);
@@ -163,7 +163,7 @@ void LoadNewDirectory(CommandsState& s) {
     if (target != nullptr) {
       SwitchDirectory(s);
       if (AskKeep(s)) {
-        ShowMessage(s, Message::BothKept);
+        s.up.ShowMessage(Message::BothKept);
         return;
       }
       if (!SaveStep(s)) return;

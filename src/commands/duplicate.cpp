@@ -34,7 +34,7 @@ void DuplicateFields(CommandsState& s) {
   s.helpTopic = Topic::DuplicateFields;
   FonBuffer& fon = s.Current();
   if (!fon.marksOn) {
-    ShowMessage(s, Message::NoMarks);
+    s.up.ShowMessage(Message::NoMarks);
     return;
   }
   const EntryLine source = fon.Entry(s.CursorEntry());
@@ -42,7 +42,7 @@ void DuplicateFields(CommandsState& s) {
                              source.View(el::kNumber, el::kLen2Value),
                              source.View(el::kPassword, 38));
   if (mask == 0) {
-    ShowMessage(s, Message::NothingToDo);  // over the form, which shows that nothing was chosen
+    s.up.ShowMessage(Message::NothingToDo);  // over the form, which shows that nothing was chosen
     EntryForm(s, false);
     return;
   }

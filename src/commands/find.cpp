@@ -30,7 +30,7 @@ void FindText(CommandsState& s) {
   s.helpTopic = Topic::FindText;
   const int entry = s.CursorEntry();
   if (entry == kEntries) {
-    ShowMessage(s, Message::FindFromLastLine);
+    s.up.ShowMessage(Message::FindFromLastLine);
     return;
   }
   SearchTextPrompt(s, true);
@@ -50,12 +50,12 @@ void FindText(CommandsState& s) {
 void FindAgain(CommandsState& s) {
   s.helpTopic = Topic::FindAgain;
   if (s.searchText.Empty()) {
-    ShowMessage(s, Message::NoSearchText);
+    s.up.ShowMessage(Message::NoSearchText);
     return;
   }
   const int entry = s.CursorEntry();
   if (entry == kEntries) {
-    ShowMessage(s, Message::FindFromLastLine);
+    s.up.ShowMessage(Message::FindFromLastLine);
     return;
   }
   SearchFrom(s, entry);
@@ -74,7 +74,7 @@ void SearchFrom(CommandsState& s, int entry) {
     if (i == length) match = at;
   }
   if (match < 0) {
-    ShowMessage(s, Message::NoMatch);
+    s.up.ShowMessage(Message::NoMatch);
     SearchTextPrompt(s, false);
     return;
   }

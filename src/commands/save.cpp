@@ -55,7 +55,7 @@ struct Told {
 void Tell(CommandsState& s, const std::vector<Told>& told) {
   for (const Told& t : told) {
     if (t.code) s.ioErrorCode = *t.code;
-    ShowMessage(s, t.message);
+    s.up.ShowMessage(t.message);
   }
 }
 
@@ -122,7 +122,7 @@ bool SaveDirectory(CommandsState& s) {
   // Only a file is ever moved aside for the new one: a folder, FIFO or
   // device that has taken the name is left alone.
   if (fonExists && !fonInfo.regular) {
-    ShowMessage(s, Message::TempSaveFailed);
+    s.up.ShowMessage(Message::TempSaveFailed);
     return false;
   }
   n.baq = ReplaceExtension(n.fon, "BAQ");
@@ -152,7 +152,7 @@ bool SaveDirectory(CommandsState& s) {
     if (s.dos.GetAttr(n.baq, &baqAttr) == 0 && (baqAttr & kAttrReadOnly)) {
       const char answer = AskErase(s, "BAQ", true);
       if (answer == 'N') {
-        ShowMessage(s, Message::BackupReadOnly);
+        s.up.ShowMessage(Message::BackupReadOnly);
         ReturnToMainLoop();
       }
       if (answer == 27) ReturnToMainLoop();
@@ -160,7 +160,7 @@ bool SaveDirectory(CommandsState& s) {
   }
 
   if (!proceed) {
-    ShowMessage(s, Message::DiskFull);
+    s.up.ShowMessage(Message::DiskFull);
     return false;
   }
 
@@ -170,12 +170,12 @@ bool SaveDirectory(CommandsState& s) {
   HeapBlock fileBlock(s.heap, kFileBlockSize);
   HeapBlock image(s.heap, kFonFileSize);
   if (!fileBlock || !image) {
-    ShowMessage(s, Message::NotEnoughMemory);
+    s.up.ShowMessage(Message::NotEnoughMemory);
     return false;
   }
   const std::string_view picture = s.config.dateFormat.View();
   for (int e = kEntries; e >= 1; --e) {
-    const FonRecord record = EntryLineToRecord(fon.Entry(e), picture, s.currentYear);
+    const FonRecord record = EntryLineToRecord(fon.Entry(e), picture, s.config.currentYear);
     std::memcpy(image.get() + (e - 1) * kFonRecordSize, record.bytes.data(), kFonRecordSize);
   }
 
@@ -195,7 +195,7 @@ bool SaveDirectory(CommandsState& s) {
     s.dos.SetAttr(n.baq, 0);
     if ((status = s.dos.Erase(n.baq)) != 0) {
       s.ioErrorCode = status;
-      ShowMessage(s, Message::BackupEraseFailed);
+      s.up.ShowMessage(Message::BackupEraseFailed);
       return false;
     }
   }
@@ -203,7 +203,7 @@ bool SaveDirectory(CommandsState& s) {
     if ((status = s.dos.Rename(n.fon, n.baq)) != 0) {
       s.dos.SyncDir(n.fon);
       s.ioErrorCode = status;
-      ShowMessage(s, Message::BackupRenameFailed);
+      s.up.ShowMessage(Message::BackupRenameFailed);
       return false;
     }
   }
@@ -243,7 +243,7 @@ bool SaveDirectory(CommandsState& s) {
     // The new contents are safe under the temporary name; the user is told.
     TakeIdentity(s, fon, n.drx);
     s.ioErrorCode = status;
-    ShowMessage(s, Message::FonRenameFailed);
+    s.up.ShowMessage(Message::FonRenameFailed);
   } else {
     TakeIdentity(s, fon, n.fon);
   }

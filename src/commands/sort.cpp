@@ -112,7 +112,7 @@ bool BuildSortKeys(CommandsState& s) {
     if (row.asc != ' ' || row.des != ' ') ++chosen;
   const bool escaped = KeyChar(ended) == 27;
   if (chosen == 0 || escaped) {
-    if (!escaped) ShowMessage(s, Message::NothingToDo);
+    if (!escaped) s.up.ShowMessage(Message::NothingToDo);
     SortFieldDialog(s, false);
     return false;
   }
@@ -139,11 +139,11 @@ bool BuildSortKeys(CommandsState& s) {
 void SortMarkedBlock(CommandsState& s) {
   FonBuffer& fon = s.Current();
   if (!fon.marksOn) {
-    ShowMessage(s, Message::NoMarks);
+    s.up.ShowMessage(Message::NoMarks);
     return;
   }
   if (fon.markStart == fon.markEnd) {
-    ShowMessage(s, Message::NoMarkedBlock);
+    s.up.ShowMessage(Message::NoMarkedBlock);
     return;
   }
   if (!BuildSortKeys(s)) return;
@@ -166,9 +166,9 @@ void SortMarkedBlock(CommandsState& s) {
   }
   SortingNotice(s, false);
   if (status == 1) {
-    ShowMessage(s, Message::NotEnoughMemory);
+    s.up.ShowMessage(Message::NotEnoughMemory);
   } else if (status == 2) {
-    ShowMessage(s, Message::TooManyToSort);
+    s.up.ShowMessage(Message::TooManyToSort);
   }
   if (PageShows(s, start, end)) RedrawPage(s);
 }

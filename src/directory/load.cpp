@@ -82,16 +82,16 @@ bool LoadDirectory(DirectoryState& s, std::string_view givenName, bool intoFirst
   // from, so it counts as not found.
   if (!LocateFile(s, "", name, size, &info) ||
       name.size() > decltype(FonBuffer::fullName)::Capacity()) {
-    ShowMessage(s, Message::FonNotFound);
+    s.up.ShowMessage(Message::FonNotFound);
     return false;
   }
   if (size != kFonFileSize) {
-    ShowMessage(s, Message::FonWrongSize);
+    s.up.ShowMessage(Message::FonWrongSize);
     return false;
   }
   const FonBuffer* other = s.currentFon == s.firstFon ? s.secondFon : s.firstFon;
   if (other && SameFile(*other, name, info)) {
-    ShowMessage(s, Message::AlreadyLoaded);
+    s.up.ShowMessage(Message::AlreadyLoaded);
     return false;
   }
 
@@ -112,9 +112,9 @@ bool LoadDirectory(DirectoryState& s, std::string_view givenName, bool intoFirst
     if (!created) {
       if (s.firstFon || s.secondFon) {
         s.currentFon = intoFirstSlot ? s.secondFon : s.firstFon;
-        ShowMessage(s, Message::NotEnoughMemory);
+        s.up.ShowMessage(Message::NotEnoughMemory);
       } else {
-        ShowMessage(s, Message::NoMemoryToOperate);  // ends the program
+        s.up.ShowMessage(Message::NoMemoryToOperate);  // ends the program
       }
       return false;
     }
@@ -136,7 +136,7 @@ bool LoadDirectory(DirectoryState& s, std::string_view givenName, bool intoFirst
       slot = slotBefore;
       s.currentFon = intoFirstSlot ? s.secondFon : s.firstFon;
     }
-    ShowMessage(s, message);
+    s.up.ShowMessage(message);
     return false;
   };
 

@@ -51,7 +51,7 @@ void MoveBlock(EditorState& s) {
   s.helpTopic = Topic::MoveBlock;
   FonBuffer& fon = s.Current();
   if (!fon.marksOn) {
-    ShowMessage(s, Message::NoMarks);
+    s.up.ShowMessage(Message::NoMarks);
     return;
   }
   const int start = fon.markStart, end = fon.markEnd;
@@ -59,16 +59,16 @@ void MoveBlock(EditorState& s) {
   int k = s.CursorEntry();
   if (k == kEntries) k = kEntries + 1 - n;  // to the end of the directory
   if (k + n - 1 > kEntries) {
-    ShowMessage(s, Message::TooNearEnd);
+    s.up.ShowMessage(Message::TooNearEnd);
     return;
   }
   if (start <= k && k <= end) {
-    ShowMessage(s, Message::CursorInBlock);
+    s.up.ShowMessage(Message::CursorInBlock);
     return;
   }
   HeapBlock area(s.heap, std::size_t(n) * kEntryLineSize);
   if (!area) {
-    ShowMessage(s, Message::NotEnoughMemory);
+    s.up.ShowMessage(Message::NotEnoughMemory);
     return;
   }
   EntryLine* block = area.get<EntryLine>();
@@ -94,29 +94,29 @@ void ExchangeBlock(EditorState& s) {
   s.helpTopic = Topic::ExchangeBlock;
   FonBuffer& fon = s.Current();
   if (!fon.marksOn) {
-    ShowMessage(s, Message::NoMarks);
+    s.up.ShowMessage(Message::NoMarks);
     return;
   }
   const int start = fon.markStart, end = fon.markEnd;
   const int k = s.CursorEntry();
   if (start <= k && k <= end) {
-    ShowMessage(s, Message::CursorInBlock);
+    s.up.ShowMessage(Message::CursorInBlock);
     return;
   }
   const int n = end - start + 1;
   if (k < start && start - k < n) {
-    ShowMessage(s, Message::BlockOverlaps);
+    s.up.ShowMessage(Message::BlockOverlaps);
     return;
   }
   if (k > end && kEntries + 1 - k < n) {
-    ShowMessage(s, Message::TooNearEnd);
+    s.up.ShowMessage(Message::TooNearEnd);
     return;
   }
   // Without the area nothing has changed yet, so the refusal is an ordinary
   // one: both directories and their unsaved changes stay.
   HeapBlock area(s.heap, std::size_t(n) * kEntryLineSize);
   if (!area) {
-    ShowMessage(s, Message::NotEnoughMemory);
+    s.up.ShowMessage(Message::NotEnoughMemory);
     return;
   }
   EntryLine* temp = area.get<EntryLine>();
@@ -145,7 +145,7 @@ void InsertLines(EditorState& s) {
     n = e;
   }
   if (seen < m) {
-    ShowMessage(s, Message::NotEnoughEmptyLines);
+    s.up.ShowMessage(Message::NotEnoughEmptyLines);
     ReturnToMainLoop();
   }
   PushUndoBackup(s, b, n);
@@ -166,11 +166,11 @@ void PackBlock(EditorState& s) {
   s.helpTopic = Topic::PackBlock;
   FonBuffer& fon = s.Current();
   if (!fon.marksOn) {
-    ShowMessage(s, Message::NoMarks);
+    s.up.ShowMessage(Message::NoMarks);
     return;
   }
   if (fon.markStart == fon.markEnd) {
-    ShowMessage(s, Message::NoMarkedBlock);
+    s.up.ShowMessage(Message::NoMarkedBlock);
     return;
   }
   const int start = fon.markStart, end = fon.markEnd, perPage = s.entriesPerPage;
@@ -189,7 +189,7 @@ void KopyOtherBlock(EditorState& s) {
   s.helpTopic = Topic::KopyOtherBlock;
   FonBuffer* other = s.OtherFon();
   if (!other || other == s.currentFon) {
-    ShowMessage(s, Message::OnlyOneFon);
+    s.up.ShowMessage(Message::OnlyOneFon);
     return;
   }
   FonBuffer& fon = s.Current();
@@ -203,7 +203,7 @@ void KopyOtherBlock(EditorState& s) {
   const int k = s.CursorEntry();
   const int m = k + (d - c);
   if (m > kEntries) {
-    ShowMessage(s, Message::TooNearEnd);
+    s.up.ShowMessage(Message::TooNearEnd);
     return;
   }
   PushUndoBackup(s, k, m);

@@ -6,7 +6,6 @@
 namespace drx {
 
 EditorState::EditorState(PlatformHost host) : HelpState(host) {
-  layoutDateColumns = [this] { LayoutDateColumns(*this); };
   shortageHook = [this](std::size_t size) { return HeapShortageHandler(*this, size); };
   // The maps for the default date picture, so the cursor works before the
   // configuration has been read; start-up lays them out again after it.

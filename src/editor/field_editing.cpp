@@ -165,7 +165,7 @@ void CheckDateField(EditorState& s) {
   const std::size_t used = std::min<std::size_t>(picture.size(), kDateWidth);
   const std::string_view text =
       line.View(6 + kDateFirstPos, static_cast<int>(used));
-  const DayNumber n = ParseDate(text, picture, s.currentYear, YearIsBlank(line));
+  const DayNumber n = ParseDate(text, picture, s.config.currentYear, YearIsBlank(line));
   if (n == kNoDate) {
     if (!std::equal(s.blankDateText.begin(), s.blankDateText.end(), &line.Text(kDateFirstPos))) {
       Beep(s);

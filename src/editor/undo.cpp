@@ -77,7 +77,7 @@ bool PushUndoBackup(EditorState& s, int first, int last) {
 void UndoLast(EditorState& s) {
   s.helpTopic = Topic::Undo;
   if (!s.currentFon || !s.Current().undoAvailable || !s.Current().newestBackup) {
-    ShowMessage(s, Message::NoUndoBackup);
+    s.up.ShowMessage(Message::NoUndoBackup);
     return;
   }
   FonBuffer& fon = s.Current();

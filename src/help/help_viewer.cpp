@@ -86,7 +86,7 @@ void ShowHelp(HelpState& s) {
   if (s.helpBusy) return;
   s.currentTopic = NumberOf(s.helpTopic);
   if (!s.helpAvailable || s.helpWindow == nullptr) {
-    ShowMessage(s, s.helpRefused ? Message::HelpFileGone : Message::NoHelpFile);
+    s.up.ShowMessage(s.helpRefused ? Message::HelpFileGone : Message::NoHelpFile);
     return;
   }
   s.helpBusy = true;
@@ -96,7 +96,7 @@ void ShowHelp(HelpState& s) {
   for (;;) {
     HelpTopicText topic;
     if (!ReadHelpTopic(s, s.currentTopic, topic)) {
-      ShowMessage(s, Message::HelpFileGone);
+      s.up.ShowMessage(Message::HelpFileGone);
       HelpWindow(s, false);
       return;
     }

@@ -149,7 +149,7 @@ void OpenWindows(ScreenState& s) {
     *popup.slot = popup.isHelp ? CreateWindow(s, popup.rect, help, help, help, popup.title)
                                : CreateWindow(s, popup.rect, body, frame, frame, popup.title);
     if (*popup.slot == nullptr) {
-      ShowMessage(s, Message::NoMemoryToOperate);
+      s.up.ShowMessage(Message::NoMemoryToOperate);
       return;
     }
   }

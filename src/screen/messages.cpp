@@ -223,7 +223,7 @@ void InitMessageBoxes(ScreenState& s) {
   s.windowOptions.explode = true;
   s.messageWindow = CreateWindow(s, kMessageFrame, kMessageStartColour, kMessageStartColour,
                                  kMessageStartColour, kMessageTitle);
-  if (s.messageWindow == nullptr) ShowMessage(s, Message::NoMemoryToOperate);
+  if (s.messageWindow == nullptr) s.up.ShowMessage(Message::NoMemoryToOperate);
 }
 
 void RecolourMessageWindow(ScreenState& s) {

@@ -344,7 +344,7 @@ class Storm {
       Pending pending;
       pending.name = std::string(fon->fullName.View());
       for (int n = 1; n <= kEntries; ++n) {
-        const FonRecord r = EntryLineToRecord(fon->Entry(n), p.config.dateFormat.View(), p.currentYear);
+        const FonRecord r = EntryLineToRecord(fon->Entry(n), p.config.dateFormat.View(), p.config.currentYear);
         pending.image.append(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
       }
       pending.fonBefore = Disk(*h_, pending.name);

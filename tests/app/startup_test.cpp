@@ -289,6 +289,39 @@ TEST(StartUp, ConfigurationWarnings) {
   }
 }
 
+// What start-up takes from a file it read beyond the settings themselves:
+// the backdrop as the screen's colour (the sign-on shows in it), the
+// exploding windows, and the date columns of the file's picture.
+TEST(StartUp, TheConfigurationColoursTheScreenAndLaysOutTheDates) {
+  struct Case {
+    std::uint8_t backdrop;
+    bool explode;
+    const char* picture;
+    std::uint8_t firstDateCharSet;  // of the first date column, 49
+  };
+  for (const Case& c : {Case{0x31, true, "yyyy.mm.dd", 17}, Case{0x4E, false, "dd.mm.yy", 16}}) {
+    SCOPED_TRACE(c.picture);
+    std::string cnf = Cnf("4.1");  // too old: its warning shows over the sign-on
+    cnf[53] = static_cast<char>(c.backdrop);
+    cnf[859] = c.explode ? 1 : 0;
+    cnf[883] = '.';
+    cnf[2757] = static_cast<char>(std::string_view(c.picture).size());
+    cnf.replace(2758, std::string_view(c.picture).size(), c.picture);
+    ProgramHarness h;
+    h.WriteFile("KOLTER.CNF", cnf);
+    h.WriteFon("KOLTER.FON", {Record("A")});
+    Cell corner{};
+    test::WaitSteps steps(h.terminal);
+    steps.Then([&] { corner = h.program.screen.At(1, 1); }, "{Esc}");
+    h.Run();
+    EXPECT_EQ(h.messages, std::vector<Message>{Message::ConfigTooOld});
+    EXPECT_EQ(corner, (Cell{0xB1, c.backdrop}));
+    EXPECT_EQ(h.program.windowOptions.explode, c.explode);
+    EXPECT_EQ(h.program.config.dateFormat.View(), c.picture);
+    EXPECT_EQ(h.program.columnMap[1][49].charSet, c.firstDateCharSet);
+  }
+}
+
 TEST(StartUp, BundledSampleLoadsWithItsSettings) {
   ProgramHarness h;
   h.CopyFromBuild("KOLTER.FON", "kol/KOLTER.FON");

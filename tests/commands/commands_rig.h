@@ -109,7 +109,7 @@ inline std::string QuestionShown(const ScreenState& s) {
 // moment instead of waiting for Esc.
 inline void SetUpCommandsLayer(CommandsState& s, std::vector<Message>& messages,
                                std::vector<unsigned>& codes) {
-  SetUpScreen(s, [](ScreenState& st) { SetColours(st, 0x0F, 0x01); });
+  SetUpScreen(s, [](ScreenState& st) { st.screen.textAttr = SetColours(st.colours, 0x0F, 0x01); });
   SetPageGeometry(s);
   s.showMessage = [&s, &messages, &codes](Message m) {
     messages.push_back(m);

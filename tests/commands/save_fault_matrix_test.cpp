@@ -102,7 +102,7 @@ std::string NewImage(FaultRig& r) {
   std::string image;
   for (int n = 1; n <= kEntries; ++n) {
     const FonRecord rec = EntryLineToRecord(r.s.Current().Entry(n), r.s.config.dateFormat.View(),
-                                            r.s.currentYear);
+                                            r.s.config.currentYear);
     image.append(reinterpret_cast<const char*>(rec.bytes.data()), rec.bytes.size());
   }
   return image;

@@ -258,7 +258,7 @@ TEST(BlockCommands, DateWrittenByKopyOrClearIsSavedAsItIs) {
   for (const Command command : {kKopy, kClear}) {
     SCOPED_TRACE(command);
     EditorRig rig;
-    rig.s.currentYear = 2024;
+    rig.s.config.currentYear = 2024;
     const std::string_view picture = rig.s.config.dateFormat.View();
     rig.fon().Entry(5) = RecordToEntryLine(withDate(1905), 5, picture);
     FonBuffer* other = rig.NewDirectory(kEntries, "K");
@@ -269,7 +269,7 @@ TEST(BlockCommands, DateWrittenByKopyOrClearIsSavedAsItIs) {
     EntryLine& line = rig.fon().Entry(5);
     if (command == kClear) std::memcpy(&line[el::kLastCall], "01-01-05", 8);  // typed anew
     ASSERT_EQ(line.View(el::kLastCall, 8), "01-01-05");
-    const FonRecord saved = EntryLineToRecord(line, picture, rig.s.currentYear);
+    const FonRecord saved = EntryLineToRecord(line, picture, rig.s.config.currentYear);
     EXPECT_EQ(LoadU16(&saved.bytes[rec::kLastCall]), ToDayNumber(1, 1, 2005));
   }
 }

@@ -134,7 +134,7 @@ TEST(ColumnMap, DateLayouts) {
     EditorRig rig;
     rig.s.config.dateFormat.Assign(c.picture);
     rig.s.config.dateSeparator = static_cast<std::uint8_t>(c.separator);
-    rig.s.layoutDateColumns();  // the hook start-up calls
+    LayoutDateColumns(rig.s);  // as start-up does after the configuration
     const ColumnMap& map = rig.s.columnMap[1];
     for (int col = 49; col <= 58; ++col) {
       EXPECT_EQ(map[col].charSet, c.charSets[col - 49]) << "column " << col;

@@ -140,7 +140,7 @@ TEST(FieldEditing, CharSetsOfTheDateColumns) {
 // the cursor stays on it and it beeps; a date is rewritten in normal form.
 TEST(FieldEditing, DatesAreValidatedDigitByDigit) {
   EditorRig rig;
-  rig.s.currentYear = 1990;
+  rig.s.config.currentYear = 1990;
   rig.s.columnView = 1;
   rig.PutCursorOn(1, 55);
   DispatchCommand(rig.s, Command::ClearToFieldEnd, 0);  // ^Y: the blank date
@@ -226,7 +226,7 @@ TEST(FieldEditing, TheYearRule) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EditorRig rig;
-    rig.s.currentYear = 2026;
+    rig.s.config.currentYear = 2026;
     FonRecord record = Record("E1");
     StoreU16(&record.bytes[rec::kLastCall], c.loaded);
     rig.fon().Entry(1) = RecordToEntryLine(record, 1, "mm-dd-yy");

@@ -278,7 +278,7 @@ TEST(HelpViewer, OverAMessageBoxAndBackToIt) {
         EXPECT_EQ(Cells(r), box);
       },
       "{Esc}");
-  ShowMessage(r.s, Message::NoMarks);
+  r.s.up.ShowMessage(Message::NoMarks);
   EXPECT_FALSE(r.HelpShown());
 }
 
@@ -299,7 +299,7 @@ TEST(HelpViewer, WithoutTheHelpFile) {
         EXPECT_EQ(r.Bells(), bells + 1);
       },
       "{Esc}");
-  ShowMessage(r.s, Message::NoMarks);
+  r.s.up.ShowMessage(Message::NoMarks);
   EXPECT_FALSE(r.s.messageBusy);
 }
 

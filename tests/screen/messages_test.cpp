@@ -149,7 +149,7 @@ TEST(ShowMessage, BoxSizedToTheMessageAndScreenRestored) {
                                53 - static_cast<int>(line.size()), kNormal));
       }
     });
-    ShowMessage(r.s, c.message);
+    r.s.up.ShowMessage(c.message);
     EXPECT_TRUE(r.s.screen.Cells() == before) << "screen not restored after " << c.message;
     EXPECT_FALSE(r.s.messageBusy);
     EXPECT_EQ(r.host.terminal.bells, 0);
@@ -161,7 +161,7 @@ TEST(ShowMessage, OnlyEscClosesTheBox) {
   int help = 0;
   r.s.showHelp = [&] { ++help; };
   r.host.terminal.Type("{Enter} xY{F2}{F10}{Up}{PgDn}{^C}{Tab}{Esc}");
-  ShowMessage(r.s, Message::NothingToDo);
+  r.s.up.ShowMessage(Message::NothingToDo);
   EXPECT_TRUE(r.host.terminal.input.empty()) << "the box closed before Esc";
   EXPECT_EQ(r.host.terminal.bells, 0);
   EXPECT_EQ(help, 0);
@@ -175,11 +175,11 @@ TEST(ShowMessage, HelpInsideABoxAndANestedMessageOnlyBeeps) {
   // As when the help file is missing: the viewer asks for NoHelpFile.
   r.s.showHelp = [&] {
     ++help;
-    ShowMessage(r.s, Message::NoHelpFile);
+    r.s.up.ShowMessage(Message::NoHelpFile);
     EXPECT_EQ(r.Text(15, 8, 23), "There is nothing to do!");
   };
   r.host.terminal.Type("{F1}{Alt-h}{Esc}");
-  ShowMessage(r.s, Message::NothingToDo);
+  r.s.up.ShowMessage(Message::NothingToDo);
   EXPECT_EQ(help, 2);
   EXPECT_EQ(r.host.terminal.bells, 2);
   EXPECT_TRUE(r.s.screen.Cells() == before);
@@ -192,13 +192,13 @@ TEST(ShowMessage, ColoursBeforeAndAfterTheEndOfStartUp) {
     EXPECT_TRUE(r.AttrsAre(13, 6, 56, 0x1F));
     EXPECT_TRUE(r.AttrsAre(14, 7, 54, 0x1F));
   });
-  ShowMessage(r.s, Message::OnlyOneFon);
+  r.s.up.ShowMessage(Message::OnlyOneFon);
   RecolourMessageWindow(r.s);
   r.WhenWaiting([&] {
     EXPECT_TRUE(r.AttrsAre(13, 6, 56, kFrame));
     EXPECT_TRUE(r.AttrsAre(14, 7, 54, kNormal));
   });
-  ShowMessage(r.s, Message::OnlyOneFon);
+  r.s.up.ShowMessage(Message::OnlyOneFon);
 }
 
 class FatalMessage : public ::testing::TestWithParam<Message> {};
@@ -212,7 +212,7 @@ TEST_P(FatalMessage, EndsTheProgramAfterARawEsc) {
   r.s.showHelp = [&] { ++help; };
   r.host.terminal.Type("{F1}{Alt-h}a{Enter}{Esc}");
   try {
-    ShowMessage(r.s, message);
+    r.s.up.ShowMessage(message);
     FAIL() << "the program went on after " << message;
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.exitCode, 0);
