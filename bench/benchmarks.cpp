@@ -89,7 +89,7 @@ void BM_LoadDirectory(benchmark::State& state) {
   run.nextKey = [&](Program& p) -> std::string {
     for (auto _ : state) {
       const double t = ThreadCpuSeconds();
-      if (!LoadDirectory(p, "KOLTER.FON", true)) state.SkipWithError("load failed");
+      if (!LoadDirectory(p.load, "KOLTER.FON", true)) state.SkipWithError("load failed");
       state.SetIterationTime(ThreadCpuSeconds() - t);
     }
     return "";

@@ -157,25 +157,36 @@ std::string FirstLoadFailure(Program& p, const CommandLine& line,
   return "drx: " + name + ": " + reason + "\n";
 }
 
+// The program's calls up the layers, noting on the way the message that
+// the load it is given to shows.
+class LoadMessageNote final : public Upcalls {
+ public:
+  explicit LoadMessageNote(Upcalls& up) : up_(up) {}
+  std::optional<Message> shown;
+  void ShowMessage(Message m) override {
+    shown = m;
+    up_.ShowMessage(m);
+  }
+  void ShowHelp() override { up_.ShowHelp(); }
+  bool RunCommand(Command c) override { return up_.RunCommand(c); }
+  bool FreeMemory(std::size_t bytes) override { return up_.FreeMemory(bytes); }
+
+ private:
+  Upcalls& up_;
+};
+
 // Loads the first directory. When that fails: the load's own message, then
 // FirstFonNotLoaded; once that is acknowledged the reason is kept for
 // standard error and the start-up ends (false).
 bool LoadFirstDirectory(Program& p, const CommandLine& line) {
-  std::optional<Message> shown;
-  {
-    // The load reports through the message hook: note which message it was.
-    // One asked for while its box is up (help asked for in it) only beeps.
-    struct HookGuard {
-      Program& p;
-      std::function<void(Message)> saved;
-      ~HookGuard() { p.showMessage = std::move(saved); }
-    } guard{p, p.showMessage};
-    p.showMessage = [&](Message m) {
-      if (!p.messageBusy) shown = m;
-      if (guard.saved) guard.saved(m);
-    };
-    if (LoadDirectory(p, p.fonFileName, true)) return true;
-  }
+  // Only the load's own message is noted: one asked for while its box is up
+  // (help asked for in it) goes to the program directly.
+  LoadMessageNote note(p.up);
+  const LoadContext& l = p.load;
+  if (LoadDirectory({l.files, l.heap, l.config, l.colours, l.dirs, l.helpTopic, note},
+                    p.fonFileName, true))
+    return true;
+  const std::optional<Message> shown = note.shown;
   try {
     p.up.ShowMessage(Message::FirstFonNotLoaded);
   } catch (const ProgramEnd& end) {

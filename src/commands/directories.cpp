@@ -179,7 +179,7 @@ void LoadNewDirectory(CommandsState& s) {
 
   s.currentFon = target;
   const bool intoFirstSlot = target != nullptr ? target == s.firstFon : s.firstFon == nullptr;
-  if (LoadDirectory(s, name, intoFirstSlot)) {
+  if (LoadDirectory(s.load, name, intoFirstSlot)) {
     FonBuffer& fon = s.Current();
     RedrawPage(s);
     ShowDirectoryName(s, fon.displayName.View());

@@ -156,7 +156,7 @@ struct CommandsRig {
 
   // Loads into the current slot (a new one when none is current).
   bool Load(std::string_view name, bool intoFirstSlot = true) {
-    const bool ok = LoadDirectory(s, name, intoFirstSlot);
+    const bool ok = LoadDirectory(s.load, name, intoFirstSlot);
     if (ok) RedrawPage(s);
     return ok;
   }
@@ -164,7 +164,7 @@ struct CommandsRig {
   bool LoadSecond(std::string_view name) {
     FonBuffer* first = s.currentFon;
     s.currentFon = nullptr;
-    if (LoadDirectory(s, name, false)) return true;
+    if (LoadDirectory(s.load, name, false)) return true;
     s.currentFon = first;
     return false;
   }

@@ -179,7 +179,7 @@ TEST(TwoDirectories, TheOtherSlotsFileGivesAlreadyLoadedAfterItWasSaved) {
       ASSERT_EQ(r.Read("LINK.FON").substr(rec::kName + 1, 1), "Z");
 
       r.s.currentFon = other;
-      EXPECT_FALSE(LoadDirectory(r.s, name(row.again), !savedFirst));
+      EXPECT_FALSE(LoadDirectory(r.s.load, name(row.again), !savedFirst));
       EXPECT_EQ(r.messages, std::vector<Message>{Message::AlreadyLoaded});
       EXPECT_EQ(r.s.currentFon, other);
       EXPECT_EQ(std::string(r.Name(1).substr(0, 6)), "BRAVO ");

@@ -142,7 +142,7 @@ SaveRun Save(const Scenario& c, const Fault* fault, const std::string& policy) {
   SaveRun run;
   FaultRig r;
   r.host.dir.Write("KOLTER.FON", kOld);
-  EXPECT_TRUE(LoadDirectory(r.s, "KOLTER.FON", true));
+  EXPECT_TRUE(LoadDirectory(r.s.load, "KOLTER.FON", true));
   std::memcpy(&r.s.Current().Entry(1)[el::kName], "NEW", 3);
   std::memcpy(&r.s.Current().Entry(150)[el::kName], "ADDED AT 150", 12);
   SetChanged(r.s.Current());

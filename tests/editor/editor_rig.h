@@ -28,7 +28,7 @@ struct EditorRig {
     s.colours[PromptColour] = kPrompt;
     s.extraRows = rows > 34 ? 10 : 0;
     SetPageGeometry(s);
-    BuildBlankLine(s);
+    BuildBlankLine(s, s.config);
     s.showMessage = [this](Message m) { messages.push_back(m); };
     InstallEditorCommands(s);
     s.firstFon = s.currentFon = NewDirectory();
