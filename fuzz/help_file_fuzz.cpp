@@ -52,12 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   HostDosFiles files(folder.Process());
   Heap heap(1u << 20);
   HelpState s(PlatformHost{&terminal, &clock, &files, &heap});
-  ScreenSetup(s);
+  ScreenSetup(s.ui);
   s.screen.textAttr = SetColours(s.colours, 7, 1);
-  InitMessageBoxes(s);
+  InitMessageBoxes(s.ui);
   s.windowOptions.explode = false;
-  OpenWindows(s);
-  RecolourMessageWindow(s);
+  OpenWindows(s.ui);
+  RecolourMessageWindow(s.ui);
   OpenHelpFile(s);
   FUZZ_CHECK(s.helpAvailable);
 

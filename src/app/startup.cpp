@@ -203,8 +203,8 @@ bool LoadFirstDirectory(Program& p, const CommandLine& line) {
 int StartAndRun(Program& p, const std::vector<std::string>& args) {
   // The modules' own set-up.
   p.config.currentYear = p.clock.Today().year;
-  ScreenSetup(p);
-  InitMessageBoxes(p);
+  ScreenSetup(p.ui);
+  InitMessageBoxes(p.ui);
 
   p.dumpAtExit = false;
   p.helpTopic = Topic::StartingUp;
@@ -229,7 +229,7 @@ int StartAndRun(Program& p, const std::vector<std::string>& args) {
   if (line.blackAndWhite) p.screen.textAttr = SetColours(p.colours, 15, 0);
   if (line.whiteOnBlue) p.screen.textAttr = SetColours(p.colours, 15, 1);
 
-  OpenWindows(p);
+  OpenWindows(p.ui);
   if (p.screenTooShortDue) p.up.ShowMessage(Message::ScreenTooShort);
   // Narrower than the screen DRX draws, the terminal cuts off the right of
   // every row: the same warning, for the columns.
@@ -249,16 +249,16 @@ int StartAndRun(Program& p, const std::vector<std::string>& args) {
 
   if (!LoadFirstDirectory(p, line)) return kExitNoFirstDirectory;
 
-  DrawMainScreen(p);
+  DrawMainScreen(p.ui);
   RedrawPage(p);
-  ShowDirectoryName(p, p.Current().displayName.View());
-  PlaceCursor(p);
-  RecolourMessageWindow(p);
+  ShowDirectoryName(p.ui, p.Current().displayName.View());
+  PlaceCursor(p.ui);
+  RecolourMessageWindow(p.ui);
 
   InstallEditorCommands(p);
   InstallDirectoryCommands(p);
   RunMainLoop(p);
-  RestoreDosScreen(p);
+  RestoreDosScreen(p.ui);
   return 0;
 }
 

@@ -57,7 +57,7 @@ LineEditResult AskFileName(CommandsState& s) {
   s.lineEditor.upperCase = true;
   s.lineEditor.startInsert = s.insertMode;
   s.lineEditor.trim = true;
-  FileNamePrompt(s, true);
+  FileNamePrompt(s.ui, true);
   LineEditResult result;
   try {
     result = EditLine(s, s, s.screen.cursorCol, s.screen.cursorRow, "", kFileNameLength,
@@ -68,7 +68,7 @@ LineEditResult AskFileName(CommandsState& s) {
     throw;
   }
   s.lineEditor = saved;
-  FileNamePrompt(s, false);
+  FileNamePrompt(s.ui, false);
   return result;
 }
 
@@ -77,10 +77,10 @@ LineEditResult AskFileName(CommandsState& s) {
 namespace {
 
 // Whether the answer to the prompt's question is Yes; Esc abandons the command.
-bool AnsweredYes(CommandsState& s, void (*prompt)(ScreenState&, bool)) {
-  prompt(s, true);
-  const char answer = ReadYesNoEsc(s);
-  prompt(s, false);
+bool AnsweredYes(CommandsState& s, void (*prompt)(Ui&, bool)) {
+  prompt(s.ui, true);
+  const char answer = ReadYesNoEsc(s.ui);
+  prompt(s.ui, false);
   if (answer == 27) ReturnToMainLoop();
   return answer == 'Y';
 }
@@ -106,15 +106,15 @@ void SwitchDirectory(CommandsState& s) {
   StoreCursor(s, s.Current());
   s.currentFon = other;
   RestoreCursor(s, *other);
-  ShowDirectoryName(s, other->displayName.View());
+  ShowDirectoryName(s.ui, other->displayName.View());
   if (s.columnView != other->savedView) {
-    ShowColumnHeader(s, other->savedView == 1);
+    ShowColumnHeader(s.ui, other->savedView == 1);
     s.columnView = other->savedView;
   }
   RebuildMarks(s);
   RedrawPage(s);
-  PlaceCursor(s);
-  ShowUndo(s, other->undoAvailable, other->undoCount);
+  PlaceCursor(s.ui);
+  ShowUndo(s.ui, other->undoAvailable, other->undoCount);
 }
 
 void QuitDirectory(CommandsState& s) {
@@ -123,9 +123,9 @@ void QuitDirectory(CommandsState& s) {
     s.up.ShowMessage(Message::OnlyOneFon);
     return;
   }
-  QuitPrompt(s, true, true);
-  const char answer = ReadYesNoEsc(s);
-  QuitPrompt(s, false, true);
+  QuitPrompt(s.ui, true, true);
+  const char answer = ReadYesNoEsc(s.ui);
+  QuitPrompt(s.ui, false, true);
   if (answer != 'Y') ReturnToMainLoop();
   if (!SaveStep(s)) return;
   while (s.Current().undoAvailable) DropOldestBackup(s);
@@ -138,9 +138,9 @@ void QuitDirectory(CommandsState& s) {
 
 void ExitProgram(CommandsState& s) {
   s.helpTopic = Topic::ExitProgram;
-  QuitPrompt(s, true, false);
-  const char answer = ReadYesNoEsc(s);
-  QuitPrompt(s, false, false);
+  QuitPrompt(s.ui, true, false);
+  const char answer = ReadYesNoEsc(s.ui);
+  QuitPrompt(s.ui, false, false);
   if (answer != 'Y') ReturnToMainLoop();
   if (!SaveStep(s)) ReturnToMainLoop();
   if (s.OtherFon() != nullptr) {
@@ -182,10 +182,10 @@ void LoadNewDirectory(CommandsState& s) {
   if (LoadDirectory(s.load, name, intoFirstSlot)) {
     FonBuffer& fon = s.Current();
     RedrawPage(s);
-    ShowDirectoryName(s, fon.displayName.View());
-    ShowMarks(s, false, 0, 0);
-    ShowUndo(s, false, 0);
-    PlaceCursor(s);
+    ShowDirectoryName(s.ui, fon.displayName.View());
+    ShowMarks(s.ui, false, 0, 0);
+    ShowUndo(s.ui, false, 0);
+    PlaceCursor(s.ui);
     return;
   }
 
@@ -201,7 +201,7 @@ void LoadNewDirectory(CommandsState& s) {
     s.currentFon = kept;
     RestoreCursor(s, *kept);
     // The load may have given up some of its backups to find room.
-    ShowUndo(s, kept->undoAvailable, kept->undoCount);
+    ShowUndo(s.ui, kept->undoAvailable, kept->undoCount);
     return;
   }
   if (s.currentFon == nullptr) s.currentFon = s.firstFon != nullptr ? s.firstFon : s.secondFon;

@@ -38,15 +38,15 @@ void DuplicateFields(CommandsState& s) {
     return;
   }
   const EntryLine source = fon.Entry(s.CursorEntry());
-  const int mask = EntryForm(s, true, source.View(el::kName, el::kNameLen),
+  const int mask = EntryForm(s.ui, true, source.View(el::kName, el::kNameLen),
                              source.View(el::kNumber, el::kLen2Value),
                              source.View(el::kPassword, 38));
   if (mask == 0) {
     s.up.ShowMessage(Message::NothingToDo);  // over the form, which shows that nothing was chosen
-    EntryForm(s, false);
+    EntryForm(s.ui, false);
     return;
   }
-  EntryForm(s, false);
+  EntryForm(s.ui, false);
   if (mask < 0) return;
 
   const int first = fon.markStart;

@@ -33,7 +33,7 @@ void FindText(CommandsState& s) {
     s.up.ShowMessage(Message::FindFromLastLine);
     return;
   }
-  SearchTextPrompt(s, true);
+  SearchTextPrompt(s.ui, true);
   const LineEditResult result =
       EditLine(s, s, s.screen.cursorCol, s.screen.cursorRow, "", kSearchLength,
                s.colours[PromptColour], s.colours[NormalColour], s.colours[NormalColour],
@@ -41,7 +41,7 @@ void FindText(CommandsState& s) {
   // The line editor has taken the blanks off both ends.
   if (!result.escaped) s.searchText.Assign(result.text);
   if (result.escaped || s.searchText.Empty()) {
-    SearchTextPrompt(s, false);
+    SearchTextPrompt(s.ui, false);
     return;
   }
   SearchFrom(s, entry);
@@ -75,10 +75,10 @@ void SearchFrom(CommandsState& s, int entry) {
   }
   if (match < 0) {
     s.up.ShowMessage(Message::NoMatch);
-    SearchTextPrompt(s, false);
+    SearchTextPrompt(s.ui, false);
     return;
   }
-  SearchTextPrompt(s, false);
+  SearchTextPrompt(s.ui, false);
 
   const int oldPage = s.currentPage;
   const int pageBytes = s.entriesPerPage * kEntryLineSize;
@@ -94,7 +94,7 @@ void SearchFrom(CommandsState& s, int entry) {
   } else if (s.currentPage != oldPage) {
     RedrawPage(s);
   }
-  PlaceCursor(s);
+  PlaceCursor(s.ui);
 }
 
 }  // namespace drx

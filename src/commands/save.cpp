@@ -34,9 +34,9 @@ bool Holds(CommandsState& s, const std::string& name, FileInfo* info = nullptr) 
 }
 
 char AskErase(CommandsState& s, std::string_view ext, bool readOnly) {
-  ErasePrompt(s, ext, true, readOnly);
-  const char answer = ReadYesNoEsc(s);
-  ErasePrompt(s, ext, false, readOnly);
+  ErasePrompt(s.ui, ext, true, readOnly);
+  const char answer = ReadYesNoEsc(s.ui);
+  ErasePrompt(s.ui, ext, false, readOnly);
   return answer;
 }
 

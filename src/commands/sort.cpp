@@ -106,17 +106,17 @@ int SortRange(CommandsState& s, int first, int last) {
 }
 
 bool BuildSortKeys(CommandsState& s) {
-  const KeyCode ended = SortFieldDialog(s, true);
+  const KeyCode ended = SortFieldDialog(s.ui, true);
   int chosen = 0;
   for (const SortChoiceRow& row : s.sortChoices)
     if (row.asc != ' ' || row.des != ' ') ++chosen;
   const bool escaped = KeyChar(ended) == 27;
   if (chosen == 0 || escaped) {
     if (!escaped) s.up.ShowMessage(Message::NothingToDo);
-    SortFieldDialog(s, false);
+    SortFieldDialog(s.ui, false);
     return false;
   }
-  SortFieldDialog(s, false);
+  SortFieldDialog(s.ui, false);
 
   s.sortKeyCount = 0;
   for (std::uint8_t order = '1'; order <= ':'; ++order) {
@@ -156,7 +156,7 @@ void SortMarkedBlock(CommandsState& s) {
   const bool byPage = scope == 'P';
 
   PushUndoBackup(s, start, end);
-  SortingNotice(s, true);
+  SortingNotice(s.ui, true);
   int status = 0;
   if (byPage) {
     for (int p = start; p < end && status == 0; p += perPage)
@@ -164,7 +164,7 @@ void SortMarkedBlock(CommandsState& s) {
   } else {
     status = SortRange(s, start, GatherEmpties(s, start, end));
   }
-  SortingNotice(s, false);
+  SortingNotice(s.ui, false);
   if (status == 1) {
     s.up.ShowMessage(Message::NotEnoughMemory);
   } else if (status == 2) {

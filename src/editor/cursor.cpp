@@ -140,7 +140,7 @@ void Restore(EditorState& s, CursorSpot spot) {
   s.cursorRow = spot.row;
   s.cursorColumn = spot.column;
   if (pageChanged) RedrawPage(s);
-  PlaceCursor(s);
+  PlaceCursor(s.ui);
 }
 
 int CursorColumnCount(const EditorState& s) {
@@ -212,7 +212,7 @@ const ColumnInfo& Col(const EditorState& s, int column) {
 }
 
 void RedrawPage(EditorState& s) {
-  ShowPageNumber(s, s.currentPage);
+  ShowPageNumber(s.ui, s.currentPage);
   if (!s.currentFon) return;
   static const std::string_view kGap = "    ";
   for (int r = 1; r <= s.entriesPerPage; ++r) {
@@ -221,11 +221,11 @@ void RedrawPage(EditorState& s) {
     const std::string_view prefix = line.View(el::kLen1 + 1, el::kLen1Value);
     const std::uint8_t colour = s.currentFon->LineColour(k);
     if (s.columnView == 0) {
-      WriteEntryRow(s, prefix, line.View(el::kLen2 + 1, el::kLen2Value), colour, r);
+      WriteEntryRow(s.ui, prefix, line.View(el::kLen2 + 1, el::kLen2Value), colour, r);
     } else {
       std::string text(kGap);
       text.append(line.View(el::kLen3 + 1, el::kLen3Value));
-      WriteEntryRow(s, prefix, text, colour, r);
+      WriteEntryRow(s.ui, prefix, text, colour, r);
     }
   }
 }
@@ -233,33 +233,33 @@ void RedrawPage(EditorState& s) {
 void PreviousPage(EditorState& s) {
   if (--s.currentPage < 1) s.currentPage = s.pageCount;
   RedrawPage(s);
-  PlaceCursor(s);
+  PlaceCursor(s.ui);
 }
 
 void NextPage(EditorState& s) {
   if (++s.currentPage > s.pageCount) s.currentPage = 1;
   RedrawPage(s);
-  PlaceCursor(s);
+  PlaceCursor(s.ui);
 }
 
 void FirstPage(EditorState& s) {
   if (s.currentPage == 1) {
-    Beep(s);
+    Beep(s.ui);
     return;
   }
   s.currentPage = 1;
   RedrawPage(s);
-  PlaceCursor(s);
+  PlaceCursor(s.ui);
 }
 
 void LastPage(EditorState& s) {
   if (s.currentPage == s.pageCount) {
-    Beep(s);
+    Beep(s.ui);
     return;
   }
   s.currentPage = s.pageCount;
   RedrawPage(s);
-  PlaceCursor(s);
+  PlaceCursor(s.ui);
 }
 
 void CursorUp(EditorState& s) {
@@ -268,7 +268,7 @@ void CursorUp(EditorState& s) {
     PreviousPage(s);
     return;
   }
-  PlaceCursor(s);
+  PlaceCursor(s.ui);
 }
 
 void CursorDown(EditorState& s) {
@@ -277,7 +277,7 @@ void CursorDown(EditorState& s) {
     NextPage(s);
     return;
   }
-  PlaceCursor(s);
+  PlaceCursor(s.ui);
 }
 
 namespace {
@@ -287,7 +287,7 @@ namespace {
 void MoveTo(EditorState& s, int value, bool forward) {
   if (value == 0) {  // not a cursor column: stay put rather than leave the map
     SnapCursorColumn(s);
-    PlaceCursor(s);
+    PlaceCursor(s.ui);
     return;
   }
   s.cursorColumn = Target(value);
@@ -298,7 +298,7 @@ void MoveTo(EditorState& s, int value, bool forward) {
       CursorUp(s);
     return;
   }
-  PlaceCursor(s);
+  PlaceCursor(s.ui);
 }
 
 }  // namespace
@@ -310,7 +310,7 @@ void PreviousField(EditorState& s) { MoveTo(s, Col(s, s.cursorColumn).prevField,
 
 void CursorHome(EditorState& s) {
   s.cursorColumn = 1;
-  PlaceCursor(s);
+  PlaceCursor(s.ui);
 }
 
 void CursorEnd(EditorState& s) {
@@ -321,7 +321,7 @@ void CursorEnd(EditorState& s) {
     ++s.cursorColumn;
   }
   if (Col(s, s.cursorColumn).right == 0) --s.cursorColumn;
-  PlaceCursor(s);
+  PlaceCursor(s.ui);
 }
 
 void CursorEnter(EditorState& s) {
@@ -351,7 +351,7 @@ void WordRight(EditorState& s) {
     ch = CharUnderCursor(s);
   }
   if (!found) Restore(s, start);
-  SetCursorShape(s, s.insertMode);
+  SetCursorShape(s.ui, s.insertMode);
 }
 
 void WordLeft(EditorState& s) {
@@ -363,7 +363,7 @@ void WordLeft(EditorState& s) {
   while (!IsWordChar(ch)) {
     if (--budget <= 0) {
       Restore(s, start);
-      SetCursorShape(s, s.insertMode);
+      SetCursorShape(s.ui, s.insertMode);
       return;
     }
     CursorLeft(s);
@@ -374,15 +374,15 @@ void WordLeft(EditorState& s) {
     ch = CharUnderCursor(s);
   }
   if (!IsWordChar(ch)) CursorRight(s);
-  SetCursorShape(s, s.insertMode);
+  SetCursorShape(s.ui, s.insertMode);
 }
 
 void SwitchView(EditorState& s) {
   s.columnView = 1 - s.columnView;
   SnapCursorColumn(s);
-  ShowColumnHeader(s, s.columnView == 1);
+  ShowColumnHeader(s.ui, s.columnView == 1);
   RedrawPage(s);
-  PlaceCursor(s);
+  PlaceCursor(s.ui);
 }
 
 void SnapCursorColumn(EditorState& s) {

@@ -55,11 +55,11 @@ int BaudSelection(int position, std::uint8_t ch) {
 EntryLine& CursorLine(EditorState& s) { return s.currentFon->Entry(s.CursorEntry()); }
 
 void Redraw(EditorState& s, EntryLine& line, int fromPos, int firstColumn, int lastColumn) {
-  RedrawFieldText(s, 0, 0, &line.Text(fromPos), s.cursorRow, firstColumn, lastColumn);
+  RedrawFieldText(s.ui, 0, 0, &line.Text(fromPos), s.cursorRow, firstColumn, lastColumn);
 }
 
 void RedrawOne(EditorState& s, std::uint8_t ch, int column) {
-  RedrawFieldText(s, 1, ch, nullptr, s.cursorRow, column, column);
+  RedrawFieldText(s.ui, 1, ch, nullptr, s.cursorRow, column, column);
 }
 
 bool InDateField(const EditorState& s) {
@@ -114,7 +114,7 @@ void TypeCharacter(EditorState& s, std::uint8_t ch) {
   const int c = s.cursorColumn;
   const ColumnInfo& info = Col(s, c);
   if (info.textPos == 0 || !InCharSet(info.charSet, ch)) {
-    Beep(s);
+    Beep(s.ui);
     return;
   }
   EntryLine& line = CursorLine(s);
@@ -168,7 +168,7 @@ void CheckDateField(EditorState& s) {
   const DayNumber n = ParseDate(text, picture, s.config.currentYear, YearIsBlank(line));
   if (n == kNoDate) {
     if (!std::equal(s.blankDateText.begin(), s.blankDateText.end(), &line.Text(kDateFirstPos))) {
-      Beep(s);
+      Beep(s.ui);
       CursorLeft(s);
     }
     return;
@@ -223,7 +223,7 @@ void ClearToFieldEnd(EditorState& s) {
   const int c = s.cursorColumn;
   const ColumnInfo& info = Col(s, c);
   if (!(info.flags & kFlagDelete)) {
-    Beep(s);
+    Beep(s.ui);
     return;
   }
   SetChanged(*s.currentFon);
@@ -234,7 +234,7 @@ void ClearToFieldEnd(EditorState& s) {
 
 void ToggleInsertMode(EditorState& s) {
   s.insertMode = !s.insertMode;
-  SetCursorShape(s, s.insertMode);
+  SetCursorShape(s.ui, s.insertMode);
 }
 
 }  // namespace drx

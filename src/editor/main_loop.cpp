@@ -101,12 +101,12 @@ KeyOutcome HandleKey(EditorState& s, KeyCode key) {
     const std::uint8_t letter = (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 32) : c;
     if (letter == 'R') {
       s.commandMode = false;
-      ShowMode(s, false);
+      ShowMode(s.ui, false);
     } else if (const std::optional<Command> command = CommandOfLetter(letter)) {
       DispatchCommand(s, *command, 0);
       if (*command == Command::ExitProgram) return KeyOutcome::Leave;
     } else {
-      Beep(s);
+      Beep(s.ui);
     }
     return KeyOutcome::Continue;
   }
@@ -114,7 +114,7 @@ KeyOutcome HandleKey(EditorState& s, KeyCode key) {
     DispatchCommand(s, Command::TypeCharacter, c);
   } else if (c == 27) {
     s.commandMode = true;
-    ShowMode(s, true);
+    ShowMode(s.ui, true);
   } else if (c != 0) {
     // Control characters without a binding are ignored in EDIT mode.
   } else if (scan == KeyScan(kTranslatedBackspace)) {
@@ -129,7 +129,7 @@ KeyOutcome HandleKey(EditorState& s, KeyCode key) {
     DispatchCommand(s, *command, 0);
     if (*command == Command::ExitProgram) return KeyOutcome::Leave;
   } else {
-    Beep(s);
+    Beep(s.ui);
   }
   return KeyOutcome::Continue;
 }
@@ -140,12 +140,12 @@ void RunMainLoop(EditorState& s) {
   s.cursorRow = 1;
   s.cursorColumn = 1;
   s.currentPage = 1;
-  SetCursorShape(s, s.insertMode);
-  PlaceCursor(s);
+  SetCursorShape(s.ui, s.insertMode);
+  PlaceCursor(s.ui);
   for (;;) {
     try {
       s.helpTopic = Topic::MainScreen;
-      const KeyCode key = ReadKeyWithHelp(s);
+      const KeyCode key = ReadKeyWithHelp(s.ui);
       if (HandleKey(s, key) == KeyOutcome::Leave) return;
     } catch (const ReturnToMainLoopSignal&) {
       // The command gave up; everything stays as it left it.
@@ -198,9 +198,9 @@ void DispatchCommand(EditorState& s, Command command, std::uint8_t ch) {
       if (s.commandTable[command])
         s.commandTable[command]();
       else if (command != Command::ExitProgram)  // the loop ends after X all the same
-        Beep(s);
+        Beep(s.ui);
       break;
-    default: Beep(s); break;
+    default: Beep(s.ui); break;
   }
   FinishCommand(s);
 }

@@ -36,7 +36,7 @@ void RebuildMarks(EditorState& s) {
   if (fon.marksOn)
     for (int k = std::max<int>(fon.markStart, 1); k <= fon.markEnd && k <= kEntries; ++k)
       PaintEntry(s, k, true);
-  ShowMarks(s, fon.marksOn, fon.markStart, fon.markEnd);
+  ShowMarks(s.ui, fon.marksOn, fon.markStart, fon.markEnd);
 }
 
 void SetStartMark(EditorState& s) {
@@ -64,7 +64,7 @@ void SetEndMark(EditorState& s) {
 void ClearMarks(EditorState& s) {
   if (!s.currentFon || !s.Current().marksOn) return;
   FonBuffer& fon = s.Current();
-  ShowMarks(s, false, 0, 0);
+  ShowMarks(s.ui, false, 0, 0);
   fon.marksOn = false;
   for (int k = std::max<int>(fon.markStart, 1); k <= fon.markEnd && k <= kEntries; ++k)
     PaintEntry(s, k, false);
@@ -102,7 +102,7 @@ bool RangesOverlap(int a, int b, int c, int d) {
 char PageOrBlockScope(EditorState& s, int first, int last) {
   const int perPage = s.entriesPerPage;
   const bool wholePages = first % perPage == 1 && last % perPage == 0;
-  return wholePages && last - first > 9 ? AskPageOrBlock(s) : 'B';
+  return wholePages && last - first > 9 ? AskPageOrBlock(s.ui) : 'B';
 }
 
 bool PageShows(const EditorState& s, int first, int last) {

@@ -17,7 +17,7 @@ void DiscardBackup(EditorState& s, FonBuffer& fon, UndoBackup* b) {
   ReleaseBackup(s.heap, fon, b);
   // The Undo row is the current directory's; another one's new count shows
   // when it is current again.
-  if (&fon == s.currentFon) ShowUndo(s, fon.undoAvailable, fon.undoCount);
+  if (&fon == s.currentFon) ShowUndo(s.ui, fon.undoAvailable, fon.undoCount);
 }
 
 void CloseBackup(FonBuffer* fon) {
@@ -70,7 +70,7 @@ bool PushUndoBackup(EditorState& s, int first, int last) {
   b->lines = static_cast<EntryLine*>(lines);
   ++fon.undoCount;
   fon.undoAvailable = true;
-  ShowUndo(s, true, fon.undoCount);
+  ShowUndo(s.ui, true, fon.undoCount);
   return true;
 }
 
@@ -109,7 +109,7 @@ void UndoLast(EditorState& s) {
 
   RebuildMarks(s);
   RedrawPage(s);
-  PlaceCursor(s);
+  PlaceCursor(s.ui);
 }
 
 void DropOldestBackup(EditorState& s) {

@@ -21,8 +21,12 @@
 #include <string>
 #include <vector>
 
+#include <cstddef>
+#include <functional>
+
+#include "directory/directory.h"
 #include "files/guarded_files.h"
-#include "screen/screen_state.h"
+#include "screen/ui.h"
 
 namespace drx {
 
@@ -38,9 +42,31 @@ constexpr std::size_t kHelpBufferSize = 1699;
 // through to find the topics would hold up the start for nothing.
 constexpr std::int64_t kHelpMaxFileSize = 512 * 1024;
 
-struct HelpState : ScreenState {
+struct HelpState : PlatformState, FilesState, DirectoryState, ScreenState, Upcalls {
   explicit HelpState(PlatformHost host);
   ~HelpState() override;
+
+  ConfigSettings config;
+  ColourTable colours;
+
+  // Hooks filled by the layers above (the wiring).
+  std::function<void(Message)> showMessage;       // the message box
+  std::function<void()> showHelp;                 // the help viewer
+  std::function<bool(std::size_t)> shortageHook;  // the heap's shortage handler
+
+  Upcalls& up{*this};
+  void ShowMessage(Message m) override {
+    if (showMessage) showMessage(m);
+  }
+  void ShowHelp() override {
+    if (showHelp) showHelp();
+  }
+  bool RunCommand(Command) override { return false; }
+  bool FreeMemory(std::size_t bytes) override { return shortageHook && shortageHook(bytes); }
+
+  // What a load reads and sets, for the commands that load.
+  LoadContext load{*this, heap, config, colours, *this, helpTopic, *this};
+  Ui ui{*this, *this, config, colours, *this, *this, *this};
 
   bool helpAvailable = false;
   // DRX.HLP was found but is too large to be one (kHelpMaxFileSize): help

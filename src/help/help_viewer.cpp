@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "help/help.h"
+#include "screen/keys.h"
 #include "screen/main_screen.h"
 #include "screen/messages.h"
 
@@ -44,9 +45,9 @@ int InsideRows(const Window& w) { return w.frame.y2 - w.frame.y1 - 1; }
 
 void ShowHelpBottomLine(HelpState& s, const Page& p) {
   if (p.top == 1)
-    ShowBottomLine(s, p.Count() <= s.pageRows ? kBottomOnePage : kBottomFirstPage);
+    ShowBottomLine(s.ui, p.Count() <= s.pageRows ? kBottomOnePage : kBottomFirstPage);
   else
-    ShowBottomLine(s, p.bottom == p.Count() ? kBottomLastPage : kBottomMiddle);
+    ShowBottomLine(s.ui, p.bottom == p.Count() ? kBottomLastPage : kBottomMiddle);
 }
 
 void WriteLine(HelpState& s, const Page& p, int line, int row) {
@@ -129,7 +130,7 @@ void ShowHelp(HelpState& s) {
     const int count = static_cast<int>(p.links.size());
     bool nextTopic = false;
     while (!nextTopic) {
-      const KeyCode key = ReadKeyWithHelp(s);
+      const KeyCode key = ReadKeyWithHelp(s.ui);
       const std::uint8_t ch = KeyChar(key);
       const std::uint8_t scan = KeyScan(key);
       int step = 0;  // +1 next link, -1 previous link
@@ -145,7 +146,7 @@ void ShowHelp(HelpState& s) {
       if (ch == ' ') {
         step = 1;
       } else if (ch != 0) {
-        Beep(s);
+        Beep(s.ui);
       } else {
         switch (scan) {
           case KeyScan(kTranslatedTab):
@@ -160,7 +161,7 @@ void ShowHelp(HelpState& s) {
             break;
           case KeyScan(key::Up):
             if (p.top == 1) {
-              Beep(s);
+              Beep(s.ui);
               break;
             }
             s.screen.ScrollWinDown(1, s.pageRows);
@@ -171,7 +172,7 @@ void ShowHelp(HelpState& s) {
             break;
           case KeyScan(key::Down):
             if (p.bottom == p.Count()) {
-              Beep(s);
+              Beep(s.ui);
               break;
             }
             s.screen.ScrollWinUp(1, s.pageRows);
@@ -182,7 +183,7 @@ void ShowHelp(HelpState& s) {
             break;
           case KeyScan(key::PgUp):
             if (p.top == 1) {
-              Beep(s);
+              Beep(s.ui);
               break;
             }
             p.top = std::max(1, p.top - s.pageRows);
@@ -190,7 +191,7 @@ void ShowHelp(HelpState& s) {
             break;
           case KeyScan(key::PgDn):
             if (p.bottom == p.Count()) {
-              Beep(s);
+              Beep(s.ui);
               break;
             }
             p.top = std::max(1, std::min(p.top + s.pageRows, p.Count() - s.pageRows + 1));
@@ -248,7 +249,7 @@ void HelpWindow(HelpState& s, bool open) {
       scr.At(col, lastRow) = s.coveredBottomRow[static_cast<std::size_t>(col - 1)];
     s.coveredBottomRow.clear();
   } else {
-    ShowModeBottomLine(s);
+    ShowModeBottomLine(s.ui);
   }
 }
 

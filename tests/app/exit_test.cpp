@@ -169,7 +169,7 @@ struct FaultySession {
   std::vector<Message> messages;
   test::MessageWatch watch;
   FaultySession() {
-    terminal.beforeRead = [this] { watch.Look(program, messages); };
+    terminal.beforeRead = [this] { watch.Look(program.ui, messages); };
   }
   std::string Dir() const { return host.dir.str(); }
 };

@@ -71,7 +71,7 @@ struct Session {
   test::MessageWatch watch;
 
   Session() {
-    terminal.beforeRead = [this] { watch.Look(program, messages); };
+    terminal.beforeRead = [this] { watch.Look(program.ui, messages); };
   }
   fs::path Path(const std::string& name) const { return host.dir.path() / name; }
   void WriteFon(const std::string& name, const std::string& firstName) {

@@ -85,7 +85,7 @@ class SmallDisk : public FaultyDosFiles {
 
 // The question on screen, by a short tag ("save", "full BAQ", ...); "" when
 // none is.
-inline std::string QuestionShown(const ScreenState& s) {
+inline std::string QuestionShown(const TextScreen& s) {
   static const std::pair<const char*, const char*> kQuestions[] = {
       {"Save this file?", "save"},
       {"Keep this file?", "keep"},
@@ -95,8 +95,8 @@ inline std::string QuestionShown(const ScreenState& s) {
       {"ok to erase the BAQ", "read-only BAQ"},
       {"entire block (P/B)", "page or block"},
   };
-  for (int row = 1; row <= s.screen.Rows(); ++row) {
-    const std::string text = s.screen.RowText(row);
+  for (int row = 1; row <= s.Rows(); ++row) {
+    const std::string text = s.RowText(row);
     for (const auto& [phrase, tag] : kQuestions)
       if (text.find(phrase) != std::string::npos) return tag;
   }
@@ -109,7 +109,7 @@ inline std::string QuestionShown(const ScreenState& s) {
 // moment instead of waiting for Esc.
 inline void SetUpCommandsLayer(CommandsState& s, std::vector<Message>& messages,
                                std::vector<unsigned>& codes) {
-  SetUpScreen(s, [](ScreenState& st) { st.screen.textAttr = SetColours(st.colours, 0x0F, 0x01); });
+  SetUpScreen(s.ui, [](Ui& st) { st.platform.screen.textAttr = SetColours(st.colours, 0x0F, 0x01); });
   SetPageGeometry(s);
   s.showMessage = [&s, &messages, &codes](Message m) {
     messages.push_back(m);
@@ -127,7 +127,7 @@ struct CommandsRig {
     InstallEditorCommands(s);
     InstallDirectoryCommands(s);
     terminal.onByte = [this](std::uint8_t) {
-      if (std::string question = QuestionShown(s); !question.empty()) asked.push_back(question);
+      if (std::string question = QuestionShown(s.screen); !question.empty()) asked.push_back(question);
     };
   }
 

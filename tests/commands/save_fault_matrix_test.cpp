@@ -75,7 +75,7 @@ struct FaultRig {
     SetUpCommandsLayer(s, messages, codes);
     // Which question each answer was given to ("" for none).
     terminal.onByte = [this](std::uint8_t b) {
-      answers.emplace_back(QuestionShown(s), static_cast<char>(b));
+      answers.emplace_back(QuestionShown(s.screen), static_cast<char>(b));
     };
   }
 

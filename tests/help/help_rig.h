@@ -48,7 +48,7 @@ inline std::string HelpFileText(const std::vector<TopicSpec>& topics) {
 
 struct HelpRig {
   explicit HelpRig(int rows = 25) : host(rows), disk(host.files), s(Host()) {
-    SetUpScreen(s, SetDistinctColours);
+    SetUpScreen(s.ui, SetDistinctColours);
   }
 
   PlatformHost Host() {
@@ -90,7 +90,7 @@ struct HelpRig {
   // The message box on screen, if any.
   std::optional<Message> MessageUp() const {
     if (!s.messageBusy) return std::nullopt;
-    return MessageInBox(s);
+    return MessageInBox(s.ui);
   }
 
   FakeHost host;

@@ -2,6 +2,7 @@
 
 #include "help_rig.h"
 #include "platform/line_editor.h"
+#include "screen/keys.h"
 #include "screen/main_screen.h"
 
 namespace drx::test {
@@ -246,7 +247,7 @@ TEST(HelpViewer, EscLeavesTheScreenAsItWas) {
   TextScreen& scr = r.s.screen;
   for (int row = 1; row < 25; ++row)
     scr.Fill(1, row, 80, static_cast<std::uint8_t>('A' + row), static_cast<std::uint8_t>(row));
-  ShowBottomLine(r.s, " [Y]es to Save     [N]o to Not Save     [ESC] to Return to Editor ");
+  ShowBottomLine(r.s.ui, " [Y]es to Save     [N]o to Not Save     [ESC] to Return to Editor ");
   scr.SetWindow({23, 14, 58, 18});
   scr.textAttr = 0x1F;
   scr.cursorCol = 51;
@@ -378,7 +379,7 @@ TEST(HelpViewer, ReachedFromEveryKeyReader) {
   r.host.terminal.Type("{F1}");
   r.Then([&] { EXPECT_EQ(r.Shown(1), "Short topic"); }, "{Esc}{Alt-h}");
   r.Then([&] { EXPECT_EQ(r.Shown(1), "Short topic"); }, "{Esc}q");
-  EXPECT_EQ(KeyChar(ReadKeyWithHelp(r.s)), 'q');
+  EXPECT_EQ(KeyChar(ReadKeyWithHelp(r.s.ui)), 'q');
   // The line editor: F1 opens help and the editing goes on.
   r.s.helpTopic = kFind;
   r.host.terminal.Type("ab{F1}");

@@ -69,7 +69,7 @@ class ProgramHarness {
         program(PlatformHost{&terminal, &host.clock, &host.files, &host.heap}, kept) {
     terminal.beforeRead = [this] {
       AtMainLoop(program, atMainLoop);
-      watch.Look(program, messages);
+      watch.Look(program.ui, messages);
     };
   }
 
