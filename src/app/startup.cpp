@@ -234,7 +234,7 @@ int StartAndRun(Program& p, const std::vector<std::string>& args) {
   // Narrower than the screen DRX draws, the terminal cuts off the right of
   // every row: the same warning, for the columns.
   if (p.terminal.Columns() < TextScreen::kColumns) p.up.ShowMessage(Message::ScreenTooNarrow);
-  OpenHelpFile(p);
+  OpenHelpFile(p.ui, p.help);
   if (p.config.versionTooOld) p.up.ShowMessage(Message::ConfigTooOld);
   SetPageGeometry(p);
 

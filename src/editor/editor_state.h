@@ -2,10 +2,12 @@
 // The editing engine's state: the ColumnMap, the date layout, and the
 // command table the wiring supplies.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "directory/directory.h"
 #include "help/help.h"
 
 namespace drx {
@@ -33,8 +35,32 @@ struct DatePart {
   bool upperFirst = false;
 };
 
-struct EditorState : HelpState {
+struct EditorState : PlatformState, FilesState, DirectoryState, ScreenState, HelpState, Upcalls {
   explicit EditorState(PlatformHost host);
+  ~EditorState() override;
+
+  ConfigSettings config;
+  ColourTable colours;
+
+  // Hooks filled by the layers above (the wiring).
+  std::function<void(Message)> showMessage;       // the message box
+  std::function<void()> showHelp;                 // the help viewer
+  std::function<bool(std::size_t)> shortageHook;  // the heap's shortage handler
+
+  Upcalls& up{*this};
+  void ShowMessage(Message m) override {
+    if (showMessage) showMessage(m);
+  }
+  void ShowHelp() override {
+    if (showHelp) showHelp();
+  }
+  bool RunCommand(Command) override { return false; }
+  bool FreeMemory(std::size_t bytes) override { return shortageHook && shortageHook(bytes); }
+
+  // What a load reads and sets, for the commands that load.
+  LoadContext load{*this, heap, config, colours, *this, helpTopic, *this};
+  Ui ui{*this, *this, config, colours, *this, *this, *this};
+  HelpState& help{*this};
 
   std::array<ColumnMap, 2> columnMap{};  // [ColumnView]
   std::array<DatePart, 3> dateParts{};
