@@ -219,7 +219,7 @@ int StartAndRun(Program& p, const std::vector<std::string>& args) {
     p.screen.textAttr = p.colours[BackdropColour];
     p.windowOptions.explode = p.config.explodingWindows;
   }
-  LayoutDateColumns(p);
+  LayoutDateColumns(p, p.config);
 
   const CommandLine line = ParseCommandLine(args);
   p.fonFileName = CompleteFonName(line.fonFileName);
@@ -236,7 +236,7 @@ int StartAndRun(Program& p, const std::vector<std::string>& args) {
   if (p.terminal.Columns() < TextScreen::kColumns) p.up.ShowMessage(Message::ScreenTooNarrow);
   OpenHelpFile(p.ui, p.help);
   if (p.config.versionTooOld) p.up.ShowMessage(Message::ConfigTooOld);
-  SetPageGeometry(p);
+  SetPageGeometry(p, p);
 
   // A bare name is joined to KolterDir directly, so it always ends in a
   // separator here; host names begin with "/" and would otherwise run into it.
@@ -250,14 +250,12 @@ int StartAndRun(Program& p, const std::vector<std::string>& args) {
   if (!LoadFirstDirectory(p, line)) return kExitNoFirstDirectory;
 
   DrawMainScreen(p.ui);
-  RedrawPage(p);
+  RedrawPage(p.edit);
   ShowDirectoryName(p.ui, p.Current().displayName.View());
   PlaceCursor(p.ui);
   RecolourMessageWindow(p.ui);
 
-  InstallEditorCommands(p);
-  InstallDirectoryCommands(p);
-  RunMainLoop(p);
+  RunMainLoop(p.edit);
   RestoreDosScreen(p.ui);
   return 0;
 }

@@ -111,8 +111,8 @@ void SwitchDirectory(CommandsState& s) {
     ShowColumnHeader(s.ui, other->savedView == 1);
     s.columnView = other->savedView;
   }
-  RebuildMarks(s);
-  RedrawPage(s);
+  RebuildMarks(s.edit);
+  RedrawPage(s.edit);
   PlaceCursor(s.ui);
   ShowUndo(s.ui, other->undoAvailable, other->undoCount);
 }
@@ -128,7 +128,7 @@ void QuitDirectory(CommandsState& s) {
   QuitPrompt(s.ui, false, true);
   if (answer != 'Y') ReturnToMainLoop();
   if (!SaveStep(s)) return;
-  while (s.Current().undoAvailable) DropOldestBackup(s);
+  while (s.Current().undoAvailable) DropOldestBackup(s.edit);
   FonBuffer* leaving = s.currentFon;
   SwitchDirectory(s);
   ReleaseFonBuffer(s.heap, leaving);
@@ -181,7 +181,7 @@ void LoadNewDirectory(CommandsState& s) {
   const bool intoFirstSlot = target != nullptr ? target == s.firstFon : s.firstFon == nullptr;
   if (LoadDirectory(s.load, name, intoFirstSlot)) {
     FonBuffer& fon = s.Current();
-    RedrawPage(s);
+    RedrawPage(s.edit);
     ShowDirectoryName(s.ui, fon.displayName.View());
     ShowMarks(s.ui, false, 0, 0);
     ShowUndo(s.ui, false, 0);

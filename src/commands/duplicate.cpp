@@ -51,7 +51,7 @@ void DuplicateFields(CommandsState& s) {
 
   const int first = fon.markStart;
   const int last = fon.markEnd;
-  PushUndoBackup(s, first, last);  // without memory the copy goes on unbacked
+  PushUndoBackup(s.edit, first, last);  // without memory the copy goes on unbacked
   SetChanged(fon);
   for (const DuplicatedField& field : kFields) {
     if ((mask & field.bit) == 0) continue;
@@ -63,7 +63,7 @@ void DuplicateFields(CommandsState& s) {
       if (field.bit == kLastCallBit) CopyDateState(line, source);
     }
   }
-  if (PageShows(s, first, last)) RedrawPage(s);
+  if (PageShows(s.edit, first, last)) RedrawPage(s.edit);
 }
 
 }  // namespace drx

@@ -90,9 +90,9 @@ void SearchFrom(CommandsState& s, int entry) {
   const bool wantOther = inLine >= 79;
   const bool wantMain = inLine >= 35 && inLine <= 77;
   if ((wantOther && s.columnView == 0) || (wantMain && s.columnView == 1)) {
-    SwitchView(s);  // redraws the page at its new number too
+    SwitchView(s.edit);  // redraws the page at its new number too
   } else if (s.currentPage != oldPage) {
-    RedrawPage(s);
+    RedrawPage(s.edit);
   }
   PlaceCursor(s.ui);
 }

@@ -101,7 +101,7 @@ int SortRange(CommandsState& s, int first, int last) {
       [&](std::uint16_t x, std::uint16_t y) { return EntryLess(s, x, y); },
       [&](std::uint16_t item) { newOrder[static_cast<std::size_t>(slot++)] = static_cast<std::uint8_t>(item); });
   if (status != 0) return status;
-  ReorderEntries(s, first, last, newOrder);
+  ReorderEntries(s.edit, first, last, newOrder);
   return 0;
 }
 
@@ -151,18 +151,18 @@ void SortMarkedBlock(CommandsState& s) {
   const int start = fon.markStart;
   const int end = fon.markEnd;
   const int perPage = s.entriesPerPage;
-  const char scope = PageOrBlockScope(s, start, end);
+  const char scope = PageOrBlockScope(s.edit, start, end);
   if (scope == 27) return;
   const bool byPage = scope == 'P';
 
-  PushUndoBackup(s, start, end);
+  PushUndoBackup(s.edit, start, end);
   SortingNotice(s.ui, true);
   int status = 0;
   if (byPage) {
     for (int p = start; p < end && status == 0; p += perPage)
-      status = SortRange(s, p, GatherEmpties(s, p, p + perPage - 1));
+      status = SortRange(s, p, GatherEmpties(s.edit, p, p + perPage - 1));
   } else {
-    status = SortRange(s, start, GatherEmpties(s, start, end));
+    status = SortRange(s, start, GatherEmpties(s.edit, start, end));
   }
   SortingNotice(s.ui, false);
   if (status == 1) {
@@ -170,7 +170,7 @@ void SortMarkedBlock(CommandsState& s) {
   } else if (status == 2) {
     s.up.ShowMessage(Message::TooManyToSort);
   }
-  if (PageShows(s, start, end)) RedrawPage(s);
+  if (PageShows(s.edit, start, end)) RedrawPage(s.edit);
 }
 
 }  // namespace drx

@@ -1,14 +1,11 @@
 #pragma once
-// The editing engine's state: the ColumnMap, the date layout, and the
-// command table the wiring supplies.
+// The editing engine's state (the ColumnMap and the date layout) and the
+// editor's context.
 #include <array>
-#include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <string>
 
-#include "directory/directory.h"
-#include "help/help.h"
+#include "files/settings.h"
+#include "screen/ui.h"
 
 namespace drx {
 
@@ -35,46 +32,38 @@ struct DatePart {
   bool upperFirst = false;
 };
 
-struct EditorState : PlatformState, FilesState, DirectoryState, ScreenState, HelpState, Upcalls {
-  explicit EditorState(PlatformHost host);
-  ~EditorState() override;
-
-  ConfigSettings config;
-  ColourTable colours;
-
-  // Hooks filled by the layers above (the wiring).
-  std::function<void(Message)> showMessage;       // the message box
-  std::function<void()> showHelp;                 // the help viewer
-  std::function<bool(std::size_t)> shortageHook;  // the heap's shortage handler
-
-  Upcalls& up{*this};
-  void ShowMessage(Message m) override {
-    if (showMessage) showMessage(m);
-  }
-  void ShowHelp() override {
-    if (showHelp) showHelp();
-  }
-  bool RunCommand(Command) override { return false; }
-  bool FreeMemory(std::size_t bytes) override { return shortageHook && shortageHook(bytes); }
-
-  // What a load reads and sets, for the commands that load.
-  LoadContext load{*this, heap, config, colours, *this, helpTopic, *this};
-  Ui ui{*this, *this, config, colours, *this, *this, *this};
-  HelpState& help{*this};
+struct EditorState {
+  // Laid out for the default date picture, so the cursor works before the
+  // configuration has been read; start-up lays them out again after it.
+  EditorState();
 
   std::array<ColumnMap, 2> columnMap{};  // [ColumnView]
   std::array<DatePart, 3> dateParts{};
   int datePartCount = 0;
   std::array<std::uint8_t, 10> blankDateText{};
+};
 
-  // The routines of the commands the dispatcher does not carry out itself,
-  // by command, filled by the wiring; an empty slot beeps.
-  struct CommandTable {
-    std::array<std::function<void()>, kCommands> slot{};
-    std::function<void()>& operator[](Command c) { return slot[static_cast<std::size_t>(c)]; }
-    auto begin() { return slot.begin(); }
-    auto end() { return slot.end(); }
-  } commandTable;
+// The editor's context: the screen layer's, with the editor's own state;
+// the parts of the screen layer's are named here too, for short.
+struct EditorContext {
+  EditorContext(Ui& ui_, EditorState& editor_)
+      : ui(ui_),
+        editor(editor_),
+        platform(ui_.platform),
+        config(ui_.config),
+        colours(ui_.colours),
+        dirs(ui_.dirs),
+        screen(ui_.screen),
+        up(ui_.up) {}
+
+  Ui& ui;
+  EditorState& editor;
+  PlatformState& platform;
+  ConfigSettings& config;
+  ColourTable& colours;
+  DirectoryState& dirs;
+  ScreenState& screen;
+  Upcalls& up;
 };
 
 }  // namespace drx

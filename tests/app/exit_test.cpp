@@ -26,7 +26,17 @@ namespace {
 using test::ProgramHarness;
 using test::Record;
 
-constexpr Command kMoveCommand = Command::MoveBlock;  // M in COMMAND mode
+// A program whose Find command (F in COMMAND mode) fails as a case says.
+struct FailingFind : Program {
+  using Program::Program;
+  std::function<void()> fault;
+  bool RunCommand(Command c) override {
+    if (c != Command::FindText || !fault) return Program::RunCommand(c);
+    fault();
+    return true;
+  }
+};
+using FailingFindHarness = test::ProgramHarnessOf<FailingFind>;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -101,12 +111,12 @@ TEST(FailureReport, AFaultWhileEditingEndsThroughTheReport) {
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.what);
-    ProgramHarness h;
+    FailingFindHarness h;
     h.WriteFon("KOLTER.FON", {Record("ALPHA", "555-1234"), Record("BETA")});
     const auto before = h.Files();
-    h.atMainLoop = [&c](Program& p) { p.commandTable[kMoveCommand] = c.fault; };
+    h.program.fault = c.fault;
     // Edit an entry, then give the failing command: the edit is not saved.
-    const int code = h.Run({}, "RZZZ{Esc}M");
+    const int code = h.Run({}, "RZZZ{Esc}F");
     EXPECT_EQ(code, 1);
     ExpectFailureReport(h.output(), c.exitCode);
     EXPECT_EQ(h.Files(), before);
@@ -117,12 +127,10 @@ TEST(FailureReport, AFaultWhileEditingEndsThroughTheReport) {
 }
 
 TEST(FailureReport, HeapReportWithDumpIsPrintedOnce) {
-  ProgramHarness h;
+  FailingFindHarness h;
   h.WriteFon("KOLTER.FON", {Record("ALPHA")});
-  h.atMainLoop = [](Program& p) {
-    p.commandTable[kMoveCommand] = [] { FailCheck(kCheckRange, "range"); };
-  };
-  EXPECT_EQ(h.Run({"/D"}, "M"), 1);
+  h.program.fault = [] { FailCheck(kCheckRange, "range"); };
+  EXPECT_EQ(h.Run({"/D"}, "F"), 1);
   ExpectFailureReport(h.output(), kCheckRange);
 }
 
@@ -320,12 +328,10 @@ class FatalSignals : public ::testing::Test {
 [[noreturn]] void RunWithFault(const std::string& reportPath,
                                std::function<void(Program&)> fault) {
   if (!std::freopen(reportPath.c_str(), "w", stdout)) std::abort();
-  ProgramHarness h;
+  FailingFindHarness h;
   h.WriteFon("KOLTER.FON", {Record("ALPHA")});
-  h.atMainLoop = [&](Program& p) {
-    p.commandTable[kMoveCommand] = [&p, &fault] { fault(p); };
-  };
-  h.Run({}, "M");
+  h.program.fault = [&] { fault(h.program); };
+  h.Run({}, "F");
   std::exit(3);  // not reached: the signal path ends the process
 }
 

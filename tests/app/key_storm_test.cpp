@@ -31,7 +31,19 @@
 namespace drx {
 namespace {
 
-using test::ProgramHarness;
+class Storm;
+
+// The program with its calls up the layers watched: a command of the layers
+// above is running (its key reads are the command's), eXit has returned
+// (the program ends now), the shortage handler gave backups up.
+class StormProgram : public Program {
+ public:
+  using Program::Program;
+  Storm* storm = nullptr;
+  bool RunCommand(Command c) override;
+  bool FreeMemory(std::size_t bytes) override;
+};
+using Harness = test::ProgramHarnessOf<StormProgram>;
 
 long EnvNumber(const char* name, long fallback) {
   const char* v = std::getenv(name);
@@ -100,6 +112,8 @@ const std::vector<Choice> kEscape = {{1, {"{Esc}"}}};
 
 class Storm {
  public:
+  friend class StormProgram;
+
   Storm(long keys, std::uint64_t seed, int rows = 25, std::size_t heapBytes = Heap::kDefaultCapacity)
       : keysLeft_(keys), rng_(seed), rows_(rows), heapBytes_(heapBytes) {}
 
@@ -110,7 +124,8 @@ class Storm {
   void Run() {
     std::vector<std::pair<std::string, std::string>> files;
     for (;;) {
-      ProgramHarness h(rows_, heapBytes_);
+      Harness h(rows_, heapBytes_);
+      h.program.storm = this;
       if (files.empty()) {
         h.CopyFromBuild("KOLTER.FON");
         h.CopyFromBuild("KOLTER.CNF");
@@ -123,7 +138,6 @@ class Storm {
       const long keysAtStart = keysSent;
       tracked_.clear();
       pendingSave_.clear();
-      h.atMainLoop = [this](Program& p) { Wire(p); };
       h.terminal.onInputEmpty = [this] { Step(); };
       const int code = h.Run();
       h_ = nullptr;
@@ -167,38 +181,34 @@ class Storm {
     if (!ok) Fail(what);
   }
 
-  // Commands run through the table: the window stack is only meaningful once
-  // they are over. The shortage hook tells when backups were given up.
-  void Wire(Program& p) {
-    for (auto& command : p.commandTable) {
-      if (!command) continue;
-      command = [this, inner = command] {
-        inCommand_ = true;
-        try {
-          inner();
-        } catch (...) {
-          inCommand_ = false;
-          throw;
-        }
-        inCommand_ = false;
-      };
+  // A command of the layers above runs through the program: the window
+  // stack is only meaningful once it is over. The editor's own commands the
+  // main loop carries out itself; they set their help topics as they begin,
+  // and the main loop sets its own before every key it reads.
+  bool RunCommand(Program& p, Command c) {
+    inCommand_ = true;
+    bool ran = false;
+    try {
+      ran = p.Program::RunCommand(c);
+    } catch (...) {
+      inCommand_ = false;
+      throw;
     }
-    auto hook = p.shortageHook;
-    p.shortageHook = [this, hook, &p](std::size_t size) {
-      FonBuffer* fon = p.currentFon;
-      const int before = fon ? fon->undoCount : 0;
-      const bool retry = hook ? hook(size) : false;
-      if (fon && fon->undoCount < before) {
-        droppedBackups += before - fon->undoCount;
-        tracked_[fon].valid = false;
-      }
-      return retry;
-    };
-    auto exitCommand = p.commandTable[Command::ExitProgram];
-    p.commandTable[Command::ExitProgram] = [this, exitCommand] {
-      exitCommand();
-      atExit_ = true;  // returned: the program ends now
-    };
+    inCommand_ = false;
+    if (c == Command::ExitProgram && ran) atExit_ = true;  // returned: the program ends now
+    return ran;
+  }
+
+  // The shortage handler tells when backups were given up.
+  bool FreeMemory(Program& p, std::size_t size) {
+    FonBuffer* fon = p.currentFon;
+    const int before = fon ? fon->undoCount : 0;
+    const bool retry = p.Program::FreeMemory(size);
+    if (fon && fon->undoCount < before) {
+      droppedBackups += before - fon->undoCount;
+      tracked_[fon].valid = false;
+    }
+    return retry;
   }
 
   void Step() {
@@ -208,7 +218,8 @@ class Storm {
     h_->messages.clear();
     ++stepChecks;
     CheckEveryRead(p);
-    const bool atMain = !inCommand_ && !p.messageBusy && !p.helpBusy;
+    const bool atMain = !inCommand_ && p.helpTopic == Topic::MainScreen && !p.messageBusy &&
+                        !p.helpBusy;
     if (atMain) CheckAtMainLoop(p);
 
     if (keysLeft_ <= 0) {
@@ -354,7 +365,7 @@ class Storm {
   }
 
   // A file that changed since then was saved: it holds that directory.
-  void CheckSaves(ProgramHarness& h) {
+  void CheckSaves(Harness& h) {
     for (const Pending& pending : pendingSave_) {
       const std::string fon = Disk(h, pending.name);
       const std::string drx = Disk(h, ReplaceExtension(pending.name, "DRX"));
@@ -371,7 +382,7 @@ class Storm {
   }
 
   // What a file holds, "" when there is none.
-  static std::string Disk(ProgramHarness& h, const std::string& name) {
+  static std::string Disk(Harness& h, const std::string& name) {
     const std::optional<std::string> path = HostPath(h.host.dir.str(), name, true);
     if (!path) return "";
     std::ifstream in(*path, std::ios::binary);
@@ -414,7 +425,7 @@ class Storm {
 
   long keysLeft_;
   std::mt19937_64 rng_;
-  ProgramHarness* h_ = nullptr;
+  Harness* h_ = nullptr;
   int rows_;
   std::size_t heapBytes_;
   bool inCommand_ = false, atExit_ = false, lastWasUndo_ = false, sawFatal_ = false;
@@ -423,6 +434,9 @@ class Storm {
   std::vector<Pending> pendingSave_;
   std::deque<std::string> history_;
 };
+
+bool StormProgram::RunCommand(Command c) { return storm->RunCommand(*this, c); }
+bool StormProgram::FreeMemory(std::size_t bytes) { return storm->FreeMemory(*this, bytes); }
 
 void RunStorm(long keys, std::uint64_t seed, int rows, std::size_t heapBytes) {
   Storm storm(keys, seed, rows, heapBytes);

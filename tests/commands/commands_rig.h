@@ -110,7 +110,7 @@ inline std::string QuestionShown(const TextScreen& s) {
 inline void SetUpCommandsLayer(CommandsState& s, std::vector<Message>& messages,
                                std::vector<unsigned>& codes) {
   SetUpScreen(s.ui, [](Ui& st) { st.platform.screen.textAttr = SetColours(st.colours, 0x0F, 0x01); });
-  SetPageGeometry(s);
+  SetPageGeometry(s, s);
   s.showMessage = [&s, &messages, &codes](Message m) {
     messages.push_back(m);
     codes.push_back(s.ioErrorCode);
@@ -124,8 +124,6 @@ struct CommandsRig {
         disk(host.files, host.dir.path()),
         s(PlatformHost{&terminal, &host.clock, &disk, &host.heap}) {
     SetUpCommandsLayer(s, messages, codes);
-    InstallEditorCommands(s);
-    InstallDirectoryCommands(s);
     terminal.onByte = [this](std::uint8_t) {
       if (std::string question = QuestionShown(s.screen); !question.empty()) asked.push_back(question);
     };
@@ -157,7 +155,7 @@ struct CommandsRig {
   // Loads into the current slot (a new one when none is current).
   bool Load(std::string_view name, bool intoFirstSlot = true) {
     const bool ok = LoadDirectory(s.load, name, intoFirstSlot);
-    if (ok) RedrawPage(s);
+    if (ok) RedrawPage(s.edit);
     return ok;
   }
   // Loads a second directory beside the first, as Load new .FON with Keep.
@@ -186,7 +184,7 @@ struct CommandsRig {
   bool Keys(std::string_view keys) {
     terminal.Type(keys);
     try {
-      RunMainLoop(s);
+      RunMainLoop(s.edit);
     } catch (const ProgramEnd&) {
       return false;
     }
@@ -219,7 +217,7 @@ struct CommandsRig {
     fon.marksOn = true;
     fon.markStart = static_cast<std::uint8_t>(first);
     fon.markEnd = static_cast<std::uint8_t>(last);
-    RebuildMarks(s);
+    RebuildMarks(s.edit);
   }
   // Puts the cursor on the entry's row (its page is not drawn).
   void CursorOn(int entry) {

@@ -140,8 +140,8 @@ TEST(Duplicate, OneUndoBringsTheBlockBack) {
   r.CursorOn(3);
   const auto before = r.s.Current().lines;
   r.Duplicate("{F10}");
-  FinishCommand(r.s);
-  UndoLast(r.s);
+  FinishCommand(r.s.edit);
+  UndoLast(r.s.edit);
   EXPECT_TRUE(SameLines(r.s.Current().lines, before));
   EXPECT_FALSE(r.s.Current().changed);
 }

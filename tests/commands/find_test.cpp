@@ -40,7 +40,7 @@ TEST_P(FindTable, CursorAndView) {
   FindRig r;
   Put(r.Entry(c.entry), c.byte, c.stored);
   r.CursorOn(c.cursorFrom);
-  if (c.viewBefore != r.s.columnView) SwitchView(r.s);
+  if (c.viewBefore != r.s.columnView) SwitchView(r.s.edit);
   r.s.cursorColumn = 5;
   r.Search(c.wanted);
   if (c.foundEntry == 0) {

@@ -310,11 +310,11 @@ TEST(Save, UndoingAChangeMadeBeforeTheSaveMarksTheDirectoryChanged) {
   CommandsRig r;
   r.Write("KOLTER.FON", kOld);
   ASSERT_TRUE(r.Load("KOLTER.FON"));
-  ClearEntries(r.s);  // the cursor entry, with an undo backup
-  FinishCommand(r.s);
+  ClearEntries(r.s.edit);  // the cursor entry, with an undo backup
+  FinishCommand(r.s.edit);
   ASSERT_TRUE(SaveDirectory(r.s));
   EXPECT_FALSE(r.s.Current().changed);
-  UndoLast(r.s);
+  UndoLast(r.s.edit);
   EXPECT_TRUE(r.s.Current().changed);
 }
 

@@ -25,7 +25,7 @@ struct SortRig : CommandsRig {
                    std::string_view picture = "mm-dd-yy")
       : CommandsRig(rows) {
     s.config.dateFormat.Assign(picture);
-    LayoutDateColumns(s);
+    LayoutDateColumns(s, s.config);
     std::vector<FonRecord> records;
     for (const Item& e : entries) records.push_back(Record(e.name, e.number, e.baud, e.script));
     Write("KOLTER.FON", FonBytes(records));
@@ -309,9 +309,9 @@ TEST(Sort, UndoBringsTheBlockBack) {
   r.Choose(kSortName, '1');
   const auto before = r.s.Current().lines;
   ASSERT_TRUE(r.Sort());
-  FinishCommand(r.s);
+  FinishCommand(r.s.edit);
   ASSERT_EQ(r.Trimmed(1), "a");
-  UndoLast(r.s);
+  UndoLast(r.s.edit);
   EXPECT_TRUE(SameLines(r.s.Current().lines, before));
   EXPECT_FALSE(r.s.Current().changed);
 }

@@ -17,7 +17,10 @@
 //
 // A script that runs out ends the program as a hang-up would (exit code
 // 129), so a test need not end with the eXit keys. Set h.program fields
-// before Run, or h.atMainLoop to arrange a case once start-up is done.
+// before Run, or h.atMainLoop to arrange a case once start-up is done. A
+// test that replaces or watches a call up the layers (a command, the
+// shortage handler) runs a program of its own that overrides it:
+// ProgramHarnessOf<MyProgram>.
 // Header-only: a test program that includes it links the app layer.
 #include <algorithm>
 #include <cstdint>
@@ -61,9 +64,10 @@ class WatchedTerminal : public ScriptedTerminal {
   }
 };
 
-class ProgramHarness {
+template <class P>
+class ProgramHarnessOf {
  public:
-  explicit ProgramHarness(int rows = 25, std::size_t heapBytes = Heap::kDefaultCapacity)
+  explicit ProgramHarnessOf(int rows = 25, std::size_t heapBytes = Heap::kDefaultCapacity)
       : host(rows, heapBytes),
         terminal(rows),
         program(PlatformHost{&terminal, &host.clock, &host.files, &host.heap}, kept) {
@@ -76,11 +80,10 @@ class ProgramHarness {
   FakeHost host;  // its folder, clock, files and heap; its terminal is not used
   WatchedTerminal terminal;
   KeptOutput kept;  // what the program printed, kept here only
-  Program program;
+  P program;
   std::vector<Message> messages;
   // Called once, when the main loop waits for its first key: start-up has
-  // drawn the main screen and installed the commands (a case plants a fault
-  // or changes the command table here).
+  // drawn the main screen (a case plants a fault here).
   std::function<void(Program&)> atMainLoop;
 
   const TempDir& dir() const { return host.dir; }
@@ -132,5 +135,7 @@ class ProgramHarness {
  private:
   MessageWatch watch;
 };
+
+using ProgramHarness = ProgramHarnessOf<Program>;
 
 }  // namespace drx::test
