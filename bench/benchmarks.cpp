@@ -108,7 +108,7 @@ void BM_SaveDirectory(benchmark::State& state) {
     for (auto _ : state) {
       const auto t = Steady::now();
       p.Current().changed = true;
-      if (!SaveDirectory(p)) state.SkipWithError("save failed");
+      if (!SaveDirectory(p.cmds)) state.SkipWithError("save failed");
       state.SetIterationTime(std::chrono::duration<double>(Steady::now() - t).count());
     }
     return "";

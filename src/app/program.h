@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/commands_state.h"
+#include "help/help.h"
 
 namespace drx {
 
@@ -37,11 +38,36 @@ class KeptOutput : public ProgramOutput {
   void PrintError(std::string_view text) override { standardError.append(text); }
 };
 
-struct Program : CommandsState {
+struct Program : PlatformState,
+                 FilesState,
+                 DirectoryState,
+                 ScreenState,
+                 HelpState,
+                 EditorState,
+                 CommandsState,
+                 Upcalls {
   // emergencyRestore puts the real terminal back from a fatal-signal
   // handler (async-signal-safe); none for a terminal that needs nothing put
   // back.
   Program(PlatformHost host, ProgramOutput& output, void (*emergencyRestore)() = nullptr);
+  ~Program() override;
+
+  ConfigSettings config;
+  ColourTable colours;
+
+  Upcalls& up{*this};
+  LoadContext load{*this, heap, config, colours, *this, helpTopic, *this};
+  Ui ui{*this, *this, config, colours, *this, *this, *this};
+  HelpState& help{*this};
+  EditorContext edit{ui, *this};
+  CommandsContext cmds{edit, *this, load};
+
+  // The calls up the layers.
+  void ShowMessage(Message m) override;
+  void ShowHelp() override;
+  bool RunCommand(Command c) override;
+  bool FreeMemory(std::size_t bytes) override;
+
   std::string fonFileName = "KOLTER.FON";
   bool dumpAtExit = false;
   ProgramOutput& output;

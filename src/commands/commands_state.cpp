@@ -4,27 +4,10 @@
 #include "commands/duplicate.h"
 #include "commands/find.h"
 #include "commands/sort.h"
-#include "editor/undo.h"
-#include "screen/messages.h"
 
 namespace drx {
 
-CommandsState::CommandsState(PlatformHost host)
-    : PlatformState(*host.terminal, *host.clock, *host.heap), FilesState(*host.files) {
-  heap.shortageHandler = this;
-  showMessage = [this](Message m) { ShowMessageBox(ui, m); };
-  showHelp = [this] { drx::ShowHelp(ui, *this); };
-  shortageHook = [this](std::size_t size) { return HeapShortageHandler(edit, size); };
-}
-
-CommandsState::~CommandsState() {
-  if (heap.shortageHandler == this) heap.shortageHandler = nullptr;
-  CloseHelp(ui, *this);
-}
-
-bool CommandsState::RunCommand(Command c) { return RunDirectoryCommand(*this, c); }
-
-bool RunDirectoryCommand(CommandsState& s, Command c) {
+bool RunDirectoryCommand(CommandsContext& s, Command c) {
   switch (c) {
     case Command::FindText: FindText(s); return true;
     case Command::DuplicateFields: DuplicateFields(s); return true;

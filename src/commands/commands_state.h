@@ -1,13 +1,11 @@
 #pragma once
-// State of the directory commands: the search text and the sort keys.
+// State of the directory commands (the search text and the sort keys) and
+// the commands layer's context.
 #include <array>
-#include <cstddef>
 #include <cstdint>
-#include <functional>
 
 #include "directory/directory.h"
 #include "editor/editor_state.h"
-#include "help/help.h"
 #include "platform/short_string.h"
 
 namespace drx {
@@ -17,47 +15,46 @@ struct SortKey {
   bool descending = false;
 };
 
-struct CommandsState : PlatformState,
-                       FilesState,
-                       DirectoryState,
-                       ScreenState,
-                       HelpState,
-                       EditorState,
-                       Upcalls {
-  explicit CommandsState(PlatformHost host);
-  ~CommandsState() override;
-
-  ConfigSettings config;
-  ColourTable colours;
-
-  // Hooks filled by the layers above (the wiring).
-  std::function<void(Message)> showMessage;       // the message box
-  std::function<void()> showHelp;                 // the help viewer
-  std::function<bool(std::size_t)> shortageHook;  // the heap's shortage handler
-
-  Upcalls& up{*this};
-  void ShowMessage(Message m) override {
-    if (showMessage) showMessage(m);
-  }
-  void ShowHelp() override {
-    if (showHelp) showHelp();
-  }
-  bool RunCommand(Command c) override;
-  bool FreeMemory(std::size_t bytes) override { return shortageHook && shortageHook(bytes); }
-
-  // What a load reads and sets, for the commands that load.
-  LoadContext load{*this, heap, config, colours, *this, helpTopic, *this};
-  Ui ui{*this, *this, config, colours, *this, *this, *this};
-  HelpState& help{*this};
-  EditorContext edit{ui, *this};
-
+struct CommandsState {
   ShortString<27> searchText;
   std::array<SortKey, 11> sortKeys{};
   int sortKeyCount = 0;
 };
 
+// The commands layer's context: the editor's, what a load reads and sets,
+// and the commands' own state; the parts below are named here too, for
+// short.
+struct CommandsContext {
+  CommandsContext(EditorContext& edit_, CommandsState& commands_, const LoadContext& load_)
+      : edit(edit_),
+        commands(commands_),
+        load(load_),
+        ui(edit_.ui),
+        platform(edit_.platform),
+        files(edit_.ui.files),
+        config(edit_.config),
+        colours(edit_.colours),
+        dirs(edit_.dirs),
+        screen(edit_.screen),
+        editor(edit_.editor),
+        up(edit_.up) {}
+
+  EditorContext& edit;
+  CommandsState& commands;
+  const LoadContext& load;
+  Ui& ui;
+  PlatformState& platform;
+  FilesState& files;
+  ConfigSettings& config;
+  ColourTable& colours;
+  DirectoryState& dirs;
+  ScreenState& screen;
+  EditorState& editor;
+  Upcalls& up;
+};
+
 // Carries out a command of this layer: Find, Duplicate, Load, Sort, sWitch,
 // eXit, Again, Quit. False for any other.
-bool RunDirectoryCommand(CommandsState& s, Command c);
+bool RunDirectoryCommand(CommandsContext& s, Command c);
 
 }  // namespace drx
