@@ -107,7 +107,7 @@ void BM_SaveDirectory(benchmark::State& state) {
   run.nextKey = [&](Program& p) -> std::string {
     for (auto _ : state) {
       const auto t = Steady::now();
-      p.Current().changed = true;
+      p.dirs.Current().changed = true;
       if (!SaveDirectory(p.cmds)) state.SkipWithError("save failed");
       state.SetIterationTime(std::chrono::duration<double>(Steady::now() - t).count());
     }

@@ -6,16 +6,20 @@
 namespace drx {
 
 Program::Program(PlatformHost host, ProgramOutput& output_, void (*emergencyRestore_)())
-    : PlatformState(*host.terminal, *host.clock, *host.heap),
-      FilesState(*host.files),
+    : platform(*host.terminal, *host.clock, *host.heap),
+      files(*host.files),
+      load{files, platform.heap, config, colours, dirs, screen.helpTopic, *this},
+      ui{platform, files, config, colours, dirs, screen, *this},
+      edit(ui, editor),
+      cmds(edit, commands, load),
       output(output_),
       emergencyRestore(emergencyRestore_) {
-  heap.shortageHandler = this;
+  platform.heap.shortageHandler = this;
 }
 
 Program::~Program() {
-  if (heap.shortageHandler == this) heap.shortageHandler = nullptr;
   CloseHelp(ui, help);
+  if (platform.heap.shortageHandler == this) platform.heap.shortageHandler = nullptr;
 }
 
 void Program::ShowMessage(Message m) { ShowMessageBox(ui, m); }

@@ -122,7 +122,7 @@ TEST(FailureReport, AFaultWhileEditingEndsThroughTheReport) {
     EXPECT_EQ(h.Files(), before);
     for (int row = 1; row <= 25; ++row)
       for (int col = 1; col <= 80; ++col)
-        ASSERT_EQ(h.program.screen.At(col, row), (Cell{' ', 0x07})) << col << "," << row;
+        ASSERT_EQ(h.program.platform.screen.At(col, row), (Cell{' ', 0x07})) << col << "," << row;
   }
 }
 
@@ -266,7 +266,7 @@ TEST(FailedStart, NotEnoughMemory) {
     ProgramHarness h;
     h.WriteFon("KOLTER.FON", {Record("ALPHA")});
     h.atMainLoop = [&](Program& p) {
-      beforeLoad = p.heap.Capacity() - p.heap.MemAvail() - sizeof(FonBuffer);
+      beforeLoad = p.platform.heap.Capacity() - p.platform.heap.MemAvail() - sizeof(FonBuffer);
     };
     h.Run({}, "");
   }
@@ -359,7 +359,7 @@ TEST_F(FatalSignals, EndThroughTheReportWithExitCode1) {
       // report up to them is out, and the end is still exit code 1.
       {"heap damaged",
        [](Program& p) {
-         std::memset(static_cast<void*>(&p.heap), 0, sizeof(Heap));
+         std::memset(static_cast<void*>(&p.platform.heap), 0, sizeof(Heap));
          std::raise(SIGSEGV);
        },
        kFailFault, false},

@@ -201,7 +201,7 @@ class Storm {
 
   // The shortage handler tells when backups were given up.
   bool FreeMemory(Program& p, std::size_t size) {
-    FonBuffer* fon = p.currentFon;
+    FonBuffer* fon = p.dirs.currentFon;
     const int before = fon ? fon->undoCount : 0;
     const bool retry = p.Program::FreeMemory(size);
     if (fon && fon->undoCount < before) {
@@ -218,8 +218,8 @@ class Storm {
     h_->messages.clear();
     ++stepChecks;
     CheckEveryRead(p);
-    const bool atMain = !inCommand_ && p.helpTopic == Topic::MainScreen && !p.messageBusy &&
-                        !p.helpBusy;
+    const bool atMain = !inCommand_ && p.screen.helpTopic == Topic::MainScreen && !p.screen.messageBusy &&
+                        !p.help.helpBusy;
     if (atMain) CheckAtMainLoop(p);
 
     if (keysLeft_ <= 0) {
@@ -228,13 +228,13 @@ class Storm {
         return;
       }
       // Undo to the bottom of the list, then let the input end.
-      if (p.currentFon && p.Current().undoCount > 0 && ++finalUndos_ <= 10000) Send("{^U}");
+      if (p.dirs.currentFon && p.dirs.Current().undoCount > 0 && ++finalUndos_ <= 10000) Send("{^U}");
       return;
     }
     // A message box waits for Esc; other keys there are mostly wasted.
-    const std::vector<Choice>& table = p.messageBusy && Chance(3, 4) ? kEscape
+    const std::vector<Choice>& table = p.screen.messageBusy && Chance(3, 4) ? kEscape
                                        : !atMain                     ? kAnswers
-                                       : p.commandMode               ? kCommandMode
+                                       : p.screen.commandMode               ? kCommandMode
                                                                      : kEditMode;
     const std::string keys = Pick(table);
     if (atMain) NoteSaveCandidates(p, keys);
@@ -267,8 +267,8 @@ class Storm {
 
   // Structure that must hold whenever the program waits for a key.
   void CheckEveryRead(Program& p) {
-    Expect(p.heap.CheckConsistent(), "the heap's free list is inconsistent");
-    for (FonBuffer* fon : {p.firstFon, p.secondFon}) {
+    Expect(p.platform.heap.CheckConsistent(), "the heap's free list is inconsistent");
+    for (FonBuffer* fon : {p.dirs.firstFon, p.dirs.secondFon}) {
       if (!fon) continue;
       for (int n = 1; n <= kEntries; ++n) {
         const EntryLine& line = fon->Entry(n);
@@ -286,18 +286,18 @@ class Storm {
   }
 
   void CheckAtMainLoop(Program& p) {
-    Expect(p.windowStack.empty(),
-           std::to_string(p.windowStack.size()) + " window(s) left up after a command");
-    Expect(p.currentFon && (p.currentFon == p.firstFon || p.currentFon == p.secondFon),
+    Expect(p.platform.windowStack.empty(),
+           std::to_string(p.platform.windowStack.size()) + " window(s) left up after a command");
+    Expect(p.dirs.currentFon && (p.dirs.currentFon == p.dirs.firstFon || p.dirs.currentFon == p.dirs.secondFon),
            "CurrentFon is neither slot");
-    Expect(p.firstFon != nullptr, "FirstFon is none");
-    for (FonBuffer* fon : {p.firstFon, p.secondFon})
+    Expect(p.dirs.firstFon != nullptr, "FirstFon is none");
+    for (FonBuffer* fon : {p.dirs.firstFon, p.dirs.secondFon})
       if (fon) {
         CheckMarks(p, *fon);
         CheckUndoList(p, *fon);
       }
     CheckSaves(*h_);
-    if (p.currentFon) TrackUndo(p, p.Current());
+    if (p.dirs.currentFon) TrackUndo(p, p.dirs.Current());
   }
 
   void CheckMarks(Program& p, const FonBuffer& fon) {
@@ -331,7 +331,7 @@ class Storm {
       }
       const int lines = b->byteCount / kEntryLineSize;
       Expect(b->byteCount % kEntryLineSize == 0 && lines > 0 && b->lines &&
-                 (b->firstEntry - 1) % p.entriesPerPage == 0 && b->firstEntry + lines - 1 <= kEntries,
+                 (b->firstEntry - 1) % p.dirs.entriesPerPage == 0 && b->firstEntry + lines - 1 <= kEntries,
              "an undo backup that is not whole pages");
       if (!b->prev)
         Expect(fon.oldestBackup == b, "OldestBackup is not the end of the list");
@@ -346,11 +346,11 @@ class Storm {
   // Before a key that may save, what each loaded directory would be on disk.
   void NoteSaveCandidates(Program& p, const std::string& keys) {
     static const std::string kSavers = "LQXlqx";
-    const bool mayAsk = p.commandMode ? kSavers.find(keys[0]) != std::string::npos
+    const bool mayAsk = p.screen.commandMode ? kSavers.find(keys[0]) != std::string::npos
                                       : keys == "{Alt-L}" || keys == "{Alt-Q}";
     if (!mayAsk) return;
     pendingSave_.clear();
-    for (FonBuffer* fon : {p.firstFon, p.secondFon}) {
+    for (FonBuffer* fon : {p.dirs.firstFon, p.dirs.secondFon}) {
       if (!fon) continue;
       Pending pending;
       pending.name = std::string(fon->fullName.View());

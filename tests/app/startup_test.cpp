@@ -43,7 +43,7 @@ std::string DosName(const std::filesystem::path& p, std::string_view drive = "")
 // The name of entry 1 of the directory loaded (each file written here has
 // its own), or "" when none is loaded.
 std::string Loaded(const ProgramHarness& h) {
-  const FonBuffer* fon = h.program.currentFon;
+  const FonBuffer* fon = h.program.dirs.currentFon;
   if (!fon) return "";
   std::string name(fon->Entry(1).View(el::kName, el::kNameLen));
   while (!name.empty() && name.back() == ' ') name.pop_back();
@@ -59,8 +59,8 @@ TEST(StartUp, KolterDirectoryGivesKolterFon) {
   h.Run();
   EXPECT_EQ(Loaded(h), "IN KOLTER DIR");
   // As the host spells it, with exactly one separator at the end.
-  EXPECT_EQ(h.program.kolterDir, (h.dir().path() / "kol").string() + "/");
-  EXPECT_EQ(h.program.kolterEnvDir, (h.dir().path() / "kol").string());
+  EXPECT_EQ(h.program.files.kolterDir, (h.dir().path() / "kol").string() + "/");
+  EXPECT_EQ(h.program.files.kolterEnvDir, (h.dir().path() / "kol").string());
   EXPECT_TRUE(h.messages.empty());
 }
 
@@ -157,7 +157,7 @@ TEST(StartUp, NamesAsTheUserSpeltThem) {
       EXPECT_TRUE(h.messages.empty());
       if (!c.shown.empty()) {
         const std::string shown = expand(c.shown);
-        EXPECT_EQ(h.program.Current().displayName.View().substr(0, shown.size()), shown);
+        EXPECT_EQ(h.program.dirs.Current().displayName.View().substr(0, shown.size()), shown);
       }
     } else {
       EXPECT_EQ(h.messages, kFirstFonMissing);
@@ -176,7 +176,7 @@ TEST(StartUp, KolterFilesFromAFolderWithAnAccent) {
   h.Run();
   EXPECT_TRUE(h.messages.empty());
   EXPECT_EQ(h.program.colours[PromptColour], 0x1E);
-  EXPECT_TRUE(h.program.helpAvailable);
+  EXPECT_TRUE(h.program.help.helpAvailable);
 }
 
 TEST(StartUp, DosStyleFolderNamesGetKolterFon) {
@@ -285,7 +285,7 @@ TEST(StartUp, ConfigurationWarnings) {
     for (std::size_t i = 0; i < c.messages.size(); ++i) keys += "{Esc}";
     h.Run({}, keys);
     EXPECT_EQ(h.messages, c.messages);
-    EXPECT_NE(h.program.currentFon, nullptr);  // start-up goes on
+    EXPECT_NE(h.program.dirs.currentFon, nullptr);  // start-up goes on
   }
 }
 
@@ -312,13 +312,13 @@ TEST(StartUp, TheConfigurationColoursTheScreenAndLaysOutTheDates) {
     h.WriteFon("KOLTER.FON", {Record("A")});
     Cell corner{};
     test::WaitSteps steps(h.terminal);
-    steps.Then([&] { corner = h.program.screen.At(1, 1); }, "{Esc}");
+    steps.Then([&] { corner = h.program.platform.screen.At(1, 1); }, "{Esc}");
     h.Run();
     EXPECT_EQ(h.messages, std::vector<Message>{Message::ConfigTooOld});
     EXPECT_EQ(corner, (Cell{0xB1, c.backdrop}));
-    EXPECT_EQ(h.program.windowOptions.explode, c.explode);
+    EXPECT_EQ(h.program.platform.windowOptions.explode, c.explode);
     EXPECT_EQ(h.program.config.dateFormat.View(), c.picture);
-    EXPECT_EQ(h.program.columnMap[1][49].charSet, c.firstDateCharSet);
+    EXPECT_EQ(h.program.editor.columnMap[1][49].charSet, c.firstDateCharSet);
   }
 }
 
@@ -339,7 +339,7 @@ TEST(StartUp, ShortScreenWarnsAndGoesOn) {
   h.WriteFon("KOLTER.FON", {Record("A")});
   h.Run({}, "{Esc}");
   EXPECT_EQ(h.messages, std::vector<Message>{Message::ScreenTooShort});
-  EXPECT_NE(h.program.currentFon, nullptr);
+  EXPECT_NE(h.program.dirs.currentFon, nullptr);
 }
 
 TEST(StartUp, NarrowScreenWarnsAndGoesOn) {
@@ -362,7 +362,7 @@ TEST(StartUp, NarrowScreenWarnsAndGoesOn) {
     for (std::size_t i = 0; i < c.messages.size(); ++i) keys += "{Esc}";
     h.Run({}, keys);
     EXPECT_EQ(h.messages, c.messages);
-    ASSERT_NE(h.program.currentFon, nullptr);  // start-up goes on
+    ASSERT_NE(h.program.dirs.currentFon, nullptr);  // start-up goes on
     EXPECT_EQ(h.Row(5, 8, 5), "ALPHA");
   }
 }

@@ -46,7 +46,7 @@ namespace drx::test {
 // directory is loaded with no message box waiting (start-up shows none
 // after its load), then forgets it.
 inline void AtMainLoop(Program& p, std::function<void(Program&)>& once) {
-  if (!once || p.currentFon == nullptr || p.messageBusy) return;
+  if (!once || p.dirs.currentFon == nullptr || p.screen.messageBusy) return;
   const std::function<void(Program&)> run = std::move(once);
   once = nullptr;
   run(p);
@@ -124,10 +124,10 @@ class ProgramHarnessOf {
     return RunProgram(program, args);
   }
 
-  std::uint8_t Char(int col, int row) const { return program.screen.At(col, row).ch; }
-  std::uint8_t Attr(int col, int row) const { return program.screen.At(col, row).attr; }
+  std::uint8_t Char(int col, int row) const { return program.platform.screen.At(col, row).ch; }
+  std::uint8_t Attr(int col, int row) const { return program.platform.screen.At(col, row).attr; }
   std::string Row(int row, int col = 1, int count = TextScreen::kColumns) const {
-    return program.screen.RowText(row, col, count);
+    return program.platform.screen.RowText(row, col, count);
   }
   const std::string& output() const { return kept.standardOutput; }
   const std::string& errors() const { return kept.standardError; }
