@@ -10,9 +10,10 @@ namespace drx {
 bool PushUndoBackup(EditorContext& s, int first, int last);
 void UndoLast(EditorContext& s);
 void DropOldestBackup(EditorContext& s);
-// The heap's shortage hook: gives up the current directory's oldest backups
-// (during a load, then the kept directory's), and only when giving up all of
-// them would meet the request; otherwise it keeps them and the request fails.
+// The heap's shortage handler (the program's FreeMemory): gives up the
+// current directory's oldest backups (during a load, then the kept
+// directory's), and only when giving up all of them would meet the request;
+// otherwise it keeps them and the request fails.
 bool HeapShortageHandler(EditorContext& s, std::size_t size);
 // Called by the main loop after every command: closes the newest backup's
 // change count (see UndoBackup).

@@ -106,7 +106,7 @@ Heap::~Heap() {
 void* Heap::Allocate(std::size_t size) {
   Impl& h = *impl_;
   // A request larger than the whole arena can never be met; asking the
-  // shortage hook would only throw away undo history for nothing.
+  // shortage handler would only throw away undo history for nothing.
   if (size > h.capacity) return nullptr;
   const std::size_t need = std::max(RoundUp(size), kGranule);
   for (;;) {

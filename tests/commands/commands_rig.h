@@ -25,6 +25,7 @@
 #include "support/records.h"
 #include "support/screen_setup.h"
 #include "support/ui_parts.h"
+#include "support/upcalls.h"
 
 namespace drx::test {
 
@@ -112,36 +113,32 @@ inline std::string QuestionShown(const TextScreen& s) {
 // help asked for is counted; the commands of this layer run; the heap's
 // shortage handler is the undo history's. A test that watches a call derives
 // from the rig and overrides it.
-struct CommandsLayer : Upcalls {
-  explicit CommandsLayer(PlatformHost host) : parts(host, *this), heap(*host.heap) {
-    heap.shortageHandler = this;
+struct CommandsLayer : QuietUpcalls {
+  explicit CommandsLayer(PlatformHost host) : parts(host, *this) {
+    ui.platform.heap.shortageHandler = this;
     SetUpScreen(ui, [](Ui& st) { st.platform.screen.textAttr = SetColours(st.colours, 0x0F, 0x01); });
     SetPageGeometry(ui.dirs, ui.screen);
     recording = true;
   }
-  ~CommandsLayer() override { heap.shortageHandler = nullptr; }
+  ~CommandsLayer() override { ui.platform.heap.shortageHandler = nullptr; }
 
   void ShowMessage(Message m) override {
     if (!recording) return ShowMessageBox(ui, m);
-    messages.push_back(m);
+    QuietUpcalls::ShowMessage(m);
     codes.push_back(ui.files.ioErrorCode);
   }
-  void ShowHelp() override { ++helps; }
   bool RunCommand(Command c) override { return RunDirectoryCommand(s, c); }
   bool FreeMemory(std::size_t size) override { return HeapShortageHandler(edit, size); }
 
   UiParts parts;
-  Heap& heap;
   Ui& ui = parts.ui;
   EditorState editor;
   EditorContext edit{ui, editor};
-  LoadContext load{ui.files, heap, ui.config, ui.colours, ui.dirs, ui.screen.helpTopic, *this};
+  LoadContext load{ui.files, ui.platform.heap, ui.config, ui.colours, ui.dirs, ui.screen.helpTopic, *this};
   CommandsState commands;
   CommandsContext s{edit, commands, load};
   bool recording = false;
-  std::vector<Message> messages;
   std::vector<unsigned> codes;  // IoErrorCode at each message
-  int helps = 0;
 };
 
 // What the rig runs on, made before the layer's parts: the fake host, a

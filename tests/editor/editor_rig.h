@@ -23,17 +23,18 @@
 #include "support/records.h"
 #include "support/screen_setup.h"
 #include "support/ui_parts.h"
+#include "support/upcalls.h"
 
 namespace drx::test {
 
-struct EditorRig : Upcalls {
+struct EditorRig : QuietUpcalls {
   explicit EditorRig(int rows = 25, std::size_t heapBytes = Heap::kDefaultCapacity)
       : host(rows, heapBytes), parts(host.Host(), *this) {
     host.heap.shortageHandler = this;
+    ScreenSetup(s.ui);  // the rows of the screen, as start-up finds them
     s.colours[NormalColour] = kNormal;
     s.colours[BarColour] = kBar;
     s.colours[PromptColour] = kPrompt;
-    s.screen.extraRows = rows > 34 ? 10 : 0;
     SetPageGeometry(s.dirs, s.screen);
     BuildBlankLine(s.dirs, s.config);
     s.dirs.firstFon = s.dirs.currentFon = NewDirectory();
@@ -45,9 +46,7 @@ struct EditorRig : Upcalls {
     ReleaseFonBuffer(host.heap, s.dirs.firstFon);
   }
 
-  void ShowMessage(Message m) override { messages.push_back(m); }
   void ShowHelp() override { helpTopics.push_back(s.screen.helpTopic); }
-  bool RunCommand(Command) override { return false; }
   bool FreeMemory(std::size_t size) override { return HeapShortageHandler(s, size); }
 
   // A directory whose first `filled` entries are named E1, E2, ...
@@ -101,7 +100,6 @@ struct EditorRig : Upcalls {
   UiParts parts;
   EditorState editor;
   EditorContext s{parts.ui, editor};
-  std::vector<Message> messages;
   std::vector<Topic> helpTopics;  // the topic at each help asked for
 };
 

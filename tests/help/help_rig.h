@@ -17,6 +17,7 @@
 #include "support/faulty_files.h"
 #include "support/screen_setup.h"
 #include "support/ui_parts.h"
+#include "support/upcalls.h"
 
 namespace drx::test {
 
@@ -48,7 +49,7 @@ inline std::string HelpFileText(const std::vector<TopicSpec>& topics) {
   return out;
 }
 
-struct HelpRig : Upcalls {
+struct HelpRig : QuietUpcalls {
   explicit HelpRig(int rows = 25) : host(rows), disk(host.files), parts(Host(), *this) {
     SetUpScreen(ui, SetDistinctColours);
   }
@@ -56,8 +57,6 @@ struct HelpRig : Upcalls {
 
   void ShowMessage(Message m) override { ShowMessageBox(ui, m); }
   void ShowHelp() override { drx::ShowHelp(ui, s); }
-  bool RunCommand(Command) override { return false; }
-  bool FreeMemory(std::size_t) override { return false; }
 
   PlatformHost Host() {
     PlatformHost h = host.Host();

@@ -153,7 +153,7 @@ TEST(Heap, ShortageHookReleasesMemoryAndTheRequestIsTriedAgain) {
   EXPECT_EQ(held.size(), 5u);
   EXPECT_TRUE(heap.CheckConsistent());
 
-  // When the hook has nothing left to give, the request fails.
+  // When the handler has nothing left to give, the request fails.
   asked.clear();
   EXPECT_EQ(heap.Allocate(2000), nullptr);  // more than the arena: never asks
   EXPECT_TRUE(asked.empty());
@@ -162,7 +162,7 @@ TEST(Heap, ShortageHookReleasesMemoryAndTheRequestIsTriedAgain) {
   EXPECT_EQ(held.size(), 5u);
 }
 
-// A hook that answers "try again" once the largest block holds the request,
+// A handler that answers "try again" once the largest block holds the request,
 // as the undo history's does, must not be asked forever for a request of 0.
 TEST(Heap, EmptyRequestOnAFullHeapFails) {
   Heap heap(256);

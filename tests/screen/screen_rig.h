@@ -12,6 +12,7 @@
 #include "support/fakes.h"
 #include "support/screen_setup.h"
 #include "support/ui_parts.h"
+#include "support/upcalls.h"
 
 namespace drx::test {
 
@@ -25,7 +26,7 @@ class WatchedClock : public FakeClock {
   }
 };
 
-struct Rig : Upcalls {
+struct Rig : QuietUpcalls {
   explicit Rig(int rows = 25, std::size_t heapBytes = Heap::kDefaultCapacity,
                bool openWindows = true)
       : host(rows, heapBytes), parts(HostWithClock(), *this) {
@@ -33,9 +34,6 @@ struct Rig : Upcalls {
   }
 
   void ShowMessage(Message m) override { ShowMessageBox(s, m); }
-  void ShowHelp() override { ++helps; }
-  bool RunCommand(Command) override { return false; }
-  bool FreeMemory(std::size_t) override { return false; }
 
   PlatformHost HostWithClock() {
     PlatformHost h = host.Host();
@@ -64,7 +62,6 @@ struct Rig : Upcalls {
   WatchedClock clock;
   UiParts parts;
   Ui& s = parts.ui;
-  int helps = 0;  // times help was asked for
   WaitSteps steps{host.terminal};
 };
 
