@@ -152,7 +152,7 @@ void BM_RenderDrx(benchmark::State& state) {
   const Recording& rec = Screens();
   for (auto _ : state) {
     Renderer r;
-    r.features = AnsiTerminal::FeaturesFor("xterm-256color", false);
+    r.features = FeaturesOfTerminal("xterm-256color");
     std::size_t bytes = 0;
     for (const Frame& f : rec.frames) bytes += r.Render(f.screen).size();
     benchmark::DoNotOptimize(bytes);

@@ -11,6 +11,7 @@
 
 #include "directory/fon_record.h"
 #include "host/host_files.h"
+#include "host/terminfo.h"
 #include "platform/heap.h"
 
 namespace drx::bench {
@@ -279,6 +280,15 @@ Recording RecordSession(const std::vector<SessionKey>& keys, int rows) {
   out.frames.push_back({run.program().platform.screen, "end"});
   out.bytesSent = run.program().platform.renderer.bytesSent;
   return out;
+}
+
+TerminalFeatures FeaturesOfTerminal(const std::string& term) {
+  const bool tmux = term.rfind("tmux", 0) == 0;
+  const TerminfoAnswers terminfo =
+      tmux ? AsTmuxDoes(ReadTerminfo(term.c_str()).answers) : ReadTerminfo(term.c_str()).answers;
+  RepeatAnswers answers{RepeatAnswers::Repeated, RepeatAnswers::Repeated};
+  if (tmux) answers.other = RepeatAnswers::NotRepeated;
+  return DecideFeatures(terminfo, answers, true);
 }
 
 double ThreadCpuSeconds() {

@@ -14,6 +14,7 @@
 
 #include "app/program.h"
 #include "platform/screen.h"
+#include "platform/terminal.h"
 #include "support/fake_clock.h"
 #include "support/scripted_terminal.h"
 
@@ -91,6 +92,12 @@ struct Recording {
   int exitCode = -1;
 };
 Recording RecordSession(const std::vector<SessionKey>& keys, int rows = 25);
+
+// What our renderer may use on a terminal of type `term`, as the real
+// program would find it: the terminfo entry (for a tmux type, what tmux
+// does, as within tmux), and the answers such a terminal gives when asked
+// whether it repeats: every character on xterm, plain ASCII only on tmux.
+TerminalFeatures FeaturesOfTerminal(const std::string& term);
 
 // CPU time of the calling thread, in seconds.
 double ThreadCpuSeconds();

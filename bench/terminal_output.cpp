@@ -69,9 +69,9 @@ int main(int argc, char** argv) {
   }
 
   Renderer ours;
-  ours.features = AnsiTerminal::FeaturesFor(term, false);
+  ours.features = FeaturesOfTerminal(term);
   CursesScreen curses(rows, term);
-  std::string oursOut = Renderer::StartSequence(), cursesOut;
+  std::string oursOut = Renderer::StartSequence(ours.features), cursesOut;
   if (dump) curses.capture = &cursesOut;
 
   std::map<std::string, Tally> byKind;
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     return byKind[kind];
   };
   Tally& setup = tally("set-up");
-  setup.ours += Renderer::StartSequence().size();
+  setup.ours += Renderer::StartSequence(ours.features).size();
   setup.curses += curses.startBytes();
   std::string lastText;
   for (const Frame& f : rec.frames) {
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
   // screens they leave must be the same.
   curses.capture = nullptr;
   Tally& end = tally("end");
-  end.ours += Renderer::EndSequence().size();
+  end.ours += Renderer::EndSequence(ours.features).size();
   end.curses += curses.End();
   if (dump) {
     WriteFile(std::string(dump) + "/drx.out", oursOut);

@@ -1,6 +1,25 @@
 # Installing and packaging: drx and fontool, the help file where drx looks
-# for it, the manual pages; `cpack` makes a Debian package of the same.
+# for it, the manual pages, the copyright and the changelog; `cpack` makes a
+# Debian package of the same.
 include(GNUInstallDirs)
+
+# Who makes the package, and the contact its copyright file gives.
+set(DRX_MAINTAINER "Seed d8be8964 maintainers <maintainers@users.noreply.c-seed-d8be8964.example>")
+
+# The package's version is the release (project() above) and the revision
+# of the changelog's newest entry; a release without its entry stops here,
+# so the package, its changelog and `drx --version` never disagree.
+set(DRX_CHANGELOG ${PROJECT_SOURCE_DIR}/cmake/debian/changelog)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${DRX_CHANGELOG})
+file(STRINGS ${DRX_CHANGELOG} drx_changelog_top LIMIT_COUNT 1)
+if(NOT drx_changelog_top MATCHES "^drx \\(([^)-]+)-([^)]+)\\) ")
+  message(FATAL_ERROR "${DRX_CHANGELOG}: the first line is not \"drx (VERSION-REVISION) ...\"")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "${DRX_CHANGELOG}: the newest entry is for ${CMAKE_MATCH_1}, the project "
+                      "is ${PROJECT_VERSION}: add the release's entry")
+endif()
+set(DRX_PACKAGE_REVISION ${CMAKE_MATCH_2})
 
 install(TARGETS drx fontool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
@@ -35,6 +54,22 @@ add_custom_target(man_pages ALL DEPENDS ${drx_man_pages})
 install(FILES ${drx_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# The copyright (the licence of LICENSE, in the machine-readable form Debian
+# reads) and the changelog, compressed, where Debian looks for them.
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(DRX_GZIP)
+  set(drx_changelog_out ${CMAKE_BINARY_DIR}/doc/changelog.Debian)
+  add_custom_command(
+    OUTPUT ${drx_changelog_out}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${DRX_CHANGELOG} ${drx_changelog_out}
+    COMMAND ${DRX_GZIP} -9 -n -f ${drx_changelog_out}
+    DEPENDS ${DRX_CHANGELOG})
+  add_custom_target(changelog ALL DEPENDS ${drx_changelog_out}.gz)
+  install(FILES ${drx_changelog_out}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+else()
+  install(FILES ${DRX_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME changelog.Debian)
+endif()
+
 # The installed programs, run from a temporary prefix.
 if(DRX_TESTS)
   add_test(NAME install
@@ -46,8 +81,9 @@ endif()
 # cpack: a .deb of the files above, installed under /usr.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME drx)
-set(CPACK_PACKAGE_VENDOR "DRX developers")
-set(CPACK_PACKAGE_CONTACT "DRX developers <drx@example.org>")
+set(CPACK_PACKAGE_VENDOR "The DRX authors")
+set(CPACK_PACKAGE_CONTACT "${DRX_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${DRX_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen editor for Kolter dialing directories")
 # The summary above is the first line; this is the text under it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "DRX edits the .FON dialing directories of the Kolter terminal program in
@@ -56,7 +92,7 @@ moved, sorted and packed, find, undo, two directories at once, and saves
 that keep a backup. fontool converts directories to text and back.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${DRX_PACKAGE_REVISION})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_STRIP_FILES ON)

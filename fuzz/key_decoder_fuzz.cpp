@@ -1,7 +1,8 @@
-// Any bytes from the terminal: the decoder always makes progress (a key or
-// a drop consumes at least one byte and no more than it was given, and once
-// the Esc timeout has passed nothing stays undecided), and a control
-// character reaches the program only as one of the keys that mean one.
+// Any bytes from the terminal: the decoder always makes progress (a key, a
+// report or a drop consumes at least one byte and no more than it was
+// given, and once the Esc timeout has passed nothing stays undecided), and
+// a control character reaches the program only as one of the keys that
+// mean one.
 #include <span>
 #include <vector>
 
@@ -49,6 +50,14 @@ std::size_t DecodeChecked(std::span<const std::uint8_t> bytes, bool final) {
     // them reads them the same way.
     const Decoded alone = DecodeKey(bytes.subspan(0, d.used), true);
     FUZZ_CHECK(alone.status == Decoded::Key && alone.key == d.key && alone.used == d.used);
+  }
+  if (d.status == Decoded::Report) {
+    // A cursor report is whole once its final byte is in, and never on the
+    // first row, where F3 with a modifier looks the same.
+    FUZZ_CHECK(d.report.row >= 2 && d.report.col >= 1);
+    const Decoded alone = DecodeKey(bytes.subspan(0, d.used), true);
+    FUZZ_CHECK(alone.status == Decoded::Report && alone.report == d.report &&
+               alone.used == d.used);
   }
   return d.used;
 }

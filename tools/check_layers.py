@@ -5,9 +5,9 @@ Each folder of src/ is one library; a library may use only the ones below it:
 
     platform < files < directory < screen < help < editor < commands < app
 
-host/ is the only POSIX code: it may use platform/ (whose interfaces it
-implements), and only app/, src/main.cpp and tools/ may use it. Fails, naming
-every offending line, when
+host/ is the only POSIX code (the terminfo library's headers included): it
+may use platform/ (whose interfaces it implements), and only app/,
+src/main.cpp and tools/ may use it. Fails, naming every offending line, when
   - an #include "..." under src/ (or tools/) reaches a folder its own may not use,
   - a file outside src/host/ includes a POSIX header or writes to a file
     descriptor or a standard stream itself,
@@ -34,7 +34,8 @@ TOOLS_ALLOWED = set(ORDER) | {"host"}
 POSIX_HEADERS = re.compile(
     r"^(unistd|fcntl|termios|termio|signal|dirent|poll|pthread|dlfcn|ucontext|pty|utmp|"
     r"spawn|sched|semaphore|mqueue|aio|pwd|grp|glob|fnmatch|wordexp|libgen|strings|syslog|"
-    r"netdb|ftw|langinfo|iconv|execinfo|link|regex|time|utime|sys/.*|netinet/.*|arpa/.*)\.h$")
+    r"netdb|ftw|langinfo|iconv|execinfo|link|regex|time|utime|sys/.*|netinet/.*|arpa/.*|"
+    r"curses|ncurses|ncursesw/.*|term|termcap)\.h$")
 # Output that bypasses the program's own layers: only host/ writes to a
 # descriptor or a standard stream.
 DIRECT_OUTPUT = re.compile(

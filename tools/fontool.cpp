@@ -4,70 +4,12 @@
 //   fontool build TEXT OUT.FON    a .FON from that text
 //   fontool cnf SETTINGS OUT.CNF  a 3,072-byte KOLTER.CNF from key=value lines
 //
-// Directory text (dump writes it, build reads it)
+// The formats are told in kHelp below, which --help prints, so that the
+// installed tool says all there is to know about them.
 //
-//   One line per entry, fields separated by tabs, in this order:
-//     entry name number baud databits parity stopbits script password
-//     lastcall totalcalls p d extra
-//   dump writes a header line naming the fields, then all 200 entries. build
-//   skips a line whose first field is "entry", empty lines and lines that
-//   begin with "#"; it accepts LF or CR LF line ends.
-//
-//   entry       1 to 200, each at most once; entries not listed are empty
-//               entries of the default settings (2400 baud, 8N1).
-//   name, number, script, password
-//               text of at most 27, 19, 12 and 14 characters. Every byte is
-//               written as its code page 437 glyph in UTF-8 (0x01 is U+263A,
-//               0xFF is U+00A0), except NUL, tab, newline and backslash,
-//               written \0, \t, \n and \\.
-//   baud        110 300 1200 2400 4800 9600 19200 38400 57600 115200
-//   databits    7 or 8;   parity  E M N O or S;   stopbits  1 or 2 (2 only
-//               with 7 data bits)
-//   lastcall    yyyy-mm-dd (1900-01-01 to 2078-12-31), empty for no date, or
-//               #N for a stored day number that no date gives back
-//   totalcalls  -9999 to 99999
-//   p, d        one character each (written like the texts); d is F or H
-//   extra       the 18 bytes DRX carries without showing them, as 36 hex
-//               digits: record bytes 28-29, 50-51, 83-84, 102-110 and
-//               115-117, in that order (104, 106, 109 and 110 are 0 or 1)
-//
-//   In build, trailing fields may be left out, and an empty field takes the
-//   value of an empty entry: the default line settings, no date, 0 calls,
-//   p the byte 0, d F, extra all zero.
-//
-//   The values are those DRX shows after loading the file, and build writes
-//   each entry exactly as DRX's save converts it, so building a dump gives
-//   the bytes DRX would save for the directory, and dumping that gives the
-//   same text again.
-//
-// Settings text (cnf reads it)
-//
-//   "key = value" lines; empty lines and lines beginning with "#" are
-//   skipped. A value in double quotes is taken as it stands (for a blank).
-//   Keys left out take the values DRX uses when it finds no KOLTER.CNF.
-//
-//   parity = N            E M N O or S
-//   databits = 8          7 or 8
-//   stopbits = 1          1 or 2
-//   baud = 2400           the default line speed, 1 to 2147483647
-//   dateformat = mm-dd-yy the date picture, at most 10 characters
-//   separator = -         date separator, one character
-//   markchar = 0xFB       mark column character
-//   bottomfill = " "      character around the bottom line's text
-//   sound = on            on or off
-//   retrace = on          on or off (wait for the display retrace)
-//   explode = off         on or off (exploding windows)
-//   version = 4.2         the version text, at most 4 characters
-//   backdrop border prompt normal bar bottomline help frame
-//   slot1 slot2 slot3 slot4 slot5 slot12
-//                         colours: a number 0-255 (0x1F) or "FG on BG" with
-//                         the names black blue green cyan red magenta brown
-//                         lightgrey darkgrey lightblue lightgreen lightcyan
-//                         lightred lightmagenta yellow white; left out, the
-//                         colours of a light grey on black screen
-//   A character value is one character (UTF-8, as code page 437) or 0xNN.
-//
-// Bad input gives one line on standard error and exit code 2; the output
+// Every mistake in the input gives a line on standard error naming the file,
+// the line and the field, and exit code 2; a file that cannot be read or
+// written gives one naming the file and the system's reason. The output
 // file is written whole or not at all, as drx saves (see WriteFileWhole).
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -79,14 +21,11 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <optional>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,14 +39,105 @@ namespace {
 
 using namespace drx;
 
+// What --help prints: everything there is to know about the formats.
+constexpr const char* kHelp = R"HELP(usage: fontool dump FILE.FON
+       fontool build TEXT OUT.FON
+       fontool cnf SETTINGS OUT.CNF
+       fontool --help | --version
+Kolter dialing directories (.FON) and KOLTER.CNF as readable text.
+
+  dump    writes the 200 entries of FILE.FON as tab-separated text on
+          standard output
+  build   turns such a text back into OUT.FON
+  cnf     writes a 3,072-byte OUT.CNF from "key = value" lines
+
+An input named "-" is standard input, an output named "-" standard output
+(unless that is a terminal). build and cnf report every mistake with its
+line and field, and then write nothing; an output is written whole or not
+at all. Any error: a line on standard error naming the file and why, and
+exit code 2.
+
+Directory text (dump writes it, build reads it)
+
+  One line per entry, fields separated by tabs, in this order:
+    entry name number baud databits parity stopbits script password
+    lastcall totalcalls p d extra
+  dump writes a header line naming the fields, then all 200 entries. build
+  skips a line whose first field is "entry", empty lines and lines that
+  begin with "#"; it accepts LF or CR LF line ends.
+
+  entry       1 to 200, each at most once; entries not listed are empty
+              entries of the default settings (2400 baud, 8N1).
+  name, number, script, password
+              text of at most 27, 19, 12 and 14 characters. Every byte is
+              written as its code page 437 glyph in UTF-8 (0x01 is U+263A,
+              0xFF is U+00A0), except NUL, tab, newline and backslash,
+              written \0, \t, \n and \\.
+  baud        110 300 1200 2400 4800 9600 19200 38400 57600 115200
+  databits    7 or 8;   parity  E M N O or S;   stopbits  1 or 2 (2 only
+              with 7 data bits)
+  lastcall    yyyy-mm-dd (1900-01-01 to 2078-12-31), empty for no date, or
+              #N for a stored day number that no date gives back
+  totalcalls  -9999 to 99999
+  p, d        one character each (written like the texts); d is F or H
+  extra       the 18 bytes DRX carries without showing them, as 36 hex
+              digits: record bytes 28-29, 50-51, 83-84, 102-110 and
+              115-117, in that order (104, 106, 109 and 110 are 0 or 1)
+
+  In build, trailing fields may be left out, and an empty field takes the
+  value of an empty entry: the default line settings, no date, 0 calls,
+  p the byte 0, d F, extra all zero.
+
+  The values are those DRX shows after loading the file, and build writes
+  each entry exactly as DRX's save converts it, so building a dump gives
+  the bytes DRX would save for the directory, and dumping that gives the
+  same text again.
+
+Settings text (cnf reads it)
+
+  "key = value" lines; empty lines and lines beginning with "#" are
+  skipped. A value in double quotes is taken as it stands (for a blank).
+  Keys left out take the values DRX uses when it finds no KOLTER.CNF.
+
+  parity = N            E M N O or S
+  databits = 8          7 or 8
+  stopbits = 1          1 or 2
+  baud = 2400           the default line speed, 1 to 2147483647
+  dateformat = mm-dd-yy the date picture, at most 10 characters
+  separator = -         date separator, one character
+  markchar = 0xFB       mark column character
+  bottomfill = " "      character around the bottom line's text
+  sound = on            on or off
+  retrace = on          on or off (wait for the display retrace)
+  explode = off         on or off (exploding windows)
+  version = 4.2         the version text, at most 4 characters
+  backdrop border prompt normal bar bottomline help frame
+  slot1 slot2 slot3 slot4 slot5 slot12
+                        colours: a number 0-255 (0x1F) or "FG on BG" with
+                        the names black blue green cyan red magenta brown
+                        lightgrey darkgrey lightblue lightgreen lightcyan
+                        lightred lightmagenta yellow white; left out, the
+                        colours of a light grey on black screen
+  A character value is one character (UTF-8, as code page 437) or 0xNN.
+
+Examples
+  fontool dump KOLTER.FON > kolter.tsv   the directory as a table: edit it
+  fontool build kolter.tsv KOLTER.FON    in a spreadsheet (every column as
+                                         text, tab-separated, no quotes) or
+                                         in VisiData, then build it back
+  fontool build /dev/null NEW.FON        a new directory, all 200 entries
+                                         empty
+
+More in fontool(1).
+)HELP";
+
+// What a wrong command line gets, on standard error.
 constexpr const char* kUsage =
     "usage: fontool dump FILE.FON\n"
     "       fontool build TEXT OUT.FON\n"
     "       fontool cnf SETTINGS OUT.CNF\n"
-    "dump writes the 200 entries as tab-separated text (entry name number baud\n"
-    "databits parity stopbits script password lastcall totalcalls p d extra);\n"
-    "build turns that text back into a .FON; cnf writes a KOLTER.CNF from\n"
-    "key = value lines. See the top of tools/fontool.cpp for the formats.\n";
+    "       fontool --help | --version\n"
+    "try 'fontool --help'\n";
 
 constexpr const char* kHeader =
     "entry\tname\tnumber\tbaud\tdatabits\tparity\tstopbits\tscript\tpassword\tlastcall\t"
@@ -135,15 +165,48 @@ int CurrentYear() {
   return tm.tm_year + 1900;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) Fail(path + ": is a directory");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) Fail(path + ": cannot be read");
-  std::ostringstream data;
-  data << in.rdbuf();
-  if (in.bad()) Fail(path + ": cannot be read");
-  return data.str();
+std::string SystemError(int err) { return std::strerror(err); }
+
+// "-" is standard input or output; messages call it so.
+constexpr std::string_view kStandard = "-";
+std::string InputName(const std::string& path) {
+  return path == kStandard ? "standard input" : path;
+}
+
+// The whole of a file, or of standard input for "-".
+std::string ReadInput(const std::string& path) {
+  const bool standard = path == kStandard;
+  const int fd = standard ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  auto fail = [&](int err) {
+    if (fd >= 0 && !standard) close(fd);
+    Fail(InputName(path) + ": cannot be read (" + SystemError(err) + ")");
+  };
+  if (fd < 0) fail(errno);
+  std::string data;
+  char block[1 << 16];
+  for (;;) {
+    const ssize_t n = read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) fail(errno);  // a folder gives EISDIR here
+    if (n == 0) break;
+    data.append(block, static_cast<std::size_t>(n));
+  }
+  if (!standard) close(fd);
+  return data;
+}
+
+// Written whole to standard output; a .FON or KOLTER.CNF is not sent to a
+// terminal, where its bytes would only garble the screen.
+void WriteStandardOutput(const std::string& bytes, bool binary) {
+  if (binary && isatty(STDOUT_FILENO))
+    Fail("standard output: is a terminal; nothing written (redirect it to a file or a pipe)");
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0)
+      Fail("standard output: cannot be written (" + SystemError(n < 0 ? errno : ENOSPC) + ")");
+    done += static_cast<std::size_t>(n);
+  }
 }
 
 // The output is written as drx saves a directory: a regular file, or a
@@ -151,8 +214,6 @@ std::string ReadFile(const std::string& path) {
 // file it stands for and renamed over it; anything else is refused, since
 // writing there (a FIFO, a device) is not writing a file. A failure at any
 // step leaves the output as it was.
-
-std::string SystemError(int err) { return std::strerror(err); }
 
 std::string ParentOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -175,14 +236,15 @@ OutputTarget FindTarget(const std::string& given) {
   for (int hops = 0;; ++hops) {
     if (lstat(t.path.c_str(), &t.st) != 0) {
       if (errno == ENOENT) return t;  // a new file, or the missing end of a link
-      Fail(given + ": " + SystemError(errno));
+      Fail(given + ": cannot be written (" + SystemError(errno) + ")");
     }
     if (!S_ISLNK(t.st.st_mode)) break;
-    if (hops == 40) Fail(given + ": " + SystemError(ELOOP));
+    if (hops == 40) Fail(given + ": cannot be written (" + SystemError(ELOOP) + ")");
     std::string link(4096, '\0');
     const ssize_t n = readlink(t.path.c_str(), link.data(), link.size());
-    if (n < 0) Fail(given + ": " + SystemError(errno));
-    if (static_cast<std::size_t>(n) >= link.size()) Fail(given + ": " + SystemError(ENAMETOOLONG));
+    if (n < 0) Fail(given + ": cannot be written (" + SystemError(errno) + ")");
+    if (static_cast<std::size_t>(n) >= link.size())
+      Fail(given + ": cannot be written (" + SystemError(ENAMETOOLONG) + ")");
     link.resize(static_cast<std::size_t>(n));
     t.path = link[0] == '/' ? link : ParentOf(t.path) + "/" + link;
   }
@@ -205,6 +267,7 @@ mode_t NewFileMode() {
 }
 
 void WriteFileWhole(const std::string& path, const std::string& bytes) {
+  if (path == kStandard) return WriteStandardOutput(bytes, /*binary=*/true);
   const OutputTarget target = FindTarget(path);
   const std::string folder = ParentOf(target.path);
   const mode_t mode = target.exists ? (target.st.st_mode & 07777) : NewFileMode();
@@ -367,9 +430,9 @@ std::string DumpLine(int n, const FonRecord& r) {
 }
 
 int Dump(const std::string& path) {
-  const std::string image = ReadFile(path);
+  const std::string image = ReadInput(path);
   if (image.size() != static_cast<std::size_t>(kFonFileSize))
-    Fail(path + ": not a .FON file (" + std::to_string(image.size()) + " bytes, not " +
+    Fail(InputName(path) + ": not a .FON file (" + std::to_string(image.size()) + " bytes, not " +
          std::to_string(kFonFileSize) + ")");
   const int year = CurrentYear();
   std::string out = std::string(kHeader) + '\n';
@@ -380,8 +443,7 @@ int Dump(const std::string& path) {
     // What DRX shows after loading is what its save would write.
     out += DumpLine(n, EntryLineToRecord(RecordToEntryLine(r, n, kPicture), kPicture, year));
   }
-  std::cout << out << std::flush;
-  if (!std::cout) Fail("standard output: cannot be written");
+  WriteStandardOutput(out, /*binary=*/false);
   return 0;
 }
 
@@ -421,64 +483,114 @@ DayNumber ParseLastCall(std::string_view text) {
   return day;
 }
 
-// The record an entry's text describes, before DRX's load and save.
-FonRecord ParseEntry(const std::vector<std::string_view>& f, const ConfigSettings& defaults) {
+// The mistakes found in an input, each told with its place, all of them:
+// one round of fixes in the spreadsheet is then enough.
+class Mistakes {
+ public:
+  // Runs one check; a failure is noted and the next check still runs.
+  template <class Check>
+  bool Try(Check&& check) {
+    try {
+      check();
+      return true;
+    } catch (const Failure& f) {
+      found_.push_back(f.message);
+      return false;
+    }
+  }
+  // The failures noted since `from`, each put after `place`.
+  void Place(std::size_t from, const std::string& place) {
+    for (std::size_t i = from; i < found_.size(); ++i) found_[i] = place + found_[i];
+  }
+  void Note(std::string mistake) { found_.push_back(std::move(mistake)); }
+  std::size_t Count() const { return found_.size(); }
+  // Stops the run with every mistake, one a line.
+  void FailIfAny() const {
+    if (found_.empty()) return;
+    std::string all;
+    for (const std::string& m : found_) all += (all.empty() ? "" : "\nfontool: ") + m;
+    Fail(all);
+  }
+
+ private:
+  std::vector<std::string> found_;
+};
+
+// The record an entry's text describes, before DRX's load and save; each
+// field that cannot be taken is noted in `mistakes`.
+FonRecord ParseEntry(const std::vector<std::string_view>& f, const ConfigSettings& defaults,
+                     Mistakes& mistakes) {
   auto field = [&](std::size_t i) { return i < f.size() ? f[i] : std::string_view(); };
   FonRecord r;
-  PutString(r, rec::kName, rec::kNameCap, DecodeText(field(1), "name"), "name");
-  PutString(r, rec::kNumber, rec::kNumberCap, DecodeText(field(2), "number"), "number");
+  auto text = [&](int at, int capacity, std::size_t i, const char* name) {
+    mistakes.Try([&] { PutString(r, at, capacity, DecodeText(field(i), name), name); });
+  };
+  text(rec::kName, rec::kNameCap, 1, "name");
+  text(rec::kNumber, rec::kNumberCap, 2, "number");
 
-  std::int32_t baud = static_cast<std::int32_t>(defaults.defaultBaud);
-  if (!field(3).empty()) {
-    const auto v = ParseInteger(field(3));
-    if (!v || *v > kBaudRates.back() || RoundBaud(*v) != *v)
-      Fail("baud: not one of 110 300 1200 2400 4800 9600 19200 38400 57600 115200");
-    baud = static_cast<std::int32_t>(*v);
-  }
-  StoreI32(&r.bytes[rec::kBaud], baud);
+  mistakes.Try([&] {
+    std::int32_t baud = static_cast<std::int32_t>(defaults.defaultBaud);
+    if (!field(3).empty()) {
+      const auto v = ParseInteger(field(3));
+      if (!v || *v > kBaudRates.back() || RoundBaud(*v) != *v)
+        Fail("baud: not one of 110 300 1200 2400 4800 9600 19200 38400 57600 115200");
+      baud = static_cast<std::int32_t>(*v);
+    }
+    StoreI32(&r.bytes[rec::kBaud], baud);
+  });
 
   int dataBits = defaults.defaultDataBits;
-  if (!field(4).empty()) {
+  const bool dataBitsTaken = mistakes.Try([&] {
+    if (field(4).empty()) return;
     if (field(4) != "7" && field(4) != "8") Fail("databits: must be 7 or 8");
     dataBits = field(4)[0] - '0';
-  }
+  });
   std::uint8_t parity = defaults.defaultParity;
-  if (!field(5).empty()) {
+  mistakes.Try([&] {
+    if (field(5).empty()) return;
     parity = OneCharacter(field(5), "parity");
     if (std::string_view("EMNOS").find(static_cast<char>(parity)) == std::string_view::npos)
       Fail("parity: must be E, M, N, O or S");
-  }
+  });
   int stopBits = defaults.defaultStopBits;
-  if (!field(6).empty()) {
+  const bool stopBitsTaken = mistakes.Try([&] {
+    if (field(6).empty()) return;
     if (field(6) != "1" && field(6) != "2") Fail("stopbits: must be 1 or 2");
     stopBits = field(6)[0] - '0';
-  }
-  if (dataBits == 8 && stopBits == 2) Fail("stopbits: 2 stop bits need 7 data bits");
+  });
+  if (dataBitsTaken && stopBitsTaken)
+    mistakes.Try([&] {
+      if (dataBits == 8 && stopBits == 2) Fail("stopbits: 2 stop bits need 7 data bits");
+    });
   StoreU16(&r.bytes[rec::kDataBits], static_cast<std::uint16_t>(dataBits));
   r.bytes[rec::kParity] = parity;
   StoreU16(&r.bytes[rec::kStopBits], static_cast<std::uint16_t>(stopBits));
 
-  PutString(r, rec::kScript, rec::kScriptCap, DecodeText(field(7), "script"), "script");
-  PutString(r, rec::kPassword, rec::kPasswordCap, DecodeText(field(8), "password"), "password");
-  StoreU16(&r.bytes[rec::kLastCall], ParseLastCall(field(9)));
+  text(rec::kScript, rec::kScriptCap, 7, "script");
+  text(rec::kPassword, rec::kPasswordCap, 8, "password");
+  mistakes.Try([&] { StoreU16(&r.bytes[rec::kLastCall], ParseLastCall(field(9))); });
 
-  std::int32_t total = 0;
-  if (!field(10).empty()) {
-    const auto v = ParseInteger(field(10));
-    if (!v || *v < -9999 || *v > 99999) Fail("totalcalls: must be a number from -9999 to 99999");
-    total = static_cast<std::int32_t>(*v);
-  }
-  StoreI32(&r.bytes[rec::kTotalCalls], total);
+  mistakes.Try([&] {
+    std::int32_t total = 0;
+    if (!field(10).empty()) {
+      const auto v = ParseInteger(field(10));
+      if (!v || *v < -9999 || *v > 99999) Fail("totalcalls: must be a number from -9999 to 99999");
+      total = static_cast<std::int32_t>(*v);
+    }
+    StoreI32(&r.bytes[rec::kTotalCalls], total);
+  });
 
-  r.bytes[rec::kP] = field(11).empty() ? 0 : OneCharacter(field(11), "p");
-  r.bytes[rec::kD] = 'F';
-  if (!field(12).empty()) {
+  mistakes.Try([&] { r.bytes[rec::kP] = field(11).empty() ? 0 : OneCharacter(field(11), "p"); });
+  mistakes.Try([&] {
+    r.bytes[rec::kD] = 'F';
+    if (field(12).empty()) return;
     r.bytes[rec::kD] = OneCharacter(field(12), "d");
     if (r.bytes[rec::kD] != 'F' && r.bytes[rec::kD] != 'H') Fail("d: must be F or H");
-  }
+  });
 
-  const std::string_view extra = field(13);
-  if (!extra.empty()) {
+  mistakes.Try([&] {
+    const std::string_view extra = field(13);
+    if (extra.empty()) return;
     if (extra.size() != 2 * kExtraBytes.size()) Fail("extra: must be 36 hex digits");
     for (std::size_t i = 0; i < kExtraBytes.size(); ++i) {
       unsigned value = 0;
@@ -494,18 +606,27 @@ FonRecord ParseEntry(const std::vector<std::string_view>& f, const ConfigSetting
     }
     for (int at : kFlagBytes)
       if (r.bytes[at] > 1) Fail("extra: the bytes 104, 106, 109 and 110 must be 0 or 1");
-  }
+  });
   return r;
 }
 
+// The bytes a text's lines begin after: a byte order mark, which some
+// spreadsheets put before UTF-8, is no part of the first line.
+std::string_view WithoutByteOrderMark(std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  return text;
+}
+
 int Build(const std::string& textPath, const std::string& outPath) {
-  const std::string text = ReadFile(textPath);
+  const std::string text = ReadInput(textPath);
   const ConfigSettings defaults;
   const int year = CurrentYear();
   std::array<std::optional<FonRecord>, kEntries + 1> entries;
+  std::array<std::size_t, kEntries + 1> listedAt{};
 
+  Mistakes mistakes;
   std::size_t lineNumber = 0;
-  std::string_view rest = text;
+  std::string_view rest = WithoutByteOrderMark(text);
   while (!rest.empty()) {
     ++lineNumber;
     const std::size_t end = rest.find('\n');
@@ -515,16 +636,23 @@ int Build(const std::string& textPath, const std::string& outPath) {
     if (line.empty() || line[0] == '#') continue;
     const auto fields = SplitTabs(line);
     if (fields[0] == "entry") continue;
-    try {
-      if (fields.size() > 14) Fail("more than 14 fields");
-      const auto n = ParseInteger(fields[0]);
-      if (!n || *n < 1 || *n > kEntries) Fail("entry: must be a number from 1 to 200");
-      if (entries[*n]) Fail("entry " + std::to_string(*n) + " is listed twice");
-      entries[*n] = ParseEntry(fields, defaults);
-    } catch (const Failure& f) {
-      Fail(textPath + ":" + std::to_string(lineNumber) + ": " + f.message);
+    const std::size_t before = mistakes.Count();
+    if (fields.size() > 14) mistakes.Note(std::to_string(fields.size()) + " fields, not at most 14");
+    const std::optional<long long> number = ParseInteger(fields[0]);
+    const int n = number && *number >= 1 && *number <= kEntries ? static_cast<int>(*number) : 0;
+    if (n == 0) {
+      mistakes.Note("entry: must be a number from 1 to 200");
+    } else if (listedAt[n]) {
+      mistakes.Note("entry: " + std::to_string(n) + " is listed on line " +
+                    std::to_string(listedAt[n]) + " too");
+    } else {
+      listedAt[n] = lineNumber;
     }
+    const FonRecord r = ParseEntry(fields, defaults, mistakes);
+    if (n != 0 && !entries[n]) entries[n] = r;
+    mistakes.Place(before, InputName(textPath) + ":" + std::to_string(lineNumber) + ": ");
   }
+  mistakes.FailIfAny();
 
   const EntryLine blank = MakeBlankLine(defaults);
   std::string image;
@@ -629,7 +757,7 @@ void PutShortString(std::string& cnf, int at, std::string_view text, std::size_t
 }
 
 int Cnf(const std::string& settingsPath, const std::string& outPath) {
-  const std::string text = ReadFile(settingsPath);
+  const std::string text = ReadInput(settingsPath);
   std::string cnf(kCnfSize, '\0');
   auto put16 = [&](int at, int v) {
     cnf[at] = static_cast<char>(v & 0xFF);
@@ -672,8 +800,9 @@ int Cnf(const std::string& settingsPath, const std::string& outPath) {
   PutShortString(cnf, cnf::kVersion, "4.2", 4);
 
   std::map<std::string, std::size_t> seen;
+  Mistakes mistakes;
   std::size_t lineNumber = 0;
-  std::string_view rest = text;
+  std::string_view rest = WithoutByteOrderMark(text);
   while (!rest.empty()) {
     ++lineNumber;
     const std::size_t end = rest.find('\n');
@@ -687,7 +816,7 @@ int Cnf(const std::string& settingsPath, const std::string& outPath) {
       std::string_view value = Trim(line.substr(eq + 1));
       if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
         value = value.substr(1, value.size() - 2);
-      if (seen.count(key)) Fail(key + " is set twice");
+      if (seen.count(key)) Fail(key + ": set on line " + std::to_string(seen[key]) + " too");
       seen[key] = lineNumber;
       const auto colour = colourKeys.find(key);
       if (colour == colourKeys.end() && !kSettingKeys.count(key))
@@ -732,9 +861,10 @@ int Cnf(const std::string& settingsPath, const std::string& outPath) {
         Fail(key + ": " + f.message);
       }
     } catch (const Failure& f) {
-      Fail(settingsPath + ":" + std::to_string(lineNumber) + ": " + f.message);
+      mistakes.Note(InputName(settingsPath) + ":" + std::to_string(lineNumber) + ": " + f.message);
     }
   }
+  mistakes.FailIfAny();
   WriteFileWhole(outPath, cnf);
   return 0;
 }
@@ -748,7 +878,12 @@ int main(int argc, char** argv) {
     if (args.size() == 3 && args[0] == "build") return Build(args[1], args[2]);
     if (args.size() == 3 && args[0] == "cnf") return Cnf(args[1], args[2]);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-      std::cout << kUsage;
+      WriteStandardOutput(kHelp, /*binary=*/false);
+      return 0;
+    }
+    if (args.size() == 1 && (args[0] == "--version" || args[0] == "-V")) {
+      WriteStandardOutput(std::string("fontool (drx) ") + DRX_PACKAGE_VERSION + "\n",
+                          /*binary=*/false);
       return 0;
     }
     std::cerr << kUsage;

@@ -17,12 +17,14 @@ enum ExitCode : int {
   kExitNormal = 0,
   kExitFailure = 1,     // an internal failure, after the failure report
   kExitNoTerminal = 2,  // no terminal to run on
+  kExitBadOption = 2,   // an option DRX does not know
   kExitNoFirstDirectory = 3,  // the first directory could not be loaded
   kExitNoMemory = 4,          // not enough memory to start
 };
 
-// Where the program's reports go: standard output (the failure and heap
-// reports) and standard error (why a start-up ended before the main loop).
+// Where the program's reports go: standard output (the heap report asked
+// for with /D) and standard error (the failure report after an internal
+// failure, and why a start-up ended before the main loop).
 class ProgramOutput {
  public:
   virtual ~ProgramOutput() = default;

@@ -299,7 +299,7 @@ int FailureNumberOf(FatalKind kind) {
 }
 
 // Only what is safe inside a signal handler: the terminal put back, the
-// report written straight to standard output, the process ended. No file
+// report written straight to standard error, the process ended. No file
 // is touched on this path.
 void OnFatalSignal(const FatalSignal& signal) {
   if (g_program && g_program->emergencyRestore) g_program->emergencyRestore();
@@ -307,13 +307,13 @@ void OnFatalSignal(const FatalSignal& signal) {
   AddFailureReport(report, FailureNumberOf(signal.kind),
                    static_cast<std::uint32_t>(ImageOffset(signal.codeAddress)));
   if (g_stack) AddStackReport(report, g_stack->Size(), g_stack->Untouched());
-  WriteStandardOutput(report.View().data(), report.View().size());
+  WriteStandardError(report.View());
   // The heap's figures come on their own, last: the damage behind the fault
   // may fault again while they are gathered, and the lines above are out.
   if (g_program) {
     static ReportText heap;
     AddHeapReport(heap, g_program->platform.heap.Report());
-    WriteStandardOutput(heap.View().data(), heap.View().size());
+    WriteStandardError(heap.View());
   }
   EndProcessNow(1);
 }
@@ -356,43 +356,31 @@ int RunProgram(Program& p, const std::vector<std::string>& args) {
     AddFailureReport(report, out.errorNumber, static_cast<std::uint32_t>(ImageOffset(out.address)));
     if (ownStack) AddStackReport(report, stack.Size(), stack.Untouched());
     if (!p.dumpAtExit) AddHeapReport(report, p.platform.heap.Report());
-    Print(p, report.View());
+    PrintError(p, report.View());
   }
   if (p.dumpAtExit) {
     ReportText report;
     AddHeapReport(report, p.platform.heap.Report());
-    Print(p, report.View());
+    // After a failure the figures belong to its report, on the same stream.
+    if (out.failed) {
+      PrintError(p, report.View());
+    } else {
+      Print(p, report.View());
+    }
   }
   return out.failed ? 1 : out.exitCode;
 }
 
 int RunOnRealHost(const std::vector<std::string>& args) {
-  const CommandLine line = ParseCommandLine(args);
-  if (line.help) {
-    WriteStandardOutput(
-        "Usage: drx [FILE] [/B] [/C] [/D] [/Q] [/S]\n"
-        "Full-screen editor for Kolter dialing directories (.FON files).\n"
-        "\n"
-        "  FILE  the directory to load first (default KOLTER.FON; .FON is added)\n"
-        "  /B    white on black          /C  white on blue\n"
-        "  /D    print the heap figures at the end\n"
-        "  /Q    quiet: no beeps         /S  no retrace wait\n"
-        "  Switches may also be written with \"-\" (-q, -b ...).\n"
-        "\n"
-        "KOLTER names the directory of Kolter's files; KOLTER.CNF and DRX.HLP are\n"
-        "looked for there, then in the current directory, beside drx and along PATH.\n"
-        "DRX reads FILE.FON, KOLTER.CNF and DRX.HLP; a save writes FILE.FON through a\n"
-        "temporary FILE.DRX and keeps the previous file as FILE.BAQ.\n");
-    return 0;
-  }
-  if (line.version) {
-    WriteStandardOutput(std::string(kVersionLine) + "\n");
-    return 0;
+  if (const std::optional<EarlyEnd> end = EndBeforeTerminal(ParseCommandLine(args))) {
+    WriteStandardOutput(end->standardOutput);
+    WriteStandardError(end->standardError);
+    return end->exitCode;
   }
 
   AnsiTerminal terminal;
   if (!terminal.Start(0, 1)) {
-    WriteStandardError("drx: standard input and output must be a terminal\n");
+    WriteStandardError(terminal.StartError());
     return 2;
   }
   RealClock clock;

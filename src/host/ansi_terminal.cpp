@@ -9,42 +9,39 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "host/signals.h"
+#include "host/terminfo.h"
 #include "host/tty.h"
 #include "platform/renderer.h"
 
 namespace drx {
 
-namespace {
-
-bool StartsWith(std::string_view s, std::string_view prefix) {
-  return s.substr(0, prefix.size()) == prefix;
-}
-
-}  // namespace
-
-TerminalFeatures AnsiTerminal::FeaturesFor(std::string_view term, bool insideTmux) {
-  using F = TerminalFeatures;
-  // tmux erases in the current colour and repeats only ASCII characters,
-  // whatever TERM it was given.
-  if (insideTmux || StartsWith(term, "tmux")) return {true, F::RepeatAscii};
-  if (StartsWith(term, "xterm")) return {true, F::RepeatAny};
-  // GNU screen erases in the default colour unless told otherwise.
-  if (StartsWith(term, "screen")) return {false, F::NoRepeat};
-  return {true, F::NoRepeat};
-}
-
 bool AnsiTerminal::Start(int inFd, int outFd) {
   if (started_) return true;
+  startError_ = "drx: standard input and output must be a terminal\n";
   if (!isatty(inFd) || !isatty(outFd)) return false;
   struct termios saved;
   if (tcgetattr(inFd, &saved) != 0) return false;
-  const struct termios raw = RawSettings(saved);
 
+  // What the terminal can do, before anything is sent to it.
+  const char* term = std::getenv("TERM");
+  const TerminfoEntry entry = ReadTerminfo(term);
+  if (std::string refusal = TerminalRefusal(term, entry); !refusal.empty()) {
+    startError_ = std::move(refusal);
+    return false;
+  }
+  const char* tmux = std::getenv("TMUX");
+  terminfo_ = tmux && *tmux ? AsTmuxDoes(entry.answers) : entry.answers;
+  utf8_ = LocaleIsUtf8();
+  features_ = DecideFeatures(terminfo_, {}, utf8_);
+
+  const struct termios raw = RawSettings(saved);
   // Everything the emergency path needs is in place before the tty changes.
-  if (!PrepareTtySignals(inFd, outFd, saved, raw, Renderer::StartSequence(),
-                         Renderer::EndSequence()))
+  if (!PrepareTtySignals(inFd, outFd, saved, raw, Renderer::StartSequence(features_),
+                         Renderer::EndSequence(features_)))
     return false;
 
   // Started in the background, this stops (SIGTTOU) until brought to the
@@ -58,12 +55,13 @@ bool AnsiTerminal::Start(int inFd, int outFd) {
   started_ = true;
   // Job control, once the tty is ours.
   TakeJobControl();
-
-  const char* term = std::getenv("TERM");
-  const char* tmux = std::getenv("TMUX");
-  features_ = FeaturesFor(term ? term : "", tmux != nullptr && *tmux != '\0');
-  Write(Renderer::StartSequence());
+  startError_.clear();
+  Write(Renderer::StartSequence(features_));
   return true;
+}
+
+void AnsiTerminal::TakeRepeatAnswers(const RepeatAnswers& answers) {
+  features_ = DecideFeatures(terminfo_, answers, utf8_);
 }
 
 void AnsiTerminal::EmergencyRestore() { RestoreTtyNow(); }

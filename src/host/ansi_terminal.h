@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/terminal.h"
+#include "platform/terminal_features.h"
 
 namespace drx {
 
@@ -19,9 +20,15 @@ class AnsiTerminal : public Terminal {
   // fails instead; SIGWINCH sets the resize flag. SIGTSTP, SIGTTIN and SIGTTOU put the
   // terminal back and stop the process; SIGCONT in the foreground takes it
   // again and sets the resize flag (nothing is written while it is given
-  // back). Fails (returns false) when in or out is not a terminal or its
-  // settings cannot be read or changed.
+  // back). Fails (returns false, StartError says why) when in or out is
+  // not a terminal or its settings cannot be read or changed, and, with
+  // nothing sent and the tty untouched, when TERM names no terminal that
+  // can move its cursor. The features come from TERM's terminfo entry
+  // (within tmux, from what tmux does) and the locale; REP only once the
+  // terminal has shown that it repeats.
   bool Start(int inFd = 0, int outFd = 1);
+  // The line (with its newline) saying why Start failed.
+  const std::string& StartError() const { return startError_; }
   // Puts the terminal back: cursor shape and visibility, attributes, Alt
   // mode, main screen, termios, signal handlers. Safe to call more than once.
   void Stop();
@@ -37,9 +44,8 @@ class AnsiTerminal : public Terminal {
   bool TakeResized() override;
   void Bell() override;
   bool InputWaiting() override;
-  // From TERM and TMUX, as the terminal's description would say.
   TerminalFeatures Features() override { return features_; }
-  static TerminalFeatures FeaturesFor(std::string_view term, bool insideTmux);
+  void TakeRepeatAnswers(const RepeatAnswers& answers) override;
 
   // A terminating signal has arrived (SIGTERM, SIGHUP and the others that
   // Start takes over): its number, 0 for none.
@@ -48,7 +54,10 @@ class AnsiTerminal : public Terminal {
  private:
   bool started_ = false;
   int in_ = -1, out_ = -1;
+  TerminfoAnswers terminfo_;
+  bool utf8_ = true;
   TerminalFeatures features_;
+  std::string startError_;
   std::string inBuf_;
   std::size_t inPos_ = 0;
 };

@@ -214,8 +214,10 @@ struct Sequence {
   int mods = 0;
   std::optional<KeyCode> key;  // a finished key (characters by code)
   std::size_t used = 0;
+  CursorReport report{};  // for Report
 
   Decoded Result() const {
+    if (status == Decoded::Report) return {status, 0, used, false, report};
     if (status != Decoded::Key) return {status, 0, used};
     if (key) return {Decoded::Key, *key, used};
     return {Decoded::Key, WithModifiers(base, mods), used};
@@ -263,6 +265,15 @@ Sequence DecodeCsi(Bytes bytes, bool final) {
   const std::size_t used = pos + 1;
   if (f < 0x40 || f > 0x7E) return Dropped(pos);  // broken off: keep the stray byte
   if (p.privateMarker || intermediates > 0) return Dropped(used);
+  // The answer to "where is the cursor" (CSI 6 n). Row 1 is left to F3 with
+  // a modifier, which is sent the same way.
+  if (f == 'R' && p.count == 2 && p.subCount[0] == 0 && p.subCount[1] == 0 && p.Get(0) >= 2 &&
+      p.Get(1) >= 1) {
+    Sequence s = Dropped(used);
+    s.status = Decoded::Report;
+    s.report = {static_cast<int>(p.Get(0)), static_cast<int>(p.Get(1))};
+    return s;
+  }
   // X10 mouse report: three raw bytes follow.
   if (f == 'M' && !hasParams) {
     if (bytes.size() < used + 3) return final ? Dropped(bytes.size()) : Incomplete();
@@ -371,6 +382,8 @@ Decoded DecodeEscape(Bytes bytes, bool final) {
     if (rest.size() >= 2 && (rest[1] == '[' || rest[1] == 'O')) {
       Sequence s = rest[1] == '[' ? DecodeCsi(rest, final) : DecodeSs3(rest, final);
       if (s.status == Decoded::Incomplete) return {Decoded::Incomplete};
+      // Esc, then the terminal's answer to a question: each on its own.
+      if (s.status == Decoded::Report) return {Decoded::Key, key::Esc, 1};
       if (s.used >= 3) {
         s.mods |= kAlt;
         s.used += 1;

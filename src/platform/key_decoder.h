@@ -15,20 +15,31 @@ namespace drx {
 // that does.
 constexpr std::size_t kMaxSequenceLength = 64;
 
+// Where the terminal says its cursor is (CSI row ; col R), 1-based.
+struct CursorReport {
+  int row = 0, col = 0;
+  bool operator==(const CursorReport&) const = default;
+};
+
 struct Decoded {
-  enum Status { Key, Incomplete, Drop } status;
+  // Report: not a key but the terminal's answer to a question (where its
+  // cursor is); the key reader takes it and reads on.
+  enum Status { Key, Incomplete, Drop, Report } status;
   KeyCode key = 0;       // for Key
   std::size_t used = 0;  // bytes consumed (Key and Drop)
   // For Drop: the sequence ran past kMaxSequenceLength and is not over; the
   // bytes that follow still belong to it and go with SkipSequenceRest.
   bool cutOff = false;
+  CursorReport report{};  // for Report
 };
 
 // Decodes the key at the start of bytes. With final set (the Esc timeout has
 // passed, nothing more is coming) an incomplete prefix is resolved: a lone
 // ESC is Esc, "ESC O" is Alt-O, any other unfinished sequence is dropped.
 // Unknown sequences are dropped whole; UTF-8 characters that code page 437
-// lacks are dropped.
+// lacks are dropped. "CSI row ; col R" with a row above 1 is a cursor
+// position report; with row 1 it is F3 with a modifier, as xterm sends it,
+// so the program never asks where the cursor is on the first row.
 // Never looks at more than kMaxSequenceLength bytes, and is never
 // Incomplete once it has that many.
 Decoded DecodeKey(std::span<const std::uint8_t> bytes, bool final);

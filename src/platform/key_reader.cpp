@@ -6,6 +6,7 @@
 #include "platform/control.h"
 #include "platform/key_decoder.h"
 #include "platform/platform_state.h"
+#include "platform/terminal_probe.h"
 
 namespace drx {
 namespace {
@@ -39,6 +40,7 @@ KeyCode ReadRawKey(PlatformState& s) {
         s.pendingKeys.erase(0, d.used > 0 ? d.used : 1);
         s.skippingSequence = d.cutOff;
         if (d.status == Decoded::Key) return d.key;
+        if (d.status == Decoded::Report) TakeCursorReport(s, d.report);
         continue;
       }
     }

@@ -13,6 +13,7 @@
 #include "platform/renderer.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
+#include "platform/terminal_probe.h"
 #include "platform/windows.h"
 
 namespace drx {
@@ -48,6 +49,8 @@ struct PlatformState {
   // An overlong escape sequence was dropped and its rest is still arriving:
   // the bytes that belong to it are skipped too, never typed.
   bool skippingSequence = false;
+  // Whether the terminal repeats: asked at start-up, answered whenever.
+  RepeatProbe repeatProbe;
 
   LineEditorSettings lineEditor;
   bool biosInsertState = false;  // the keyboard's insert flag, toggled by the line editor

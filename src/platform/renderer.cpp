@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/cp437.h"
+#include "platform/seven_bit_glyphs.h"
 
 namespace drx {
 namespace {
@@ -11,7 +12,7 @@ namespace {
 // DOS colour order to ANSI colour order: blue and red, cyan and brown swap.
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-const std::array<std::string, 256>& Glyphs() {
+const std::array<std::string, 256>& Utf8Glyphs() {
   static const std::array<std::string, 256> glyphs = [] {
     std::array<std::string, 256> g;
     for (int b = 0; b < 256; ++b) AppendUtf8(g[b], Cp437ToUnicode(static_cast<std::uint8_t>(b)));
@@ -147,7 +148,8 @@ std::string Move(int fc, int fr, int c, int r) {
   return best;
 }
 
-std::string ShapeSequence(CursorShape shape) {
+std::string ShapeSequence(CursorShape shape, const TerminalFeatures& f) {
+  if (!f.cursorShapes) return "";
   switch (shape) {
     case CursorShape::Block:
       return "\x1b[2 q";
@@ -158,9 +160,14 @@ std::string ShapeSequence(CursorShape shape) {
   }
 }
 
-bool Repeatable(const TerminalFeatures& f, std::uint8_t ch) {
+// A glyph sent as one plain ASCII byte, outside the line-drawing set.
+bool AsciiGlyph(const Renderer::Glyph& g) {
+  return !g.lineDrawing && g.text.size() == 1 && static_cast<std::uint8_t>(g.text[0]) < 0x7F;
+}
+
+bool Repeatable(const TerminalFeatures& f, const Renderer::Glyph& g) {
   if (f.repeat == TerminalFeatures::RepeatAny) return true;
-  if (f.repeat == TerminalFeatures::RepeatAscii) return Cp437ToUnicode(ch) < 0x7F;
+  if (f.repeat == TerminalFeatures::RepeatAscii) return AsciiGlyph(g);
   return false;
 }
 
@@ -174,26 +181,105 @@ std::string SgrForAttr(std::uint8_t attr) {
   return s;
 }
 
-std::string Renderer::StartSequence() {
+std::string Renderer::StartSequence(const TerminalFeatures& f) {
   // Alternate screen, no autowrap (the last cell of the last row never
   // scrolls), Alt sends ESC, the terminal's own Alt mode saved first so
   // that the end can give it back. No clear: the first present repaints
-  // from a clear screen in the colour it needs.
-  return "\x1b[?1049h\x1b[?7l\x1b[?1036s\x1b[?1036h";
+  // from a clear screen in the colour it needs. Some terminals must be
+  // told to make their line-drawing set available.
+  std::string s = f.alternateScreen ? "\x1b[?1049h" : "";
+  s += "\x1b[?7l\x1b[?1036s\x1b[?1036h";
+  if (!f.utf8) s += f.lineDrawing.enable;
+  return s;
 }
 
-std::string Renderer::EndSequence() {
-  // The scroll region first: a frame cut short by a stop may have left one.
+std::string Renderer::EndSequence(const TerminalFeatures& f) {
+  // The line-drawing set off first, so that nothing after is drawn with
+  // it. The scroll region: a frame cut short by a stop may have left one.
   // Then the Alt mode as it was before the start.
-  return "\x1b[r\x1b[?1036r\x1b[0 q\x1b[?25h\x1b[0m\x1b[?7h\x1b[?1049l";
+  std::string s = f.utf8 ? "" : f.lineDrawing.exit;
+  s += "\x1b[r\x1b[?1036r";
+  if (f.cursorShapes) s += "\x1b[0 q";
+  s += "\x1b[?25h\x1b[0m\x1b[?7h";
+  if (f.alternateScreen) s += "\x1b[?1049l";
+  return s;
+}
+
+void Renderer::BuildGlyphs() {
+  glyphsFor_ = features.utf8 ? LineDrawing{} : features.lineDrawing;
+  glyphsUtf8_ = features.utf8;
+  glyphsBuilt_ = true;
+  for (int b = 0; b < 256; ++b) {
+    Glyph& g = glyphs_[static_cast<std::size_t>(b)];
+    const auto byte = static_cast<std::uint8_t>(b);
+    g.lineDrawing = false;
+    if (glyphsUtf8_) {
+      g.text = Utf8Glyphs()[byte];
+      continue;
+    }
+    const char drawn = glyphsFor_.Usable() ? glyphsFor_.Map(LineDrawingFor(byte)) : 0;
+    // What the terminal takes for a line-drawing character is printable
+    // ASCII, never a control character.
+    if (LineDrawingFor(byte) != 0 && drawn > 0x20 && drawn < 0x7F) {
+      g.text.assign(1, drawn);
+      g.lineDrawing = true;
+    } else {
+      g.text.assign(1, AsciiStandIn(byte));
+    }
+  }
+}
+
+void Renderer::PutGlyph(std::string& out, std::uint8_t ch, int& lineDrawingOn) const {
+  const Glyph& g = glyphs_[ch];
+  if (!glyphsUtf8_ && glyphsFor_.Usable() && lineDrawingOn != (g.lineDrawing ? 1 : 0)) {
+    out += g.lineDrawing ? glyphsFor_.enter : glyphsFor_.exit;
+    lineDrawingOn = g.lineDrawing ? 1 : 0;
+  }
+  out += g.text;
 }
 
 void Renderer::Invalidate() {
   valid_ = false;
+  lineDrawingOn_ = -1;
   ttyCol_ = ttyRow_ = 0;
   attr_ = -1;
   shape_ = -1;
   visibleKnown_ = false;
+}
+
+std::optional<Renderer::RepeatQuestion> Renderer::AskRepeat(const TextScreen& screen, bool ascii,
+                                                             std::string& out) {
+  constexpr int kLength = 4;
+  if (!valid_ || !glyphsBuilt_) return std::nullopt;
+  // The cursor ends after the run: that place must be on the terminal.
+  const int lastCol = std::min(cols_, termCols_ - 1) - kLength + 1;
+  for (int r = 2; r <= rows_; ++r) {
+    const Cell* row = RowCells(screen, r);
+    const std::size_t base = static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(cols_);
+    for (int c = 1; c <= lastCol; ++c) {
+      const Cell& first = row[c - 1];
+      const Glyph& g = glyphs_[first.ch];
+      if (ascii ? !AsciiGlyph(g) : (g.lineDrawing || g.text.size() < 2)) continue;
+      bool alike = true;
+      for (int k = 0; k < kLength && alike; ++k) {
+        const std::size_t at = base + static_cast<std::size_t>(c - 1 + k);
+        alike = row[c - 1 + k] == first && known_[at] && Looks(shown_[at], first);
+      }
+      if (!alike) continue;
+      if (!visibleKnown_ || visible_) out += "\x1b[?25l";
+      visible_ = false;
+      visibleKnown_ = true;
+      out += Move(ttyCol_, ttyRow_, c, r);
+      Sgr(out, attr_, first.attr, IsBlank(first.ch));
+      PutGlyph(out, first.ch, lineDrawingOn_);
+      Csi(out, kLength - 1, 'b');
+      out += "\x1b[6n";
+      // Where the cursor is now depends on the answer.
+      ttyCol_ = ttyRow_ = 0;
+      return RepeatQuestion{c, r, kLength};
+    }
+  }
+  return std::nullopt;
 }
 
 void Renderer::Present(const TextScreen& screen, Terminal& terminal) {
@@ -250,6 +336,11 @@ void Renderer::Repaint(const TextScreen& screen, std::string& out) {
 
 std::string Renderer::Draw(const TextScreen& screen, int rows, int cols) {
   std::string out;
+  if (!glyphsBuilt_ || glyphsUtf8_ != features.utf8 ||
+      (!features.utf8 && glyphsFor_ != features.lineDrawing)) {
+    BuildGlyphs();
+    lineDrawingOn_ = -1;
+  }
   rows = std::max(rows, 1);
   cols = std::max(cols, 1);
   if (!valid_ || rows != rows_ || cols != cols_) {
@@ -273,7 +364,7 @@ std::string Renderer::Draw(const TextScreen& screen, int rows, int cols) {
     ttyCol_ = c;
     ttyRow_ = r;
     const int shape = static_cast<int>(screen.cursorShape);
-    if (shape != shape_) out += ShapeSequence(screen.cursorShape);
+    if (shape != shape_) out += ShapeSequence(screen.cursorShape, features);
     shape_ = shape;
     if (!visibleKnown_ || !visible_) out += "\x1b[?25h";
     visible_ = true;
@@ -394,13 +485,11 @@ void Renderer::DrawRow(const TextScreen& screen, int r, std::string& out) {
     while (c <= cols_ && same(c)) ++c;
     if (c > cols_) return;
   }
-  const std::array<std::string, 256>& glyphs = Glyphs();
-
   // Puts one cell, the cursor at it; updates what the terminal shows.
-  auto put = [&](int c, std::string& to, int& attr) {
+  auto put = [&](int c, std::string& to, int& attr, int& lineDrawing) {
     const Cell& want = cell(c);
     Sgr(to, attr, want.attr, IsBlank(want.ch));
-    to += glyphs[want.ch];
+    PutGlyph(to, want.ch, lineDrawing);
   };
   auto advance = [&](int c) {  // the cursor after writing column c
     ttyCol_ = c >= termCols_ ? 0 : c + 1;  // at the margin: not to be trusted
@@ -428,11 +517,12 @@ void Renderer::DrawRow(const TextScreen& screen, int r, std::string& out) {
       bool bridged = false;
       if (ttyRow_ == r && ttyCol_ > 0 && ttyCol_ < c) {
         std::string bridge;
-        int attr = attr_;
-        for (int g = ttyCol_; g < c && bridge.size() < moveCost; ++g) put(g, bridge, attr);
+        int attr = attr_, lineDrawing = lineDrawingOn_;
+        for (int g = ttyCol_; g < c && bridge.size() < moveCost; ++g)
+          put(g, bridge, attr, lineDrawing);
         if (bridge.size() + SgrCost(attr, want.attr, blank) < moveCost) {
           for (int g = ttyCol_; g < c; ++g) {
-            put(g, out, attr_);
+            put(g, out, attr_, lineDrawingOn_);
             mark(g, cell(g).ch, attr_);
           }
           bridged = true;
@@ -459,7 +549,7 @@ void Renderer::DrawRow(const TextScreen& screen, int r, std::string& out) {
       if (!same(g)) next = g;
 
     const std::size_t sgr = SgrCost(attr_, want.attr, blank);
-    const std::size_t glyphLen = glyphs[want.ch].size();
+    const std::size_t glyphLen = glyphs_[want.ch].text.size();
     // Cost of going on from `from` to the next changed cell.
     auto onward = [&](int from) -> std::size_t {
       if (!next || from == next) return 0;
@@ -469,7 +559,7 @@ void Renderer::DrawRow(const TextScreen& screen, int r, std::string& out) {
     enum { Put, Repeat, EraseChars, EraseLine } choice = Put;
     std::size_t best = sgr + glyphLen * static_cast<std::size_t>(len) + onward(lastChanged + 1);
     std::string repeat;
-    if (len > 1 && Repeatable(features, want.ch)) {
+    if (len > 1 && Repeatable(features, glyphs_[want.ch])) {
       Csi(repeat, len - 1, 'b');
       const std::size_t cost = sgr + glyphLen + repeat.size() + onward(lastChanged + 1);
       if (cost < best) best = cost, choice = Repeat;
@@ -480,7 +570,7 @@ void Renderer::DrawRow(const TextScreen& screen, int r, std::string& out) {
       // terminal.
       if (runEnd == cols_ && !next && termCols_ <= cols_) {
         if (sgr + 3 < best) best = sgr + 3, choice = EraseLine;
-      } else {
+      } else if (features.eraseChars) {
         Csi(erase, len, 'X');
         const std::size_t cost = sgr + erase.size() + onward(c);
         if (cost < best) best = cost, choice = EraseChars;
@@ -491,13 +581,13 @@ void Renderer::DrawRow(const TextScreen& screen, int r, std::string& out) {
     switch (choice) {
       case Put:
         for (int g = c; g <= lastChanged; ++g) {
-          out += glyphs[want.ch];
+          PutGlyph(out, want.ch, lineDrawingOn_);
           mark(g, want.ch, attr_);
         }
         advance(lastChanged);
         break;
       case Repeat:
-        out += glyphs[want.ch];
+        PutGlyph(out, want.ch, lineDrawingOn_);
         out += repeat;
         for (int g = c; g <= lastChanged; ++g) mark(g, want.ch, attr_);
         advance(lastChanged);

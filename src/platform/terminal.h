@@ -2,17 +2,51 @@
 // The terminal: bytes out, bytes in. The host's terminal drives the real tty
 // (raw mode, alternate screen, everything put back on every way out).
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace drx {
 
+// The terminal's line-drawing set, as its terminfo entry gives it: the
+// pairs of acsc (a VT100 line-drawing character, then what this terminal
+// takes for it) and the strings that switch the set on (smacs), off
+// (rmacs) and make it available (enacs). Empty: the terminal has none.
+struct LineDrawing {
+  std::string pairs, enter, exit, enable;
+  // What to send, inside enter and exit, for a VT100 line-drawing
+  // character; 0 when this terminal cannot draw it.
+  char Map(char vt100) const;
+  bool Usable() const { return !pairs.empty() && !enter.empty() && !exit.empty(); }
+  bool operator==(const LineDrawing&) const = default;
+};
+
 // What the terminal does beyond moving the cursor and writing characters.
 // Erasing assumes the erased cells take the current background colour.
+// The defaults are what an xterm does.
 struct TerminalFeatures {
   enum Repeat : std::uint8_t { NoRepeat, RepeatAscii, RepeatAny };
-  bool erase = true;             // EL, ED and ECH, in the current background
+  bool erase = true;             // EL and ED, in the current background
   Repeat repeat = RepeatAny;     // REP of the character just written
+  bool eraseChars = true;        // ECH, in the current background
+  bool cursorShapes = true;      // CSI n SP q
+  bool alternateScreen = true;   // CSI ? 1049 h and l
+  // false: the locale is not UTF-8 and only 7-bit bytes are sent, the frames
+  // through lineDrawing (when usable), every other glyph as an ASCII
+  // stand-in.
+  bool utf8 = true;
+  LineDrawing lineDrawing{};
+  // The terminal's description offers REP, but it is used only once the
+  // terminal has shown that it repeats: ask it (the sign-on does).
+  bool askRepeat = false;
   bool operator==(const TerminalFeatures&) const = default;
+};
+
+// What the terminal answered when asked whether it repeats, for a plain
+// ASCII character and for another one.
+struct RepeatAnswers {
+  enum Answer : std::uint8_t { NotAsked, Asked, Repeated, NotRepeated };
+  Answer ascii = NotAsked, other = NotAsked;
+  bool operator==(const RepeatAnswers&) const = default;
 };
 
 class Terminal {
@@ -36,6 +70,9 @@ class Terminal {
   // Input has arrived that nobody has read yet (type-ahead).
   virtual bool InputWaiting() { return false; }
   virtual TerminalFeatures Features() { return {}; }
+  // The answers so far to the question whether the terminal repeats (asked
+  // when Features().askRepeat); Features() follow them from then on.
+  virtual void TakeRepeatAnswers(const RepeatAnswers&) {}
   // A signal that ends the program has arrived (SIGTERM, SIGHUP and the
   // others the terminal takes over): its number, 0 for none. The key reader
   // then ends the program as at a hang-up.

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "platform/terminal_probe.h"
 #include "screen/messages.h"
 
 namespace drx {
@@ -107,7 +108,9 @@ void OpenWindows(Ui& s) {
   s.screen.retraceWait = s.config.retraceWait;
   TextScreen& scr = s.platform.screen;
 
-  // The sign-on, over the shaded backdrop, for one second.
+  // The sign-on, over the shaded backdrop, for one second or until a key
+  // (read afterwards as usual); meanwhile the terminal is asked whether it
+  // repeats characters.
   scr.FullScreenWindow();
   for (int row = 1; row <= scr.Rows(); ++row)
     scr.Fill(1, row, TextScreen::kColumns, 0xB1, scr.textAttr);
@@ -116,7 +119,7 @@ void OpenWindows(Ui& s) {
     scr.WriteText(1, row, image.substr((row - 1) * kImageColumns, kImageColumns), scr.textAttr);
   for (int row = kImageRows + 1; row <= scr.Rows(); ++row)
     scr.Fill(1, row, TextScreen::kColumns, ' ', scr.textAttr);
-  s.platform.Delay(1000);
+  StartUpWait(s.platform, 1000);
 
   s.platform.windowOptions.shadow = true;
   s.platform.windowOptions.frame = FrameChars{};

@@ -11,8 +11,9 @@ namespace drx {
 // shape found at start; ScreenTooShort due under 25 rows; exploding delay
 // 10 ms.
 void ScreenSetup(Ui& s);
-// The sign-on backdrop (one second), then the eleven windows in their order;
-// NoMemoryToOperate when one cannot be created; HelpBarColour.
+// The sign-on backdrop (one second, cut short by a key), then the eleven
+// windows in their order; NoMemoryToOperate when one cannot be created;
+// HelpBarColour.
 void OpenWindows(Ui& s);
 // The tty has no border: keeps nothing, does nothing.
 void SetBorderColour(Ui& s, std::uint8_t colour);

@@ -118,7 +118,8 @@ TEST(FailureReport, AFaultWhileEditingEndsThroughTheReport) {
     // Edit an entry, then give the failing command: the edit is not saved.
     const int code = h.Run({}, "RZZZ{Esc}F");
     EXPECT_EQ(code, 1);
-    ExpectFailureReport(h.output(), c.exitCode);
+    ExpectFailureReport(h.errors(), c.exitCode);
+    EXPECT_EQ(h.output(), "") << "the report is for standard error";
     EXPECT_EQ(h.Files(), before);
     for (int row = 1; row <= 25; ++row)
       for (int col = 1; col <= 80; ++col)
@@ -131,7 +132,9 @@ TEST(FailureReport, HeapReportWithDumpIsPrintedOnce) {
   h.WriteFon("KOLTER.FON", {Record("ALPHA")});
   h.program.fault = [] { FailCheck(kCheckRange, "range"); };
   EXPECT_EQ(h.Run({"/D"}, "F"), 1);
-  ExpectFailureReport(h.output(), kCheckRange);
+  // With the rest of the report, on standard error.
+  ExpectFailureReport(h.errors(), kCheckRange);
+  EXPECT_EQ(h.output(), "");
 }
 
 TEST(ExitReports, NormalEnd) {
@@ -314,20 +317,24 @@ TEST(ReportText, StackLinesOnlyWhenTheStackWasUsed) {
 }
 
 // A fatal signal cannot be caught in-process: the run happens in a child,
-// whose standard output goes to a file read afterwards.
+// whose standard output and error go to files read afterwards.
 class FatalSignals : public ::testing::Test {
  protected:
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
   std::string reportPath = ::testing::TempDir() + "drx_fatal_report.txt";
-  std::string Report() const {
-    std::ifstream in(reportPath, std::ios::binary);
+  std::string outputPath = ::testing::TempDir() + "drx_fatal_output.txt";
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  std::string Report() const { return Read(reportPath); }
+  std::string Output() const { return Read(outputPath); }
 };
 
-[[noreturn]] void RunWithFault(const std::string& reportPath,
+[[noreturn]] void RunWithFault(const std::string& reportPath, const std::string& outputPath,
                                std::function<void(Program&)> fault) {
-  if (!std::freopen(reportPath.c_str(), "w", stdout)) std::abort();
+  if (!std::freopen(reportPath.c_str(), "w", stderr)) std::abort();
+  if (!std::freopen(outputPath.c_str(), "w", stdout)) std::abort();
   FailingFindHarness h;
   h.WriteFon("KOLTER.FON", {Record("ALPHA")});
   h.program.fault = [&] { fault(h.program); };
@@ -356,10 +363,13 @@ TEST_F(FatalSignals, EndThroughTheReportWithExitCode1) {
       {"arithmetic", [](Program&) { std::raise(SIGFPE); }, kFailArithmetic},
       {"stack exhausted", [](Program&) { Deeper(0); }, kFailStackExhausted},
       // Memory so damaged that gathering the heap figures faults again: the
-      // report up to them is out, and the end is still exit code 1.
+      // report up to them is out, and the end is still exit code 1. The bytes
+      // are garbage rather than zeros, so the heap's pointers lead nowhere
+      // (as wild memory would) instead of being null, which a sanitizer build
+      // would report before the fault.
       {"heap damaged",
        [](Program& p) {
-         std::memset(static_cast<void*>(&p.platform.heap), 0, sizeof(Heap));
+         std::memset(static_cast<void*>(&p.platform.heap), 0x10, sizeof(Heap));
          std::raise(SIGSEGV);
        },
        kFailFault, false},
@@ -367,8 +377,10 @@ TEST_F(FatalSignals, EndThroughTheReportWithExitCode1) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::remove(reportPath.c_str());
-    EXPECT_EXIT(RunWithFault(reportPath, c.fault), ::testing::ExitedWithCode(1), "");
+    std::remove(outputPath.c_str());
+    EXPECT_EXIT(RunWithFault(reportPath, outputPath, c.fault), ::testing::ExitedWithCode(1), "");
     ExpectFailureReport(Report(), c.number, c.number == kFailStackExhausted, c.heapLines);
+    EXPECT_EQ(Output(), "");
   }
 }
 

@@ -163,7 +163,7 @@ class Storm {
         if (keysLeft_ > 0 && failures.empty()) continue;
         return;
       }
-      if (code != 129) Fail("the program ended with code " + std::to_string(code) + ": " + h.output());
+      if (code != 129) Fail("the program ended with code " + std::to_string(code) + ": " + h.errors());
       return;
     }
   }

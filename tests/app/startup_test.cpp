@@ -3,6 +3,7 @@
 // ends before the main loop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -332,6 +333,23 @@ TEST(StartUp, BundledSampleLoadsWithItsSettings) {
   EXPECT_TRUE(h.messages.empty());
   EXPECT_FALSE(Loaded(h).empty());
   EXPECT_FALSE(h.program.config.versionTooOld);
+}
+
+// A key pressed while the sign-on shows goes straight on to the main
+// screen, where it is read as usual: X, then Y to the question, ends DRX.
+TEST(StartUp, AKeyDuringTheSignOnEndsItsWait) {
+  ProgramHarness h;
+  h.WriteFon("KOLTER.FON", {Record("ALPHA")});
+  h.terminal.typedAtStart = true;
+  EXPECT_EQ(h.Run({}, "Xy"), 0);
+  const std::vector<int>& sleeps = h.host.clock.sleeps;
+  EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 1000), 0);
+
+  ProgramHarness waited;
+  waited.WriteFon("KOLTER.FON", {Record("ALPHA")});
+  EXPECT_EQ(waited.Run({}, "Xy"), 0);
+  const std::vector<int>& full = waited.host.clock.sleeps;
+  EXPECT_EQ(std::count(full.begin(), full.end(), 1000), 1);
 }
 
 TEST(StartUp, ShortScreenWarnsAndGoesOn) {

@@ -3,11 +3,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -209,6 +212,171 @@ TEST_F(Fontool, BadInputWritesNothing) {
   for (const auto& entry : fs::directory_iterator(dir.path()))
     files += entry.path().filename().string().rfind("OUT.FON", 0) == 0;
   EXPECT_EQ(files, 1);
+}
+
+// Every error names the file (standard input and output by those names)
+// and why: the system's reason, or the line and field of each mistake.
+TEST_F(Fontool, ErrorsNameTheFileAndTheReason) {
+  const std::string tool = "'" DRX_BINARY_DIR "/fontool' ";
+  const std::string fon = Write("S.FON", std::string(kFonFileSize, '\0'));
+  Write("bad.txt",
+        "# line 1\n"
+        "1\tAlpha\t\t600\n"                         // one bad field
+        "2\tBeta\n"
+        "3\tGamma\t\t2400\t9\tN\t1\t\t\t2001-13-01\n"  // two
+        "1\tAgain\n");                               // entry 1 a second time
+  const std::string badLines =
+      "bad.txt:2: baud: not one of 110 300 1200 2400 4800 9600 19200 38400 57600 115200\n"
+      "fontool: @/bad.txt:4: databits: must be 7 or 8\n"
+      "fontool: @/bad.txt:4: lastcall: no date from 1900-01-01 to 2078-12-31\n"
+      "fontool: @/bad.txt:5: entry: 1 is listed on line 2 too\n";
+  Write("bad.cnf", "baud = 9600\nsound = loud\nbaud = 2400\n");
+  fs::create_directories(dir.path() / "folder");
+  auto reason = [](int err) { return std::string(" (") + std::strerror(err) + ")\n"; };
+  struct Case {
+    const char* what;
+    std::string command;  // run in the test's folder
+    std::string error;    // the whole of standard error, "@" for the folder
+  };
+  std::vector<Case> cases = {
+      {"missing input", "dump @/MISSING.FON",
+       "@/MISSING.FON: cannot be read" + reason(ENOENT)},
+      {"missing text", "build @/MISSING.txt @/OUT.FON",
+       "@/MISSING.txt: cannot be read" + reason(ENOENT)},
+      {"unreadable (a read that fails)", "dump /proc/self/mem",
+       "/proc/self/mem: cannot be read" + reason(EIO)},
+      {"a folder to dump", "dump @/folder", "@/folder: cannot be read" + reason(EISDIR)},
+      {"a folder of settings", "cnf @/folder @/OUT.CNF",
+       "@/folder: cannot be read" + reason(EISDIR)},
+      {"not a directory", "dump @/bad.txt",
+       "@/bad.txt: not a .FON file (" + std::to_string(dir.Read("bad.txt").size()) +
+           " bytes, not 23600)\n"},
+      {"every bad line and field", "build @/bad.txt @/OUT.FON", "@/" + badLines},
+      {"the same from standard input", "build - @/OUT.FON <@/bad.txt",
+       [&] {
+         std::string lines = badLines;
+         for (std::size_t at; (at = lines.find("@/bad.txt")) != std::string::npos;)
+           lines.replace(at, 9, "standard input");
+         return "standard input" + lines.substr(lines.find(':'));
+       }()},
+      {"settings, every bad line", "cnf @/bad.cnf @/OUT.CNF",
+       "@/bad.cnf:2: sound: must be on or off\n"
+       "fontool: @/bad.cnf:3: baud: set on line 1 too\n"},
+      {"a short standard input", "dump - <@/bad.txt",
+       "standard input: not a .FON file (" + std::to_string(dir.Read("bad.txt").size()) +
+           " bytes, not 23600)\n"},
+      {"dump to a full disk", "dump @/S.FON >/dev/full",
+       "standard output: cannot be written" + reason(ENOSPC)},
+      {"build to a full disk", "build /dev/null - >/dev/full",
+       "standard output: cannot be written" + reason(ENOSPC)},
+      {"cnf to a full disk", "cnf /dev/null - >/dev/full",
+       "standard output: cannot be written" + reason(ENOSPC)},
+      {"an output folder that is not there", "build /dev/null @/none/OUT.FON",
+       "@/none/OUT.FON: cannot be written" + reason(ENOENT)},
+  };
+  if (geteuid() != 0) {  // permission bits do not stop root
+    chmod(Write("secret.FON", "x").c_str(), 0);
+    cases.push_back({"unreadable (no permission)", "dump @/secret.FON",
+                     "@/secret.FON: cannot be read" + reason(EACCES)});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string command = c.command, error = "fontool: " + c.error;
+    for (std::string* text : {&command, &error})
+      for (std::size_t at; (at = text->find('@')) != std::string::npos;)
+        text->replace(at, 1, dir.path().string());
+    const ToolRun r = Tool(tool + command, /*raw=*/true);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, error);
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "OUT.FON"));
+  EXPECT_FALSE(fs::exists(dir.path() / "OUT.CNF"));
+}
+
+// "-" reads standard input and writes standard output, as the files would.
+TEST_F(Fontool, StandardInputAndOutput) {
+  const std::string tool = "'" DRX_BINARY_DIR "/fontool' ";
+  const std::string sample = "'" DRX_SOURCE_DIR "/data/sample.txt'";
+  ASSERT_EQ(Tool("build " + sample + " '" + Path("S.FON") + "'").exitCode, 0);
+  const ToolRun piped = Tool("build - - <" + sample);
+  ASSERT_EQ(piped.exitCode, 0) << piped.err;
+  EXPECT_EQ(piped.out, dir.Read("S.FON"));
+  const ToolRun dumped = Tool("dump '" + Path("S.FON") + "'");
+  const ToolRun fromInput = Tool("dump - <'" + Path("S.FON") + "'");
+  ASSERT_EQ(fromInput.exitCode, 0) << fromInput.err;
+  EXPECT_EQ(fromInput.out, dumped.out);
+  // The round trip through a pipe, as a script would run it.
+  const ToolRun round = Tool(tool + "dump '" + Path("S.FON") + "' | " + tool + "build - - | " +
+                                 tool + "dump -",
+                             /*raw=*/true);
+  EXPECT_EQ(round.out, dumped.out);
+  Write("settings.txt", "baud = 9600\n");
+  ASSERT_EQ(Tool("cnf '" + Path("settings.txt") + "' '" + Path("K.CNF") + "'").exitCode, 0);
+  EXPECT_EQ(Tool("cnf - - <'" + Path("settings.txt") + "'").out, dir.Read("K.CNF"));
+  // A new, empty directory from no text at all.
+  const ToolRun empty = Tool("build /dev/null -");
+  ASSERT_EQ(empty.exitCode, 0);
+  const ToolRun none = Tool("build '" + Write("none.txt", "") + "' -");
+  EXPECT_EQ(empty.out, none.out);
+  ASSERT_EQ(empty.out.size(), static_cast<std::size_t>(kFonFileSize));
+  // A byte order mark before the first line (some spreadsheets write one).
+  const ToolRun marked = Tool("build '" + Write("bom.txt", "\xEF\xBB\xBF" "1\tAlpha\n") + "' -");
+  ASSERT_EQ(marked.exitCode, 0) << marked.err;
+  EXPECT_EQ(marked.out.substr(rec::kName, 6), std::string("\x05" "Alpha"));
+}
+
+// A .FON is not sent to a terminal, where it would only garble the screen.
+TEST_F(Fontool, NoDirectoryOnATerminal) {
+  if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
+  const ToolRun r = Tool("script -qec \"'" DRX_BINARY_DIR "/fontool' build /dev/null -\" /dev/null",
+                         /*raw=*/true);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.out.find("fontool: standard output: is a terminal; nothing written"),
+            std::string::npos)
+      << r.out;
+}
+
+// --help tells every format without the source: every field of a dump and
+// every setting; --version the release.
+TEST_F(Fontool, HelpAndVersion) {
+  const ToolRun help = Tool("--help");
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(Tool("-h").out, help.out);
+  Write("E.txt", "");
+  ASSERT_EQ(Tool("build '" + Path("E.txt") + "' '" + Path("E.FON") + "'").exitCode, 0);
+  const std::string header = Tool("dump '" + Path("E.FON") + "'").out.substr(0, 200);
+  std::vector<std::string> names;
+  for (std::size_t at = 0, end; at < header.find('\n'); at = end + 1) {
+    end = std::min(header.find('\t', at), header.find('\n'));
+    names.push_back(header.substr(at, end - at));
+  }
+  ASSERT_EQ(names.size(), 14u);
+  const std::size_t settings = help.out.find("\nSettings text");
+  ASSERT_NE(settings, std::string::npos);
+  const std::string fieldPart = help.out.substr(0, settings), settingPart = help.out.substr(settings);
+  auto explained = [](const std::string& text, const std::string& name) {
+    return std::regex_search(text, std::regex("(\n  |, |\\w )" + name + "[ ,\n]"));
+  };
+  for (const std::string& name : names)
+    EXPECT_TRUE(explained(fieldPart, name)) << "the field " << name << " is not explained";
+  for (const char* key : {"parity", "databits", "stopbits", "baud", "dateformat", "separator",
+                          "markchar", "bottomfill", "sound", "retrace", "explode", "version",
+                          "backdrop", "border", "prompt", "normal", "bar", "bottomline", "help",
+                          "frame", "slot1", "slot2", "slot3", "slot4", "slot5", "slot12"})
+    EXPECT_TRUE(explained(settingPart, key)) << "the setting " << key << " is not explained";
+  EXPECT_EQ(help.out.find("fontool.cpp"), std::string::npos);
+  EXPECT_NE(help.out.find("fontool(1)"), std::string::npos);
+
+  const ToolRun version = Tool("--version");
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, "fontool (drx) " DRX_PACKAGE_VERSION "\n");
+  EXPECT_EQ(Tool("-V").out, version.out);
+  const ToolRun wrong = Tool("--bogus");
+  EXPECT_EQ(wrong.exitCode, 2);
+  EXPECT_EQ(wrong.out, "");
+  EXPECT_NE(wrong.err.find("try 'fontool --help'"), std::string::npos);
 }
 
 // What stands at the output name before build or cnf writes it, and what

@@ -2185,3 +2185,8 @@ def render_storm(cfg):
             d.type("n")
         check(d.wait_exit() == 0, f"exit code {d.rc}")
         check(d.dump() == original, "the directory changed on disk")
+
+
+# The terminal's own scenarios (features, refusal, locale, sign-on) live
+# beside these and join the same list.
+import terminal_scenarios  # noqa: E402,F401

@@ -208,6 +208,10 @@ def unsafe_output(data):
             if rest in ("M", "7", "8"):
                 i += 2
                 continue
+            # The line-drawing set or ASCII into G0 or G1 (outside UTF-8).
+            if text[i + 1:i + 3] in ("(0", "(B", ")0"):
+                i += 3
+                continue
             m = re.match(r"\x1b\[(\??)([0-9;]*)( ?)([@A-Za-z`~])", text[i:i + 40])
             if not m:
                 return f"an escape that is not a plain CSI at {i}: {text[i:i + 12]!r}"
@@ -221,7 +225,8 @@ def unsafe_output(data):
                 return f"unexpected sequence {m.group(0)!r} at {i}"
             i += m.end()
             continue
-        if o < 0x20 and c not in "\r\n\a\b":
+        # SO and SI switch the line-drawing set (G1) on and off.
+        if o < 0x20 and c not in "\r\n\a\b\x0e\x0f":
             return f"control character 0x{o:02X} at {i}"
         if 0x7F <= o <= 0x9F:
             return f"C1 control U+{o:04X} at {i}"

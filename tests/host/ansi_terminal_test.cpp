@@ -24,30 +24,28 @@
 #include <thread>
 #include <vector>
 
+#include "host/real_clock.h"
 #include "platform/control.h"
 #include "platform/key_decoder.h"
 #include "platform/key_reader.h"
 #include "platform/platform_state.h"
 #include "platform/renderer.h"
+#include "platform/terminal_probe.h"
 #include "support/fake_clock.h"
 
 namespace drx {
 namespace {
-
-TEST(AnsiTerminal, FeaturesFollowTheTerminalType) {
-  using F = TerminalFeatures;
-  EXPECT_EQ(AnsiTerminal::FeaturesFor("xterm-256color", false), (F{true, F::RepeatAny}));
-  EXPECT_EQ(AnsiTerminal::FeaturesFor("xterm-256color", true), (F{true, F::RepeatAscii}));
-  EXPECT_EQ(AnsiTerminal::FeaturesFor("screen", true), (F{true, F::RepeatAscii}));
-  EXPECT_EQ(AnsiTerminal::FeaturesFor("screen", false), (F{false, F::NoRepeat}));
-  EXPECT_EQ(AnsiTerminal::FeaturesFor("linux", false), (F{true, F::NoRepeat}));
-}
 
 // A pseudo-terminal: the program's side is the slave, the test types and
 // reads on the master.
 class PtyTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The terminal the tests assume, whatever runs them: an xterm, outside
+    // tmux, in a UTF-8 locale.
+    setenv("TERM", "xterm-256color", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    unsetenv("TMUX");
     master = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);
     ASSERT_EQ(grantpt(master), 0);
@@ -151,7 +149,7 @@ TEST_F(PtyTest, StartTakesTheTtyAndStopGivesItBack) {
   EXPECT_EQ(raw.c_oflag & OPOST, 0u);
   EXPECT_EQ(raw.c_cc[VMIN], 1);
   EXPECT_EQ(raw.c_cc[VTIME], 0);
-  EXPECT_EQ(Drain(), Renderer::StartSequence());
+  EXPECT_EQ(Drain(), Renderer::StartSequence(terminal.Features()));
   EXPECT_EQ(terminal.Rows(), 30);
   EXPECT_EQ(terminal.Columns(), 100);
 
@@ -168,7 +166,7 @@ TEST_F(PtyTest, StartTakesTheTtyAndStopGivesItBack) {
   EXPECT_EQ(Drain(), "x\n\a");  // no output processing: LF stays LF
 
   terminal.Stop();
-  EXPECT_EQ(Drain(), Renderer::EndSequence());
+  EXPECT_EQ(Drain(), Renderer::EndSequence(terminal.Features()));
   termios after{};
   ASSERT_EQ(tcgetattr(slave, &after), 0);
   EXPECT_EQ(after.c_lflag, original.c_lflag);
@@ -550,6 +548,90 @@ TEST_F(JobControlTest, AStopGivesTheTerminalBackAndGoingOnTakesItAgain) {
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(LocalFlags(), original.c_lflag);
+}
+
+// A terminal DRX cannot drive is refused before anything is sent or the
+// tty's settings change.
+TEST_F(PtyTest, ATerminalThatCannotMoveItsCursorIsRefusedWithNothingSent) {
+  for (const char* term : {"dumb", "", static_cast<const char*>(nullptr), "drx-no-such-terminal"}) {
+    SCOPED_TRACE(term ? term : "(unset)");
+    if (term) {
+      setenv("TERM", term, 1);
+    } else {
+      unsetenv("TERM");
+    }
+    AnsiTerminal t;
+    EXPECT_FALSE(t.Start(slave, slave));
+    EXPECT_NE(t.StartError().find(term && *term ? "TERM=" : "TERM is not set"), std::string::npos);
+    EXPECT_EQ(t.StartError().back(), '\n');
+    EXPECT_EQ(Drain(), "");
+    ExpectSettingsPutBack();
+  }
+  setenv("TERM", "xterm-256color", 1);
+}
+
+// The features come from the entry and the locale, REP only once the
+// terminal has answered that it repeats: a pty that never answers gets
+// none, however long it is waited for; an answer arriving later, read with
+// the keys, brings it.
+TEST_F(PtyTest, RepeatOnlyOnceTheTerminalHasAnsweredThatItRepeats) {
+  ASSERT_TRUE(terminal.Start(slave, slave));
+  const TerminalFeatures first = terminal.Features();
+  EXPECT_TRUE(first.askRepeat);
+  EXPECT_EQ(first.repeat, TerminalFeatures::NoRepeat);
+  EXPECT_TRUE(first.erase);
+  EXPECT_TRUE(first.utf8);
+  Drain();
+
+  RealClock clock;
+  Heap heap(64 * 1024);
+  PlatformState s(terminal, clock, heap);
+  for (int row = 1; row <= s.screen.Rows(); ++row) s.screen.Fill(1, row, 80, 0xB1, 0x17);
+  s.screen.Fill(10, 5, 20, ' ', 0x1F);
+  const auto started = std::chrono::steady_clock::now();
+  StartUpWait(s, 300);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(295));
+  const std::string asked = Drain();
+  EXPECT_NE(asked.find("\x1b[6n"), asked.rfind("\x1b[6n"));  // two questions
+  EXPECT_EQ(terminal.Features().repeat, TerminalFeatures::NoRepeat);
+  EXPECT_FALSE(terminal.Features().askRepeat);
+
+  ASSERT_TRUE(s.repeatProbe.ascii && s.repeatProbe.other);
+  const Renderer::RepeatQuestion a = *s.repeatProbe.ascii, o = *s.repeatProbe.other;
+  TypeOnMaster("\x1b[" + std::to_string(a.row) + ";" + std::to_string(a.col + a.length) + "R" +
+               "\x1b[" + std::to_string(o.row) + ";" + std::to_string(o.col + o.length) + "Rq");
+  EXPECT_EQ(ReadRawKey(s), 0x1071);
+  EXPECT_EQ(terminal.Features().repeat, TerminalFeatures::RepeatAny);
+}
+
+// Outside a UTF-8 locale the terminal is sent 7-bit bytes only; within
+// tmux it erases and may repeat whatever its entry says.
+TEST_F(PtyTest, TheLocaleAndTmuxChangeTheFeatures) {
+  setenv("LC_ALL", "C", 1);
+  setenv("TERM", "screen", 1);
+  {
+    AnsiTerminal t;
+    ASSERT_TRUE(t.Start(slave, slave));
+    const TerminalFeatures f = t.Features();
+    EXPECT_FALSE(f.utf8);
+    EXPECT_TRUE(f.lineDrawing.Usable());
+    EXPECT_FALSE(f.erase);       // screen's entry: no bce
+    EXPECT_FALSE(f.askRepeat);   // nor rep
+    t.Stop();
+    for (char c : Drain()) EXPECT_LT(static_cast<unsigned char>(c), 0x80);
+  }
+  setenv("TMUX", "/tmp/tmux-0/default,1,0", 1);
+  {
+    AnsiTerminal t;
+    ASSERT_TRUE(t.Start(slave, slave));
+    EXPECT_TRUE(t.Features().erase);
+    EXPECT_TRUE(t.Features().askRepeat);
+    t.Stop();
+    Drain();
+  }
+  unsetenv("TMUX");
+  setenv("LC_ALL", "C.UTF-8", 1);
+  setenv("TERM", "xterm-256color", 1);
 }
 
 TEST(AnsiTerminalStart, RefusesWhatIsNotATerminal) {

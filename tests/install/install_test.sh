@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and runs what was installed:
-# drx --version, fontool dump of the sample (built back and dumped again
-# to the same text), and, when tmux is at hand, help opened by the installed drx from
-# the help file it finds under the prefix.
+# drx --version, --help and a refused option, fontool dump of the sample
+# (built back and dumped again to the same text), and, when tmux is at
+# hand, help opened by the installed drx from the help file it finds under
+# the prefix. Where dpkg-deb is at hand, it also makes the Debian package
+# and looks into it: the copyright and changelog, the maintainer, the
+# version drx shows, and lintian's verdict when lintian is installed.
 #
 #   install_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -23,7 +26,8 @@ fail() {
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-for f in bin/drx bin/fontool share/drx/DRX.HLP; do
+for f in bin/drx bin/fontool share/drx/DRX.HLP share/doc/drx/copyright \
+  share/doc/drx/changelog.Debian.gz; do
   [ -f "$prefix/$f" ] || fail "$f was not installed"
 done
 for page in drx.1 fontool.1; do
@@ -39,11 +43,20 @@ fi
 export PATH=$prefix/bin:/usr/bin:/bin
 unset KOLTER
 
+# The release the build is of, as CMake has it.
+release=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$release" ] || fail "no project version in $build/CMakeCache.txt"
 version=$(drx --version) || fail "drx --version failed"
-case $version in
-  "DRX 4.2"*) ;;
-  *) fail "drx --version printed: $version" ;;
-esac
+[ "$version" = "drx $release (DRX 4.2"$'\xC3\x9F'" 5-13-90)" ] || fail "drx --version printed: $version"
+drx --help | grep -q "drx(1)" || fail "drx --help does not point to the manual page"
+set +e
+refused=$(drx --colour 2>&1 >/dev/null)
+code=$?
+set -e
+[ $code -eq 2 ] || fail "drx --colour ended with $code"
+[ "$refused" = "drx: unknown option '--colour'; try 'drx --help'" ] ||
+  fail "drx --colour said: $refused"
+[ "$(fontool --version)" = "fontool (drx) $release" ] || fail "fontool --version: $(fontool --version)"
 
 fontool dump "$build/KOLTER.FON" >"$work/sample.txt" || fail "fontool dump failed"
 [ "$(grep -c $'^[0-9]\+\t' "$work/sample.txt")" -eq 200 ] || fail "the dump does not hold 200 entries"
@@ -53,6 +66,38 @@ grep -q $'^1\tHarbor Light BBS\t' "$work/sample.txt" || fail "the dump does not 
 fontool build "$work/sample.txt" "$work/again.fon" || fail "fontool build failed"
 fontool dump "$work/again.fon" >"$work/again.txt" || fail "fontool dump of the rebuilt file failed"
 cmp -s "$work/sample.txt" "$work/again.txt" || fail "the dump built back dumps differently"
+
+# The Debian package, made into a folder of its own.
+if command -v dpkg-deb >/dev/null && command -v cpack >/dev/null; then
+  (cd "$work" && cpack --config "$build/CPackConfig.cmake" -B "$work/package" >/dev/null) ||
+    fail "cpack failed"
+  deb=$(ls "$work"/package/*.deb)
+  contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
+  for f in usr/bin/drx usr/bin/fontool usr/share/drx/DRX.HLP usr/share/doc/drx/copyright \
+    usr/share/doc/drx/changelog.Debian.gz usr/share/man/man1/drx.1.gz; do
+    grep -qx "\./$f" <<<"$contents" || fail "the package holds no $f"
+  done
+  package_version=$(dpkg-deb -f "$deb" Version)
+  [ "${package_version%-*}" = "$release" ] || fail "package version $package_version, release $release"
+  maintainer=$(dpkg-deb -f "$deb" Maintainer)
+  [[ $maintainer =~ ^[^\<]+\ \<[^@\ ]+@[^\>\ ]+\>$ && $maintainer != *example.org* ]] ||
+    fail "the maintainer is $maintainer"
+  dpkg-deb -x "$deb" "$work/unpacked"
+  [ "$("$work/unpacked/usr/bin/drx" --version)" = "$version" ] ||
+    fail "the packaged drx shows another version"
+  zcat "$work/unpacked/usr/share/doc/drx/changelog.Debian.gz" | head -1 |
+    grep -qF "drx ($package_version) " || fail "the changelog's newest entry is not $package_version"
+  grep -q "^License: Expat" "$work/unpacked/usr/share/doc/drx/copyright" ||
+    fail "the copyright file names no licence"
+  if command -v lintian >/dev/null; then
+    lintian --fail-on error --tag-display-limit 0 "$deb" 2>/dev/null >"$work/lintian.txt" ||
+      fail "lintian found errors:"$'\n'"$(cat "$work/lintian.txt")"
+  else
+    echo "install test: no lintian, the package not checked by it"
+  fi
+else
+  echo "install test: no dpkg-deb or cpack, the package not made"
+fi
 
 if ! command -v tmux >/dev/null; then
   echo "install test: no tmux, help from the installed drx not tried"

@@ -225,5 +225,46 @@ TEST(KeyDecoder, TextOutsideTheCodePageAndBrokenUtf8AreDropped) {
   EXPECT_EQ(Keys(std::string_view("\0a", 2)), std::vector<KeyCode>{0x1E61});  // NUL goes
 }
 
+// The terminal's answer to "where is the cursor" is a report, never a key;
+// on the first row it cannot be told from F3 with a modifier, which wins.
+TEST(KeyDecoder, ACursorPositionReportIsNoKey) {
+  struct Case {
+    const char* bytes;
+    Decoded::Status status;
+    CursorReport report;
+    KeyCode key;
+  } cases[] = {
+      {"\x1b[4;16R", Decoded::Report, {4, 16}, 0},
+      {"\x1b[25;80R", Decoded::Report, {25, 80}, 0},
+      {"\x1b[2;1R", Decoded::Report, {2, 1}, 0},
+      {"\x1b[1;2R", Decoded::Key, {}, key::F3},  // Shift-F3 as xterm sends it
+      {"\x1b[1;5R", Decoded::Key, {}, key::F3},
+      {"\x1b[R", Decoded::Key, {}, key::F3},
+      {"\x1b[5R", Decoded::Key, {}, key::F3},    // a modifier alone, as older terminals
+      {"\x1b[?4;16R", Decoded::Drop, {}, 0},     // the DEC form, never asked for
+      {"\x1b[4;16;1R", Decoded::Key, {}, key::F3},
+  };
+  for (const Case& c : cases) {
+    const Decoded d = Decode(c.bytes);
+    EXPECT_EQ(d.status, c.status) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(d.used, std::string_view(c.bytes).size()) << testing::PrintToString(c.bytes);
+    if (c.status == Decoded::Report) {
+      EXPECT_EQ(d.report, c.report) << testing::PrintToString(c.bytes);
+    }
+    if (c.status == Decoded::Key) {
+      EXPECT_EQ(d.key, c.key) << testing::PrintToString(c.bytes);
+    }
+  }
+  // Its prefixes wait for the rest; Esc just before it stays Esc.
+  const std::string_view whole = "\x1b[12;34R";
+  for (std::size_t n = 1; n < whole.size(); ++n)
+    EXPECT_EQ(Decode(whole.substr(0, n)).status, Decoded::Incomplete) << n;
+  const Decoded esc = Decode("\x1b\x1b[12;34R");
+  EXPECT_EQ(esc.status, Decoded::Key);
+  EXPECT_EQ(esc.key, key::Esc);
+  EXPECT_EQ(esc.used, 1u);
+  EXPECT_EQ(Keys("a\x1b[12;34Rb"), (std::vector<KeyCode>{0x1E61, 0x3062}));
+}
+
 }  // namespace
 }  // namespace drx

@@ -119,6 +119,36 @@ TEST_F(KeyReaderTest, PresentsBeforeWaitingAndRepaintsAfterAResize) {
   EXPECT_FALSE(host.terminal.resized);
 }
 
+// The terminal's answer to "where is the cursor" may come at any moment:
+// whenever it arrives it is swallowed, never typed, and the last one kept.
+// The scripted terminal hands over one byte a read, so every answer here
+// comes split across reads.
+TEST_F(KeyReaderTest, ACursorReportIsSwallowedWhereverItArrives) {
+  const std::string report = "\x1b[7;21R";
+  struct Case {
+    const char* what;
+    std::string script;
+    std::vector<KeyCode> keys;
+  } cases[] = {
+      {"alone", report, {}},
+      {"before keys", report + "ab", {0x1E61, 0x3062}},
+      {"between keys", "a" + report + "b", {0x1E61, 0x3062}},
+      {"after keys", "ab" + report, {0x1E61, 0x3062}},
+      {"between two sequences", "{Up}" + report + "{F10}", {key::Up, key::F10}},
+      {"right after an Esc", "\x1b" + report + "x", {key::Esc, 0x2D78}},
+      {"after a lone Esc", "{Esc}" + report + "x", {key::Esc, 0x2D78}},
+      {"twice", report + "a" + report, {0x1E61}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    s.repeatProbe.last = {};
+    host.terminal.Type(c.script);
+    EXPECT_EQ(ReadAll(), c.keys);
+    EXPECT_EQ(s.repeatProbe.last, (CursorReport{7, 21}));
+    EXPECT_TRUE(s.pendingKeys.empty());
+  }
+}
+
 // Counts what the decoder is given: before each byte is read, the decoder
 // has just looked at the bytes still pending, and at no others.
 class CountingTerminal : public ScriptedTerminal {

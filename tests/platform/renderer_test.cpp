@@ -8,10 +8,44 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/seven_bit_glyphs.h"
 #include "support/scripted_terminal.h"
 
 namespace drx {
 namespace {
+
+// What a terminal shows for a character of its line-drawing set (the VT100
+// special graphics, with the additions terminfo knows), 0 for none.
+char32_t LineDrawingGlyph(char c) {
+  switch (c) {
+    case '`': return U'\u25C6';
+    case 'a': return U'\u2592';
+    case 'f': return U'\u00B0';
+    case 'g': return U'\u00B1';
+    case 'j': return U'\u2518';
+    case 'k': return U'\u2510';
+    case 'l': return U'\u250C';
+    case 'm': return U'\u2514';
+    case 'n': return U'\u253C';
+    case 'q': return U'\u2500';
+    case 't': return U'\u251C';
+    case 'u': return U'\u2524';
+    case 'v': return U'\u2534';
+    case 'w': return U'\u252C';
+    case 'x': return U'\u2502';
+    case 'y': return U'\u2264';
+    case 'z': return U'\u2265';
+    case '{': return U'\u03C0';
+    case '}': return U'\u00A3';
+    case '~': return U'\u00B7';
+    case '0': return U'\u2588';
+    case '+': return U'\u2192';
+    case ',': return U'\u2190';
+    case '-': return U'\u2191';
+    case '.': return U'\u2193';
+    default: return 0;
+  }
+}
 
 // A terminal as the renderer may assume it: no autowrap, the sequences it
 // uses, erasing in the current background. Anything else fails the test.
@@ -30,6 +64,9 @@ class TerminalModel {
     std::size_t i = 0;
     while (i < bytes.size()) {
       const auto b = static_cast<unsigned char>(bytes[i]);
+      if (sevenBit) {
+        ASSERT_LT(b, 0x80) << "a byte above 0x7F sent";
+      }
       if (b == 0x1B) {
         i = Escape(bytes, i);
       } else if (b < 0x20 || b == 0x7F) {
@@ -51,9 +88,15 @@ class TerminalModel {
   int col = 1, row = 1;
   bool cursorVisible = true;
   int cursorStyle = 0;
+  bool sevenBit = false;  // only 7-bit bytes may come
+  bool repeats = true;    // false: REP is a sequence this terminal ignores
+  int positionAsked = 0;  // CSI 6 n received
 
  private:
   void Print(char32_t ch) {
+    if ((shifted_ ? g1Graphics_ : g0Graphics_) && ch < 0x80) {
+      if (const char32_t drawn = LineDrawingGlyph(static_cast<char>(ch))) ch = drawn;
+    }
     last_ = ch;
     cells_[(row - 1) * cols_ + (col - 1)] = Glyph{ch, fg_, bg_};
     if (col < cols_) ++col;  // no autowrap: the margin holds
@@ -70,6 +113,8 @@ class TerminalModel {
         }
         break;
       case '\b': if (col > 1) --col; break;
+      case 0x0E: shifted_ = true; break;   // SO: the G1 set
+      case 0x0F: shifted_ = false; break;  // SI: the G0 set
       default: FAIL() << "control character " << int(b) << " sent";
     }
   }
@@ -83,6 +128,12 @@ class TerminalModel {
         if (row > 1) --row;
       }
       return i + 2;
+    }
+    if (s[i + 1] == '(' || s[i + 1] == ')') {  // a set for G0 or G1
+      EXPECT_LT(i + 2, s.size());
+      EXPECT_TRUE(s[i + 2] == '0' || s[i + 2] == 'B');
+      (s[i + 1] == '(' ? g0Graphics_ : g1Graphics_) = s[i + 2] == '0';
+      return i + 3;
     }
     EXPECT_EQ(s[i + 1], '[');
     std::size_t j = i + 2;
@@ -115,7 +166,8 @@ class TerminalModel {
   }
   void Csi(const std::string& p, char f) {
     const std::string seq = p + f;
-    if (seq == "?1049h" || seq == "?1049l" || seq == "?7l" || seq == "?7h" || seq == "?1036h")
+    if (seq == "?1049h" || seq == "?1049l" || seq == "?7l" || seq == "?7h" || seq == "?1036h" ||
+        seq == "?1036s" || seq == "?1036r")
       return;
     if (seq == "?25l" || seq == "?25h") {
       cursorVisible = seq == "?25h";
@@ -163,7 +215,12 @@ class TerminalModel {
         for (int c = col; c < col + n0 && c <= cols_; ++c)
           cells_[(row - 1) * cols_ + (c - 1)] = Erased();
         break;
+      case 'n':
+        ASSERT_EQ(n0, 6);
+        ++positionAsked;
+        break;
       case 'b': {
+        if (!repeats) break;
         const int saveCol = col;
         for (int k = 0; k < n0; ++k) Print(last_);
         ASSERT_GT(col, saveCol);
@@ -184,6 +241,7 @@ class TerminalModel {
   bool regionSet_ = false;
   bool bce_;
   char32_t last_ = U' ';
+  bool shifted_ = false, g0Graphics_ = false, g1Graphics_ = false;
 };
 
 int AnsiFg(std::uint8_t attr) {
@@ -197,14 +255,24 @@ int AnsiBg(std::uint8_t attr) {
   return (b < 8 ? 40 : 100) + map[b & 7];
 }
 
+// What a terminal sent only 7-bit bytes shows for a byte: the glyph of its
+// line-drawing set where it has one (set: the set's pairs), else the ASCII
+// stand-in.
+char32_t SevenBitGlyph(std::uint8_t b, const LineDrawing& set) {
+  const char drawn = LineDrawingFor(b);
+  if (drawn && set.Usable() && set.Map(drawn)) return LineDrawingGlyph(set.Map(drawn));
+  return static_cast<char32_t>(AsciiStandIn(b));
+}
+
 // The model shows what the screen holds: every glyph, its colours, and for
 // a blank its background.
-void ExpectShows(const TerminalModel& t, const TextScreen& s, int rows, int cols) {
+void ExpectShows(const TerminalModel& t, const TextScreen& s, int rows, int cols,
+                 const std::function<char32_t(std::uint8_t)>& glyph = Cp437ToUnicode) {
   for (int r = 1; r <= rows; ++r)
     for (int c = 1; c <= cols; ++c) {
       const Cell& want = s.At(c, r);
       const TerminalModel::Glyph& got = t.At(c, r);
-      ASSERT_EQ(got.ch, Cp437ToUnicode(want.ch)) << c << "," << r;
+      ASSERT_EQ(got.ch, glyph(want.ch)) << c << "," << r;
       ASSERT_EQ(got.bg, AnsiBg(want.attr)) << c << "," << r;
       if (want.ch != ' ' && want.ch != 0) {
         ASSERT_EQ(got.fg, AnsiFg(want.attr)) << c << "," << r;
@@ -358,7 +426,7 @@ TEST(Renderer, TextScrolledByARowIsScrolledByTheTerminal) {
 }
 
 TEST(Renderer, EveryByteShowsItsGlyphAndNoControlCharacterIsSent) {
-  for (const TerminalFeatures f : {TerminalFeatures{}, TerminalFeatures{false, TerminalFeatures::NoRepeat}}) {
+  for (const TerminalFeatures& f : {TerminalFeatures{}, TerminalFeatures{false, TerminalFeatures::NoRepeat}}) {
     TextScreen screen(25);
     for (int b = 0; b < 256; ++b) screen.Put(1 + b % 64, 2 + b / 64 * 2, static_cast<std::uint8_t>(b), 0x1E);
     screen.WriteText(1, 12, "\x1b[2J\x1b]0;x\x07\r\n\x9b" "1m", 0x07);  // ESC-laden data
@@ -440,13 +508,32 @@ TEST(Renderer, AWiderTerminalKeepsItsOwnColoursPastTheScreen) {
 
 // Random drawing of the kinds the program does, presented now and then: the
 // terminal always ends up showing the screen, with every set of features.
+// The line-drawing sets of xterm (designated into G0) and of tmux (G1,
+// shifted in and out), as their terminfo entries give them.
+const LineDrawing kXtermSet{"``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~", "\x1b(0",
+                            "\x1b(B", ""};
+const LineDrawing kTmuxSet{"++,,--..00``aaffgghhiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~",
+                           "\x0e", "\x0f", "\x1b(B\x1b)0"};
+
+TerminalFeatures SevenBit(const LineDrawing& set, TerminalFeatures f = {}) {
+  f.utf8 = false;
+  f.lineDrawing = set;
+  return f;
+}
+
 TEST(Renderer, RandomDrawingAlwaysEndsShowingTheScreen) {
   const TerminalFeatures featureSets[] = {
       {true, TerminalFeatures::RepeatAny},
       {true, TerminalFeatures::RepeatAscii},
       {false, TerminalFeatures::NoRepeat},
+      SevenBit(kXtermSet, {true, TerminalFeatures::RepeatAscii}),
+      SevenBit(kTmuxSet, {true, TerminalFeatures::RepeatAscii}),
+      SevenBit({}, {false, TerminalFeatures::NoRepeat}),
   };
   for (const TerminalFeatures& f : featureSets) {
+    const auto glyph = [&f](std::uint8_t b) {
+      return f.utf8 ? Cp437ToUnicode(b) : SevenBitGlyph(b, f.lineDrawing);
+    };
     for (int termCols : {80, 100}) {
       std::mt19937 rng(1234 + termCols);
       auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -456,6 +543,8 @@ TEST(Renderer, RandomDrawingAlwaysEndsShowingTheScreen) {
       terminal.features = f;
       Renderer r;
       TerminalModel model(25, termCols, f.erase);
+      model.sevenBit = !f.utf8;
+      model.Feed(Renderer::StartSequence(f));
       for (int round = 0; round < 300; ++round) {
         const int ops = pick(1, 6);
         for (int k = 0; k < ops; ++k) {
@@ -494,11 +583,144 @@ TEST(Renderer, RandomDrawingAlwaysEndsShowingTheScreen) {
         const std::size_t before = terminal.output.size();
         r.Present(screen, terminal);
         model.Feed(terminal.output.substr(before));
-        ExpectShows(model, screen, 25, 80);
+        ExpectShows(model, screen, 25, 80, glyph);
         if (HasFatalFailure() || HasNonfatalFailure()) return;
       }
     }
   }
+}
+
+// Outside a UTF-8 locale every byte shows as the line-drawing set or the
+// ASCII stand-in draws it, and nothing above 0x7F is sent, file data with
+// escapes included; at the end the set is switched off.
+TEST(Renderer, SevenBitOutputDrawsEveryByte) {
+  for (const LineDrawing& set : {kXtermSet, kTmuxSet, LineDrawing{}}) {
+    SCOPED_TRACE(testing::PrintToString(set.enter));
+    const TerminalFeatures f = SevenBit(set);
+    TextScreen screen(25);
+    for (int b = 0; b < 256; ++b)
+      screen.Put(1 + b % 64, 2 + b / 64 * 2, static_cast<std::uint8_t>(b), b % 2 ? 0x1E : 0x17);
+    screen.WriteText(1, 12, "\x1b[2J\x1b]0;x\x07\r\n\x9b" "1m", 0x07);
+    screen.Fill(1, 14, 80, 0xCD, 0x1F);  // a frame's line, long enough for REP
+    Renderer r;
+    r.features = f;
+    TerminalModel model(25, 80);
+    model.sevenBit = true;
+    model.Feed(Renderer::StartSequence(f));
+    const std::string out = r.Render(screen);
+    model.Feed(out);
+    ExpectShows(model, screen, 25, 80, [&](std::uint8_t b) { return SevenBitGlyph(b, set); });
+    // The double line is drawn single by the set; by '=' without one.
+    EXPECT_EQ(model.At(40, 14).ch, set.Usable() ? U'\u2500' : U'=');
+    const std::string end = Renderer::EndSequence(f);
+    if (set.Usable()) {
+      EXPECT_EQ(end.find(set.exit), 0u);
+    }
+    for (const std::string& bytes : {Renderer::StartSequence(f), out, end})
+      for (char c : bytes) ASSERT_LT(static_cast<unsigned char>(c), 0x80);
+  }
+}
+
+TEST(Renderer, TheSessionSequencesFollowTheFeatures) {
+  const TerminalFeatures xterm;
+  EXPECT_EQ(Renderer::StartSequence(xterm), "\x1b[?1049h\x1b[?7l\x1b[?1036s\x1b[?1036h");
+  EXPECT_EQ(Renderer::EndSequence(xterm),
+            "\x1b[r\x1b[?1036r\x1b[0 q\x1b[?25h\x1b[0m\x1b[?7h\x1b[?1049l");
+  TerminalFeatures bare;
+  bare.alternateScreen = false;
+  bare.cursorShapes = false;
+  EXPECT_EQ(Renderer::StartSequence(bare), "\x1b[?7l\x1b[?1036s\x1b[?1036h");
+  EXPECT_EQ(Renderer::EndSequence(bare), "\x1b[r\x1b[?1036r\x1b[?25h\x1b[0m\x1b[?7h");
+  EXPECT_EQ(Renderer::StartSequence(SevenBit(kTmuxSet)),
+            "\x1b[?1049h\x1b[?7l\x1b[?1036s\x1b[?1036h\x1b(B\x1b)0");
+  EXPECT_EQ(Renderer::EndSequence(SevenBit(kTmuxSet)).substr(0, 4), "\x0f\x1b[r");
+
+  // Without cursor shapes no shape is ever sent; without ECH blanks inside
+  // a row are written or erased to the end of the row instead.
+  TextScreen screen(25);
+  screen.cursorShape = CursorShape::Block;
+  screen.Fill(1, 3, 80, 'x', 0x1F);
+  Renderer r;
+  bare.erase = true;
+  bare.eraseChars = false;
+  r.features = bare;
+  TerminalModel model(25, 80);
+  model.Feed(r.Render(screen));
+  screen.Fill(11, 3, 30, ' ', 0x1F);
+  const std::string out = r.Render(screen);
+  model.Feed(out);
+  EXPECT_EQ(out.find(" q"), std::string::npos);
+  EXPECT_EQ(out.find('X'), std::string::npos);
+  for (int c = 11; c <= 40; ++c) EXPECT_EQ(model.At(c, 3).ch, U' ');
+  EXPECT_EQ(model.At(41, 3).ch, U'x');
+}
+
+// The question whether the terminal repeats is asked on cells it already
+// shows, all alike: whether it repeats or not the screen stays as it was,
+// and only where the cursor ends tells the two apart.
+TEST(Renderer, AskingWhetherTheTerminalRepeatsChangesNothingOnTheScreen) {
+  for (const bool repeats : {true, false}) {
+    for (const bool ascii : {true, false}) {
+      SCOPED_TRACE(std::string(repeats ? "repeats" : "does not repeat") +
+                   (ascii ? ", ASCII" : ", other"));
+      TextScreen screen(25);
+      // Row 1 is full of likely runs but never asked on.
+      screen.Fill(1, 1, 80, ascii ? '-' : 0xB1, 0x1F);
+      for (int row = 2; row <= 25; ++row)
+        for (int col = 1; col <= 80; ++col)
+          screen.Put(col, row, static_cast<std::uint8_t>('A' + (col + row) % 26), 0x17);
+      screen.WriteText(30, 9, ascii ? "xx    yy" : "xx\xB1\xB1\xB1\xB1yy", 0x1E);
+      screen.cursorShape = CursorShape::Normal;
+      screen.cursorCol = 5;
+      screen.cursorRow = 20;
+      Renderer r;
+      r.features = {true, TerminalFeatures::NoRepeat};  // not known before the answer
+      TerminalModel model(25, 80);
+      model.repeats = repeats;
+      model.Feed(r.Render(screen));
+      std::string out;
+      const auto q = r.AskRepeat(screen, ascii, out);
+      ASSERT_TRUE(q.has_value());
+      EXPECT_EQ(*q, (Renderer::RepeatQuestion{32, 9, 4}));
+      model.Feed(out);
+      EXPECT_EQ(model.positionAsked, 1);
+      EXPECT_FALSE(model.cursorVisible);
+      EXPECT_EQ(model.row, 9);
+      EXPECT_EQ(model.col, repeats ? q->col + q->length : q->col + 1);
+      TextScreen cellsOnly = screen;
+      cellsOnly.cursorShape = CursorShape::Hidden;
+      ExpectShows(model, cellsOnly, 25, 80);
+      // The next present puts the cursor back where the screen has it.
+      model.Feed(r.Render(screen));
+      ExpectShows(model, screen, 25, 80);
+    }
+  }
+}
+
+TEST(Renderer, NoQuestionWithoutARunToAskOn) {
+  TextScreen screen(25);
+  for (int row = 1; row <= 25; ++row)
+    for (int col = 1; col <= 80; ++col)
+      screen.Put(col, row, static_cast<std::uint8_t>((col + row) % 2 ? 'a' : 0xB1), 0x17);
+  Renderer r;
+  std::string out;
+  EXPECT_FALSE(r.AskRepeat(screen, true, out).has_value());  // nothing presented yet
+  r.Render(screen);
+  EXPECT_FALSE(r.AskRepeat(screen, true, out).has_value());
+  EXPECT_FALSE(r.AskRepeat(screen, false, out).has_value());
+  // Three alike are too few; four of one character in two colours too.
+  screen.WriteText(10, 5, "   ", 0x17);
+  screen.WriteText(10, 6, "  ", 0x17);
+  screen.WriteText(12, 6, "  ", 0x71);
+  r.Render(screen);
+  EXPECT_FALSE(r.AskRepeat(screen, true, out).has_value());
+  EXPECT_EQ(out, "");
+  // Outside UTF-8 only the ASCII question can be asked.
+  screen.Fill(1, 8, 80, 0xB1, 0x17);
+  Renderer seven;
+  seven.features = SevenBit(kXtermSet);
+  seven.Render(screen);
+  EXPECT_FALSE(seven.AskRepeat(screen, false, out).has_value());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "platform/control.h"
+#include "platform/key_reader.h"
 #include "screen_rig.h"
 
 namespace drx::test {
@@ -98,6 +99,21 @@ TEST(OpenWindows, SignOnShownForOneSecondOverTheBackdrop) {
   };
   OpenWindows(r.s);
   EXPECT_EQ(seen, 1);
+}
+
+// A key pressed during the sign-on ends its wait; the windows are made all
+// the same, and the key is left for the next read.
+TEST(OpenWindows, AKeyCutsTheSignOnShort) {
+  Rig r(25, Heap::kDefaultCapacity, false);
+  r.host.terminal.Type("x");
+  bool signOnShown = false;
+  r.clock.onSleep = [&](int ms) { signOnShown = signOnShown || ms == 1000; };
+  OpenWindows(r.s);
+  EXPECT_FALSE(signOnShown);
+  EXPECT_NE(r.s.screen.helpWindow, nullptr);
+  EXPECT_NE(r.s.screen.statusWindow, nullptr);
+  EXPECT_EQ(r.s.platform.screen.cursorShape, CursorShape::Hidden);
+  EXPECT_EQ(ReadRawKey(r.s.platform), 0x2D78);
 }
 
 TEST(OpenWindows, AWindowThatCannotBeMadeEndsTheProgramWithNoMemoryToOperate) {

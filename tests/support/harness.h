@@ -11,8 +11,9 @@
 //   h.Row(5);            // screen row 5 as code page 437 bytes
 //   h.Char(8, 5), h.Attr(8, 5)
 //   h.messages           // the message boxes shown, in order
-//   h.output()           // what the program printed (failure and heap reports)
-//   h.errors()           // what it wrote to standard error
+//   h.output()           // what the program printed (the heap report of /D)
+//   h.errors()           // what it wrote to standard error (the failure
+//                        // report, why a start-up ended)
 //   h.ReadFile("KOLTER.FON")
 //
 // A script that runs out ends the program as a hang-up would (exit code
@@ -53,15 +54,23 @@ inline void AtMainLoop(Program& p, std::function<void(Program&)>& once) {
 }
 
 // A scripted terminal that lets the harness look at the program before
-// every byte it reads (that is where a message box waits).
+// every byte it reads (that is where a message box waits). The script is
+// typed once the program first waits for a key: the sign-on, which would
+// take a key typed during it, sees none unless typedAtStart is set.
 class WatchedTerminal : public ScriptedTerminal {
  public:
   using ScriptedTerminal::ScriptedTerminal;
   std::function<void()> beforeRead;
+  bool typedAtStart = false;
   int ReadByte(int timeoutMs) override {
     if (beforeRead) beforeRead();
+    if (timeoutMs < 0) waitedForKey_ = true;
+    if (!typedAtStart && !waitedForKey_) return kTimeout;
     return ScriptedTerminal::ReadByte(timeoutMs);
   }
+
+ private:
+  bool waitedForKey_ = false;
 };
 
 template <class P>
