@@ -1,7 +1,8 @@
 #pragma once
 // What the DOS machine gave the program, in one place: the terminal, the
 // clock and the heap, the screen and its windows, the key bytes not yet
-// decoded, the line editor's settings.
+// decoded, the question whether the terminal repeats, the line editor's
+// settings.
 #include <deque>
 #include <string>
 #include <vector>
