@@ -3,10 +3,9 @@
 // tables, the help keys, and Beep.
 #include <array>
 #include <cstdint>
-#include <functional>
 
-#include "directory/directory_state.h"
 #include "platform/keycodes.h"
+#include "screen/ui.h"
 
 namespace drx {
 
@@ -24,13 +23,6 @@ constexpr KeyCode kTranslatedBackspace = 0x0800, kTranslatedTab = 0x0900;
 KeyCode TranslateByChar(std::uint8_t ch);
 KeyCode TranslateByScan(std::uint8_t scan);
 
-struct KeysState : DirectoryState {
-  explicit KeysState(PlatformHost host) : DirectoryState(host) {}
-  bool commandMode = true;  // COMMAND mode; false is EDIT mode
-  bool insertMode = false;  // in-place editing inserts (true) or overwrites
-  std::function<void()> showHelp;  // ShowHelp, filled by the help viewer
-};
-
 // What a caller does with a paste: refuse it (it is read to its end and
 // dropped, with one beep), or take its characters as typed keys.
 enum class PasteUse { Refuse, Type };
@@ -38,8 +30,8 @@ enum class PasteUse { Refuse, Type };
 // Reads a key, translates it; F1 and Alt-H open help and are never returned.
 // A paste is refused unless the caller types it; a paste taken comes as its
 // printable characters, one key each.
-KeyCode ReadKeyWithHelp(KeysState& s, PasteUse paste = PasteUse::Refuse);
+KeyCode ReadKeyWithHelp(Ui& s, PasteUse paste = PasteUse::Refuse);
 // BEL and 125 ms; nothing with SoundOff.
-void Beep(KeysState& s);
+void Beep(Ui& s);
 
 }  // namespace drx
