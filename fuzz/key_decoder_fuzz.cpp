@@ -59,6 +59,11 @@ std::size_t DecodeChecked(std::span<const std::uint8_t> bytes, bool final) {
     FUZZ_CHECK(alone.status == Decoded::Report && alone.report == d.report &&
                alone.used == d.used);
   }
+  if (d.status == Decoded::PasteStart || d.status == Decoded::PasteEnd) {
+    // A paste's bracket is the whole CSI 200 ~ or 201 ~, decided by itself.
+    FUZZ_CHECK(d.used == 6);
+    FUZZ_CHECK(DecodeKey(bytes.subspan(0, d.used), true).status == d.status);
+  }
   return d.used;
 }
 

@@ -145,7 +145,9 @@ void RunMainLoop(EditorContext& s) {
   for (;;) {
     try {
       s.screen.helpTopic = Topic::MainScreen;
-      const KeyCode key = ReadKeyWithHelp(s.ui);
+      // EDIT mode types a paste into the fields; COMMAND mode refuses it.
+      const KeyCode key =
+          ReadKeyWithHelp(s.ui, s.screen.commandMode ? PasteUse::Refuse : PasteUse::Type);
       if (HandleKey(s, key) == KeyOutcome::Leave) return;
     } catch (const ReturnToMainLoopSignal&) {
       // The command gave up; everything stays as it left it.

@@ -9,12 +9,14 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "host/signals.h"
 #include "host/terminfo.h"
 #include "host/tty.h"
+#include "platform/key_reader.h"
 #include "platform/renderer.h"
 
 namespace drx {
@@ -37,6 +39,8 @@ bool AnsiTerminal::Start(int inFd, int outFd) {
   terminfo_ = tmux && *tmux ? AsTmuxDoes(entry.answers) : entry.answers;
   utf8_ = LocaleIsUtf8();
   features_ = DecideFeatures(terminfo_, {}, utf8_);
+  const char* escDelay = std::getenv("ESCDELAY");
+  timing_ = KeyTimingFor(escDelay ? std::optional<std::string_view>(escDelay) : std::nullopt);
 
   const struct termios raw = RawSettings(saved);
   // Everything the emergency path needs is in place before the tty changes.

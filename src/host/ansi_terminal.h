@@ -45,6 +45,8 @@ class AnsiTerminal : public Terminal {
   void Bell() override;
   bool InputWaiting() override;
   TerminalFeatures Features() override { return features_; }
+  // The Esc timeout from ESCDELAY, read at Start.
+  KeyTiming InputTiming() override { return timing_; }
   void TakeRepeatAnswers(const RepeatAnswers& answers) override;
 
   // A terminating signal has arrived (SIGTERM, SIGHUP and the others that
@@ -57,6 +59,7 @@ class AnsiTerminal : public Terminal {
   TerminfoAnswers terminfo_;
   bool utf8_ = true;
   TerminalFeatures features_;
+  KeyTiming timing_;
   std::string startError_;
   std::string inBuf_;
   std::size_t inPos_ = 0;

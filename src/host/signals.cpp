@@ -33,9 +33,9 @@ volatile sig_atomic_t gStops = 0;
 volatile sig_atomic_t gStopOver = 1;
 int gOutFd = -1, gInFd = -1;
 struct termios gSaved, gRaw;
-char gStartSequence[64];
+char gStartSequence[128];
 std::size_t gStartLength = 0;
-char gEndSequence[64];
+char gEndSequence[128];
 std::size_t gEndLength = 0;
 
 // Every signal whose default is to end the process (with a core or

@@ -279,6 +279,12 @@ Sequence DecodeCsi(Bytes bytes, bool final) {
     if (bytes.size() < used + 3) return final ? Dropped(bytes.size()) : Incomplete();
     return Dropped(used + 3);
   }
+  // The brackets of a paste: exactly CSI 200 ~ and CSI 201 ~.
+  if (f == '~' && p.count == 1 && p.subCount[0] == 0 && (p.Get(0) == 200 || p.Get(0) == 201)) {
+    Sequence s = Dropped(used);
+    s.status = p.Get(0) == 200 ? Decoded::PasteStart : Decoded::PasteEnd;
+    return s;
+  }
   // kitty: a release event (type 3) is not a key press.
   if (p.Get(1, 0, 1) == 3) return Dropped(used);
 
@@ -369,6 +375,15 @@ Decoded DecodeUtf8(Bytes bytes, bool final) {
   return {Decoded::Key, static_cast<KeyCode>(byte), len};
 }
 
+// Whether the undecided bytes are a sequence under way rather than a lone
+// ESC (or ESC ESC) that may yet be the Esc key.
+bool SequenceBegun(Bytes bytes) {
+  if (bytes.empty()) return false;
+  if (bytes[0] != kEsc) return bytes[0] >= 0x80;
+  const std::size_t at = bytes.size() >= 2 && bytes[1] == kEsc ? 2 : 1;
+  return bytes.size() > at && (bytes[at] == '[' || bytes[at] == 'O' || bytes[at] >= 0x80);
+}
+
 Decoded DecodeEscape(Bytes bytes, bool final) {
   if (bytes.size() < 2) return final ? Decoded{Decoded::Key, key::Esc, 1} : Decoded{Decoded::Incomplete};
   const std::uint8_t b = bytes[1];
@@ -382,8 +397,11 @@ Decoded DecodeEscape(Bytes bytes, bool final) {
     if (rest.size() >= 2 && (rest[1] == '[' || rest[1] == 'O')) {
       Sequence s = rest[1] == '[' ? DecodeCsi(rest, final) : DecodeSs3(rest, final);
       if (s.status == Decoded::Incomplete) return {Decoded::Incomplete};
-      // Esc, then the terminal's answer to a question: each on its own.
-      if (s.status == Decoded::Report) return {Decoded::Key, key::Esc, 1};
+      // Esc, then the terminal's answer to a question or a paste's
+      // bracket: each on its own.
+      if (s.status == Decoded::Report || s.status == Decoded::PasteStart ||
+          s.status == Decoded::PasteEnd)
+        return {Decoded::Key, key::Esc, 1};
       if (s.used >= 3) {
         s.mods |= kAlt;
         s.used += 1;
@@ -407,9 +425,7 @@ Decoded DecodeEscape(Bytes bytes, bool final) {
   return {Decoded::Drop, 0, 2};
 }
 
-}  // namespace
-
-Decoded DecodeKey(std::span<const std::uint8_t> bytes, bool final) {
+Decoded DecodeStart(std::span<const std::uint8_t> bytes, bool final) {
   if (bytes.empty()) return {Decoded::Incomplete};
   const std::uint8_t b = bytes[0];
   if (b == kEsc) {
@@ -426,6 +442,14 @@ Decoded DecodeKey(std::span<const std::uint8_t> bytes, bool final) {
   if (b >= 0x80) return DecodeUtf8(bytes, final);
   if (const auto k = AsciiKey(b)) return {Decoded::Key, *k, 1};
   return {Decoded::Drop, 0, 1};
+}
+
+}  // namespace
+
+Decoded DecodeKey(std::span<const std::uint8_t> bytes, bool final) {
+  Decoded d = DecodeStart(bytes, final);
+  if (d.status == Decoded::Incomplete) d.sequenceBegun = SequenceBegun(bytes);
+  return d;
 }
 
 SequenceRest SkipSequenceRest(std::span<const std::uint8_t> bytes) {

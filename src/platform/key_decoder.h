@@ -23,17 +23,24 @@ struct CursorReport {
 
 struct Decoded {
   // Report: not a key but the terminal's answer to a question (where its
-  // cursor is); the key reader takes it and reads on.
-  enum Status { Key, Incomplete, Drop, Report } status;
+  // cursor is); the key reader takes it and reads on. PasteStart and
+  // PasteEnd: the terminal's brackets around pasted text (CSI 200 ~ and
+  // CSI 201 ~), with bracketed paste switched on.
+  enum Status { Key, Incomplete, Drop, Report, PasteStart, PasteEnd } status;
   KeyCode key = 0;       // for Key
-  std::size_t used = 0;  // bytes consumed (Key and Drop)
+  std::size_t used = 0;  // bytes consumed (all but Incomplete)
   // For Drop: the sequence ran past kMaxSequenceLength and is not over; the
   // bytes that follow still belong to it and go with SkipSequenceRest.
   bool cutOff = false;
   CursorReport report{};  // for Report
+  // For Incomplete: a sequence is under way (ESC [ or ESC O has come, or
+  // the first bytes of a UTF-8 character), so its rest is on its way and
+  // worth the longer wait; false for a lone ESC (or two), which may be the
+  // Esc key and is decided by the Esc timeout.
+  bool sequenceBegun = false;
 };
 
-// Decodes the key at the start of bytes. With final set (the Esc timeout has
+// Decodes the key at the start of bytes. With final set (the wait has
 // passed, nothing more is coming) an incomplete prefix is resolved: a lone
 // ESC is Esc, "ESC O" is Alt-O, any other unfinished sequence is dropped.
 // Unknown sequences are dropped whole; UTF-8 characters that code page 437

@@ -50,6 +50,9 @@ struct PlatformState {
   // An overlong escape sequence was dropped and its rest is still arriving:
   // the bytes that belong to it are skipped too, never typed.
   bool skippingSequence = false;
+  // The terminal has opened a paste and not yet closed it: what arrives is
+  // pasted text, not keys typed.
+  bool pasting = false;
   // Whether the terminal repeats: asked at start-up, answered whenever.
   RepeatProbe repeatProbe;
 

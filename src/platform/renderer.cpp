@@ -186,9 +186,10 @@ std::string Renderer::StartSequence(const TerminalFeatures& f) {
   // scrolls), Alt sends ESC, the terminal's own Alt mode saved first so
   // that the end can give it back. No clear: the first present repaints
   // from a clear screen in the colour it needs. Some terminals must be
-  // told to make their line-drawing set available.
+  // told to make their line-drawing set available. Bracketed paste, so that
+  // pasted text is known from typed keys.
   std::string s = f.alternateScreen ? "\x1b[?1049h" : "";
-  s += "\x1b[?7l\x1b[?1036s\x1b[?1036h";
+  s += "\x1b[?7l\x1b[?1036s\x1b[?1036h\x1b[?2004h";
   if (!f.utf8) s += f.lineDrawing.enable;
   return s;
 }
@@ -196,9 +197,10 @@ std::string Renderer::StartSequence(const TerminalFeatures& f) {
 std::string Renderer::EndSequence(const TerminalFeatures& f) {
   // The line-drawing set off first, so that nothing after is drawn with
   // it. The scroll region: a frame cut short by a stop may have left one.
-  // Then the Alt mode as it was before the start.
+  // Then the Alt mode as it was before the start, and bracketed paste off,
+  // which a shell would otherwise get.
   std::string s = f.utf8 ? "" : f.lineDrawing.exit;
-  s += "\x1b[r\x1b[?1036r";
+  s += "\x1b[r\x1b[?1036r\x1b[?2004l";
   if (f.cursorShapes) s += "\x1b[0 q";
   s += "\x1b[?25h\x1b[0m\x1b[?7h";
   if (f.alternateScreen) s += "\x1b[?1049l";

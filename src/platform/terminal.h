@@ -49,6 +49,19 @@ struct RepeatAnswers {
   bool operator==(const RepeatAnswers&) const = default;
 };
 
+// How long the key reader waits for more bytes, in milliseconds: after a
+// lone ESC (nothing more: the Esc key), once a sequence is under way
+// (ESC [, ESC O: nothing more: it is dropped, or Alt-O), and between two
+// bytes of a paste (nothing more: the paste has ended without its closing
+// bracket).
+constexpr int kEscTimeoutMs = 30;
+constexpr int kSequenceTimeoutMs = 500;
+constexpr int kPasteTimeoutMs = 1000;
+struct KeyTiming {
+  int escMs = kEscTimeoutMs, sequenceMs = kSequenceTimeoutMs, pasteMs = kPasteTimeoutMs;
+  bool operator==(const KeyTiming&) const = default;
+};
+
 class Terminal {
  public:
   static constexpr int kTimeout = -1;  // ReadByte: nothing arrived in time
@@ -70,6 +83,7 @@ class Terminal {
   // Input has arrived that nobody has read yet (type-ahead).
   virtual bool InputWaiting() { return false; }
   virtual TerminalFeatures Features() { return {}; }
+  virtual KeyTiming InputTiming() { return {}; }
   // The answers so far to the question whether the terminal repeats (asked
   // when Features().askRepeat); Features() follow them from then on.
   virtual void TakeRepeatAnswers(const RepeatAnswers&) {}

@@ -70,9 +70,19 @@ constinit const KeyTranslationImage kKeyTranslation = MakeImage();
 KeyCode TranslateByChar(std::uint8_t ch) { return TableEntry(ch); }
 KeyCode TranslateByScan(std::uint8_t scan) { return TableEntry(256u + scan); }
 
-KeyCode ReadKeyWithHelp(Ui& s) {
+KeyCode ReadKeyWithHelp(Ui& s, PasteUse paste) {
   for (;;) {
+    // Pasted letters must never run as commands or answer a question: the
+    // paste goes as a whole, with one beep. One begun under a caller that
+    // took it (a character typed into a field that then asks something)
+    // is refused from there on.
+    if (s.platform.pasting && paste == PasteUse::Refuse) {
+      SkipPaste(s.platform);
+      Beep(s);
+      continue;
+    }
     const KeyCode raw = ReadRawKey(s.platform);
+    if (raw == kPasteBegins) continue;
     if (KeyChar(raw) != 0) return TranslateByChar(KeyChar(raw));
     const KeyCode k = TranslateByScan(KeyScan(raw));
     if (KeyScan(k) != kScanF1 && KeyScan(k) != kScanAltH) return k;

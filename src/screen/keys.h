@@ -23,8 +23,14 @@ constexpr KeyCode kTranslatedBackspace = 0x0800, kTranslatedTab = 0x0900;
 KeyCode TranslateByChar(std::uint8_t ch);
 KeyCode TranslateByScan(std::uint8_t scan);
 
+// What a caller does with a paste: refuse it (it is read to its end and
+// dropped, with one beep), or take its characters as typed keys.
+enum class PasteUse { Refuse, Type };
+
 // Reads a key, translates it; F1 and Alt-H open help and are never returned.
-KeyCode ReadKeyWithHelp(Ui& s);
+// A paste is refused unless the caller types it; a paste taken comes as its
+// printable characters, one key each.
+KeyCode ReadKeyWithHelp(Ui& s, PasteUse paste = PasteUse::Refuse);
 // BEL and 125 ms; nothing with SoundOff.
 void Beep(Ui& s);
 

@@ -293,6 +293,31 @@ TEST(TwoDirectories, EscAtTheFileNameOrTheKeepQuestionChangesNothing) {
   }
 }
 
+// A paste into the file-name prompt is typed under its rules (upper case,
+// controls dropped, so its Enter accepts nothing); a paste at the keep
+// question answers nothing: one beep, and the question waits on.
+TEST(TwoDirectories, APasteIsTypedAtTheFileNameAndRefusedAtTheQuestion) {
+  {
+    TwoRig r;
+    r.Keys("L{Paste}sec\r\x1b[Aond\n{/Paste}{Enter}y");
+    EXPECT_EQ(r.Current(), "SECOND.FON");
+    EXPECT_EQ(r.First(), "KOLTER.FON");
+    EXPECT_EQ(r.terminal.bells, 0);
+  }
+  {
+    TwoRig r;
+    r.Script({{"LSECOND{Enter}{Paste}yes{/Paste}",
+               [&] {
+                 EXPECT_TRUE(WindowShown(*r.s.screen.keepWindow));  // still asking
+                 EXPECT_EQ(r.terminal.bells, 1);
+                 EXPECT_EQ(r.Current(), "KOLTER.FON");
+               }},
+              {"y", nullptr}});
+    EXPECT_EQ(r.Current(), "SECOND.FON");
+    EXPECT_EQ(r.terminal.bells, 1);
+  }
+}
+
 TEST(TwoDirectories, QuitFromEitherSlot) {
   {
     TwoRig r;

@@ -104,6 +104,18 @@ TEST(Find, PromptSetsTheTextAndFindAgainMovesOn) {
   EXPECT_EQ(r.s.dirs.CursorEntry(), 8);
 }
 
+// A paste replaces the previous text as typing does; its controls are
+// dropped, so only the Enter typed after it searches.
+TEST(Find, APasteIsTypedIntoThePrompt) {
+  FindRig r;
+  Put(r.Entry(4), el::kName, "SMITH");
+  r.s.commands.searchText.Assign("jones");
+  EXPECT_TRUE(r.Command([&] { FindText(r.s); }, "{Paste}smi\r\n\tth\x1b{/Paste}{Enter}"));
+  EXPECT_EQ(r.s.commands.searchText.Str(), "smith");
+  EXPECT_EQ(r.s.dirs.CursorEntry(), 4);
+  EXPECT_EQ(r.terminal.bells, 0);
+}
+
 TEST(Find, EscKeepsThePreviousTextAndSearchesNothing) {
   FindRig r;
   Put(r.Entry(4), el::kName, "SMITH");

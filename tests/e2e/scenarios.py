@@ -2190,3 +2190,4 @@ def render_storm(cfg):
 # The terminal's own scenarios (features, refusal, locale, sign-on) live
 # beside these and join the same list.
 import terminal_scenarios  # noqa: E402,F401
+import input_scenarios  # noqa: E402,F401

@@ -168,15 +168,16 @@ def _apply_sgr(params, fg, bg, reverse):
 # ---------------------------------------------------------------------------
 # What may reach the terminal
 
-_ALLOWED_PRIVATE_MODES = {"1049", "7", "1036", "25"}
+_ALLOWED_PRIVATE_MODES = {"1049", "7", "1036", "25", "2004"}
 
 
-def alt_mode_after(data, before=False):
-    """The terminal's Alt mode (private mode 1036) after the raw output,
-    starting from before: set, reset, saved and restored as xterm does."""
+def alt_mode_after(data, before=False, number=b"1036"):
+    """A private mode of the terminal (by default the Alt mode, 1036) after
+    the raw output, starting from before: set, reset, saved and restored as
+    xterm does."""
     mode, saved = before, None
     for m in re.finditer(rb"\x1b\[\?([0-9;]*)([hlsr])", data):
-        if b"1036" not in m.group(1).split(b";"):
+        if number not in m.group(1).split(b";"):
             continue
         final = m.group(2)
         if final == b"h":
@@ -550,6 +551,7 @@ class Session:
               f"no end sequence at the end of the output: {raw[-80:]!r}")
         # tmux keeps no Alt mode of its own to look at: the output says it.
         check(not alt_mode_after(raw), "the terminal's Alt mode was not given back")
+        check(not alt_mode_after(raw, number=b"2004"), "bracketed paste was left on")
         self.ended = True
         return self.rc
 

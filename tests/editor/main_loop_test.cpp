@@ -292,5 +292,59 @@ TEST(MainLoop, PagingAndTheViewSwitchRedrawTheScreen) {
   EXPECT_EQ(rig.ScreenText(5, 56, 6), "  2400");  // the baud under Port
 }
 
+// A paste in COMMAND mode is refused as a whole: one beep, and none of its
+// letters runs as a command (C clears, O switches the view, R enters EDIT
+// mode, X exits); a key typed after it is a command again.
+TEST(MainLoop, APasteInCommandModeChangesNothing) {
+  for (const char* paste : {"Copper Kettle", "rabc", "x", "o\ro\x1bO", ""}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(paste)));
+    EditorRig rig;
+    const std::vector<Cell> before = rig.s.platform.screen.Cells();
+    EXPECT_FALSE(RunKeys(rig, std::string("{Paste}") + paste + "{/Paste}"));
+    EXPECT_EQ(rig.host.terminal.bells, 1);
+    EXPECT_TRUE(rig.s.screen.commandMode);
+    EXPECT_EQ(rig.s.dirs.columnView, 0);
+    EXPECT_EQ(rig.Name(1), "E1");
+    EXPECT_FALSE(rig.fon().changed);
+    EXPECT_TRUE(rig.s.platform.screen.Cells() == before);
+    EXPECT_TRUE(rig.messages.empty());
+    RunKeys(rig, "o");
+    EXPECT_EQ(rig.s.dirs.columnView, 1);
+  }
+  // A paste whose closing bracket never comes ends when its bytes stop; the
+  // key typed a while later is a command again.
+  EditorRig rig;
+  EXPECT_FALSE(RunKeys(rig, "{Paste}Copper Kettle{Wait 5000}o"));
+  EXPECT_EQ(rig.host.terminal.bells, 1);
+  EXPECT_EQ(rig.Name(1), "E1");
+  EXPECT_EQ(rig.s.dirs.columnView, 1);
+  EXPECT_FALSE(rig.s.platform.pasting);
+}
+
+// In EDIT mode a paste is typed, character by character, under the rules of
+// the field under the cursor; controls inside it (Enter, line feed, Tab,
+// Esc, sequences) are dropped, so it neither leaves EDIT mode nor moves on.
+TEST(MainLoop, APasteInEditModeIsTypedIntoTheField) {
+  struct Case {
+    const char* keys;
+    const char* name;
+    const char* number;  // the first 12 of the Number
+  } cases[] = {
+      {"R{Paste}Copper Kettle{/Paste}", "Copper Kettle", "            "},
+      {"R{Paste}Cop\rper\n K\tet\x1b[Atle\x1b{/Paste}", "Copper Kettle", "            "},
+      {"R{Tab}{Paste}555-1234 ext{/Paste}", "E1", "555-1234 EXT"},  // the Number takes capitals
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.keys)));
+    EditorRig rig;
+    EXPECT_FALSE(RunKeys(rig, c.keys));
+    EXPECT_EQ(rig.Name(1), c.name);
+    EXPECT_EQ(std::string(rig.fon().Entry(1).View(el::kNumber, 12)), c.number);
+    EXPECT_FALSE(rig.s.screen.commandMode);
+    EXPECT_EQ(rig.s.dirs.cursorRow, 1);
+    EXPECT_EQ(rig.host.terminal.bells, 0);
+  }
+}
+
 }  // namespace
 }  // namespace drx::test

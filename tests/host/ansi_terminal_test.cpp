@@ -109,10 +109,9 @@ class PtyTest : public ::testing::Test {
   std::string everything;
 };
 
-// The terminal's Alt mode (private mode 1036, Alt sends ESC) after the
-// bytes, starting from `before`: set, reset, saved and restored as xterm
-// does it.
-bool AltModeAfter(std::string_view bytes, bool before) {
+// A private mode of the terminal after the bytes, starting from `before`:
+// set, reset, saved and restored as xterm does it.
+bool ModeAfter(std::string_view bytes, std::string_view number, bool before) {
   bool mode = before;
   std::optional<bool> saved;
   for (std::size_t at = bytes.find("\x1b[?"); at != std::string_view::npos;
@@ -125,7 +124,7 @@ bool AltModeAfter(std::string_view bytes, bool before) {
     std::string_view params = bytes.substr(at + 3, end - at - 3);
     while (!params.empty()) {
       const std::size_t semi = params.find(';');
-      names = names || params.substr(0, semi) == "1036";
+      names = names || params.substr(0, semi) == number;
       params = semi == std::string_view::npos ? "" : params.substr(semi + 1);
     }
     if (!names) continue;
@@ -139,6 +138,9 @@ bool AltModeAfter(std::string_view bytes, bool before) {
   }
   return mode;
 }
+// The Alt mode (1036, Alt sends ESC) and bracketed paste (2004).
+bool AltModeAfter(std::string_view bytes, bool before) { return ModeAfter(bytes, "1036", before); }
+bool PasteModeAfter(std::string_view bytes) { return ModeAfter(bytes, "2004", false); }
 
 TEST_F(PtyTest, StartTakesTheTtyAndStopGivesItBack) {
   ASSERT_TRUE(terminal.Start(slave, slave));
@@ -251,8 +253,11 @@ TEST_F(PtyTest, TheTerminalsAltModeIsGivenBackOnEveryWayOut) {
       ASSERT_TRUE(terminal.Start(slave, slave));
       const std::string started = Drain();
       EXPECT_TRUE(AltModeAfter(started, before));  // DRX's own while it runs
+      EXPECT_TRUE(PasteModeAfter(started));
       w.end(terminal);
-      EXPECT_EQ(AltModeAfter(started + Drain(), before), before);
+      const std::string ended = started + Drain();
+      EXPECT_EQ(AltModeAfter(ended, before), before);
+      EXPECT_FALSE(PasteModeAfter(ended));  // a shell after DRX gets no brackets
       terminal.Stop();
       Drain();
     }
@@ -316,6 +321,8 @@ TEST_F(PtyTest, EverySignalThatWouldEndTheProcessEndsItWithTheTerminalPutBack) {
     const std::string out = DrainUntil(Renderer::EndSequence(), from);
     EXPECT_NE(out.find(Renderer::EndSequence()), std::string::npos);
     EXPECT_FALSE(AltModeAfter(out, false));
+    EXPECT_TRUE(PasteModeAfter(out.substr(0, out.find(Renderer::EndSequence()))));
+    EXPECT_FALSE(PasteModeAfter(out));
     ExpectSettingsPutBack();
     // Whatever went wrong, the next round starts from a sane tty.
     tcsetattr(slave, TCSANOW, &original);
@@ -501,11 +508,13 @@ TEST_F(JobControlTest, AStopGivesTheTerminalBackAndGoingOnTakesItAgain) {
     ASSERT_TRUE(WaitState(true));
     EXPECT_EQ(LocalFlags(), original.c_lflag);
     EXPECT_FALSE(AltModeAfter(everything, false));  // the shell's own again
+    EXPECT_FALSE(PasteModeAfter(everything));
 
     kill(program, SIGCONT);
     const std::string back = WaitFor("DRX");
     EXPECT_EQ(back.find(Renderer::StartSequence()), 0u);
     EXPECT_TRUE(AltModeAfter(everything, false));
+    EXPECT_TRUE(PasteModeAfter(everything));
     EXPECT_NE(back.find("\x1b[2J"), std::string::npos);  // repainted from the cells
     EXPECT_EQ(LocalFlags() & (ICANON | ECHO | ISIG), 0u);
   }
@@ -632,6 +641,47 @@ TEST_F(PtyTest, TheLocaleAndTmuxChangeTheFeatures) {
   unsetenv("TMUX");
   setenv("LC_ALL", "C.UTF-8", 1);
   setenv("TERM", "xterm-256color", 1);
+}
+
+// ESCDELAY, read when the terminal is taken, sets how long a lone Esc is
+// waited on; on the real tty a cursor key whose bytes come 100 ms apart is
+// still one key, and a lone Esc is decided by that timeout.
+TEST_F(PtyTest, EscDelayAndASplitKeyOnTheRealTty) {
+  const struct {
+    const char* value;  // nullptr: unset
+    int escMs;
+  } cases[] = {{nullptr, 30}, {"200", 200}, {"junk", 30}, {"0", 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "unset");
+    if (c.value) setenv("ESCDELAY", c.value, 1);
+    else unsetenv("ESCDELAY");
+    AnsiTerminal t;
+    ASSERT_TRUE(t.Start(slave, slave));
+    EXPECT_EQ(t.InputTiming().escMs, c.escMs);
+    t.Stop();
+    Drain();
+  }
+
+  setenv("ESCDELAY", "200", 1);
+  ASSERT_TRUE(terminal.Start(slave, slave));
+  unsetenv("ESCDELAY");
+  RealClock clock;
+  Heap heap(64 * 1024);
+  PlatformState s(terminal, clock, heap);
+  using Steady = std::chrono::steady_clock;
+  std::thread typist([&] {
+    TypeOnMaster("\x1b[");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    TypeOnMaster("C\x1b");
+  });
+  EXPECT_EQ(ReadRawKey(s), key::Right);
+  typist.join();
+  const auto escAt = Steady::now();
+  EXPECT_EQ(ReadRawKey(s), key::Esc);
+  const auto waited =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - escAt).count();
+  EXPECT_GE(waited, 150);
+  EXPECT_LT(waited, 1500);
 }
 
 TEST(AnsiTerminalStart, RefusesWhatIsNotATerminal) {

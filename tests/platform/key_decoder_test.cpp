@@ -266,5 +266,53 @@ TEST(KeyDecoder, ACursorPositionReportIsNoKey) {
   EXPECT_EQ(Keys("a\x1b[12;34Rb"), (std::vector<KeyCode>{0x1E61, 0x3062}));
 }
 
+// The brackets of a paste are exactly CSI 200 ~ and CSI 201 ~; with
+// anything more they are unknown sequences, dropped. An Esc just before one
+// stays Esc.
+TEST(KeyDecoder, ThePastesBracketsAreNoKeys) {
+  struct Case {
+    const char* bytes;
+    Decoded::Status status;
+    std::size_t used;
+  } cases[] = {
+      {"\x1b[200~", Decoded::PasteStart, 6},
+      {"\x1b[201~", Decoded::PasteEnd, 6},
+      {"\x1b[200~abc", Decoded::PasteStart, 6},
+      {"\x1b[200;2~", Decoded::Drop, 8},
+      {"\x1b[?200~", Decoded::Drop, 7},
+      {"\x1b[200:1~", Decoded::Drop, 8},
+      {"\x1b[202~", Decoded::Drop, 6},
+      {"\x1bO200~", Decoded::Drop, 6},
+      {"\x1b\x1b[200~", Decoded::Key, 1},
+  };
+  for (const Case& c : cases) {
+    const Decoded d = Decode(c.bytes);
+    EXPECT_EQ(d.status, c.status) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(d.used, c.used) << testing::PrintToString(c.bytes);
+  }
+  for (const std::string_view whole : {"\x1b[200~", "\x1b[201~"})
+    for (std::size_t n = 1; n < whole.size(); ++n)
+      EXPECT_EQ(Decode(whole.substr(0, n)).status, Decoded::Incomplete) << n;
+}
+
+// An undecided prefix tells the reader which wait applies: a lone ESC (or
+// two) may be the Esc key; anything further is a sequence under way.
+TEST(KeyDecoder, AnUndecidedPrefixSaysWhetherASequenceIsUnderWay) {
+  struct Case {
+    const char* bytes;
+    bool begun;
+  } cases[] = {
+      {"\x1b", false},       {"\x1b\x1b", false},     {"\x1b[", true},       {"\x1bO", true},
+      {"\x1b[1;5", true},    {"\x1b[[", true},        {"\x1bO2", true},      {"\x1b\x1b[", true},
+      {"\x1b\x1bO", true},   {"\x1b\x1b[1", true},    {"\x1b[20", true},     {"\xe2", true},
+      {"\xe2\x96", true},    {"\x1b\xc3", true},
+  };
+  for (const Case& c : cases) {
+    const Decoded d = Decode(c.bytes);
+    ASSERT_EQ(d.status, Decoded::Incomplete) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(d.sequenceBegun, c.begun) << testing::PrintToString(c.bytes);
+  }
+}
+
 }  // namespace
 }  // namespace drx

@@ -167,7 +167,7 @@ class TerminalModel {
   void Csi(const std::string& p, char f) {
     const std::string seq = p + f;
     if (seq == "?1049h" || seq == "?1049l" || seq == "?7l" || seq == "?7h" || seq == "?1036h" ||
-        seq == "?1036s" || seq == "?1036r")
+        seq == "?1036s" || seq == "?1036r" || seq == "?2004h" || seq == "?2004l")
       return;
     if (seq == "?25l" || seq == "?25h") {
       cursorVisible = seq == "?25h";
@@ -623,16 +623,20 @@ TEST(Renderer, SevenBitOutputDrawsEveryByte) {
 
 TEST(Renderer, TheSessionSequencesFollowTheFeatures) {
   const TerminalFeatures xterm;
-  EXPECT_EQ(Renderer::StartSequence(xterm), "\x1b[?1049h\x1b[?7l\x1b[?1036s\x1b[?1036h");
+  // Bracketed paste is on for the session and off at its end, whatever the
+  // terminal's features.
+  EXPECT_EQ(Renderer::StartSequence(xterm),
+            "\x1b[?1049h\x1b[?7l\x1b[?1036s\x1b[?1036h\x1b[?2004h");
   EXPECT_EQ(Renderer::EndSequence(xterm),
-            "\x1b[r\x1b[?1036r\x1b[0 q\x1b[?25h\x1b[0m\x1b[?7h\x1b[?1049l");
+            "\x1b[r\x1b[?1036r\x1b[?2004l\x1b[0 q\x1b[?25h\x1b[0m\x1b[?7h\x1b[?1049l");
   TerminalFeatures bare;
   bare.alternateScreen = false;
   bare.cursorShapes = false;
-  EXPECT_EQ(Renderer::StartSequence(bare), "\x1b[?7l\x1b[?1036s\x1b[?1036h");
-  EXPECT_EQ(Renderer::EndSequence(bare), "\x1b[r\x1b[?1036r\x1b[?25h\x1b[0m\x1b[?7h");
+  EXPECT_EQ(Renderer::StartSequence(bare), "\x1b[?7l\x1b[?1036s\x1b[?1036h\x1b[?2004h");
+  EXPECT_EQ(Renderer::EndSequence(bare),
+            "\x1b[r\x1b[?1036r\x1b[?2004l\x1b[?25h\x1b[0m\x1b[?7h");
   EXPECT_EQ(Renderer::StartSequence(SevenBit(kTmuxSet)),
-            "\x1b[?1049h\x1b[?7l\x1b[?1036s\x1b[?1036h\x1b(B\x1b)0");
+            "\x1b[?1049h\x1b[?7l\x1b[?1036s\x1b[?1036h\x1b[?2004h\x1b(B\x1b)0");
   EXPECT_EQ(Renderer::EndSequence(SevenBit(kTmuxSet)).substr(0, 4), "\x0f\x1b[r");
 
   // Without cursor shapes no shape is ever sent; without ECH blanks inside

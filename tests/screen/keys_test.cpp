@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "support/fakes.h"
 #include "support/ui_parts.h"
@@ -107,6 +108,31 @@ TEST_F(ReadKeyTest, BeepRingsAndWaitsUnlessSoundIsOff) {
   Beep(s);
   EXPECT_EQ(host.terminal.bells, 2);
   EXPECT_EQ(host.clock.sleeps.size(), 1u);
+}
+
+// A paste is refused unless the caller types it: read to its end, one beep
+// for the whole of it (none with SoundOff), and the key after it returned.
+// Taken, it comes as its printable characters, translated as typed ones.
+TEST_F(ReadKeyTest, APasteIsRefusedWithOneBeepOrTyped) {
+  EXPECT_EQ(Read("{Paste}Copper Kettle{Enter}{/Paste}{Paste}{/Paste}x"), 0x2D78);
+  EXPECT_EQ(host.terminal.bells, 2);  // one a paste, the empty one too
+
+  host.terminal.Type("{Paste}a{^E}\x82{/Paste}{^E}");
+  std::vector<KeyCode> typed;
+  for (int i = 0; i < 3; ++i) typed.push_back(ReadKeyWithHelp(s, PasteUse::Type));
+  EXPECT_EQ(typed, (std::vector<KeyCode>{0x1E61, 0x0082, 0x4800}));  // the last typed after it
+  EXPECT_EQ(host.terminal.bells, 2);
+
+  // Taken at first, refused from the next read on: the rest goes with one
+  // beep.
+  host.terminal.Type("{Paste}abc{/Paste}y");
+  EXPECT_EQ(ReadKeyWithHelp(s, PasteUse::Type), 0x1E61);
+  EXPECT_EQ(ReadKeyWithHelp(s), 0x1579);
+  EXPECT_EQ(host.terminal.bells, 3);
+
+  s.config.soundOff = true;
+  EXPECT_EQ(Read("{Paste}q{/Paste}z"), 0x2C7A);
+  EXPECT_EQ(host.terminal.bells, 3);
 }
 
 }  // namespace

@@ -43,7 +43,9 @@ inline HostProcess ProcessIn(const TempDir& dir) {
 
 struct FakeHost {
   explicit FakeHost(int rows = 25, std::size_t heapBytes = Heap::kDefaultCapacity)
-      : terminal(rows), heap(heapBytes) {}
+      : terminal(rows), heap(heapBytes) {
+    terminal.clock = &clock;
+  }
   TempDir dir;
   HostProcess process = ProcessIn(dir);
   ScriptedTerminal terminal;

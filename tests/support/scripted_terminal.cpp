@@ -1,8 +1,10 @@
 #include "support/scripted_terminal.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/cp437.h"
+#include "support/fake_clock.h"
 
 namespace drx {
 
@@ -59,6 +61,24 @@ bool PushNamed(std::deque<ScriptItem>& out, std::string_view name) {
   }
   if (SameName(name, "Wait")) {
     out.push_back({true, 0});
+    return true;
+  }
+  if (name.size() > 5 && SameName(name.substr(0, 5), "Wait ")) {
+    int ms = 0;
+    for (const char c : name.substr(5)) {
+      if (c < '0' || c > '9' || ms > 100000) return false;
+      ms = ms * 10 + (c - '0');
+    }
+    if (ms == 0) return false;
+    out.push_back({true, 0, ms});
+    return true;
+  }
+  if (SameName(name, "Paste")) {
+    PushBytes(out, "\x1b[200~");
+    return true;
+  }
+  if (SameName(name, "/Paste")) {
+    PushBytes(out, "\x1b[201~");
     return true;
   }
   if (name.size() == 5 && SameName(name.substr(0, 4), "Alt-")) {
@@ -138,7 +158,18 @@ int ScriptedTerminal::ReadByte(int timeoutMs) {
       return kInterrupted;
     }
     while (!input.empty()) {
-      const ScriptItem item = input.front();
+      ScriptItem& front = input.front();
+      if (front.pause && front.ms > 0) {
+        // A timed pause: waited through when the limit allows, else the
+        // limit passes and the rest of the pause is still to come.
+        const int passed = timeoutMs < 0 ? front.ms : std::min(front.ms, timeoutMs);
+        if (clock) clock->now += passed;
+        front.ms -= passed;
+        if (front.ms > 0) return kTimeout;
+        input.pop_front();
+        continue;
+      }
+      const ScriptItem item = front;
       input.pop_front();
       if (item.pause) {
         if (timeoutMs >= 0) return kTimeout;
