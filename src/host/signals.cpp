@@ -76,11 +76,34 @@ void Wake() {
   }
 }
 
+// Set while the program writes its rescue files on the way out: a further
+// ending signal then ends the process at once. A hang-up after a hang-up or
+// the end of input is the same loss of the terminal (the kernel and the
+// shell each send one) and lets the rescue go on.
+volatile sig_atomic_t gEndAtOnce = 0;
+volatile sig_atomic_t gHangupIsSame = 0;
+// An ending signal that came after the first, before the rescue began.
+volatile sig_atomic_t gLaterSignal = 0;
+
+bool EndsAtOnce(int sig) { return !(sig == SIGHUP && gHangupIsSame); }
+
+void RestoreTty();
+
+[[noreturn]] void EndNow(int sig) {
+  RestoreTty();
+  _exit(128 + sig);
+}
+
 extern "C" void OnSignal(int sig) {
-  if (sig == SIGWINCH)
+  if (sig == SIGWINCH) {
     gResized = 1;
-  else if (gSignal == 0)
+  } else if (gEndAtOnce && EndsAtOnce(sig)) {
+    EndNow(sig);
+  } else if (gSignal == 0) {
     gSignal = sig;
+  } else if (gLaterSignal == 0 && sig != gSignal) {
+    gLaterSignal = sig;
+  }
   Wake();
 }
 
@@ -103,6 +126,13 @@ void WriteAll(int fd, const char* data, std::size_t size, const sig_atomic_t* st
       return;  // the terminal is gone; nothing more can be shown
     }
   }
+}
+
+void RestoreTty() {
+  if (!gActive) return;
+  gActive = 0;
+  WriteAll(gOutFd, gEndSequence, gEndLength);
+  ApplyTtySettings(gInFd, TCSADRAIN, gSaved);
 }
 
 // Takes the tty again after a stop, when the process is in the foreground:
@@ -221,6 +251,8 @@ bool PrepareTtySignals(int inFd, int outFd, const termios& saved, const termios&
   gWakeWrite = pipeFds[1];
   gResized = 0;
   gSignal = 0;
+  gLaterSignal = 0;
+  gEndAtOnce = 0;
 
   TakeSignals();
   return true;
@@ -250,12 +282,13 @@ void TakeJobControl() {
   }
 }
 
-void RestoreTtyNow() {
-  if (!gActive) return;
-  gActive = 0;
-  WriteAll(gOutFd, gEndSequence, gEndLength);
-  ApplyTtySettings(gInFd, TCSADRAIN, gSaved);
+void EndOnNextSignal() {
+  gHangupIsSame = gSignal == 0 || gSignal == SIGHUP;
+  gEndAtOnce = 1;
+  if (gLaterSignal != 0 && EndsAtOnce(gLaterSignal)) EndNow(gLaterSignal);
 }
+
+void RestoreTtyNow() { RestoreTty(); }
 
 void ReleaseTtySignals() {
   for (std::size_t i = 0; i < std::size(kJobControl); ++i)
@@ -272,6 +305,8 @@ void ReleaseTtySignals() {
   // The signal has done its work (the program is ending); a later start
   // begins afresh.
   gSignal = 0;
+  gLaterSignal = 0;
+  gEndAtOnce = 0;
   gResized = 0;
 }
 
