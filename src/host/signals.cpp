@@ -87,10 +87,8 @@ volatile sig_atomic_t gLaterSignal = 0;
 
 bool EndsAtOnce(int sig) { return !(sig == SIGHUP && gHangupIsSame); }
 
-void RestoreTty();
-
 [[noreturn]] void EndNow(int sig) {
-  RestoreTty();
+  RestoreTtyNow();
   _exit(128 + sig);
 }
 
@@ -126,13 +124,6 @@ void WriteAll(int fd, const char* data, std::size_t size, const sig_atomic_t* st
       return;  // the terminal is gone; nothing more can be shown
     }
   }
-}
-
-void RestoreTty() {
-  if (!gActive) return;
-  gActive = 0;
-  WriteAll(gOutFd, gEndSequence, gEndLength);
-  ApplyTtySettings(gInFd, TCSADRAIN, gSaved);
 }
 
 // Takes the tty again after a stop, when the process is in the foreground:
@@ -282,13 +273,18 @@ void TakeJobControl() {
   }
 }
 
+void RestoreTtyNow() {
+  if (!gActive) return;
+  gActive = 0;
+  WriteAll(gOutFd, gEndSequence, gEndLength);
+  ApplyTtySettings(gInFd, TCSADRAIN, gSaved);
+}
+
 void EndOnNextSignal() {
   gHangupIsSame = gSignal == 0 || gSignal == SIGHUP;
   gEndAtOnce = 1;
   if (gLaterSignal != 0 && EndsAtOnce(gLaterSignal)) EndNow(gLaterSignal);
 }
-
-void RestoreTtyNow() { RestoreTty(); }
 
 void ReleaseTtySignals() {
   for (std::size_t i = 0; i < std::size(kJobControl); ++i)
