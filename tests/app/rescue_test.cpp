@@ -315,18 +315,27 @@ class RescueAfterAFault : public ::testing::Test {
   fs::path folder;
 };
 
+// A program whose Find command (F in COMMAND mode) runs the case's fault.
+struct FailingFind : Program {
+  using Program::Program;
+  std::function<void()> fault;
+  bool RunCommand(Command c) override {
+    if (c != Command::FindText || !fault) return Program::RunCommand(c);
+    fault();
+    return true;
+  }
+};
+
 [[noreturn]] void FaultAfterAnEdit(const std::string& folderPath, const std::string& errorPath,
                                    std::function<void(Program&)> fault) {
   if (!std::freopen(errorPath.c_str(), "w", stderr)) std::abort();
-  test::ProgramHarness h;
+  test::ProgramHarnessOf<FailingFind> h;
   h.WriteFile("KOLTER.FON", kAlpha);
-  h.atMainLoop = [&](Program& p) {
-    p.commandTable[Command::MoveBlock] = [&] {
-      std::ofstream(folderPath) << h.dir().str();
-      fault(p);
-    };
+  h.program.fault = [&] {
+    std::ofstream(folderPath) << h.dir().str();
+    fault(h.program);
   };
-  h.Run({}, "RZZZ{Esc}M");
+  h.Run({}, "RZZZ{Esc}F");
   std::exit(3);  // not reached: the signal path ends the process
 }
 
@@ -344,7 +353,7 @@ TEST_F(RescueAfterAFault, OnlyWhileTheHeapIsSound) {
       // damaged records): its bytes may be anything.
       {"directory released",
        [](Program& p) {
-         p.heap.Release(p.firstFon);
+         p.platform.heap.Release(p.dirs.firstFon);
          std::raise(SIGSEGV);
        },
        false},
