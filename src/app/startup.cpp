@@ -2,6 +2,7 @@
 // handler.
 #include "app/startup.h"
 
+#include <array>
 #include <exception>
 #include <memory>
 #include <new>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "app/exit_handler.h"
+#include "app/rescue.h"
 #include "commands/commands_state.h"
 #include "directory/directory.h"
 #include "editor/cursor.h"
@@ -298,9 +300,32 @@ int FailureNumberOf(FatalKind kind) {
   return kFailFault;
 }
 
-// Only what is safe inside a signal handler: the terminal put back, the
-// report written straight to standard error, the process ended. No file
-// is touched on this path.
+// The directories that may hold unsaved changes.
+std::array<const FonBuffer*, 2> LoadedDirectories(const Program& p) {
+  return {p.dirs.firstFon, p.dirs.secondFon};
+}
+
+// On the way out without the user's say: the unsaved directories to files
+// of their own, and what became of them for standard error. A further
+// ending signal now ends the process at once.
+std::string Rescue(Program& p) {
+  p.platform.terminal.EndOnNextSignal();
+  return RescueDirectories(p.files.dos, LoadedDirectories(p), p.config.dateFormat.View(),
+                           p.config.currentYear);
+}
+
+// After a fault, the entries are worth rescuing only while the heap that
+// holds them checks out. An abort is the C library (or a check of the
+// program's) finding memory damaged: nothing read now could be trusted,
+// and the library's own allocator may be the part that is broken.
+bool RescueAfterFault(const Program& p, FatalKind kind) {
+  return kind != FatalKind::Abort && HeapSound(p.platform.heap, LoadedDirectories(p));
+}
+
+// The terminal put back, the report written straight to standard error,
+// the process ended. The rescue here is the one step that takes memory and
+// touches files; a fault or a hang while it runs ends the process (exit
+// code 1) with the report already out.
 void OnFatalSignal(const FatalSignal& signal) {
   if (g_program && g_program->emergencyRestore) g_program->emergencyRestore();
   static ReportText report;
@@ -308,6 +333,8 @@ void OnFatalSignal(const FatalSignal& signal) {
                    static_cast<std::uint32_t>(ImageOffset(signal.codeAddress)));
   if (g_stack) AddStackReport(report, g_stack->Size(), g_stack->Untouched());
   WriteStandardError(report.View());
+  if (g_program && RescueAfterFault(*g_program, signal.kind))
+    WriteStandardError(Rescue(*g_program));
   // The heap's figures come on their own, last: the damage behind the fault
   // may fault again while they are gathered, and the lines above are out.
   if (g_program) {
@@ -357,6 +384,10 @@ int RunProgram(Program& p, const std::vector<std::string>& args) {
     if (ownStack) AddStackReport(report, stack.Size(), stack.Untouched());
     if (!p.dumpAtExit) AddHeapReport(report, p.platform.heap.Report());
     PrintError(p, report.View());
+    if (HeapSound(p.platform.heap, LoadedDirectories(p))) PrintError(p, Rescue(p));
+  } else if (out.exitCode > 128) {
+    // A hang-up, the end of input or another ending signal.
+    PrintError(p, Rescue(p));
   }
   if (p.dumpAtExit) {
     ReportText report;

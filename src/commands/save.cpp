@@ -173,11 +173,8 @@ bool SaveDirectory(CommandsContext& s) {
     s.up.ShowMessage(Message::NotEnoughMemory);
     return false;
   }
-  const std::string_view picture = s.config.dateFormat.View();
-  for (int e = kEntries; e >= 1; --e) {
-    const FonRecord record = EntryLineToRecord(fon.Entry(e), picture, s.config.currentYear);
-    std::memcpy(image.get() + (e - 1) * kFonRecordSize, record.bytes.data(), kFonRecordSize);
-  }
+  BuildFonImage(fon, s.config.dateFormat.View(), s.config.currentYear,
+                std::span<std::uint8_t, kFonFileSize>(image.get(), kFonFileSize));
 
   std::vector<Told> told;
   bool written = false;

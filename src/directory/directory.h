@@ -47,6 +47,10 @@ EntryLine RecordToEntryLine(const FonRecord& record, int n, std::string_view dat
 // Builds the record the save writes for an entry line.
 FonRecord EntryLineToRecord(const EntryLine& line, std::string_view datePicture,
                             int currentYear);
+// The whole file image of a directory, as the save and the rescue write it:
+// every entry through EntryLineToRecord, in entry order.
+void BuildFonImage(const FonBuffer& fon, std::string_view datePicture, int currentYear,
+                   std::span<std::uint8_t, kFonFileSize> image);
 // The script name made a DOS name (blanks removed, one dot, 8.3).
 std::string ScriptToDosName(std::string_view text12);
 

@@ -171,4 +171,6 @@ bool AnsiTerminal::InputWaiting() {
 
 int AnsiTerminal::PendingSignal() { return PendingEndSignal(); }
 
+void AnsiTerminal::EndOnNextSignal() { drx::EndOnNextSignal(); }
+
 }  // namespace drx

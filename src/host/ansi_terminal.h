@@ -52,6 +52,9 @@ class AnsiTerminal : public Terminal {
   // A terminating signal has arrived (SIGTERM, SIGHUP and the others that
   // Start takes over): its number, 0 for none.
   int PendingSignal() override;
+  // From now on a further ending signal puts the tty back and ends the
+  // process at once with 128 + n.
+  void EndOnNextSignal() override;
 
  private:
   bool started_ = false;

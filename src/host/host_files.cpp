@@ -89,6 +89,19 @@ IoStatus HostDosFiles::Create(std::string_view name, FileHandle* handle) {
   return 5;
 }
 
+IoStatus HostDosFiles::CreateNew(std::string_view name, FileHandle* handle) {
+  *handle = -1;
+  ResolvedName r = ResolveName(process_.currentDir, name, false);
+  if (r.status != 0) return r.status;
+  // A name that differs only in case counts as taken: DRX would find either.
+  if (r.lastExists) return 5;
+  const int fd = open(NewEntryPath(r).c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+  if (fd < 0) return IoStatusFromErrno(errno, true);
+  *handle = fd;
+  return 0;
+}
+
 IoStatus HostDosFiles::Read(FileHandle h, void* dest, std::size_t bytes, std::size_t* done) {
   auto* p = static_cast<unsigned char*>(dest);
   std::size_t total = 0;

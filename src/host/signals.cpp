@@ -76,11 +76,32 @@ void Wake() {
   }
 }
 
+// Set while the program writes its rescue files on the way out: a further
+// ending signal then ends the process at once. A hang-up after a hang-up or
+// the end of input is the same loss of the terminal (the kernel and the
+// shell each send one) and lets the rescue go on.
+volatile sig_atomic_t gEndAtOnce = 0;
+volatile sig_atomic_t gHangupIsSame = 0;
+// An ending signal that came after the first, before the rescue began.
+volatile sig_atomic_t gLaterSignal = 0;
+
+bool EndsAtOnce(int sig) { return !(sig == SIGHUP && gHangupIsSame); }
+
+[[noreturn]] void EndNow(int sig) {
+  RestoreTtyNow();
+  _exit(128 + sig);
+}
+
 extern "C" void OnSignal(int sig) {
-  if (sig == SIGWINCH)
+  if (sig == SIGWINCH) {
     gResized = 1;
-  else if (gSignal == 0)
+  } else if (gEndAtOnce && EndsAtOnce(sig)) {
+    EndNow(sig);
+  } else if (gSignal == 0) {
     gSignal = sig;
+  } else if (gLaterSignal == 0 && sig != gSignal) {
+    gLaterSignal = sig;
+  }
   Wake();
 }
 
@@ -221,6 +242,8 @@ bool PrepareTtySignals(int inFd, int outFd, const termios& saved, const termios&
   gWakeWrite = pipeFds[1];
   gResized = 0;
   gSignal = 0;
+  gLaterSignal = 0;
+  gEndAtOnce = 0;
 
   TakeSignals();
   return true;
@@ -257,6 +280,12 @@ void RestoreTtyNow() {
   ApplyTtySettings(gInFd, TCSADRAIN, gSaved);
 }
 
+void EndOnNextSignal() {
+  gHangupIsSame = gSignal == 0 || gSignal == SIGHUP;
+  gEndAtOnce = 1;
+  if (gLaterSignal != 0 && EndsAtOnce(gLaterSignal)) EndNow(gLaterSignal);
+}
+
 void ReleaseTtySignals() {
   for (std::size_t i = 0; i < std::size(kJobControl); ++i)
     sigaction(kJobControl[i], &gPreviousJob[i], nullptr);
@@ -272,6 +301,8 @@ void ReleaseTtySignals() {
   // The signal has done its work (the program is ending); a later start
   // begins afresh.
   gSignal = 0;
+  gLaterSignal = 0;
+  gEndAtOnce = 0;
   gResized = 0;
 }
 

@@ -27,6 +27,11 @@ void TakeJobControl();
 // Puts everything back: job control, the tty (as RestoreTtyNow), the
 // signals, the pipe; the flags cleared, so that a later start begins afresh.
 void ReleaseTtySignals();
+// The program is writing its rescue files on the way out: from now on an
+// ending signal puts the tty back and ends the process at once with
+// 128 + n (at once, too, when one came already after the first). A hang-up
+// after a hang-up or after the end of input is the same event and does not.
+void EndOnNextSignal();
 // The part of the release that a fatal-signal handler may run: only
 // write(2) of the end sequence and tcsetattr of the saved settings.
 void RestoreTtyNow();

@@ -74,6 +74,10 @@ class DosFiles {
   // stands at the name (file, symlink, hard link) is removed first, never
   // written through. The name takes the letter case the caller gives.
   virtual IoStatus Create(std::string_view name, FileHandle* handle) = 0;
+  // Creates a file where nothing stands, mode 0600: 5 when the directory
+  // holds the name already in any letter case (file, link, folder), so that
+  // nothing there is ever removed or written through.
+  virtual IoStatus CreateNew(std::string_view name, FileHandle* handle) = 0;
   virtual IoStatus Read(FileHandle h, void* dest, std::size_t bytes, std::size_t* done) = 0;
   virtual IoStatus Write(FileHandle h, const void* src, std::size_t bytes, std::size_t* done) = 0;
   virtual IoStatus Seek(FileHandle h, std::int64_t offset) = 0;

@@ -243,4 +243,12 @@ bool Heap::CheckConsistent() const {
   return sumFree == h.freeBytes;
 }
 
+bool Heap::IsLiveBlock(const void* block, std::size_t bytes) const {
+  const Impl& h = *impl_;
+  const auto* p = static_cast<const std::byte*>(block);
+  if (!h.arena || p < h.arena || p >= h.arena + h.capacity) return false;
+  const auto it = h.live.find(static_cast<std::size_t>(p - h.arena));
+  return it != h.live.end() && it->second >= bytes;
+}
+
 }  // namespace drx

@@ -58,6 +58,9 @@ class Heap {
   Figures Report() const;
   // Walks the block chain and the free list; false when they disagree.
   bool CheckConsistent() const;
+  // Whether block is the start of a live block of at least `bytes` bytes
+  // (the program's own data can then be read through it).
+  bool IsLiveBlock(const void* block, std::size_t bytes) const;
 
  private:
   struct Impl;

@@ -91,6 +91,10 @@ class Terminal {
   // others the terminal takes over): its number, 0 for none. The key reader
   // then ends the program as at a hang-up.
   virtual int PendingSignal() { return 0; }
+  // The program is on its way out and writing its rescue files: a further
+  // signal that ends the program now ends it at once (a hang-up after a
+  // hang-up or the end of input is the same event and does not).
+  virtual void EndOnNextSignal() {}
 };
 
 }  // namespace drx

@@ -115,12 +115,20 @@ TEST(FailureReport, AFaultWhileEditingEndsThroughTheReport) {
     h.WriteFon("KOLTER.FON", {Record("ALPHA", "555-1234"), Record("BETA")});
     const auto before = h.Files();
     h.program.fault = c.fault;
-    // Edit an entry, then give the failing command: the edit is not saved.
+    // Edit an entry, then give the failing command: the edit is not saved,
+    // it is kept in a file of its own, said after the report.
     const int code = h.Run({}, "RZZZ{Esc}F");
     EXPECT_EQ(code, 1);
-    ExpectFailureReport(h.errors(), c.exitCode);
+    const std::string kept = "drx: unsaved changes to KOLTER.FON kept in KOLTER-SAVE.FON\n";
+    ASSERT_TRUE(h.errors().ends_with(kept)) << h.errors();
+    ExpectFailureReport(h.errors().substr(0, h.errors().size() - kept.size()), c.exitCode);
     EXPECT_EQ(h.output(), "") << "the report is for standard error";
-    EXPECT_EQ(h.Files(), before);
+    auto after = h.Files();
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_EQ(after[0].first, "KOLTER-SAVE.FON");
+    EXPECT_EQ(after[0].second.substr(1, 5), "ZZZHA") << "the edit";
+    after.erase(after.begin());
+    EXPECT_TRUE(after == before);
     for (int row = 1; row <= 25; ++row)
       for (int col = 1; col <= 80; ++col)
         ASSERT_EQ(h.program.platform.screen.At(col, row), (Cell{' ', 0x07})) << col << "," << row;

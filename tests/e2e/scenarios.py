@@ -717,13 +717,24 @@ def sigterm(cfg):
         check(all(saved[n] == original[n] for n in range(2, 201)), "other entries changed")
         check(d.file_bytes("KOLTER.BAQ") == original_bytes, "the backup is not the old file")
         check("KOLTER.DRX" not in d.listing(), "a temporary file was left")
+        rescued = d.dump("KOLTER-SAVE.FON")
+        check(rescued[1][NAME] == "Tangor Light BBS", f"entry 1 rescued: {rescued[1]}")
+        check(rescued[2][NAME].startswith("Unsaved"), f"entry 2 rescued: {rescued[2]}")
+
+
+def rescued_file(d, name="KOLTER-SAVE.FON"):
+    """The rescue file: mode 0600, and its bytes."""
+    mode = os.stat(d.path(name)).st_mode & 0o7777
+    check(mode == 0o600, f"{name} has mode {mode:o}")
+    return d.file_bytes(name)
 
 
 @scenario
 def sighup(cfg):
-    """SIGHUP in EDIT mode: the terminal comes back, exit code 129, nothing
-    saved. Then the terminal itself goes away (the pane is killed): drx ends
-    and writes nothing."""
+    """SIGHUP in EDIT mode: the terminal comes back, exit code 129, the
+    .FON as it was, the edit in KOLTER-SAVE.FON (said on the main screen),
+    which "drx KOLTER-SAVE" loads. Then the terminal itself goes away (the
+    pane is killed): drx ends and rescues the edit the same way."""
     with session(cfg) as d:
         original_bytes = d.file_bytes("KOLTER.FON")
         d.started()
@@ -735,8 +746,22 @@ def sighup(cfg):
         d.send_signal(signal.SIGHUP)
         code = d.wait_exit()
         check(code == 129, f"exit code {code} after SIGHUP")
+        d.wait("drx: unsaved changes to KOLTER.FON kept in KOLTER-SAVE.FON")
         check(d.file_bytes("KOLTER.FON") == original_bytes, "the file changed")
-        check(d.listing() == ["DRX.HLP", "KOLTER.CNF", "KOLTER.FON"], f"files: {d.listing()}")
+        check(d.listing() == ["DRX.HLP", "KOLTER-SAVE.FON", "KOLTER.CNF", "KOLTER.FON"],
+              f"files: {d.listing()}")
+        rescued = rescued_file(d)
+        check(d.dump("KOLTER-SAVE.FON")[1][NAME].startswith("ZapHarbor Light"),
+              "the edit is not in the rescue file")
+
+    def place_rescue(folder):
+        with open(os.path.join(folder, "KOLTER-SAVE.FON"), "wb") as f:
+            f.write(rescued)
+
+    with session(cfg, args=("KOLTER-SAVE",), prepare=place_rescue) as d:
+        d.started()
+        d.wait("ZapHarbor Light", where=(8, 5))
+        d.wait("KOLTER-SAVE.FON")
 
     with session(cfg) as d:
         original_bytes = d.file_bytes("KOLTER.FON")
@@ -755,14 +780,19 @@ def sighup(cfg):
             check(time.monotonic() < deadline, "drx did not end when its terminal went away")
             time.sleep(0.05)
         check(d.file_bytes("KOLTER.FON") == original_bytes, "the file changed")
-        check(d.listing() == ["DRX.HLP", "KOLTER.CNF", "KOLTER.FON"], f"files: {d.listing()}")
+        check(d.listing() == ["DRX.HLP", "KOLTER-SAVE.FON", "KOLTER.CNF", "KOLTER.FON"],
+              f"files: {d.listing()}")
+        rescued_file(d)
+        check(d.dump("KOLTER-SAVE.FON")[3][NAME].startswith("Gone"),
+              "the edit is not in the rescue file")
 
 
 @scenario
 def other_signals(cfg):
     """Signals DRX has no use for but whose default would end it (SIGXCPU
     under a CPU limit, a real-time signal, SIGTRAP): each ends DRX as
-    SIGTERM does, with exit code 128 + n and the terminal as it was."""
+    SIGTERM does, with exit code 128 + n, the terminal as it was and the
+    unsaved edit rescued."""
     for sig in (signal.SIGXCPU, signal.SIGRTMIN + 3, signal.SIGTRAP):
         with session(cfg) as d:
             original_bytes = d.file_bytes("KOLTER.FON")
@@ -772,8 +802,10 @@ def other_signals(cfg):
             code = d.wait_exit()
             check(code == 128 + sig, f"exit code {code} after signal {int(sig)}")
             check(d.file_bytes("KOLTER.FON") == original_bytes, "the file changed")
-            check(d.listing() == ["DRX.HLP", "KOLTER.CNF", "KOLTER.FON"],
+            check(d.listing() == ["DRX.HLP", "KOLTER-SAVE.FON", "KOLTER.CNF", "KOLTER.FON"],
                   f"files: {d.listing()}")
+            check(d.dump("KOLTER-SAVE.FON")[1][NAME].startswith("Lost"),
+                  "the edit is not in the rescue file")
 
 
 def expected_save(d, original, changes):

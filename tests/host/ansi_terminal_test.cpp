@@ -216,6 +216,44 @@ TEST_F(PtyTest, TerminationSignalsEndTheKeyReaderWithTheirCodes) {
   }
 }
 
+// Once the program writes its rescue files, a further ending signal ends
+// the process at once, with the tty put back; a hang-up after a hang-up or
+// after the end of input is the same loss of the terminal and does not.
+TEST_F(PtyTest, DuringTheRescueASecondSignalEndsAtOnce) {
+  const struct {
+    int first;   // the signal that ended the program; 0: the input ended
+    int before;  // one more before the rescue began, 0: none
+    int during;  // one while it runs, 0: none
+    int code;    // 128 + n: ended at once; 0: the rescue went on
+  } rows[] = {
+      {SIGTERM, 0, SIGINT, 130},  {SIGTERM, 0, SIGTERM, 143}, {SIGHUP, 0, SIGTERM, 143},
+      {SIGHUP, 0, SIGHUP, 0},     {0, 0, SIGHUP, 0},          {0, 0, SIGQUIT, 131},
+      {SIGHUP, SIGTERM, 0, 143},  {SIGTERM, SIGHUP, 0, 129},  {SIGHUP, 0, 0, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.first) + " " + std::to_string(row.before) + " " +
+                 std::to_string(row.during));
+    EXPECT_EXIT(
+        {
+          if (!terminal.Start(slave, slave)) _exit(99);
+          if (row.first) raise(row.first);
+          if (row.before) raise(row.before);
+          terminal.EndOnNextSignal();
+          if (row.during) raise(row.during);
+          _exit(0);
+        },
+        ::testing::ExitedWithCode(row.code), "");
+    const std::string shown = Drain();
+    if (row.code != 0) {
+      EXPECT_TRUE(shown.ends_with(Renderer::EndSequence())) << "the screen was not given back";
+      termios after{};
+      ASSERT_EQ(tcgetattr(slave, &after), 0);
+      EXPECT_EQ(after.c_lflag, original.c_lflag);
+    }
+    tcsetattr(slave, TCSANOW, &original);
+  }
+}
+
 TEST_F(PtyTest, TheEndOfTheTtyEndsTheInput) {
   ASSERT_TRUE(terminal.Start(slave, slave));
   Drain();

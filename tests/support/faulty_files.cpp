@@ -20,6 +20,7 @@ bool EndsWithFolded(std::string_view name, std::string_view suffix) {
 bool Writes(FileOp op) {
   switch (op) {
     case FileOp::Create:
+    case FileOp::CreateNew:
     case FileOp::Write:
     case FileOp::Sync:
     case FileOp::Close:
@@ -54,6 +55,7 @@ const char* FileOpName(FileOp op) {
     case FileOp::Rename: return "Rename";
     case FileOp::FreeSpace: return "FreeSpace";
     case FileOp::SyncDir: return "SyncDir";
+    case FileOp::CreateNew: return "CreateNew";
   }
   return "?";
 }
@@ -146,6 +148,20 @@ IoStatus FaultyDosFiles::Create(std::string_view name, FileHandle* handle) {
     if (st == 0) Track(*handle, name);
   }
   log.push_back({FileOp::Create, std::string(name), st});
+  return st;
+}
+
+IoStatus FaultyDosFiles::CreateNew(std::string_view name, FileHandle* handle) {
+  int err = 0;
+  IoStatus st;
+  if (Take(FileOp::CreateNew, name, &err)) {
+    *handle = -1;
+    st = StatusFor(FileOp::CreateNew, err);
+  } else {
+    st = inner_.CreateNew(name, handle);
+    if (st == 0) Track(*handle, name);
+  }
+  log.push_back({FileOp::CreateNew, std::string(name), st});
   return st;
 }
 

@@ -13,7 +13,7 @@ namespace drx {
 
 enum class FileOp {
   Probe, Open, Create, Read, Write, Seek, Sync, Close,
-  GetAttr, SetAttr, Erase, Rename, FreeSpace, SyncDir
+  GetAttr, SetAttr, Erase, Rename, FreeSpace, SyncDir, CreateNew
 };
 const char* FileOpName(FileOp op);
 
@@ -43,6 +43,7 @@ class FaultyDosFiles : public DosFiles {
   IoStatus Probe(std::string_view name, FileInfo* info) override;
   IoStatus Open(std::string_view name, FileMode mode, FileHandle* handle) override;
   IoStatus Create(std::string_view name, FileHandle* handle) override;
+  IoStatus CreateNew(std::string_view name, FileHandle* handle) override;
   IoStatus Read(FileHandle h, void* dest, std::size_t bytes, std::size_t* done) override;
   IoStatus Write(FileHandle h, const void* src, std::size_t bytes, std::size_t* done) override;
   IoStatus Seek(FileHandle h, std::int64_t offset) override;
