@@ -131,6 +131,7 @@ void QuitDirectory(CommandsState& s) {
   while (s.Current().undoAvailable) DropOldestBackup(s);
   FonBuffer* leaving = s.currentFon;
   SwitchDirectory(s);
+  ReleaseFileLock(s.files, leaving->fileLock);
   ReleaseFonBuffer(s.heap, leaving);
   s.firstFon = s.currentFon;
   s.secondFon = nullptr;
@@ -196,6 +197,7 @@ void LoadNewDirectory(CommandsState& s) {
     if (slot != nullptr && slot != kept) {
       FonBuffer* unfilled = slot;
       slot = nullptr;
+      ReleaseFileLock(s.files, unfilled->fileLock);
       ReleaseFonBuffer(s.heap, unfilled);
     }
     s.currentFon = kept;

@@ -89,8 +89,12 @@ bool LoadDirectory(DirectoryState& s, std::string_view givenName, bool intoFirst
     ShowMessage(s, Message::FonWrongSize);
     return false;
   }
-  const FonBuffer* other = s.currentFon == s.firstFon ? s.secondFon : s.firstFon;
-  if (other && SameFile(*other, name, info)) {
+  FonBuffer* const other = s.currentFon == s.firstFon ? s.secondFon : s.firstFon;
+  // Once another program has written the file since the other directory was
+  // read, it is no longer that directory: the user may want it beside DRX's
+  // copy, to Kopy from one to the other.
+  if (other && SameFile(*other, name, info) &&
+      CompareStamps(other->diskStamp, StampOf(info)) == DiskChange::None) {
     ShowMessage(s, Message::AlreadyLoaded);
     return false;
   }
@@ -181,6 +185,14 @@ bool LoadDirectory(DirectoryState& s, std::string_view givenName, bool intoFirst
   fon.fileAttr = attr;
   fon.fileDevice = info.device;
   fon.fileInode = info.inode;
+  fon.diskStamp = StampOf(info);
+  // The other directory's lock on this same file is DRX's own, not another
+  // program's: it steps aside while this one looks.
+  const bool sharesFile = other && other->fileLock >= 0 && other->fileDevice == info.device &&
+                          other->fileInode == info.inode;
+  if (sharesFile) ReleaseFileLock(s.files, other->fileLock);
+  const bool inUseElsewhere = RelockFile(s.files, fon.fileLock, name);
+  if (sharesFile) RelockFile(s.files, other->fileLock, name);
 
   // Downwards, so that reading in place a line never covers a record not yet
   // converted.
@@ -194,6 +206,9 @@ bool LoadDirectory(DirectoryState& s, std::string_view givenName, bool intoFirst
   GuardedClose(s, file, attr, status);  // a failure here does not undo the load
   s.heap.Release(readBuffer);
   s.heap.Release(fileBlock);
+  // Only a warning: a lock left behind on a network file system must not
+  // keep the user from the file.
+  if (inUseElsewhere) ShowMessage(s, Message::FileInUse);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/dos_names.h"
 #include "screen/main_screen.h"
 
 namespace drx {
@@ -17,6 +18,8 @@ constexpr std::string_view kQuitBottomLine =
     " [Y]es to Quit DRX      [N]o or [ESC] to Return to Editor ";
 constexpr std::string_view kEraseBottomLine =
     " [Y]es to Erase File   [No] to Keep File   [Esc] to Return to Editor ";
+constexpr std::string_view kChangedBottomLine =
+    " [Y]es to Replace the File     [N]o or [ESC] to Return to Editor ";
 constexpr std::string_view kPageOrBlockBottomLine =
     " [P]age to Do by Page     [B]lock to Do Entire Block      [ESC] to Exit ";
 
@@ -24,6 +27,11 @@ struct Question {
   int row;
   std::string text;
 };
+
+// The changed-file window's lines run to this width, so that the answer
+// word still fits after the last one.
+constexpr std::size_t kChangedLineWidth = 44;
+constexpr std::size_t kChangedNameWidth = 40;
 
 // Opens a question window: bottom line, window, its lines at inside column 3,
 // the cursor where the answer word will go. Nothing when it is already up.
@@ -91,6 +99,44 @@ void ErasePrompt(ScreenState& s, std::string_view ext, bool open, bool readOnly)
                   {4, "erase the existing ." + e + " file? [Y/N/Esc] "}},
                  43, 4);
   }
+}
+
+std::vector<std::string> ChangedFileQuestion(std::string_view fullName, bool removed) {
+  // The file's own name tells it; a name too long for its line keeps its end.
+  std::string name = Utf8ToCp437Shown(fullName.substr(DirectoryPartLength(fullName)));
+  if (name.size() > kChangedNameWidth) name = "..." + name.substr(name.size() - (kChangedNameWidth - 3));
+  const std::string_view rest =
+      removed ? "was removed by another program since DRX read it. Save DRX's copy? [Y/N/Esc]"
+              : "was changed by another program since DRX read it. Replace it with DRX's copy? "
+                "[Y/N/Esc]";
+  // The name is one word, blanks and all; the rest breaks at its blanks.
+  std::vector<std::string> lines{name};
+  std::size_t at = 0;
+  while (at < rest.size()) {
+    std::size_t end = rest.find(' ', at);
+    if (end == std::string_view::npos) end = rest.size();
+    const std::string_view word = rest.substr(at, end - at);
+    if (lines.back().size() + 1 + word.size() > kChangedLineWidth) {
+      lines.emplace_back(word);
+    } else {
+      lines.back() += ' ';
+      lines.back() += word;
+    }
+    at = end + 1;
+  }
+  lines.back() += ' ';
+  return lines;
+}
+
+void ChangedFilePrompt(ScreenState& s, std::string_view fullName, bool removed, bool open) {
+  if (!open) return CloseDialogWindow(s, s.changedWindow);
+  if (s.changedWindow == nullptr || WindowShown(*s.changedWindow)) return;
+  const std::vector<std::string> lines = ChangedFileQuestion(fullName, removed);
+  ShowBottomLine(s, kChangedBottomLine);
+  ShowWindow(s, *s.changedWindow);
+  int row = 2;
+  for (const std::string& line : lines) s.screen.WriteWin(3, row++, line, s.colours[PromptColour]);
+  s.screen.GotoWin(3 + static_cast<int>(lines.back().size()), row - 1);
 }
 
 void PageOrBlockPrompt(ScreenState& s, bool open) {

@@ -40,6 +40,7 @@ struct ScreenState : KeysState {
   Window* sortFieldsWindow = nullptr;
   Window* helpWindow = nullptr;
   Window* eraseWindow = nullptr;
+  Window* changedWindow = nullptr;  // the file changed on disk since it was read
   Window* statusWindow = nullptr;
 
   // Message boxes.

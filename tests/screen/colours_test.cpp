@@ -27,7 +27,7 @@ TEST(ScreenSetup, GeometryFromTheTerminalRows) {
   }
 }
 
-TEST(OpenWindows, ElevenWindowsInOrderWithTheirPlacesAndColours) {
+TEST(OpenWindows, TwelveWindowsInOrderWithTheirPlacesAndColours) {
   for (int rows : {25, 50}) {
     Rig r(rows);
     struct Expected {
@@ -47,12 +47,13 @@ TEST(OpenWindows, ElevenWindowsInOrderWithTheirPlacesAndColours) {
         {r.s.sortFieldsWindow, {25, 10, 57, 23}, " Select Sort Fields ", false},
         {r.s.helpWindow, {1, 1, 80, rows - 1}, " DRX Help ", true},
         {r.s.eraseWindow, {17, 14, 65, 20}, " Erase File ", false},
+        {r.s.changedWindow, {15, 13, 66, 20}, " File Changed ", false},
         {r.s.statusWindow, {33, 14, 48, 18}, " Status ", false},
     };
-    // The message window first, then the eleven in their order.
-    ASSERT_EQ(r.s.windowPool.size(), 12u);
+    // The message window first, then the twelve in their order.
+    ASSERT_EQ(r.s.windowPool.size(), 13u);
     EXPECT_EQ(&r.s.windowPool[0], r.s.messageWindow);
-    for (std::size_t i = 0; i < 11; ++i) {
+    for (std::size_t i = 0; i < 12; ++i) {
       const Expected& e = expected[i];
       ASSERT_NE(e.w, nullptr) << e.title;
       EXPECT_EQ(&r.s.windowPool[i + 1], e.w) << e.title;

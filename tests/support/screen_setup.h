@@ -48,7 +48,7 @@ constexpr Message kNoSuchMessage = static_cast<Message>(0xFF);
 inline Message MessageInBox(const ScreenState& s) {
   const std::vector<std::string> lines(s.messageLines.begin(),
                                        s.messageLines.begin() + s.messageLineCount);
-  for (int n = 0; n <= NumberOf(Message::ScreenTooNarrow); ++n)
+  for (int n = 0; n <= NumberOf(Message::FileInUse); ++n)
     if (MessageText(n, s.ioErrorCode) == lines) return static_cast<Message>(n);
   return kNoSuchMessage;
 }
