@@ -146,7 +146,7 @@ void OpenWindows(ScreenState& s) {
       {&s.sortFieldsWindow, {25, 10, 57, 23}, " Select Sort Fields ", false},
       {&s.helpWindow, {1, 1, 80, s.screenRows - 1}, " DRX Help ", true},
       {&s.eraseWindow, {17, 14, 65, 20}, " Erase File ", false},
-      {&s.changedWindow, {15, 13, 66, 20}, " File Changed ", false},
+      {&s.changedWindow, {15, 14, 66, 20}, " File Changed ", false},
       {&s.statusWindow, {33, 14, 48, 18}, " Status ", false},
   };
   for (const Popup& popup : popups) {

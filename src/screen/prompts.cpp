@@ -29,7 +29,8 @@ struct Question {
 };
 
 // The changed-file window's lines run to this width, so that the answer
-// word still fits after the last one.
+// word still fits after the last one; with the name cut to its width, the
+// question always takes three lines, which the window has.
 constexpr std::size_t kChangedLineWidth = 44;
 constexpr std::size_t kChangedNameWidth = 40;
 

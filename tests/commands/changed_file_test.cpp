@@ -142,8 +142,8 @@ TEST(ChangedOnDisk, TheQuestionNamesTheFile) {
   std::string title, bottom;
   r.terminal.onByte = [&](std::uint8_t) {
     if (!inside.empty() || QuestionShown(r.s) != "changed") return;
-    title = r.Row(13).substr(14, 52);
-    for (int row = 14; row <= 19; ++row) inside.push_back(r.Row(row).substr(15, 50));
+    title = r.Row(14).substr(14, 52);
+    for (int row = 15; row <= 19; ++row) inside.push_back(r.Row(row).substr(15, 50));
     bottom = r.Row(r.s.screen.Rows());
   };
   r.Command([&] { SaveDirectory(r.s); }, "n");
@@ -153,7 +153,6 @@ TEST(ChangedOnDisk, TheQuestionNamesTheFile) {
       "  KOLTER.FON was changed by another program       ",
       "  since DRX read it. Replace it with DRX's        ",
       "  copy? [Y/N/Esc]                                 ",
-      "                                                  ",
       "                                                  ",
   };
   EXPECT_EQ(inside, expected);

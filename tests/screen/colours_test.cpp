@@ -47,7 +47,7 @@ TEST(OpenWindows, TwelveWindowsInOrderWithTheirPlacesAndColours) {
         {r.s.sortFieldsWindow, {25, 10, 57, 23}, " Select Sort Fields ", false},
         {r.s.helpWindow, {1, 1, 80, rows - 1}, " DRX Help ", true},
         {r.s.eraseWindow, {17, 14, 65, 20}, " Erase File ", false},
-        {r.s.changedWindow, {15, 13, 66, 20}, " File Changed ", false},
+        {r.s.changedWindow, {15, 14, 66, 20}, " File Changed ", false},
         {r.s.statusWindow, {33, 14, 48, 18}, " Status ", false},
     };
     // The message window first, then the twelve in their order.
