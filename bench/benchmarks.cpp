@@ -16,7 +16,6 @@
 #include "commands/save.h"
 #include "directory/directory.h"
 #include "host/ansi_terminal.h"
-#include "host/host_files.h"
 #include "platform/key_reader.h"
 #include "platform/platform_state.h"
 #include "platform/renderer.h"
@@ -90,7 +89,7 @@ void BM_LoadDirectory(benchmark::State& state) {
   run.nextKey = [&](Program& p) -> std::string {
     for (auto _ : state) {
       const double t = ThreadCpuSeconds();
-      if (!LoadDirectory(p, "KOLTER.FON", true)) state.SkipWithError("load failed");
+      if (!LoadDirectory(p.load, "KOLTER.FON", true)) state.SkipWithError("load failed");
       state.SetIterationTime(ThreadCpuSeconds() - t);
     }
     return "";
@@ -108,8 +107,8 @@ void BM_SaveDirectory(benchmark::State& state) {
   run.nextKey = [&](Program& p) -> std::string {
     for (auto _ : state) {
       const auto t = Steady::now();
-      p.Current().changed = true;
-      if (!SaveDirectory(p)) state.SkipWithError("save failed");
+      p.dirs.Current().changed = true;
+      if (!SaveDirectory(p.cmds)) state.SkipWithError("save failed");
       state.SetIterationTime(std::chrono::duration<double>(Steady::now() - t).count());
     }
     return "";
@@ -182,12 +181,11 @@ void BM_OverlongSequence(benchmark::State& state) {
   while (bytes.size() < static_cast<std::size_t>(state.range(0))) bytes += "1;";
   bytes += "Ax";  // its final byte at last, then a key
   FakeClock clock;
-  HostDosFiles files{HostProcess{}};
   Heap heap(64 * 1024);
   for (auto _ : state) {
     ScriptedTerminal terminal;
     terminal.TypeBytes(bytes);
-    PlatformState s({&terminal, &clock, &files, &heap});
+    PlatformState s(terminal, clock, heap);
     benchmark::DoNotOptimize(ReadRawKey(s));
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));

@@ -264,21 +264,21 @@ Recording RecordSession(const std::vector<SessionKey>& keys, int rows) {
   auto kind = [&] { return next == 0 ? std::string("start") : keys[next - 1].kind; };
   run.onDelay = [&](Program& p) {
     const double t = ThreadCpuSeconds();
-    out.frames.push_back({p.screen, kind()});
+    out.frames.push_back({p.platform.screen, kind()});
     overhead += ThreadCpuSeconds() - t;
   };
   run.nextKey = [&](Program& p) -> std::string {
     const double now = ThreadCpuSeconds();
     if (next > 0) out.keySeconds.push_back(now - started - overhead);
-    out.frames.push_back({p.screen, kind()});
+    out.frames.push_back({p.platform.screen, kind()});
     if (next == keys.size()) return "";
     overhead = 0;
     started = ThreadCpuSeconds();
     return keys[next++].key;
   };
   out.exitCode = run.Run();
-  out.frames.push_back({run.program().screen, "end"});
-  out.bytesSent = run.program().renderer.bytesSent;
+  out.frames.push_back({run.program().platform.screen, "end"});
+  out.bytesSent = run.program().platform.renderer.bytesSent;
   return out;
 }
 

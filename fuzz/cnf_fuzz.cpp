@@ -9,17 +9,9 @@
 #include "editor/cursor.h"
 #include "files/configuration.h"
 #include "fuzz_support.h"
-#include "platform/terminal.h"
 
 namespace drx::fuzz {
 namespace {
-
-struct Rig {
-  ScriptedTerminal terminal;
-  FakeClock clock;
-  HostDosFiles files{HostProcess{}};
-  Heap heap{1u << 20};
-};
 
 bool IsPartLetter(char c) {
   const char l = static_cast<char>(c | 0x20);
@@ -42,16 +34,18 @@ bool ReadsBack(const CalendarDate& d, std::string_view picture, int currentYear)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace drx;
   using namespace drx::fuzz;
-  static Rig rig;
-  EditorState s(PlatformHost{&rig.terminal, &rig.clock, &rig.files, &rig.heap});
-  s.currentYear = 2000 + static_cast<int>(size % 79);
+  // Only the settings, the colours and the editor's date layout are needed.
+  ConfigSettings config;
+  ColourTable colours;
+  EditorState s;
+  config.currentYear = 2000 + static_cast<int>(size % 79);
 
   const std::vector<std::uint8_t> cnf = Cyclic(data, size, kCnfSize);
-  ApplyConfiguration(s, std::span<const std::uint8_t, kCnfSize>(cnf.data(), kCnfSize));
-  NormaliseDateFormat(s);
-  LayoutDateColumns(s);
+  ApplyConfiguration(config, colours, std::span<const std::uint8_t, kCnfSize>(cnf.data(), kCnfSize));
+  NormaliseDateFormat(config);
+  LayoutDateColumns(s, config);
 
-  const std::string picture(s.config.dateFormat.View());
+  const std::string picture(config.dateFormat.View());
   FUZZ_CHECK(!picture.empty() && picture.size() <= 10);
   FUZZ_CHECK(static_cast<std::uint8_t>(picture.front()) > ' ' &&
              static_cast<std::uint8_t>(picture.back()) > ' ');
@@ -74,15 +68,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (DayNumber n : probes) {
     const std::string text = FormatDate(n, picture);
     FUZZ_CHECK(text.size() == picture.size());
-    if (ReadsBack(FromDayNumber(n), picture, s.currentYear))
-      FUZZ_CHECK(ParseDate(text, picture, s.currentYear) == n);
+    if (ReadsBack(FromDayNumber(n), picture, config.currentYear))
+      FUZZ_CHECK(ParseDate(text, picture, config.currentYear) == n);
   }
-  FUZZ_CHECK(ParseDate(FormatDate(kNoDate, picture), picture, s.currentYear) == kNoDate);
+  FUZZ_CHECK(ParseDate(FormatDate(kNoDate, picture), picture, config.currentYear) == kNoDate);
 
   // A blank entry built from these defaults shows its line settings and
   // texts as a record of them loads (P, D and the date differ by design).
-  const EntryLine blank = MakeBlankLine(s.config);
-  const FonRecord stored = EntryLineToRecord(blank, picture, s.currentYear);
+  const EntryLine blank = MakeBlankLine(config);
+  const FonRecord stored = EntryLineToRecord(blank, picture, config.currentYear);
   const EntryLine loaded = RecordToEntryLine(stored, 1, picture);
   auto same = [&](int from, int to) {
     return std::memcmp(blank.bytes.data() + from, loaded.bytes.data() + from, static_cast<std::size_t>(to - from)) == 0;

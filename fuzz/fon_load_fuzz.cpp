@@ -7,18 +7,24 @@
 
 #include "directory/directory.h"
 #include "fuzz_support.h"
-#include "platform/terminal.h"
+#include "support/upcalls.h"
 
 namespace drx::fuzz {
 namespace {
 
+// The parts a load reads: the file layer in a folder of its own, the heap,
+// the settings, the slots.
 struct Rig {
   ScratchFolder folder{"drx-fuzz-fon-"};
-  ScriptedTerminal terminal;
-  FakeClock clock;
-  HostDosFiles files{folder.Process()};
+  HostDosFiles dos{folder.Process()};
+  FilesState files{dos};
   Heap heap;
-  DirectoryState s{PlatformHost{&terminal, &clock, &files, &heap}};
+  ConfigSettings config;
+  ColourTable colours;
+  DirectoryState dirs;
+  Topic helpTopic = Topic::MainScreen;
+  test::QuietUpcalls up;
+  LoadContext load{files, heap, config, colours, dirs, helpTopic, up};
 };
 
 std::string StoredString(const FonRecord& r, int at, int cap) {
@@ -114,22 +120,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::uint8_t> image = Cyclic(data, size, kFonFileSize);
   rig.folder.Write("KOLTER.FON", image.data(), image.size());
   const std::string_view picture = size % 2 ? "yyyy/mm/dd" : "mm-dd-yy";
-  rig.s.config.dateFormat.Assign(picture);
-  FUZZ_CHECK(LoadDirectory(rig.s, "KOLTER.FON", true));
+  rig.config.dateFormat.Assign(picture);
+  FUZZ_CHECK(LoadDirectory(rig.load, "KOLTER.FON", true));
   FUZZ_CHECK(rig.heap.CheckConsistent());
 
-  const FonBuffer& fon = rig.s.Current();
+  const FonBuffer& fon = rig.dirs.Current();
   for (int n = 1; n <= kEntries; ++n) {
     FonRecord original;
     std::memcpy(original.bytes.data(), image.data() + (n - 1) * kFonRecordSize, kFonRecordSize);
     const EntryLine& line = fon.Entry(n);
     CheckEntryLayout(line, n);
-    const FonRecord saved = EntryLineToRecord(line, picture, rig.s.currentYear);
+    const FonRecord saved = EntryLineToRecord(line, picture, rig.config.currentYear);
     CheckRecord(original, saved);
     // What the save wrote loads and saves again unchanged.
     const EntryLine again = RecordToEntryLine(saved, n, picture);
     CheckEntryLayout(again, n);
-    const FonRecord savedAgain = EntryLineToRecord(again, picture, rig.s.currentYear);
+    const FonRecord savedAgain = EntryLineToRecord(again, picture, rig.config.currentYear);
     FUZZ_CHECK(savedAgain.bytes == saved.bytes);
   }
   return 0;

@@ -9,6 +9,7 @@
 #include "platform/control.h"
 #include "screen/colours.h"
 #include "screen/messages.h"
+#include "support/ui_parts.h"
 
 namespace drx::fuzz {
 namespace {
@@ -32,6 +33,19 @@ void CheckTopic(const HelpTopicText& t) {
   }
 }
 
+// The help layer on its parts: messages in the real box, help in the
+// viewer.
+struct HelpParts : Upcalls {
+  explicit HelpParts(PlatformHost host) : parts(host, *this) {}
+  void ShowMessage(Message m) override { ShowMessageBox(ui, m); }
+  void ShowHelp() override { drx::ShowHelp(ui, help); }
+  bool RunCommand(Command) override { return false; }
+  bool FreeMemory(std::size_t) override { return false; }
+  test::UiParts parts;
+  Ui& ui = parts.ui;
+  HelpState help;
+};
+
 }  // namespace
 }  // namespace drx::fuzz
 
@@ -51,35 +65,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FakeClock clock;
   HostDosFiles files(folder.Process());
   Heap heap(1u << 20);
-  HelpState s(PlatformHost{&terminal, &clock, &files, &heap});
+  HelpParts h(PlatformHost{&terminal, &clock, &files, &heap});
+  Ui& s = h.ui;
   ScreenSetup(s);
-  SetColours(s, 7, 1);
+  s.platform.screen.textAttr = SetColours(s.colours, 7, 1);
   InitMessageBoxes(s);
-  s.windowOptions.explode = false;
+  s.platform.windowOptions.explode = false;
   OpenWindows(s);
   RecolourMessageWindow(s);
-  OpenHelpFile(s);
-  FUZZ_CHECK(s.helpAvailable);
+  OpenHelpFile(s, h.help);
+  FUZZ_CHECK(h.help.helpAvailable);
 
   for (int t = -1; t <= kHelpTopics; ++t) {
     HelpTopicText text;
-    FUZZ_CHECK(ReadHelpTopic(s, t, text));
+    FUZZ_CHECK(ReadHelpTopic(s.files, h.help, t, text));
     CheckTopic(text);
   }
 
   // The viewer from any topic, with any keys; Esc at the end closes it.
-  s.helpTopic = static_cast<Topic>(topic);  // any number the fuzzer picks, 0..32
+  s.screen.helpTopic = static_cast<Topic>(topic);  // any number the fuzzer picks, 0..32
   terminal.TypeBytes(keys);
   terminal.Type("{Esc}{Esc}{Esc}");
-  const std::vector<Cell> before = s.screen.Cells();
+  const std::vector<Cell> before = s.platform.screen.Cells();
+  bool ended = false;
   try {
-    ShowHelp(s);
+    ShowHelp(s, h.help);
   } catch (const ProgramEnd&) {
-    return 0;  // the keys ran out inside a message
+    ended = true;  // the keys ran out inside a message
   }
-  FUZZ_CHECK(s.windowStack.empty());
-  FUZZ_CHECK(!s.helpBusy);
-  FUZZ_CHECK(s.screen.Cells() == before);
-  FUZZ_CHECK(heap.CheckConsistent());
+  if (!ended) {
+    FUZZ_CHECK(s.platform.windowStack.empty());
+    FUZZ_CHECK(!h.help.helpBusy);
+    FUZZ_CHECK(s.platform.screen.Cells() == before);
+    FUZZ_CHECK(heap.CheckConsistent());
+  }
+  CloseHelp(s, h.help);
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "platform/control.h"
 #include "platform/line_editor.h"
 #include "platform/platform_state.h"
+#include "support/upcalls.h"
 
 namespace drx::fuzz {
 namespace {
@@ -33,9 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // shows, and each input costs only the cells it changes.
   static WatchedTerminal terminal;
   static FakeClock clock;
-  static HostDosFiles files{HostProcess{}};
   static Heap heap(1u << 16);
-  static PlatformState s(PlatformHost{&terminal, &clock, &files, &heap});
+  static PlatformState s(terminal, clock, heap);
   terminal.input.clear();
   terminal.output.clear();
   s.pendingKeys.clear();
@@ -52,8 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string initial = in.Bytes(in.Below(141));
   const std::string_view keys(reinterpret_cast<const char*>(in.Rest().data()), in.Rest().size());
   terminal.TypeBytes(keys);
-  int helpCalls = 0;
-  s.lineEditorHelp = [&] { ++helpCalls; };
+  test::QuietUpcalls up;  // F1 asks it for help, which changes nothing
 
   // A screen in a colour the editor never writes with, so that any stray
   // write shows.
@@ -75,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   LineEditResult result;
   bool ended = false;
   try {
-    result = EditLine(s, col, row, label, maxLength, 0x1E, 0x1F, 0x4F, initial);
+    result = EditLine(s, up, col, row, label, maxLength, 0x1E, 0x1F, 0x4F, initial);
   } catch (const ProgramEnd&) {
     ended = true;  // the keys ran out, as at a hang-up
   }

@@ -33,8 +33,6 @@
 #include "directory/date_text.h"
 #include "directory/directory.h"
 #include "files/configuration.h"
-#include "host/host_files.h"
-#include "host/real_clock.h"
 #include "platform/cp437.h"
 
 namespace {
@@ -670,26 +668,12 @@ int Build(const std::string& textPath, const std::string& outPath) {
 
 // ---- cnf -----------------------------------------------------------------
 
-// A screen that shows nothing: enough state to ask the colour table what
-// DRX uses without a KOLTER.CNF.
-class NoTerminal : public Terminal {
- public:
-  void Write(std::string_view) override {}
-  int ReadByte(int) override { return kEnd; }
-  int Rows() override { return 25; }
-  int Columns() override { return 80; }
-  bool TakeResized() override { return false; }
-  void Bell() override {}
-};
-
+// The colour table DRX uses without a KOLTER.CNF: the start-up colour,
+// light grey on black.
 ColourTable DefaultColours() {
-  NoTerminal terminal;
-  RealClock clock;
-  HostDosFiles files{HostProcess{}};
-  Heap heap(4096);
-  FilesState s(PlatformHost{&terminal, &clock, &files, &heap});
-  SetColours(s, 0x07, 0x00);  // the start-up colour: light grey on black
-  return s.colours;
+  ColourTable colours;
+  SetColours(colours, 0x07, 0x00);
+  return colours;
 }
 
 std::optional<int> ColourNumber(std::string_view name) {

@@ -1,12 +1,14 @@
 #pragma once
-// The whole program: every layer's state in one object, and the run from
-// start-up to the exit code. main() builds it on the real host; tests build
-// it on a terminal, a clock and a folder of their own.
+// The whole program: every layer's state, and the run from start-up to the
+// exit code. main() builds it on the real host; tests build it on a
+// terminal, a clock and a folder of their own.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "commands/commands_state.h"
+#include "help/help.h"
 
 namespace drx {
 
@@ -39,15 +41,45 @@ class KeptOutput : public ProgramOutput {
   void PrintError(std::string_view text) override { standardError.append(text); }
 };
 
-struct Program : CommandsState {
+// The whole program: one part per layer that holds state, the contexts
+// over them, and the calls up the layers, which only the program can answer
+// since it alone knows every layer.
+struct Program : Upcalls {
   // emergencyRestore puts the real terminal back from a fatal-signal
   // handler (async-signal-safe); none for a terminal that needs nothing put
   // back.
   Program(PlatformHost host, ProgramOutput& output, void (*emergencyRestore)() = nullptr);
+  ~Program() override;
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  PlatformState platform;
+  FilesState files;
+  ConfigSettings config;
+  ColourTable colours;
+  DirectoryState dirs;
+  ScreenState screen;
+  HelpState help;
+  EditorState editor;
+  CommandsState commands;
+
+  // The contexts, built once over the parts.
+  LoadContext load;
+  Ui ui;
+  EditorContext edit;
+  CommandsContext cmds;
+
   std::string fonFileName = "KOLTER.FON";
   bool dumpAtExit = false;
   ProgramOutput& output;
   void (*const emergencyRestore)();
+
+  // The calls up the layers: the message box, the help viewer, the commands
+  // above the main loop, the undo history's shortage handler.
+  void ShowMessage(Message m) override;
+  void ShowHelp() override;
+  bool RunCommand(Command c) override;
+  bool FreeMemory(std::size_t bytes) override;
 };
 
 // Prints to standard output, through the program's output.

@@ -67,16 +67,16 @@ std::string CompleteFonName(std::string name) {
 }
 
 void FindKolter(Program& p) {
-  p.kolterEnvDir.clear();
+  p.files.kolterEnvDir.clear();
   // As the host spells it: the file layer takes names so.
-  if (std::optional<std::string> env = p.files.GetEnv("KOLTER")) {
-    p.kolterEnvDir = *env;
+  if (std::optional<std::string> env = p.files.dos.GetEnv("KOLTER")) {
+    p.files.kolterEnvDir = *env;
     // One trailing separator goes; the root stays the root.
-    if (p.kolterEnvDir.size() > 1 && IsSeparator(p.kolterEnvDir.back())) p.kolterEnvDir.pop_back();
+    if (p.files.kolterEnvDir.size() > 1 && IsSeparator(p.files.kolterEnvDir.back())) p.files.kolterEnvDir.pop_back();
   }
   std::string name = "KOLTER.EXE";
   std::int32_t size = 0;
-  p.kolterDir = LocateFile(p, p.kolterEnvDir, name, size) ? DirectoryOf(name) : std::string();
+  p.files.kolterDir = LocateFile(p.files, p.files.kolterEnvDir, name, size) ? DirectoryOf(name) : std::string();
 }
 
 // Why an IoStatus failed, in the words of the line on standard error.
@@ -108,12 +108,12 @@ std::string IoReason(unsigned code) {
 
 // The places a bare name was looked for, as the host spells them.
 std::string PlacesSearched(Program& p) {
-  if (!p.kolterDir.empty()) {
-    std::string dir = p.kolterDir;
+  if (!p.files.kolterDir.empty()) {
+    std::string dir = p.files.kolterDir;
     if (!IsSeparator(dir.back())) dir += '/';
     return "in . or " + dir;
   }
-  const std::string own = p.files.ProgramDir();
+  const std::string own = p.files.dos.ProgramDir();
   if (own.empty()) return "in . or along PATH";
   return "in ., " + own + "/ or along PATH";
 }
@@ -126,7 +126,7 @@ std::string FirstLoadFailure(Program& p, const CommandLine& line,
   std::string name = p.fonFileName;  // the name DRX tried
   std::string found = p.fonFileName;
   std::int32_t size = -1;
-  if (message != Message::FonNotFound && LocateFile(p, "", found, size))
+  if (message != Message::FonNotFound && LocateFile(p.files, "", found, size))
     name = found;  // as found
   std::string reason = "cannot be loaded";  // unless the message tells more
   if (message) {
@@ -146,10 +146,10 @@ std::string FirstLoadFailure(Program& p, const CommandLine& line,
         break;
       case Message::NotEnoughMemory: reason = "not enough memory to load it"; break;
       case Message::FonOpenFailed:
-        reason = "cannot be opened (" + IoReason(p.ioErrorCode) + ")";
+        reason = "cannot be opened (" + IoReason(p.files.ioErrorCode) + ")";
         break;
       case Message::FonReadFailed:
-        reason = "cannot be read (" + IoReason(p.ioErrorCode) + ")";
+        reason = "cannot be read (" + IoReason(p.files.ioErrorCode) + ")";
         break;
       default: break;
     }
@@ -157,27 +157,38 @@ std::string FirstLoadFailure(Program& p, const CommandLine& line,
   return "drx: " + name + ": " + reason + "\n";
 }
 
+// The program's calls up the layers, noting on the way the message that
+// the load it is given to shows.
+class LoadMessageNote final : public Upcalls {
+ public:
+  explicit LoadMessageNote(Upcalls& up) : up_(up) {}
+  std::optional<Message> shown;
+  void ShowMessage(Message m) override {
+    shown = m;
+    up_.ShowMessage(m);
+  }
+  void ShowHelp() override { up_.ShowHelp(); }
+  bool RunCommand(Command c) override { return up_.RunCommand(c); }
+  bool FreeMemory(std::size_t bytes) override { return up_.FreeMemory(bytes); }
+
+ private:
+  Upcalls& up_;
+};
+
 // Loads the first directory. When that fails: the load's own message, then
 // FirstFonNotLoaded; once that is acknowledged the reason is kept for
 // standard error and the start-up ends (false).
 bool LoadFirstDirectory(Program& p, const CommandLine& line) {
-  std::optional<Message> shown;
-  {
-    // The load reports through the message hook: note which message it was.
-    // One asked for while its box is up (help asked for in it) only beeps.
-    struct HookGuard {
-      Program& p;
-      std::function<void(Message)> saved;
-      ~HookGuard() { p.showMessage = std::move(saved); }
-    } guard{p, p.showMessage};
-    p.showMessage = [&](Message m) {
-      if (!p.messageBusy) shown = m;
-      if (guard.saved) guard.saved(m);
-    };
-    if (LoadDirectory(p, p.fonFileName, true)) return true;
-  }
+  // Only the load's own message is noted: one asked for while its box is up
+  // (help asked for in it) goes to the program directly.
+  LoadMessageNote note(p);
+  const LoadContext& l = p.load;
+  if (LoadDirectory({l.files, l.heap, l.config, l.colours, l.dirs, l.helpTopic, note},
+                    p.fonFileName, true))
+    return true;
+  const std::optional<Message> shown = note.shown;
   try {
-    ShowMessage(p, Message::FirstFonNotLoaded);
+    p.ShowMessage(Message::FirstFonNotLoaded);
   } catch (const ProgramEnd& end) {
     // FirstFonNotLoaded ends with code 0 after Esc; any other end (a hang-up
     // while it is shown) stays what it is.
@@ -191,57 +202,61 @@ bool LoadFirstDirectory(Program& p, const CommandLine& line) {
 // restored DOS screen. Returns the exit code of a normal end.
 int StartAndRun(Program& p, const std::vector<std::string>& args) {
   // The modules' own set-up.
-  p.currentYear = p.clock.Today().year;
-  ScreenSetup(p);
-  InitMessageBoxes(p);
+  p.config.currentYear = p.platform.clock.Today().year;
+  ScreenSetup(p.ui);
+  InitMessageBoxes(p.ui);
 
   p.dumpAtExit = false;
-  p.helpTopic = Topic::StartingUp;
+  p.screen.helpTopic = Topic::StartingUp;
   p.fonFileName = "KOLTER.FON";
-  SetColours(p, p.startupAttr & 0x0F, p.startupAttr >> 4);
-  p.windowOptions.explode = false;
+  p.platform.screen.textAttr = SetColours(p.colours, p.screen.startupAttr & 0x0F, p.screen.startupAttr >> 4);
+  p.platform.windowOptions.explode = false;
 
   FindKolter(p);
-  ReadConfiguration(p);
+  if (ReadConfiguration(p.files, p.platform.heap, p, p.config, p.colours)) {
+    // The file's backdrop is the screen's colour, and its exploding setting
+    // the windows'.
+    p.platform.screen.textAttr = p.colours[BackdropColour];
+    p.platform.windowOptions.explode = p.config.explodingWindows;
+  }
+  LayoutDateColumns(p.editor, p.config);
 
   const CommandLine line = ParseCommandLine(args);
   p.fonFileName = CompleteFonName(line.fonFileName);
   p.dumpAtExit = line.dump;
   if (line.quiet) p.config.soundOff = true;
   if (line.noRetrace) p.config.retraceWait = false;
-  if (line.blackAndWhite) SetColours(p, 15, 0);
-  if (line.whiteOnBlue) SetColours(p, 15, 1);
+  if (line.blackAndWhite) p.platform.screen.textAttr = SetColours(p.colours, 15, 0);
+  if (line.whiteOnBlue) p.platform.screen.textAttr = SetColours(p.colours, 15, 1);
 
-  OpenWindows(p);
-  if (p.screenTooShortDue) ShowMessage(p, Message::ScreenTooShort);
+  OpenWindows(p.ui);
+  if (p.screen.screenTooShortDue) p.ShowMessage(Message::ScreenTooShort);
   // Narrower than the screen DRX draws, the terminal cuts off the right of
   // every row: the same warning, for the columns.
-  if (p.terminal.Columns() < TextScreen::kColumns) ShowMessage(p, Message::ScreenTooNarrow);
-  OpenHelpFile(p);
-  if (p.config.versionTooOld) ShowMessage(p, Message::ConfigTooOld);
-  SetPageGeometry(p);
+  if (p.platform.terminal.Columns() < TextScreen::kColumns) p.ShowMessage(Message::ScreenTooNarrow);
+  OpenHelpFile(p.ui, p.help);
+  if (p.config.versionTooOld) p.ShowMessage(Message::ConfigTooOld);
+  SetPageGeometry(p.dirs, p.screen);
 
   // A bare name is joined to KolterDir directly, so it always ends in a
   // separator here; host names begin with "/" and would otherwise run into it.
   // It keeps the spelling it was found in, so that of two folders differing
   // only in case it is the one KOLTER names.
-  if (!p.kolterDir.empty() && !IsSeparator(p.kolterDir.back())) p.kolterDir += '/';
+  if (!p.files.kolterDir.empty() && !IsSeparator(p.files.kolterDir.back())) p.files.kolterDir += '/';
   p.fonFileName = ForceFonExtension(p.fonFileName);
-  if (DirectoryPartLength(p.fonFileName) == 0 && !FileExists(p, p.fonFileName))
-    p.fonFileName = p.kolterDir + p.fonFileName;
+  if (DirectoryPartLength(p.fonFileName) == 0 && !FileExists(p.files, p.fonFileName))
+    p.fonFileName = p.files.kolterDir + p.fonFileName;
 
   if (!LoadFirstDirectory(p, line)) return kExitNoFirstDirectory;
 
-  DrawMainScreen(p);
-  RedrawPage(p);
-  ShowDirectoryName(p, p.Current().displayName.View());
-  PlaceCursor(p);
-  RecolourMessageWindow(p);
+  DrawMainScreen(p.ui);
+  RedrawPage(p.edit);
+  ShowDirectoryName(p.ui, p.dirs.Current().displayName.View());
+  PlaceCursor(p.ui);
+  RecolourMessageWindow(p.ui);
 
-  InstallEditorCommands(p);
-  InstallDirectoryCommands(p);
-  RunMainLoop(p);
-  RestoreDosScreen(p);
+  RunMainLoop(p.edit);
+  RestoreDosScreen(p.ui);
   return 0;
 }
 
@@ -253,7 +268,7 @@ void RunCatching(Program& p, const std::vector<std::string>& args, Outcome& out)
     // FirstFonNotLoaded is dealt with where it is shown, so an end with code
     // 0 before any directory is loaded is NoMemoryToOperate: no memory to
     // start.
-    if (end.exitCode == 0 && p.currentFon == nullptr) {
+    if (end.exitCode == 0 && p.dirs.currentFon == nullptr) {
       out.exitCode = kExitNoMemory;
       PrintError(p, "drx: not enough memory to start\n");
     }
@@ -297,7 +312,7 @@ void OnFatalSignal(const FatalSignal& signal) {
   // may fault again while they are gathered, and the lines above are out.
   if (g_program) {
     static ReportText heap;
-    AddHeapReport(heap, g_program->heap.Report());
+    AddHeapReport(heap, g_program->platform.heap.Report());
     WriteStandardError(heap.View());
   }
   EndProcessNow(1);
@@ -305,11 +320,11 @@ void OnFatalSignal(const FatalSignal& signal) {
 
 void ClearForReport(Program& p) {
   try {
-    p.screen.textAttr = p.startupAttr;
-    p.screen.cursorShape = CursorShape::Normal;
-    p.screen.SetWindow({1, 1, 80, 25});
-    p.screen.ClearWindow();
-    p.Present();
+    p.platform.screen.textAttr = p.screen.startupAttr;
+    p.platform.screen.cursorShape = CursorShape::Normal;
+    p.platform.screen.SetWindow({1, 1, 80, 25});
+    p.platform.screen.ClearWindow();
+    p.platform.Present();
   } catch (...) {
     // The report matters more than the screen.
   }
@@ -340,12 +355,12 @@ int RunProgram(Program& p, const std::vector<std::string>& args) {
     ReportText report;
     AddFailureReport(report, out.errorNumber, static_cast<std::uint32_t>(ImageOffset(out.address)));
     if (ownStack) AddStackReport(report, stack.Size(), stack.Untouched());
-    if (!p.dumpAtExit) AddHeapReport(report, p.heap.Report());
+    if (!p.dumpAtExit) AddHeapReport(report, p.platform.heap.Report());
     PrintError(p, report.View());
   }
   if (p.dumpAtExit) {
     ReportText report;
-    AddHeapReport(report, p.heap.Report());
+    AddHeapReport(report, p.platform.heap.Report());
     // After a failure the figures belong to its report, on the same stream.
     if (out.failed) {
       PrintError(p, report.View());

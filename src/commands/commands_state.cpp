@@ -7,18 +7,18 @@
 
 namespace drx {
 
-CommandsState::CommandsState(PlatformHost host) : EditorState(host) {}
-
-void InstallDirectoryCommands(CommandsState& s) {
-  CommandsState* p = &s;
-  s.commandTable[Command::FindText] = [p] { FindText(*p); };
-  s.commandTable[Command::DuplicateFields] = [p] { DuplicateFields(*p); };
-  s.commandTable[Command::LoadNewDirectory] = [p] { LoadNewDirectory(*p); };
-  s.commandTable[Command::SortMarkedBlock] = [p] { SortMarkedBlock(*p); };
-  s.commandTable[Command::SwitchDirectory] = [p] { SwitchDirectory(*p); };
-  s.commandTable[Command::ExitProgram] = [p] { ExitProgram(*p); };
-  s.commandTable[Command::FindAgain] = [p] { FindAgain(*p); };
-  s.commandTable[Command::QuitDirectory] = [p] { QuitDirectory(*p); };
+bool RunDirectoryCommand(CommandsContext& s, Command c) {
+  switch (c) {
+    case Command::FindText: FindText(s); return true;
+    case Command::DuplicateFields: DuplicateFields(s); return true;
+    case Command::LoadNewDirectory: LoadNewDirectory(s); return true;
+    case Command::SortMarkedBlock: SortMarkedBlock(s); return true;
+    case Command::SwitchDirectory: SwitchDirectory(s); return true;
+    case Command::ExitProgram: ExitProgram(s); return true;
+    case Command::FindAgain: FindAgain(s); return true;
+    case Command::QuitDirectory: QuitDirectory(s); return true;
+    default: return false;
+  }
 }
 
 }  // namespace drx

@@ -23,17 +23,17 @@ namespace {
 constexpr int kFileNameLength = 127;
 constexpr int kFileNameColumns = 64;
 
-void StoreCursor(CommandsState& s, FonBuffer& fon) {
-  fon.savedPage = static_cast<std::uint8_t>(s.currentPage);
-  fon.savedRow = static_cast<std::uint8_t>(s.cursorRow);
-  fon.savedColumn = static_cast<std::uint8_t>(s.cursorColumn);
-  fon.savedView = static_cast<std::uint8_t>(s.columnView);
+void StoreCursor(CommandsContext& s, FonBuffer& fon) {
+  fon.savedPage = static_cast<std::uint8_t>(s.dirs.currentPage);
+  fon.savedRow = static_cast<std::uint8_t>(s.dirs.cursorRow);
+  fon.savedColumn = static_cast<std::uint8_t>(s.dirs.cursorColumn);
+  fon.savedView = static_cast<std::uint8_t>(s.dirs.columnView);
 }
 
-void RestoreCursor(CommandsState& s, const FonBuffer& fon) {
-  s.currentPage = fon.savedPage;
-  s.cursorRow = fon.savedRow;
-  s.cursorColumn = fon.savedColumn;
+void RestoreCursor(CommandsContext& s, const FonBuffer& fon) {
+  s.dirs.currentPage = fon.savedPage;
+  s.dirs.cursorRow = fon.savedRow;
+  s.dirs.cursorColumn = fon.savedColumn;
 }
 
 // What the user typed in the file-name prompt (code page 437) as a host
@@ -51,24 +51,24 @@ std::string HostNameTyped(std::string_view typed, std::string_view fullName) {
 
 // The file-name prompt and its line editor; the settings it changes go back
 // afterwards, so the search prompt always sees the defaults.
-LineEditResult AskFileName(CommandsState& s) {
-  const LineEditorSettings saved = s.lineEditor;
-  s.lineEditor.fieldWidth = kFileNameColumns;
-  s.lineEditor.upperCase = true;
-  s.lineEditor.startInsert = s.insertMode;
-  s.lineEditor.trim = true;
-  FileNamePrompt(s, true);
+LineEditResult AskFileName(CommandsContext& s) {
+  const LineEditorSettings saved = s.platform.lineEditor;
+  s.platform.lineEditor.fieldWidth = kFileNameColumns;
+  s.platform.lineEditor.upperCase = true;
+  s.platform.lineEditor.startInsert = s.screen.insertMode;
+  s.platform.lineEditor.trim = true;
+  FileNamePrompt(s.ui, true);
   LineEditResult result;
   try {
-    result = EditLine(s, s.screen.cursorCol, s.screen.cursorRow, "", kFileNameLength,
+    result = EditLine(s.platform, s.up, s.platform.screen.cursorCol, s.platform.screen.cursorRow, "", kFileNameLength,
                       s.colours[PromptColour], s.colours[NormalColour], s.colours[NormalColour],
-                      Utf8ToCp437Shown(s.Current().fullName.View()));
+                      Utf8ToCp437Shown(s.dirs.Current().fullName.View()));
   } catch (...) {
-    s.lineEditor = saved;
+    s.platform.lineEditor = saved;
     throw;
   }
-  s.lineEditor = saved;
-  FileNamePrompt(s, false);
+  s.platform.lineEditor = saved;
+  FileNamePrompt(s.ui, false);
   return result;
 }
 
@@ -77,136 +77,136 @@ LineEditResult AskFileName(CommandsState& s) {
 namespace {
 
 // Whether the answer to the prompt's question is Yes; Esc abandons the command.
-bool AnsweredYes(CommandsState& s, void (*prompt)(ScreenState&, bool)) {
-  prompt(s, true);
-  const char answer = ReadYesNoEsc(s);
-  prompt(s, false);
+bool AnsweredYes(CommandsContext& s, void (*prompt)(Ui&, bool)) {
+  prompt(s.ui, true);
+  const char answer = ReadYesNoEsc(s.ui);
+  prompt(s.ui, false);
   if (answer == 27) ReturnToMainLoop();
   return answer == 'Y';
 }
 
 }  // namespace
 
-bool AskSave(CommandsState& s) { return AnsweredYes(s, SavePrompt); }
-bool AskKeep(CommandsState& s) { return AnsweredYes(s, KeepPrompt); }
+bool AskSave(CommandsContext& s) { return AnsweredYes(s, SavePrompt); }
+bool AskKeep(CommandsContext& s) { return AnsweredYes(s, KeepPrompt); }
 
-bool SaveStep(CommandsState& s) {
-  if (!s.Current().changed) return true;
+bool SaveStep(CommandsContext& s) {
+  if (!s.dirs.Current().changed) return true;
   if (!AskSave(s)) return true;
   return SaveDirectory(s);
 }
 
-void SwitchDirectory(CommandsState& s) {
-  s.helpTopic = Topic::SwitchDirectory;
-  FonBuffer* other = s.OtherFon();
+void SwitchDirectory(CommandsContext& s) {
+  s.screen.helpTopic = Topic::SwitchDirectory;
+  FonBuffer* other = s.dirs.OtherFon();
   if (other == nullptr) {
-    ShowMessage(s, Message::OnlyOneFon);
+    s.up.ShowMessage(Message::OnlyOneFon);
     return;
   }
-  StoreCursor(s, s.Current());
-  s.currentFon = other;
+  StoreCursor(s, s.dirs.Current());
+  s.dirs.currentFon = other;
   RestoreCursor(s, *other);
-  ShowDirectoryName(s, other->displayName.View());
-  if (s.columnView != other->savedView) {
-    ShowColumnHeader(s, other->savedView == 1);
-    s.columnView = other->savedView;
+  ShowDirectoryName(s.ui, other->displayName.View());
+  if (s.dirs.columnView != other->savedView) {
+    ShowColumnHeader(s.ui, other->savedView == 1);
+    s.dirs.columnView = other->savedView;
   }
-  RebuildMarks(s);
-  RedrawPage(s);
-  PlaceCursor(s);
-  ShowUndo(s, other->undoAvailable, other->undoCount);
+  RebuildMarks(s.edit);
+  RedrawPage(s.edit);
+  PlaceCursor(s.ui);
+  ShowUndo(s.ui, other->undoAvailable, other->undoCount);
 }
 
-void QuitDirectory(CommandsState& s) {
-  s.helpTopic = Topic::QuitDirectory;
-  if (s.OtherFon() == nullptr) {
-    ShowMessage(s, Message::OnlyOneFon);
+void QuitDirectory(CommandsContext& s) {
+  s.screen.helpTopic = Topic::QuitDirectory;
+  if (s.dirs.OtherFon() == nullptr) {
+    s.up.ShowMessage(Message::OnlyOneFon);
     return;
   }
-  QuitPrompt(s, true, true);
-  const char answer = ReadYesNoEsc(s);
-  QuitPrompt(s, false, true);
+  QuitPrompt(s.ui, true, true);
+  const char answer = ReadYesNoEsc(s.ui);
+  QuitPrompt(s.ui, false, true);
   if (answer != 'Y') ReturnToMainLoop();
   if (!SaveStep(s)) return;
-  while (s.Current().undoAvailable) DropOldestBackup(s);
-  FonBuffer* leaving = s.currentFon;
+  while (s.dirs.Current().undoAvailable) DropOldestBackup(s.edit);
+  FonBuffer* leaving = s.dirs.currentFon;
   SwitchDirectory(s);
-  ReleaseFileLock(s.files, leaving->fileLock);
-  ReleaseFonBuffer(s.heap, leaving);
-  s.firstFon = s.currentFon;
-  s.secondFon = nullptr;
+  ReleaseFileLock(s.files.dos, leaving->fileLock);
+  ReleaseFonBuffer(s.platform.heap, leaving);
+  s.dirs.firstFon = s.dirs.currentFon;
+  s.dirs.secondFon = nullptr;
 }
 
-void ExitProgram(CommandsState& s) {
-  s.helpTopic = Topic::ExitProgram;
-  QuitPrompt(s, true, false);
-  const char answer = ReadYesNoEsc(s);
-  QuitPrompt(s, false, false);
+void ExitProgram(CommandsContext& s) {
+  s.screen.helpTopic = Topic::ExitProgram;
+  QuitPrompt(s.ui, true, false);
+  const char answer = ReadYesNoEsc(s.ui);
+  QuitPrompt(s.ui, false, false);
   if (answer != 'Y') ReturnToMainLoop();
   if (!SaveStep(s)) ReturnToMainLoop();
-  if (s.OtherFon() != nullptr) {
+  if (s.dirs.OtherFon() != nullptr) {
     // The other directory is shown, so the user sees which one is asked about.
     SwitchDirectory(s);
     if (!SaveStep(s)) ReturnToMainLoop();
   }
 }
 
-void LoadNewDirectory(CommandsState& s) {
-  s.helpTopic = Topic::LoadNewDirectory;
+void LoadNewDirectory(CommandsContext& s) {
+  s.screen.helpTopic = Topic::LoadNewDirectory;
   const LineEditResult asked = AskFileName(s);
   if (asked.escaped || asked.text.empty()) return;
-  const std::string name = HostNameTyped(asked.text, s.Current().fullName.View());
+  const std::string name = HostNameTyped(asked.text, s.dirs.Current().fullName.View());
 
-  FonBuffer* target = s.currentFon;
+  FonBuffer* target = s.dirs.currentFon;
   FonBuffer* kept = nullptr;
   if (AskKeep(s)) {
-    target = s.OtherFon();
+    target = s.dirs.OtherFon();
     if (target != nullptr) {
       SwitchDirectory(s);
       if (AskKeep(s)) {
-        ShowMessage(s, Message::BothKept);
+        s.up.ShowMessage(Message::BothKept);
         return;
       }
       if (!SaveStep(s)) return;
     } else {
       // The kept directory comes back where it was when the user switches
       // to it (and Kopy without marks takes its cursor entry).
-      kept = s.currentFon;
+      kept = s.dirs.currentFon;
       StoreCursor(s, *kept);
     }
   } else if (!SaveStep(s)) {
     return;
   }
 
-  s.currentFon = target;
-  const bool intoFirstSlot = target != nullptr ? target == s.firstFon : s.firstFon == nullptr;
-  if (LoadDirectory(s, name, intoFirstSlot)) {
-    FonBuffer& fon = s.Current();
-    RedrawPage(s);
-    ShowDirectoryName(s, fon.displayName.View());
-    ShowMarks(s, false, 0, 0);
-    ShowUndo(s, false, 0);
-    PlaceCursor(s);
+  s.dirs.currentFon = target;
+  const bool intoFirstSlot = target != nullptr ? target == s.dirs.firstFon : s.dirs.firstFon == nullptr;
+  if (LoadDirectory(s.load, name, intoFirstSlot)) {
+    FonBuffer& fon = s.dirs.Current();
+    RedrawPage(s.edit);
+    ShowDirectoryName(s.ui, fon.displayName.View());
+    ShowMarks(s.ui, false, 0, 0);
+    ShowUndo(s.ui, false, 0);
+    PlaceCursor(s.ui);
     return;
   }
 
   if (kept != nullptr) {
     // The new directory was to go into the empty slot: whatever the failed
     // load left there goes, and the kept directory stays current as shown.
-    FonBuffer*& slot = kept == s.firstFon ? s.secondFon : s.firstFon;
+    FonBuffer*& slot = kept == s.dirs.firstFon ? s.dirs.secondFon : s.dirs.firstFon;
     if (slot != nullptr && slot != kept) {
       FonBuffer* unfilled = slot;
       slot = nullptr;
-      ReleaseFileLock(s.files, unfilled->fileLock);
-      ReleaseFonBuffer(s.heap, unfilled);
+      ReleaseFileLock(s.files.dos, unfilled->fileLock);
+      ReleaseFonBuffer(s.platform.heap, unfilled);
     }
-    s.currentFon = kept;
+    s.dirs.currentFon = kept;
     RestoreCursor(s, *kept);
     // The load may have given up some of its backups to find room.
-    ShowUndo(s, kept->undoAvailable, kept->undoCount);
+    ShowUndo(s.ui, kept->undoAvailable, kept->undoCount);
     return;
   }
-  if (s.currentFon == nullptr) s.currentFon = s.firstFon != nullptr ? s.firstFon : s.secondFon;
+  if (s.dirs.currentFon == nullptr) s.dirs.currentFon = s.dirs.firstFon != nullptr ? s.dirs.firstFon : s.dirs.secondFon;
 }
 
 }  // namespace drx

@@ -4,15 +4,15 @@
 
 namespace drx {
 
-void SwitchDirectory(CommandsState& s);
-void QuitDirectory(CommandsState& s);
-void LoadNewDirectory(CommandsState& s);
+void SwitchDirectory(CommandsContext& s);
+void QuitDirectory(CommandsContext& s);
+void LoadNewDirectory(CommandsContext& s);
 // Returns only when the program is to end.
-void ExitProgram(CommandsState& s);
-bool AskSave(CommandsState& s);
-bool AskKeep(CommandsState& s);
+void ExitProgram(CommandsContext& s);
+bool AskSave(CommandsContext& s);
+bool AskKeep(CommandsContext& s);
 // Asks to save a changed current directory and saves on Yes; false only when
 // the save failed.
-bool SaveStep(CommandsState& s);
+bool SaveStep(CommandsContext& s);
 
 }  // namespace drx

@@ -30,28 +30,28 @@ void CopyBytes(const EntryLine& from, EntryLine& to, int first, int count) {
 
 }  // namespace
 
-void DuplicateFields(CommandsState& s) {
-  s.helpTopic = Topic::DuplicateFields;
-  FonBuffer& fon = s.Current();
+void DuplicateFields(CommandsContext& s) {
+  s.screen.helpTopic = Topic::DuplicateFields;
+  FonBuffer& fon = s.dirs.Current();
   if (!fon.marksOn) {
-    ShowMessage(s, Message::NoMarks);
+    s.up.ShowMessage(Message::NoMarks);
     return;
   }
-  const EntryLine source = fon.Entry(s.CursorEntry());
-  const int mask = EntryForm(s, true, source.View(el::kName, el::kNameLen),
+  const EntryLine source = fon.Entry(s.dirs.CursorEntry());
+  const int mask = EntryForm(s.ui, true, source.View(el::kName, el::kNameLen),
                              source.View(el::kNumber, el::kLen2Value),
                              source.View(el::kPassword, 38));
   if (mask == 0) {
-    ShowMessage(s, Message::NothingToDo);  // over the form, which shows that nothing was chosen
-    EntryForm(s, false);
+    s.up.ShowMessage(Message::NothingToDo);  // over the form, which shows that nothing was chosen
+    EntryForm(s.ui, false);
     return;
   }
-  EntryForm(s, false);
+  EntryForm(s.ui, false);
   if (mask < 0) return;
 
   const int first = fon.markStart;
   const int last = fon.markEnd;
-  PushUndoBackup(s, first, last);  // without memory the copy goes on unbacked
+  PushUndoBackup(s.edit, first, last);  // without memory the copy goes on unbacked
   SetChanged(fon);
   for (const DuplicatedField& field : kFields) {
     if ((mask & field.bit) == 0) continue;
@@ -63,7 +63,7 @@ void DuplicateFields(CommandsState& s) {
       if (field.bit == kLastCallBit) CopyDateState(line, source);
     }
   }
-  if (PageShows(s, first, last)) RedrawPage(s);
+  if (PageShows(s.edit, first, last)) RedrawPage(s.edit);
 }
 
 }  // namespace drx

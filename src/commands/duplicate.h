@@ -4,6 +4,6 @@
 
 namespace drx {
 
-void DuplicateFields(CommandsState& s);
+void DuplicateFields(CommandsContext& s);
 
 }  // namespace drx

@@ -26,44 +26,44 @@ std::uint8_t SearchedByte(const FonBuffer& fon, int offset) {
 
 }  // namespace
 
-void FindText(CommandsState& s) {
-  s.helpTopic = Topic::FindText;
-  const int entry = s.CursorEntry();
+void FindText(CommandsContext& s) {
+  s.screen.helpTopic = Topic::FindText;
+  const int entry = s.dirs.CursorEntry();
   if (entry == kEntries) {
-    ShowMessage(s, Message::FindFromLastLine);
+    s.up.ShowMessage(Message::FindFromLastLine);
     return;
   }
-  SearchTextPrompt(s, true);
+  SearchTextPrompt(s.ui, true);
   const LineEditResult result =
-      EditLine(s, s.screen.cursorCol, s.screen.cursorRow, "", kSearchLength,
+      EditLine(s.platform, s.up, s.platform.screen.cursorCol, s.platform.screen.cursorRow, "", kSearchLength,
                s.colours[PromptColour], s.colours[NormalColour], s.colours[NormalColour],
-               s.searchText.View());
+               s.commands.searchText.View());
   // The line editor has taken the blanks off both ends.
-  if (!result.escaped) s.searchText.Assign(result.text);
-  if (result.escaped || s.searchText.Empty()) {
-    SearchTextPrompt(s, false);
+  if (!result.escaped) s.commands.searchText.Assign(result.text);
+  if (result.escaped || s.commands.searchText.Empty()) {
+    SearchTextPrompt(s.ui, false);
     return;
   }
   SearchFrom(s, entry);
 }
 
-void FindAgain(CommandsState& s) {
-  s.helpTopic = Topic::FindAgain;
-  if (s.searchText.Empty()) {
-    ShowMessage(s, Message::NoSearchText);
+void FindAgain(CommandsContext& s) {
+  s.screen.helpTopic = Topic::FindAgain;
+  if (s.commands.searchText.Empty()) {
+    s.up.ShowMessage(Message::NoSearchText);
     return;
   }
-  const int entry = s.CursorEntry();
+  const int entry = s.dirs.CursorEntry();
   if (entry == kEntries) {
-    ShowMessage(s, Message::FindFromLastLine);
+    s.up.ShowMessage(Message::FindFromLastLine);
     return;
   }
   SearchFrom(s, entry);
 }
 
-void SearchFrom(CommandsState& s, int entry) {
-  const FonBuffer& fon = s.Current();
-  const std::string wanted = UpCase437(s.searchText.View());
+void SearchFrom(CommandsContext& s, int entry) {
+  const FonBuffer& fon = s.dirs.Current();
+  const std::string wanted = UpCase437(s.commands.searchText.View());
   const int start = entry * kEntryLineSize;  // the first byte of entry + 1
   const int end = kEntries * kEntryLineSize;
   const int length = static_cast<int>(wanted.size());
@@ -74,27 +74,27 @@ void SearchFrom(CommandsState& s, int entry) {
     if (i == length) match = at;
   }
   if (match < 0) {
-    ShowMessage(s, Message::NoMatch);
-    SearchTextPrompt(s, false);
+    s.up.ShowMessage(Message::NoMatch);
+    SearchTextPrompt(s.ui, false);
     return;
   }
-  SearchTextPrompt(s, false);
+  SearchTextPrompt(s.ui, false);
 
-  const int oldPage = s.currentPage;
-  const int pageBytes = s.entriesPerPage * kEntryLineSize;
-  s.currentPage = match / pageBytes + 1;
-  s.cursorRow = (match / kEntryLineSize) % s.entriesPerPage + 1;
+  const int oldPage = s.dirs.currentPage;
+  const int pageBytes = s.dirs.entriesPerPage * kEntryLineSize;
+  s.dirs.currentPage = match / pageBytes + 1;
+  s.dirs.cursorRow = (match / kEntryLineSize) % s.dirs.entriesPerPage + 1;
   const int inLine = match % kEntryLineSize;
   // A match in the Name, the entry number or the Script's eleventh character
   // shows in both views.
   const bool wantOther = inLine >= 79;
   const bool wantMain = inLine >= 35 && inLine <= 77;
-  if ((wantOther && s.columnView == 0) || (wantMain && s.columnView == 1)) {
-    SwitchView(s);  // redraws the page at its new number too
-  } else if (s.currentPage != oldPage) {
-    RedrawPage(s);
+  if ((wantOther && s.dirs.columnView == 0) || (wantMain && s.dirs.columnView == 1)) {
+    SwitchView(s.edit);  // redraws the page at its new number too
+  } else if (s.dirs.currentPage != oldPage) {
+    RedrawPage(s.edit);
   }
-  PlaceCursor(s);
+  PlaceCursor(s.ui);
 }
 
 }  // namespace drx

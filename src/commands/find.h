@@ -4,8 +4,8 @@
 
 namespace drx {
 
-void FindText(CommandsState& s);
-void FindAgain(CommandsState& s);
-void SearchFrom(CommandsState& s, int entry);
+void FindText(CommandsContext& s);
+void FindAgain(CommandsContext& s);
+void SearchFrom(CommandsContext& s, int entry);
 
 }  // namespace drx

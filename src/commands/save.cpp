@@ -23,26 +23,26 @@ struct SaveNames {
 };
 
 // A drive that gives no figure counts as full.
-bool EnoughSpace(CommandsState& s, const SaveNames& n) {
+bool EnoughSpace(CommandsContext& s, const SaveNames& n) {
   std::int64_t bytes = 0;
-  return s.files.FreeSpace(n.fon, &bytes) == 0 && bytes >= kRequiredSpace;
+  return s.files.dos.FreeSpace(n.fon, &bytes) == 0 && bytes >= kRequiredSpace;
 }
 
 // Whether the directory holds the name at all, readable or not.
-bool Holds(CommandsState& s, const std::string& name, FileInfo* info = nullptr) {
-  return s.files.Probe(name, info) == 0;
+bool Holds(CommandsContext& s, const std::string& name, FileInfo* info = nullptr) {
+  return s.files.dos.Probe(name, info) == 0;
 }
 
-char AskErase(CommandsState& s, std::string_view ext, bool readOnly) {
-  ErasePrompt(s, ext, true, readOnly);
-  const char answer = ReadYesNoEsc(s);
-  ErasePrompt(s, ext, false, readOnly);
+char AskErase(CommandsContext& s, std::string_view ext, bool readOnly) {
+  ErasePrompt(s.ui, ext, true, readOnly);
+  const char answer = ReadYesNoEsc(s.ui);
+  ErasePrompt(s.ui, ext, false, readOnly);
   return answer;
 }
 
-void EraseIgnoringFailure(CommandsState& s, const std::string& name) {
-  s.files.SetAttr(name, 0);
-  s.files.Erase(name);
+void EraseIgnoringFailure(CommandsContext& s, const std::string& name) {
+  s.files.dos.SetAttr(name, 0);
+  s.files.dos.Erase(name);
 }
 
 // A message the save owes the user, with the IoErrorCode it shows (none
@@ -52,10 +52,10 @@ struct Told {
   std::optional<IoStatus> code;
 };
 
-void Tell(CommandsState& s, const std::vector<Told>& told) {
+void Tell(CommandsContext& s, const std::vector<Told>& told) {
   for (const Told& t : told) {
-    if (t.code) s.ioErrorCode = *t.code;
-    ShowMessage(s, t.message);
+    if (t.code) s.files.ioErrorCode = *t.code;
+    s.up.ShowMessage(t.message);
   }
 }
 
@@ -65,39 +65,39 @@ void Tell(CommandsState& s, const std::vector<Told>& told) {
 // closeAttr is the attribute word the new file ends up with. A failure adds
 // its messages to `told` for the caller to show once the disk is as the
 // failed save leaves it.
-bool WriteTemporaryFile(CommandsState& s, const SaveNames& n, const std::uint8_t* image,
+bool WriteTemporaryFile(CommandsContext& s, const SaveNames& n, const std::uint8_t* image,
                         FileAttr closeAttr, std::vector<Told>& told) {
-  if (Holds(s, n.drx)) s.files.Erase(n.drx);  // a failure shows at the create
+  if (Holds(s, n.drx)) s.files.dos.Erase(n.drx);  // a failure shows at the create
   GuardedFile file;
   FileAttr oldAttr = 0;
   IoStatus status = 0;
-  if (!GuardedOpen(s, n.drx, file, kFonFileSize, oldAttr, status, true)) {
+  if (!GuardedOpen(s.files, n.drx, file, kFonFileSize, oldAttr, status, true)) {
     told.push_back({Message::TempCreateFailed, status});
     return false;
   }
   bool ok = true;
   std::size_t done = 0;
   // Contents that may not be on the disk are no better than a failed write.
-  if (!GuardedWrite(s, file, image, 1, done, status) || !GuardedSync(s, file, status)) {
+  if (!GuardedWrite(s.files, file, image, 1, done, status) || !GuardedSync(s.files, file, status)) {
     told.push_back({Message::TempWriteFailed, status});
     ok = false;
   }
-  if (!GuardedClose(s, file, closeAttr, status)) {
+  if (!GuardedClose(s.files, file, closeAttr, status)) {
     told.push_back({Message::TempCloseFailed, status});
     ok = false;
   }
   // A temporary file that failed holds part of a directory at best; left
   // standing it would be taken for a whole one, so it goes before the user
   // is told, in case the program ends at the message.
-  if (!ok) s.files.Erase(n.drx);
+  if (!ok) s.files.dos.Erase(n.drx);
   return ok;
 }
 
 // The identity of the file that now holds the directory, for the duplicate
 // test; none when it cannot be had, so that no other file is taken for it.
-void TakeIdentity(CommandsState& s, FonBuffer& fon, const std::string& name) {
+void TakeIdentity(CommandsContext& s, FonBuffer& fon, const std::string& name) {
   FileInfo info;
-  const bool known = s.files.Probe(name, &info) == 0;
+  const bool known = s.files.dos.Probe(name, &info) == 0;
   fon.fileDevice = known ? info.device : 0;
   fon.fileInode = known ? info.inode : 0;
 }
@@ -106,16 +106,16 @@ void TakeIdentity(CommandsState& s, FonBuffer& fon, const std::string& name) {
 // (Kolter counting its calls, a second DRX) may have written it since DRX
 // read it, and replaced without a word its changes would live on only in
 // the .BAQ, which the next save erases.
-bool MayReplace(CommandsState& s, const FonBuffer& fon, const FileStamp& now) {
+bool MayReplace(CommandsContext& s, const FonBuffer& fon, const FileStamp& now) {
   const DiskChange change = CompareStamps(fon.diskStamp, now);
   if (change == DiskChange::None) return true;
   const bool removed = change == DiskChange::Removed;
   const std::string_view name = fon.fullName.View();
-  s.helpTopic = Topic::ChangedOnDisk;
-  ChangedFilePrompt(s, name, removed, true);
-  const char answer = ReadYesNoEsc(s);
-  ChangedFilePrompt(s, name, removed, false);
-  s.helpTopic = Topic::Saving;
+  s.screen.helpTopic = Topic::ChangedOnDisk;
+  ChangedFilePrompt(s.ui, name, removed, true);
+  const char answer = ReadYesNoEsc(s.ui);
+  ChangedFilePrompt(s.ui, name, removed, false);
+  s.screen.helpTopic = Topic::Saving;
   return answer == 'Y';
 }
 
@@ -124,23 +124,23 @@ bool MayReplace(CommandsState& s, const FonBuffer& fon, const FileStamp& now) {
 // does not ask about it, and its lock moves to it. A save that changed
 // nothing keeps the stamp it had, question and all.
 struct FollowTheFile {
-  CommandsState& s;
+  DosFiles& files;
   FonBuffer& fon;
   const std::string& name;
   const FileStamp before;
   ~FollowTheFile() {
-    const FileStamp after = StampAt(s.files, name);
+    const FileStamp after = StampAt(files, name);
     if (after == before) return;
     fon.diskStamp = after;
-    RelockFile(s.files, fon.fileLock, name);
+    RelockFile(files, fon.fileLock, name);
   }
 };
 
 }  // namespace
 
-bool SaveDirectory(CommandsState& s) {
-  s.helpTopic = Topic::Saving;
-  FonBuffer& fon = s.Current();
+bool SaveDirectory(CommandsContext& s) {
+  s.screen.helpTopic = Topic::Saving;
+  FonBuffer& fon = s.dirs.Current();
   SaveNames n;
   n.fon = fon.fullName.Str();
 
@@ -156,12 +156,12 @@ bool SaveDirectory(CommandsState& s) {
   // Only a file is ever moved aside for the new one: a folder, FIFO or
   // device that has taken the name is left alone.
   if (fonExists && !fonInfo.regular) {
-    ShowMessage(s, Message::TempSaveFailed);
+    s.up.ShowMessage(Message::TempSaveFailed);
     return false;
   }
   const FileStamp fonStamp = fonExists ? StampOf(fonInfo) : FileStamp{};
   if (!MayReplace(s, fon, fonStamp)) ReturnToMainLoop();
-  const FollowTheFile follow{s, fon, n.fon, fonStamp};
+  const FollowTheFile follow{s.files.dos, fon, n.fon, fonStamp};
   n.baq = ReplaceExtension(n.fon, "BAQ");
   n.drx = ReplaceExtension(n.fon, "DRX");
   const bool baqExists = Holds(s, n.baq);
@@ -186,10 +186,10 @@ bool SaveDirectory(CommandsState& s) {
 
   if (replaceBackup) {
     FileAttr baqAttr = 0;
-    if (s.files.GetAttr(n.baq, &baqAttr) == 0 && (baqAttr & kAttrReadOnly)) {
+    if (s.files.dos.GetAttr(n.baq, &baqAttr) == 0 && (baqAttr & kAttrReadOnly)) {
       const char answer = AskErase(s, "BAQ", true);
       if (answer == 'N') {
-        ShowMessage(s, Message::BackupReadOnly);
+        s.up.ShowMessage(Message::BackupReadOnly);
         ReturnToMainLoop();
       }
       if (answer == 27) ReturnToMainLoop();
@@ -197,22 +197,22 @@ bool SaveDirectory(CommandsState& s) {
   }
 
   if (!proceed) {
-    ShowMessage(s, Message::DiskFull);
+    s.up.ShowMessage(Message::DiskFull);
     return false;
   }
 
   // Everything the save needs from the heap is taken before the disk is
   // touched; the image has a buffer of its own, so the entries in memory
   // stay as they are whatever happens.
-  HeapBlock fileBlock(s.heap, kFileBlockSize);
-  HeapBlock image(s.heap, kFonFileSize);
+  HeapBlock fileBlock(s.platform.heap, kFileBlockSize);
+  HeapBlock image(s.platform.heap, kFonFileSize);
   if (!fileBlock || !image) {
-    ShowMessage(s, Message::NotEnoughMemory);
+    s.up.ShowMessage(Message::NotEnoughMemory);
     return false;
   }
   const std::string_view picture = s.config.dateFormat.View();
   for (int e = kEntries; e >= 1; --e) {
-    const FonRecord record = EntryLineToRecord(fon.Entry(e), picture, s.currentYear);
+    const FonRecord record = EntryLineToRecord(fon.Entry(e), picture, s.config.currentYear);
     std::memcpy(image.get() + (e - 1) * kFonRecordSize, record.bytes.data(), kFonRecordSize);
   }
 
@@ -229,18 +229,18 @@ bool SaveDirectory(CommandsState& s) {
 
   IoStatus status = 0;
   if (replaceBackup) {
-    s.files.SetAttr(n.baq, 0);
-    if ((status = s.files.Erase(n.baq)) != 0) {
-      s.ioErrorCode = status;
-      ShowMessage(s, Message::BackupEraseFailed);
+    s.files.dos.SetAttr(n.baq, 0);
+    if ((status = s.files.dos.Erase(n.baq)) != 0) {
+      s.files.ioErrorCode = status;
+      s.up.ShowMessage(Message::BackupEraseFailed);
       return false;
     }
   }
   if (fonExists) {
-    if ((status = s.files.Rename(n.fon, n.baq)) != 0) {
-      s.files.SyncDir(n.fon);
-      s.ioErrorCode = status;
-      ShowMessage(s, Message::BackupRenameFailed);
+    if ((status = s.files.dos.Rename(n.fon, n.baq)) != 0) {
+      s.files.dos.SyncDir(n.fon);
+      s.files.ioErrorCode = status;
+      s.up.ShowMessage(Message::BackupRenameFailed);
       return false;
     }
   }
@@ -250,8 +250,8 @@ bool SaveDirectory(CommandsState& s) {
   // user knows holds the directory it held.
   bool oldFileIsBackup = fonExists;
   auto fail = [&](std::vector<Told> messages) {
-    if (oldFileIsBackup) s.files.Rename(n.baq, n.fon);
-    s.files.SyncDir(n.fon);
+    if (oldFileIsBackup) s.files.dos.Rename(n.baq, n.fon);
+    s.files.dos.SyncDir(n.fon);
     Tell(s, messages);
     return false;
   };
@@ -274,13 +274,13 @@ bool SaveDirectory(CommandsState& s) {
     }
   }
 
-  status = s.files.Rename(n.drx, n.fon);
-  s.files.SyncDir(n.fon);  // best effort: the renames are done either way
+  status = s.files.dos.Rename(n.drx, n.fon);
+  s.files.dos.SyncDir(n.fon);  // best effort: the renames are done either way
   if (status != 0) {
     // The new contents are safe under the temporary name; the user is told.
     TakeIdentity(s, fon, n.drx);
-    s.ioErrorCode = status;
-    ShowMessage(s, Message::FonRenameFailed);
+    s.files.ioErrorCode = status;
+    s.up.ShowMessage(Message::FonRenameFailed);
   } else {
     TakeIdentity(s, fon, n.fon);
   }

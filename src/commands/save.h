@@ -7,6 +7,6 @@ namespace drx {
 // Saves the current directory; false after a failure (its message shown).
 // Esc at a question, or No at the read-only question, abandon the command
 // (ReturnToMainLoop) before anything on disk changed.
-bool SaveDirectory(CommandsState& s);
+bool SaveDirectory(CommandsContext& s);
 
 }  // namespace drx

@@ -36,14 +36,14 @@ std::uint8_t FoldAscii(std::uint8_t c) {
   return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 32) : c;
 }
 
-void AddKey(CommandsState& s, int first, int last, bool descending) {
-  if (s.sortKeyCount >= static_cast<int>(s.sortKeys.size())) return;
-  s.sortKeys[static_cast<std::size_t>(s.sortKeyCount++)] = SortKey{first, last, descending};
+void AddKey(CommandsContext& s, int first, int last, bool descending) {
+  if (s.commands.sortKeyCount >= static_cast<int>(s.commands.sortKeys.size())) return;
+  s.commands.sortKeys[static_cast<std::size_t>(s.commands.sortKeyCount++)] = SortKey{first, last, descending};
 }
 
-void AddDateKey(CommandsState& s, char letter, bool descending) {
-  for (int i = 0; i < s.datePartCount; ++i) {
-    const DatePart& part = s.dateParts[static_cast<std::size_t>(i)];
+void AddDateKey(CommandsContext& s, char letter, bool descending) {
+  for (int i = 0; i < s.editor.datePartCount; ++i) {
+    const DatePart& part = s.editor.dateParts[static_cast<std::size_t>(i)];
     if (part.letter == letter)
       AddKey(s, kLastCallText + part.first, kLastCallText + part.last, descending);
   }
@@ -70,12 +70,12 @@ int RecordSort(Heap& heap, int n, const std::function<bool(std::uint16_t&)>& giv
   return 0;
 }
 
-bool EntryLess(const CommandsState& s, int x, int y) {
-  const FonBuffer& fon = *s.currentFon;
+bool EntryLess(const CommandsContext& s, int x, int y) {
+  const FonBuffer& fon = *s.dirs.currentFon;
   const EntryLine& a = fon.Entry(x);
   const EntryLine& b = fon.Entry(y);
-  for (int k = 0; k < s.sortKeyCount; ++k) {
-    const SortKey& key = s.sortKeys[static_cast<std::size_t>(k)];
+  for (int k = 0; k < s.commands.sortKeyCount; ++k) {
+    const SortKey& key = s.commands.sortKeys[static_cast<std::size_t>(k)];
     for (int p = key.first; p <= key.last; ++p) {
       const std::uint8_t ca = FoldAscii(a.Text(p));
       const std::uint8_t cb = FoldAscii(b.Text(p));
@@ -85,14 +85,14 @@ bool EntryLess(const CommandsState& s, int x, int y) {
   return false;
 }
 
-int SortRange(CommandsState& s, int first, int last) {
+int SortRange(CommandsContext& s, int first, int last) {
   if (first >= last) return 0;
-  SetChanged(s.Current());
+  SetChanged(s.dirs.Current());
   std::array<std::uint8_t, kEntries + 1> newOrder{};
   int next = first;
   int slot = first;
   const int status = RecordSort(
-      s.heap, last - first + 1,
+      s.platform.heap, last - first + 1,
       [&](std::uint16_t& item) {
         if (next > last) return false;
         item = static_cast<std::uint16_t>(next++);
@@ -101,27 +101,27 @@ int SortRange(CommandsState& s, int first, int last) {
       [&](std::uint16_t x, std::uint16_t y) { return EntryLess(s, x, y); },
       [&](std::uint16_t item) { newOrder[static_cast<std::size_t>(slot++)] = static_cast<std::uint8_t>(item); });
   if (status != 0) return status;
-  ReorderEntries(s, first, last, newOrder);
+  ReorderEntries(s.edit, first, last, newOrder);
   return 0;
 }
 
-bool BuildSortKeys(CommandsState& s) {
-  const KeyCode ended = SortFieldDialog(s, true);
+bool BuildSortKeys(CommandsContext& s) {
+  const KeyCode ended = SortFieldDialog(s.ui, true);
   int chosen = 0;
-  for (const SortChoiceRow& row : s.sortChoices)
+  for (const SortChoiceRow& row : s.screen.sortChoices)
     if (row.asc != ' ' || row.des != ' ') ++chosen;
   const bool escaped = KeyChar(ended) == 27;
   if (chosen == 0 || escaped) {
-    if (!escaped) ShowMessage(s, Message::NothingToDo);
-    SortFieldDialog(s, false);
+    if (!escaped) s.up.ShowMessage(Message::NothingToDo);
+    SortFieldDialog(s.ui, false);
     return false;
   }
-  SortFieldDialog(s, false);
+  SortFieldDialog(s.ui, false);
 
-  s.sortKeyCount = 0;
+  s.commands.sortKeyCount = 0;
   for (std::uint8_t order = '1'; order <= ':'; ++order) {
     for (int r = 0; r < kSortRows; ++r) {
-      const SortChoiceRow& row = s.sortChoices[static_cast<std::size_t>(r)];
+      const SortChoiceRow& row = s.screen.sortChoices[static_cast<std::size_t>(r)];
       if (row.asc != order && row.des != order) continue;
       const bool descending = row.des == order;
       if (r == kSortLastCall) {
@@ -136,41 +136,41 @@ bool BuildSortKeys(CommandsState& s) {
   return true;
 }
 
-void SortMarkedBlock(CommandsState& s) {
-  FonBuffer& fon = s.Current();
+void SortMarkedBlock(CommandsContext& s) {
+  FonBuffer& fon = s.dirs.Current();
   if (!fon.marksOn) {
-    ShowMessage(s, Message::NoMarks);
+    s.up.ShowMessage(Message::NoMarks);
     return;
   }
   if (fon.markStart == fon.markEnd) {
-    ShowMessage(s, Message::NoMarkedBlock);
+    s.up.ShowMessage(Message::NoMarkedBlock);
     return;
   }
   if (!BuildSortKeys(s)) return;
 
   const int start = fon.markStart;
   const int end = fon.markEnd;
-  const int perPage = s.entriesPerPage;
-  const char scope = PageOrBlockScope(s, start, end);
+  const int perPage = s.dirs.entriesPerPage;
+  const char scope = PageOrBlockScope(s.edit, start, end);
   if (scope == 27) return;
   const bool byPage = scope == 'P';
 
-  PushUndoBackup(s, start, end);
-  SortingNotice(s, true);
+  PushUndoBackup(s.edit, start, end);
+  SortingNotice(s.ui, true);
   int status = 0;
   if (byPage) {
     for (int p = start; p < end && status == 0; p += perPage)
-      status = SortRange(s, p, GatherEmpties(s, p, p + perPage - 1));
+      status = SortRange(s, p, GatherEmpties(s.edit, p, p + perPage - 1));
   } else {
-    status = SortRange(s, start, GatherEmpties(s, start, end));
+    status = SortRange(s, start, GatherEmpties(s.edit, start, end));
   }
-  SortingNotice(s, false);
+  SortingNotice(s.ui, false);
   if (status == 1) {
-    ShowMessage(s, Message::NotEnoughMemory);
+    s.up.ShowMessage(Message::NotEnoughMemory);
   } else if (status == 2) {
-    ShowMessage(s, Message::TooManyToSort);
+    s.up.ShowMessage(Message::TooManyToSort);
   }
-  if (PageShows(s, start, end)) RedrawPage(s);
+  if (PageShows(s.edit, start, end)) RedrawPage(s.edit);
 }
 
 }  // namespace drx

@@ -7,10 +7,10 @@
 
 namespace drx {
 
-void SortMarkedBlock(CommandsState& s);
-bool BuildSortKeys(CommandsState& s);
-bool EntryLess(const CommandsState& s, int x, int y);
-int SortRange(CommandsState& s, int first, int last);
+void SortMarkedBlock(CommandsContext& s);
+bool BuildSortKeys(CommandsContext& s);
+bool EntryLess(const CommandsContext& s, int x, int y);
+int SortRange(CommandsContext& s, int first, int last);
 
 // The general record sort: n items of 2 bytes handed over by `give` (false
 // when there are no more), compared by `less`, taken back by `take` one by

@@ -9,6 +9,11 @@
 #include "directory/day_number.h"
 #include "directory/directory_state.h"
 #include "directory/fon_record.h"
+#include "files/files_state.h"
+#include "files/settings.h"
+#include "platform/heap.h"
+#include "platform/numbers.h"
+#include "platform/upcalls.h"
 
 namespace drx {
 
@@ -21,8 +26,8 @@ std::string ForceFonExtension(std::string_view name);
 // dots before the last separator so that the start and the file name show.
 std::string MakeDisplayName(std::string_view fullName);
 
-// BlankLine from the current ConfigSettings; MakeBlankLine from any.
-void BuildBlankLine(DirectoryState& s);
+// BlankLine from the settings of the moment; MakeBlankLine from any.
+void BuildBlankLine(DirectoryState& dirs, const ConfigSettings& config);
 EntryLine MakeBlankLine(const ConfigSettings& config);
 
 // The DayNumber the load found for the entry (bytes el::kStoredDay..+1).
@@ -45,10 +50,24 @@ FonRecord EntryLineToRecord(const EntryLine& line, std::string_view datePicture,
 // The script name made a DOS name (blanks removed, one dot, 8.3).
 std::string ScriptToDosName(std::string_view text12);
 
+// What a load reads and sets: the file layer, the heap the directory comes
+// from, the settings its entries and BlankLine are laid out by, the slots
+// and the cursor, the help topic (Loading, while it runs) and where its
+// messages go. Built once by whoever holds the parts.
+struct LoadContext {
+  FilesState& files;
+  Heap& heap;
+  const ConfigSettings& config;
+  const ColourTable& colours;
+  DirectoryState& dirs;
+  Topic& helpTopic;
+  Upcalls& up;
+};
+
 // LoadDirectory: finds, checks and reads a .FON into CurrentFon (a new
 // FonBuffer when CurrentFon is none). Shows its own messages (FonNotFound,
 // FonWrongSize, AlreadyLoaded, the memory ones, FonOpenFailed and
 // FonReadFailed); true on success.
-bool LoadDirectory(DirectoryState& s, std::string_view name, bool intoFirstSlot);
+bool LoadDirectory(const LoadContext& s, std::string_view name, bool intoFirstSlot);
 
 }  // namespace drx

@@ -5,13 +5,10 @@
 
 #include "directory/entry_line.h"
 #include "directory/fon_buffer.h"
-#include "files/files_state.h"
 
 namespace drx {
 
-struct DirectoryState : FilesState {
-  explicit DirectoryState(PlatformHost host) : FilesState(host) {}
-
+struct DirectoryState {
   FonBuffer* firstFon = nullptr;
   FonBuffer* secondFon = nullptr;
   FonBuffer* currentFon = nullptr;

@@ -124,6 +124,8 @@ EntryLine MakeBlankLine(const ConfigSettings& config) {
   return line;
 }
 
-void BuildBlankLine(DirectoryState& s) { s.blankLine = MakeBlankLine(s.config); }
+void BuildBlankLine(DirectoryState& dirs, const ConfigSettings& config) {
+  dirs.blankLine = MakeBlankLine(config);
+}
 
 }  // namespace drx

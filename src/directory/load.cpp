@@ -66,13 +66,14 @@ std::string MakeDisplayName(std::string_view fullName) {
   return name.substr(0, kDisplayNameLength - tail) + name.substr(k);
 }
 
-bool LoadDirectory(DirectoryState& s, std::string_view givenName, bool intoFirstSlot) {
+bool LoadDirectory(const LoadContext& s, std::string_view givenName, bool intoFirstSlot) {
   s.helpTopic = Topic::Loading;
+  DirectoryState& dirs = s.dirs;
 
   std::string name = ForceFonExtension(givenName);
-  if (!FileExists(s, name) && DirectoryPartLength(name) == 0) {
+  if (!FileExists(s.files, name) && DirectoryPartLength(name) == 0) {
     // Joined as a directory, even when it came without its separator.
-    std::string dir = s.kolterDir;
+    std::string dir = s.files.kolterDir;
     if (!dir.empty() && !IsSeparator(dir.back()) && dir.back() != ':') dir += '/';
     name = dir + name;
   }
@@ -80,22 +81,22 @@ bool LoadDirectory(DirectoryState& s, std::string_view givenName, bool intoFirst
   FileInfo info;  // a whole directory's size means this holds its identity too
   // A name too long to keep could not be saved under the name it was read
   // from, so it counts as not found.
-  if (!LocateFile(s, "", name, size, &info) ||
+  if (!LocateFile(s.files, "", name, size, &info) ||
       name.size() > decltype(FonBuffer::fullName)::Capacity()) {
-    ShowMessage(s, Message::FonNotFound);
+    s.up.ShowMessage(Message::FonNotFound);
     return false;
   }
   if (size != kFonFileSize) {
-    ShowMessage(s, Message::FonWrongSize);
+    s.up.ShowMessage(Message::FonWrongSize);
     return false;
   }
-  FonBuffer* const other = s.currentFon == s.firstFon ? s.secondFon : s.firstFon;
+  FonBuffer* const other = dirs.currentFon == dirs.firstFon ? dirs.secondFon : dirs.firstFon;
   // Once another program has written the file since the other directory was
   // read, it is no longer that directory: the user may want it beside DRX's
   // copy, to Kopy from one to the other.
   if (other && SameFile(*other, name, info) &&
       CompareStamps(other->diskStamp, StampOf(info)) == DiskChange::None) {
-    ShowMessage(s, Message::AlreadyLoaded);
+    s.up.ShowMessage(Message::AlreadyLoaded);
     return false;
   }
 
@@ -106,27 +107,27 @@ bool LoadDirectory(DirectoryState& s, std::string_view givenName, bool intoFirst
     const bool before;
     explicit LoadingFlag(bool& f) : flag(f), before(f) { flag = true; }
     ~LoadingFlag() { flag = before; }
-  } loading(s.loadingDirectory);
+  } loading(dirs.loadingDirectory);
 
-  FonBuffer*& slot = intoFirstSlot ? s.firstFon : s.secondFon;
+  FonBuffer*& slot = intoFirstSlot ? dirs.firstFon : dirs.secondFon;
   FonBuffer* const slotBefore = slot;
   FonBuffer* created = nullptr;
-  if (!s.currentFon) {
+  if (!dirs.currentFon) {
     created = HeapNew<FonBuffer>(s.heap);  // value-initialised: all zero
     if (!created) {
-      if (s.firstFon || s.secondFon) {
-        s.currentFon = intoFirstSlot ? s.secondFon : s.firstFon;
-        ShowMessage(s, Message::NotEnoughMemory);
+      if (dirs.firstFon || dirs.secondFon) {
+        dirs.currentFon = intoFirstSlot ? dirs.secondFon : dirs.firstFon;
+        s.up.ShowMessage(Message::NotEnoughMemory);
       } else {
-        ShowMessage(s, Message::NoMemoryToOperate);  // ends the program
+        s.up.ShowMessage(Message::NoMemoryToOperate);  // ends the program
       }
       return false;
     }
-    s.currentFon = created;
-    BuildBlankLine(s);
+    dirs.currentFon = created;
+    BuildBlankLine(dirs, s.config);
   }
-  slot = s.currentFon;
-  FonBuffer& fon = *s.currentFon;
+  slot = dirs.currentFon;
+  FonBuffer& fon = *dirs.currentFon;
 
   void* fileBlock = nullptr;
   void* readBuffer = nullptr;
@@ -138,9 +139,9 @@ bool LoadDirectory(DirectoryState& s, std::string_view givenName, bool intoFirst
     if (created) {
       HeapDelete(s.heap, created);
       slot = slotBefore;
-      s.currentFon = intoFirstSlot ? s.secondFon : s.firstFon;
+      dirs.currentFon = intoFirstSlot ? dirs.secondFon : dirs.firstFon;
     }
-    ShowMessage(s, message);
+    s.up.ShowMessage(message);
     return false;
   };
 
@@ -158,15 +159,15 @@ bool LoadDirectory(DirectoryState& s, std::string_view givenName, bool intoFirst
   GuardedFile file;
   FileAttr attr = 0;
   IoStatus status = 0;
-  if (!GuardedOpen(s, name, file, kFonFileSize, attr, status, false, Access::ReadOnly)) {
-    s.ioErrorCode = status;
+  if (!GuardedOpen(s.files, name, file, kFonFileSize, attr, status, false, Access::ReadOnly)) {
+    s.files.ioErrorCode = status;
     return fail(Message::FonOpenFailed);
   }
   std::size_t done = 0;
-  if (!GuardedRead(s, file, dest, 1, done, status)) {  // a short read fails too (100)
+  if (!GuardedRead(s.files, file, dest, 1, done, status)) {  // a short read fails too (100)
     IoStatus closeStatus = 0;
-    GuardedClose(s, file, attr, closeStatus);
-    s.ioErrorCode = status;
+    GuardedClose(s.files, file, attr, closeStatus);
+    s.files.ioErrorCode = status;
     return fail(Message::FonReadFailed);
   }
 
@@ -178,7 +179,7 @@ bool LoadDirectory(DirectoryState& s, std::string_view givenName, bool intoFirst
   fon.lineColours.fill(s.colours[NormalColour]);
   fon.savedPage = fon.savedRow = fon.savedColumn = 1;
   fon.savedView = 0;
-  s.currentPage = s.cursorRow = s.cursorColumn = 1;
+  dirs.currentPage = dirs.cursorRow = dirs.cursorColumn = 1;
   fon.fullName.Assign(name);
   // Shown in code page 437, though the name stays the host's.
   fon.displayName.Assign(MakeDisplayName(Utf8ToCp437Shown(name)));
@@ -190,9 +191,9 @@ bool LoadDirectory(DirectoryState& s, std::string_view givenName, bool intoFirst
   // program's: it steps aside while this one looks.
   const bool sharesFile = other && other->fileLock >= 0 && other->fileDevice == info.device &&
                           other->fileInode == info.inode;
-  if (sharesFile) ReleaseFileLock(s.files, other->fileLock);
-  const bool inUseElsewhere = RelockFile(s.files, fon.fileLock, name);
-  if (sharesFile) RelockFile(s.files, other->fileLock, name);
+  if (sharesFile) ReleaseFileLock(s.files.dos, other->fileLock);
+  const bool inUseElsewhere = RelockFile(s.files.dos, fon.fileLock, name);
+  if (sharesFile) RelockFile(s.files.dos, other->fileLock, name);
 
   // Downwards, so that reading in place a line never covers a record not yet
   // converted.
@@ -203,12 +204,12 @@ bool LoadDirectory(DirectoryState& s, std::string_view givenName, bool intoFirst
     fon.Entry(n) = RecordToEntryLine(record, n, picture);
   }
 
-  GuardedClose(s, file, attr, status);  // a failure here does not undo the load
+  GuardedClose(s.files, file, attr, status);  // a failure here does not undo the load
   s.heap.Release(readBuffer);
   s.heap.Release(fileBlock);
   // Only a warning: a lock left behind on a network file system must not
   // keep the user from the file.
-  if (inUseElsewhere) ShowMessage(s, Message::FileInUse);
+  if (inUseElsewhere) s.up.ShowMessage(Message::FileInUse);
   return true;
 }
 

@@ -31,44 +31,44 @@ std::uint8_t U8(int v) { return static_cast<std::uint8_t>(v); }
 
 }  // namespace
 
-void ClearEntries(EditorState& s) {
-  s.helpTopic = Topic::ClearEntries;
-  FonBuffer& fon = s.Current();
-  const int a = fon.marksOn ? fon.markStart : s.CursorEntry();
-  const int b = fon.marksOn ? fon.markEnd : s.CursorEntry();
+void ClearEntries(EditorContext& s) {
+  s.screen.helpTopic = Topic::ClearEntries;
+  FonBuffer& fon = s.dirs.Current();
+  const int a = fon.marksOn ? fon.markStart : s.dirs.CursorEntry();
+  const int b = fon.marksOn ? fon.markEnd : s.dirs.CursorEntry();
   PushUndoBackup(s, a, b);
   SetChanged(fon);
   for (int k = a; k <= b; ++k) {
-    CopyText(fon.Entry(k), s.blankLine, kVisibleLength);
+    CopyText(fon.Entry(k), s.dirs.blankLine, kVisibleLength);
     // A cleared entry has no date any more: one typed into it later is read
     // from its text, not taken for the date it had before.
-    CopyStoredDay(fon.Entry(k), s.blankLine);
+    CopyStoredDay(fon.Entry(k), s.dirs.blankLine);
   }
   if (PageShows(s, a, b)) RedrawPage(s);
 }
 
-void MoveBlock(EditorState& s) {
-  s.helpTopic = Topic::MoveBlock;
-  FonBuffer& fon = s.Current();
+void MoveBlock(EditorContext& s) {
+  s.screen.helpTopic = Topic::MoveBlock;
+  FonBuffer& fon = s.dirs.Current();
   if (!fon.marksOn) {
-    ShowMessage(s, Message::NoMarks);
+    s.up.ShowMessage(Message::NoMarks);
     return;
   }
   const int start = fon.markStart, end = fon.markEnd;
   const int n = end - start + 1;
-  int k = s.CursorEntry();
+  int k = s.dirs.CursorEntry();
   if (k == kEntries) k = kEntries + 1 - n;  // to the end of the directory
   if (k + n - 1 > kEntries) {
-    ShowMessage(s, Message::TooNearEnd);
+    s.up.ShowMessage(Message::TooNearEnd);
     return;
   }
   if (start <= k && k <= end) {
-    ShowMessage(s, Message::CursorInBlock);
+    s.up.ShowMessage(Message::CursorInBlock);
     return;
   }
-  HeapBlock area(s.heap, std::size_t(n) * kEntryLineSize);
+  HeapBlock area(s.platform.heap, std::size_t(n) * kEntryLineSize);
   if (!area) {
-    ShowMessage(s, Message::NotEnoughMemory);
+    s.up.ShowMessage(Message::NotEnoughMemory);
     return;
   }
   EntryLine* block = area.get<EntryLine>();
@@ -90,33 +90,33 @@ void MoveBlock(EditorState& s) {
   if (PageShows(s, std::min(start, k), std::max(end, k + n - 1))) RedrawPage(s);
 }
 
-void ExchangeBlock(EditorState& s) {
-  s.helpTopic = Topic::ExchangeBlock;
-  FonBuffer& fon = s.Current();
+void ExchangeBlock(EditorContext& s) {
+  s.screen.helpTopic = Topic::ExchangeBlock;
+  FonBuffer& fon = s.dirs.Current();
   if (!fon.marksOn) {
-    ShowMessage(s, Message::NoMarks);
+    s.up.ShowMessage(Message::NoMarks);
     return;
   }
   const int start = fon.markStart, end = fon.markEnd;
-  const int k = s.CursorEntry();
+  const int k = s.dirs.CursorEntry();
   if (start <= k && k <= end) {
-    ShowMessage(s, Message::CursorInBlock);
+    s.up.ShowMessage(Message::CursorInBlock);
     return;
   }
   const int n = end - start + 1;
   if (k < start && start - k < n) {
-    ShowMessage(s, Message::BlockOverlaps);
+    s.up.ShowMessage(Message::BlockOverlaps);
     return;
   }
   if (k > end && kEntries + 1 - k < n) {
-    ShowMessage(s, Message::TooNearEnd);
+    s.up.ShowMessage(Message::TooNearEnd);
     return;
   }
   // Without the area nothing has changed yet, so the refusal is an ordinary
   // one: both directories and their unsaved changes stay.
-  HeapBlock area(s.heap, std::size_t(n) * kEntryLineSize);
+  HeapBlock area(s.platform.heap, std::size_t(n) * kEntryLineSize);
   if (!area) {
-    ShowMessage(s, Message::NotEnoughMemory);
+    s.up.ShowMessage(Message::NotEnoughMemory);
     return;
   }
   EntryLine* temp = area.get<EntryLine>();
@@ -133,11 +133,11 @@ void ExchangeBlock(EditorState& s) {
   RedrawPage(s);
 }
 
-void InsertLines(EditorState& s) {
-  s.helpTopic = Topic::InsertLines;
-  FonBuffer& fon = s.Current();
-  const int b = fon.marksOn ? fon.markStart : s.CursorEntry();
-  const int c = fon.marksOn ? fon.markEnd : s.CursorEntry();
+void InsertLines(EditorContext& s) {
+  s.screen.helpTopic = Topic::InsertLines;
+  FonBuffer& fon = s.dirs.Current();
+  const int b = fon.marksOn ? fon.markStart : s.dirs.CursorEntry();
+  const int c = fon.marksOn ? fon.markEnd : s.dirs.CursorEntry();
   const int m = c - b + 1;
   int n = 0, seen = 0;
   for (int e = b; e <= kEntries && seen < m; ++e) {
@@ -145,7 +145,7 @@ void InsertLines(EditorState& s) {
     n = e;
   }
   if (seen < m) {
-    ShowMessage(s, Message::NotEnoughEmptyLines);
+    s.up.ShowMessage(Message::NotEnoughEmptyLines);
     ReturnToMainLoop();
   }
   PushUndoBackup(s, b, n);
@@ -162,18 +162,18 @@ void InsertLines(EditorState& s) {
   if (PageShows(s, b, n)) RedrawPage(s);
 }
 
-void PackBlock(EditorState& s) {
-  s.helpTopic = Topic::PackBlock;
-  FonBuffer& fon = s.Current();
+void PackBlock(EditorContext& s) {
+  s.screen.helpTopic = Topic::PackBlock;
+  FonBuffer& fon = s.dirs.Current();
   if (!fon.marksOn) {
-    ShowMessage(s, Message::NoMarks);
+    s.up.ShowMessage(Message::NoMarks);
     return;
   }
   if (fon.markStart == fon.markEnd) {
-    ShowMessage(s, Message::NoMarkedBlock);
+    s.up.ShowMessage(Message::NoMarkedBlock);
     return;
   }
-  const int start = fon.markStart, end = fon.markEnd, perPage = s.entriesPerPage;
+  const int start = fon.markStart, end = fon.markEnd, perPage = s.dirs.entriesPerPage;
   const char scope = PageOrBlockScope(s, start, end);
   if (scope == 27) return;
   PushUndoBackup(s, start, end);
@@ -185,25 +185,25 @@ void PackBlock(EditorState& s) {
   if (PageShows(s, start, end)) RedrawPage(s);
 }
 
-void KopyOtherBlock(EditorState& s) {
-  s.helpTopic = Topic::KopyOtherBlock;
-  FonBuffer* other = s.OtherFon();
-  if (!other || other == s.currentFon) {
-    ShowMessage(s, Message::OnlyOneFon);
+void KopyOtherBlock(EditorContext& s) {
+  s.screen.helpTopic = Topic::KopyOtherBlock;
+  FonBuffer* other = s.dirs.OtherFon();
+  if (!other || other == s.dirs.currentFon) {
+    s.up.ShowMessage(Message::OnlyOneFon);
     return;
   }
-  FonBuffer& fon = s.Current();
+  FonBuffer& fon = s.dirs.Current();
   int c, d;
   if (other->marksOn) {
     c = other->markStart;
     d = other->markEnd;
   } else {
-    c = d = s.EntryIndex(other->savedPage, other->savedRow);
+    c = d = s.dirs.EntryIndex(other->savedPage, other->savedRow);
   }
-  const int k = s.CursorEntry();
+  const int k = s.dirs.CursorEntry();
   const int m = k + (d - c);
   if (m > kEntries) {
-    ShowMessage(s, Message::TooNearEnd);
+    s.up.ShowMessage(Message::TooNearEnd);
     return;
   }
   PushUndoBackup(s, k, m);

@@ -4,11 +4,11 @@
 
 namespace drx {
 
-void ClearEntries(EditorState& s);
-void MoveBlock(EditorState& s);
-void ExchangeBlock(EditorState& s);
-void InsertLines(EditorState& s);
-void PackBlock(EditorState& s);
-void KopyOtherBlock(EditorState& s);
+void ClearEntries(EditorContext& s);
+void MoveBlock(EditorContext& s);
+void ExchangeBlock(EditorContext& s);
+void InsertLines(EditorContext& s);
+void PackBlock(EditorContext& s);
+void KopyOtherBlock(EditorContext& s);
 
 }  // namespace drx

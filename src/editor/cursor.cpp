@@ -131,38 +131,38 @@ struct CursorSpot {
   int page, row, column;
 };
 
-CursorSpot Spot(const EditorState& s) { return {s.currentPage, s.cursorRow, s.cursorColumn}; }
+CursorSpot Spot(const EditorContext& s) { return {s.dirs.currentPage, s.dirs.cursorRow, s.dirs.cursorColumn}; }
 
 // Puts the cursor back where a word scan started.
-void Restore(EditorState& s, CursorSpot spot) {
-  const bool pageChanged = s.currentPage != spot.page;
-  s.currentPage = spot.page;
-  s.cursorRow = spot.row;
-  s.cursorColumn = spot.column;
+void Restore(EditorContext& s, CursorSpot spot) {
+  const bool pageChanged = s.dirs.currentPage != spot.page;
+  s.dirs.currentPage = spot.page;
+  s.dirs.cursorRow = spot.row;
+  s.dirs.cursorColumn = spot.column;
   if (pageChanged) RedrawPage(s);
-  PlaceCursor(s);
+  PlaceCursor(s.ui);
 }
 
-int CursorColumnCount(const EditorState& s) {
+int CursorColumnCount(const EditorContext& s) {
   int n = 0;
   for (int c = 1; c <= kCursorColumns; ++c)
-    if (s.columnMap[s.columnView][c].right != 0) ++n;
+    if (s.editor.columnMap[s.dirs.columnView][c].right != 0) ++n;
   return n;
 }
 
 // Steps allowed to a word scan: one pass over every cursor column of all
 // entries, so a directory without word characters cannot hang it.
-int WordScanLimit(const EditorState& s) { return CursorColumnCount(s) * kEntries + 1; }
+int WordScanLimit(const EditorContext& s) { return CursorColumnCount(s) * kEntries + 1; }
 
 }  // namespace
 
-void SetPageGeometry(EditorState& s) {
-  s.entriesPerPage = s.extraRows == 10 ? 20 : 10;
-  s.pageCount = kEntries / s.entriesPerPage;
+void SetPageGeometry(DirectoryState& dirs, const ScreenState& screen) {
+  dirs.entriesPerPage = screen.extraRows == 10 ? 20 : 10;
+  dirs.pageCount = kEntries / dirs.entriesPerPage;
 }
 
-void LayoutDateColumns(EditorState& s) {
-  const std::string_view picture = s.config.dateFormat.View();
+void LayoutDateColumns(EditorState& s, const ConfigSettings& config) {
+  const std::string_view picture = config.dateFormat.View();
   s.datePartCount = 0;
   s.dateParts = {};
   s.blankDateText.fill(' ');
@@ -171,7 +171,7 @@ void LayoutDateColumns(EditorState& s) {
   bool firstPart = true;
   while (i < length && s.datePartCount < static_cast<int>(s.dateParts.size())) {
     if (!firstPart) {
-      s.blankDateText[i] = s.config.dateSeparator;
+      s.blankDateText[i] = config.dateSeparator;
       if (++i >= length) break;
     }
     firstPart = false;
@@ -205,92 +205,92 @@ void BuildColumnMaps(EditorState& s) {
   s.columnMap[1] = MapFromGroups(OtherViewGroups(s));
 }
 
-const ColumnInfo& Col(const EditorState& s, int column) {
+const ColumnInfo& Col(const EditorContext& s, int column) {
   static const ColumnInfo kNone{};
   if (column < 1 || column > kCursorColumns) return kNone;
-  return s.columnMap[s.columnView][column];
+  return s.editor.columnMap[s.dirs.columnView][column];
 }
 
-void RedrawPage(EditorState& s) {
-  ShowPageNumber(s, s.currentPage);
-  if (!s.currentFon) return;
+void RedrawPage(EditorContext& s) {
+  ShowPageNumber(s.ui, s.dirs.currentPage);
+  if (!s.dirs.currentFon) return;
   static const std::string_view kGap = "    ";
-  for (int r = 1; r <= s.entriesPerPage; ++r) {
-    const int k = s.EntryIndex(s.currentPage, r);
-    const EntryLine& line = s.currentFon->Entry(k);
+  for (int r = 1; r <= s.dirs.entriesPerPage; ++r) {
+    const int k = s.dirs.EntryIndex(s.dirs.currentPage, r);
+    const EntryLine& line = s.dirs.currentFon->Entry(k);
     const std::string_view prefix = line.View(el::kLen1 + 1, el::kLen1Value);
-    const std::uint8_t colour = s.currentFon->LineColour(k);
-    if (s.columnView == 0) {
-      WriteEntryRow(s, prefix, line.View(el::kLen2 + 1, el::kLen2Value), colour, r);
+    const std::uint8_t colour = s.dirs.currentFon->LineColour(k);
+    if (s.dirs.columnView == 0) {
+      WriteEntryRow(s.ui, prefix, line.View(el::kLen2 + 1, el::kLen2Value), colour, r);
     } else {
       std::string text(kGap);
       text.append(line.View(el::kLen3 + 1, el::kLen3Value));
-      WriteEntryRow(s, prefix, text, colour, r);
+      WriteEntryRow(s.ui, prefix, text, colour, r);
     }
   }
 }
 
-void PreviousPage(EditorState& s) {
-  if (--s.currentPage < 1) s.currentPage = s.pageCount;
+void PreviousPage(EditorContext& s) {
+  if (--s.dirs.currentPage < 1) s.dirs.currentPage = s.dirs.pageCount;
   RedrawPage(s);
-  PlaceCursor(s);
+  PlaceCursor(s.ui);
 }
 
-void NextPage(EditorState& s) {
-  if (++s.currentPage > s.pageCount) s.currentPage = 1;
+void NextPage(EditorContext& s) {
+  if (++s.dirs.currentPage > s.dirs.pageCount) s.dirs.currentPage = 1;
   RedrawPage(s);
-  PlaceCursor(s);
+  PlaceCursor(s.ui);
 }
 
-void FirstPage(EditorState& s) {
-  if (s.currentPage == 1) {
-    Beep(s);
+void FirstPage(EditorContext& s) {
+  if (s.dirs.currentPage == 1) {
+    Beep(s.ui);
     return;
   }
-  s.currentPage = 1;
+  s.dirs.currentPage = 1;
   RedrawPage(s);
-  PlaceCursor(s);
+  PlaceCursor(s.ui);
 }
 
-void LastPage(EditorState& s) {
-  if (s.currentPage == s.pageCount) {
-    Beep(s);
+void LastPage(EditorContext& s) {
+  if (s.dirs.currentPage == s.dirs.pageCount) {
+    Beep(s.ui);
     return;
   }
-  s.currentPage = s.pageCount;
+  s.dirs.currentPage = s.dirs.pageCount;
   RedrawPage(s);
-  PlaceCursor(s);
+  PlaceCursor(s.ui);
 }
 
-void CursorUp(EditorState& s) {
-  if (--s.cursorRow < 1) {
-    s.cursorRow = s.entriesPerPage;
+void CursorUp(EditorContext& s) {
+  if (--s.dirs.cursorRow < 1) {
+    s.dirs.cursorRow = s.dirs.entriesPerPage;
     PreviousPage(s);
     return;
   }
-  PlaceCursor(s);
+  PlaceCursor(s.ui);
 }
 
-void CursorDown(EditorState& s) {
-  if (++s.cursorRow > s.entriesPerPage) {
-    s.cursorRow = 1;
+void CursorDown(EditorContext& s) {
+  if (++s.dirs.cursorRow > s.dirs.entriesPerPage) {
+    s.dirs.cursorRow = 1;
     NextPage(s);
     return;
   }
-  PlaceCursor(s);
+  PlaceCursor(s.ui);
 }
 
 namespace {
 
 // Takes a movement value: a plain column, or one on the next (forward) or
 // previous row when it carries the WrapBit.
-void MoveTo(EditorState& s, int value, bool forward) {
+void MoveTo(EditorContext& s, int value, bool forward) {
   if (value == 0) {  // not a cursor column: stay put rather than leave the map
     SnapCursorColumn(s);
-    PlaceCursor(s);
+    PlaceCursor(s.ui);
     return;
   }
-  s.cursorColumn = Target(value);
+  s.dirs.cursorColumn = Target(value);
   if (value > kWrapBit) {
     if (forward)
       CursorDown(s);
@@ -298,49 +298,49 @@ void MoveTo(EditorState& s, int value, bool forward) {
       CursorUp(s);
     return;
   }
-  PlaceCursor(s);
+  PlaceCursor(s.ui);
 }
 
 }  // namespace
 
-void CursorRight(EditorState& s) { MoveTo(s, Col(s, s.cursorColumn).right, true); }
-void CursorLeft(EditorState& s) { MoveTo(s, Col(s, s.cursorColumn).left, false); }
-void NextField(EditorState& s) { MoveTo(s, Col(s, s.cursorColumn).nextField, true); }
-void PreviousField(EditorState& s) { MoveTo(s, Col(s, s.cursorColumn).prevField, false); }
+void CursorRight(EditorContext& s) { MoveTo(s, Col(s, s.dirs.cursorColumn).right, true); }
+void CursorLeft(EditorContext& s) { MoveTo(s, Col(s, s.dirs.cursorColumn).left, false); }
+void NextField(EditorContext& s) { MoveTo(s, Col(s, s.dirs.cursorColumn).nextField, true); }
+void PreviousField(EditorContext& s) { MoveTo(s, Col(s, s.dirs.cursorColumn).prevField, false); }
 
-void CursorHome(EditorState& s) {
-  s.cursorColumn = 1;
-  PlaceCursor(s);
+void CursorHome(EditorContext& s) {
+  s.dirs.cursorColumn = 1;
+  PlaceCursor(s.ui);
 }
 
-void CursorEnd(EditorState& s) {
+void CursorEnd(EditorContext& s) {
   // One column at a time, so the run of adjacent cursor columns decides.
   for (;;) {
-    const int right = Col(s, s.cursorColumn).right;
+    const int right = Col(s, s.dirs.cursorColumn).right;
     if (right < 1 || right > kCursorColumns) break;
-    ++s.cursorColumn;
+    ++s.dirs.cursorColumn;
   }
-  if (Col(s, s.cursorColumn).right == 0) --s.cursorColumn;
-  PlaceCursor(s);
+  if (Col(s, s.dirs.cursorColumn).right == 0) --s.dirs.cursorColumn;
+  PlaceCursor(s.ui);
 }
 
-void CursorEnter(EditorState& s) {
-  s.cursorColumn = 1;
+void CursorEnter(EditorContext& s) {
+  s.dirs.cursorColumn = 1;
   CursorDown(s);
 }
 
-void WordRight(EditorState& s) {
+void WordRight(EditorContext& s) {
   const CursorSpot start = Spot(s);
   int budget = WordScanLimit(s);
-  s.screen.cursorShape = CursorShape::Hidden;
-  const int stop = Target(Col(s, s.cursorColumn).nextField);
+  s.platform.screen.cursorShape = CursorShape::Hidden;
+  const int stop = Target(Col(s, s.dirs.cursorColumn).nextField);
   std::uint8_t ch = CharUnderCursor(s);
   bool found = true;
   if (IsWordChar(ch)) {
     do {
       CursorRight(s);
       ch = CharUnderCursor(s);
-    } while (IsWordChar(ch) && s.cursorColumn != stop && --budget > 0);
+    } while (IsWordChar(ch) && s.dirs.cursorColumn != stop && --budget > 0);
   }
   while (!IsWordChar(ch)) {
     if (--budget <= 0) {
@@ -351,51 +351,51 @@ void WordRight(EditorState& s) {
     ch = CharUnderCursor(s);
   }
   if (!found) Restore(s, start);
-  SetCursorShape(s, s.insertMode);
+  SetCursorShape(s.ui, s.screen.insertMode);
 }
 
-void WordLeft(EditorState& s) {
+void WordLeft(EditorContext& s) {
   const CursorSpot start = Spot(s);
   int budget = WordScanLimit(s);
-  s.screen.cursorShape = CursorShape::Hidden;
+  s.platform.screen.cursorShape = CursorShape::Hidden;
   CursorLeft(s);
   std::uint8_t ch = CharUnderCursor(s);
   while (!IsWordChar(ch)) {
     if (--budget <= 0) {
       Restore(s, start);
-      SetCursorShape(s, s.insertMode);
+      SetCursorShape(s.ui, s.screen.insertMode);
       return;
     }
     CursorLeft(s);
     ch = CharUnderCursor(s);
   }
-  while (IsWordChar(ch) && Col(s, s.cursorColumn).left + 1 == s.cursorColumn) {
+  while (IsWordChar(ch) && Col(s, s.dirs.cursorColumn).left + 1 == s.dirs.cursorColumn) {
     CursorLeft(s);
     ch = CharUnderCursor(s);
   }
   if (!IsWordChar(ch)) CursorRight(s);
-  SetCursorShape(s, s.insertMode);
+  SetCursorShape(s.ui, s.screen.insertMode);
 }
 
-void SwitchView(EditorState& s) {
-  s.columnView = 1 - s.columnView;
+void SwitchView(EditorContext& s) {
+  s.dirs.columnView = 1 - s.dirs.columnView;
   SnapCursorColumn(s);
-  ShowColumnHeader(s, s.columnView == 1);
+  ShowColumnHeader(s.ui, s.dirs.columnView == 1);
   RedrawPage(s);
-  PlaceCursor(s);
+  PlaceCursor(s.ui);
 }
 
-void SnapCursorColumn(EditorState& s) {
-  if (s.cursorColumn > kCursorColumns) s.cursorColumn = kCursorColumns;
-  if (s.cursorColumn < 1) s.cursorColumn = 1;
-  while (s.cursorColumn > 1 && Col(s, s.cursorColumn).left == 0) --s.cursorColumn;
+void SnapCursorColumn(EditorContext& s) {
+  if (s.dirs.cursorColumn > kCursorColumns) s.dirs.cursorColumn = kCursorColumns;
+  if (s.dirs.cursorColumn < 1) s.dirs.cursorColumn = 1;
+  while (s.dirs.cursorColumn > 1 && Col(s, s.dirs.cursorColumn).left == 0) --s.dirs.cursorColumn;
 }
 
-std::uint8_t CharUnderCursor(const EditorState& s) {
-  if (!s.currentFon) return ' ';
-  const int pos = Col(s, s.cursorColumn).textPos;
+std::uint8_t CharUnderCursor(const EditorContext& s) {
+  if (!s.dirs.currentFon) return ' ';
+  const int pos = Col(s, s.dirs.cursorColumn).textPos;
   if (pos < 1) return ' ';
-  return s.currentFon->Entry(s.CursorEntry()).Text(pos);
+  return s.dirs.currentFon->Entry(s.dirs.CursorEntry()).Text(pos);
 }
 
 }  // namespace drx

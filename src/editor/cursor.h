@@ -4,33 +4,34 @@
 
 namespace drx {
 
-void SetPageGeometry(EditorState& s);
+// EntriesPerPage and the page count for the screen's rows.
+void SetPageGeometry(DirectoryState& dirs, const ScreenState& screen);
 // Builds both views' ColumnMap from their field groups (the date groups from
 // DateFormat) and BlankDateText.
-void LayoutDateColumns(EditorState& s);
+void LayoutDateColumns(EditorState& s, const ConfigSettings& config);
 void BuildColumnMaps(EditorState& s);
-const ColumnInfo& Col(const EditorState& s, int column);  // of the shown view
+const ColumnInfo& Col(const EditorContext& s, int column);  // of the shown view
 
-void RedrawPage(EditorState& s);
-void CursorUp(EditorState& s);
-void CursorDown(EditorState& s);
-void CursorLeft(EditorState& s);
-void CursorRight(EditorState& s);
-void PreviousField(EditorState& s);
-void NextField(EditorState& s);
-void CursorHome(EditorState& s);
-void CursorEnd(EditorState& s);
-void CursorEnter(EditorState& s);
-void WordRight(EditorState& s);
-void WordLeft(EditorState& s);
-void PreviousPage(EditorState& s);
-void NextPage(EditorState& s);
-void FirstPage(EditorState& s);
-void LastPage(EditorState& s);
-void SwitchView(EditorState& s);
+void RedrawPage(EditorContext& s);
+void CursorUp(EditorContext& s);
+void CursorDown(EditorContext& s);
+void CursorLeft(EditorContext& s);
+void CursorRight(EditorContext& s);
+void PreviousField(EditorContext& s);
+void NextField(EditorContext& s);
+void CursorHome(EditorContext& s);
+void CursorEnd(EditorContext& s);
+void CursorEnter(EditorContext& s);
+void WordRight(EditorContext& s);
+void WordLeft(EditorContext& s);
+void PreviousPage(EditorContext& s);
+void NextPage(EditorContext& s);
+void FirstPage(EditorContext& s);
+void LastPage(EditorContext& s);
+void SwitchView(EditorContext& s);
 // Moves CursorColumn left to the nearest cursor column of the shown view.
-void SnapCursorColumn(EditorState& s);
+void SnapCursorColumn(EditorContext& s);
 // The character under the cursor.
-std::uint8_t CharUnderCursor(const EditorState& s);
+std::uint8_t CharUnderCursor(const EditorContext& s);
 
 }  // namespace drx

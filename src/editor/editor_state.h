@@ -1,12 +1,11 @@
 #pragma once
-// The editing engine's state: the ColumnMap, the date layout, and the
-// command table the wiring supplies.
+// The editing engine's state (the ColumnMap and the date layout) and the
+// editor's context.
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <string>
 
-#include "help/help.h"
+#include "files/settings.h"
+#include "screen/ui.h"
 
 namespace drx {
 
@@ -33,22 +32,38 @@ struct DatePart {
   bool upperFirst = false;
 };
 
-struct EditorState : HelpState {
-  explicit EditorState(PlatformHost host);
+struct EditorState {
+  // Laid out for the default date picture, so the cursor works before the
+  // configuration has been read; start-up lays them out again after it.
+  EditorState();
 
   std::array<ColumnMap, 2> columnMap{};  // [ColumnView]
   std::array<DatePart, 3> dateParts{};
   int datePartCount = 0;
   std::array<std::uint8_t, 10> blankDateText{};
+};
 
-  // The routines of the commands the dispatcher does not carry out itself,
-  // by command, filled by the wiring; an empty slot beeps.
-  struct CommandTable {
-    std::array<std::function<void()>, kCommands> slot{};
-    std::function<void()>& operator[](Command c) { return slot[static_cast<std::size_t>(c)]; }
-    auto begin() { return slot.begin(); }
-    auto end() { return slot.end(); }
-  } commandTable;
+// The editor's context: the screen layer's, with the editor's own state;
+// the parts of the screen layer's are named here too, for short.
+struct EditorContext {
+  EditorContext(Ui& ui_, EditorState& editor_)
+      : ui(ui_),
+        editor(editor_),
+        platform(ui_.platform),
+        config(ui_.config),
+        colours(ui_.colours),
+        dirs(ui_.dirs),
+        screen(ui_.screen),
+        up(ui_.up) {}
+
+  Ui& ui;
+  EditorState& editor;
+  PlatformState& platform;
+  ConfigSettings& config;
+  ColourTable& colours;
+  DirectoryState& dirs;
+  ScreenState& screen;
+  Upcalls& up;
 };
 
 }  // namespace drx

@@ -52,25 +52,25 @@ int BaudSelection(int position, std::uint8_t ch) {
   return -1;
 }
 
-EntryLine& CursorLine(EditorState& s) { return s.currentFon->Entry(s.CursorEntry()); }
+EntryLine& CursorLine(EditorContext& s) { return s.dirs.currentFon->Entry(s.dirs.CursorEntry()); }
 
-void Redraw(EditorState& s, EntryLine& line, int fromPos, int firstColumn, int lastColumn) {
-  RedrawFieldText(s, 0, 0, &line.Text(fromPos), s.cursorRow, firstColumn, lastColumn);
+void Redraw(EditorContext& s, EntryLine& line, int fromPos, int firstColumn, int lastColumn) {
+  RedrawFieldText(s.ui, 0, 0, &line.Text(fromPos), s.dirs.cursorRow, firstColumn, lastColumn);
 }
 
-void RedrawOne(EditorState& s, std::uint8_t ch, int column) {
-  RedrawFieldText(s, 1, ch, nullptr, s.cursorRow, column, column);
+void RedrawOne(EditorContext& s, std::uint8_t ch, int column) {
+  RedrawFieldText(s.ui, 1, ch, nullptr, s.dirs.cursorRow, column, column);
 }
 
-bool InDateField(const EditorState& s) {
-  return s.columnView == 1 && s.cursorColumn >= kDateFirstColumn &&
-         s.cursorColumn <= kDateLastColumn;
+bool InDateField(const EditorContext& s) {
+  return s.dirs.columnView == 1 && s.dirs.cursorColumn >= kDateFirstColumn &&
+         s.dirs.cursorColumn <= kDateLastColumn;
 }
 
 // A digit typed on a year column gives the year, even a zero typed over the
 // zero the blank date showed there (which stores nothing): from then on the
 // year's zeros are 2000, not "no year yet".
-void NoteDateDigitTyped(EditorState& s, EntryLine& line, int p) {
+void NoteDateDigitTyped(EditorContext& s, EntryLine& line, int p) {
   const std::string_view picture = s.config.dateFormat.View();
   const std::size_t at = static_cast<std::size_t>(p - kDateFirstPos);
   if (at < picture.size() && (picture[at] == 'y' || picture[at] == 'Y'))
@@ -109,12 +109,12 @@ bool InCharSet(int charSet, std::uint8_t ch) {
   }
 }
 
-void TypeCharacter(EditorState& s, std::uint8_t ch) {
-  if (!s.currentFon) return;
-  const int c = s.cursorColumn;
+void TypeCharacter(EditorContext& s, std::uint8_t ch) {
+  if (!s.dirs.currentFon) return;
+  const int c = s.dirs.cursorColumn;
   const ColumnInfo& info = Col(s, c);
   if (info.textPos == 0 || !InCharSet(info.charSet, ch)) {
-    Beep(s);
+    Beep(s.ui);
     return;
   }
   EntryLine& line = CursorLine(s);
@@ -124,8 +124,8 @@ void TypeCharacter(EditorState& s, std::uint8_t ch) {
     CursorRight(s);
     return;
   }
-  SetChanged(*s.currentFon);
-  if (s.insertMode && (info.flags & kFlagShift)) {
+  SetChanged(*s.dirs.currentFon);
+  if (s.screen.insertMode && (info.flags & kFlagShift)) {
     for (int q = e; q > p; --q) line.Text(q) = line.Text(q - 1);
     line.Text(p) = ch;
     Redraw(s, line, p, c, c + (e - p));
@@ -158,17 +158,17 @@ void TypeCharacter(EditorState& s, std::uint8_t ch) {
   CursorRight(s);
 }
 
-void CheckDateField(EditorState& s) {
-  if (!s.currentFon || !InDateField(s)) return;
+void CheckDateField(EditorContext& s) {
+  if (!s.dirs.currentFon || !InDateField(s)) return;
   EntryLine& line = CursorLine(s);
   const std::string_view picture = s.config.dateFormat.View();
   const std::size_t used = std::min<std::size_t>(picture.size(), kDateWidth);
   const std::string_view text =
       line.View(6 + kDateFirstPos, static_cast<int>(used));
-  const DayNumber n = ParseDate(text, picture, s.currentYear, YearIsBlank(line));
+  const DayNumber n = ParseDate(text, picture, s.config.currentYear, YearIsBlank(line));
   if (n == kNoDate) {
-    if (!std::equal(s.blankDateText.begin(), s.blankDateText.end(), &line.Text(kDateFirstPos))) {
-      Beep(s);
+    if (!std::equal(s.editor.blankDateText.begin(), s.editor.blankDateText.end(), &line.Text(kDateFirstPos))) {
+      Beep(s.ui);
       CursorLeft(s);
     }
     return;
@@ -181,8 +181,8 @@ void CheckDateField(EditorState& s) {
   Redraw(s, line, kDateFirstPos, kDateFirstColumn, kDateLastColumn);
 }
 
-void DeleteCharAt(EditorState& s, int column) {
-  if (!s.currentFon) return;
+void DeleteCharAt(EditorContext& s, int column) {
+  if (!s.dirs.currentFon) return;
   const ColumnInfo& info = Col(s, column);
   if (info.textPos == 0) return;
   EntryLine& line = CursorLine(s);
@@ -192,49 +192,49 @@ void DeleteCharAt(EditorState& s, int column) {
   Redraw(s, line, q, column, column + (f - q));
 }
 
-void DeleteUnderCursor(EditorState& s) {
-  if (!s.currentFon || !(Col(s, s.cursorColumn).flags & kFlagDelete)) return;
-  SetChanged(*s.currentFon);
-  DeleteCharAt(s, s.cursorColumn);
+void DeleteUnderCursor(EditorContext& s) {
+  if (!s.dirs.currentFon || !(Col(s, s.dirs.cursorColumn).flags & kFlagDelete)) return;
+  SetChanged(*s.dirs.currentFon);
+  DeleteCharAt(s, s.dirs.cursorColumn);
 }
 
-void DeleteLeft(EditorState& s) {
-  if (!s.currentFon) return;
-  const ColumnInfo& info = Col(s, s.cursorColumn);
+void DeleteLeft(EditorContext& s) {
+  if (!s.dirs.currentFon) return;
+  const ColumnInfo& info = Col(s, s.dirs.cursorColumn);
   if (info.flags & kFlagBackspace) {
-    SetChanged(*s.currentFon);
+    SetChanged(*s.dirs.currentFon);
     DeleteCharAt(s, info.left);
   }
   CursorLeft(s);
 }
 
-void ClearToFieldEnd(EditorState& s) {
-  if (!s.currentFon) return;
+void ClearToFieldEnd(EditorContext& s) {
+  if (!s.dirs.currentFon) return;
   EntryLine& line = CursorLine(s);
   if (InDateField(s)) {
-    SetChanged(*s.currentFon);
-    std::copy(s.blankDateText.begin(), s.blankDateText.end(), &line.Text(kDateFirstPos));
+    SetChanged(*s.dirs.currentFon);
+    std::copy(s.editor.blankDateText.begin(), s.editor.blankDateText.end(), &line.Text(kDateFirstPos));
     // Its year digits are zeros that nobody typed: a month and day typed
     // into it take this year.
     SetYearIsBlank(line, true);
     Redraw(s, line, kDateFirstPos, kDateFirstColumn, kDateLastColumn);
     return;
   }
-  const int c = s.cursorColumn;
+  const int c = s.dirs.cursorColumn;
   const ColumnInfo& info = Col(s, c);
   if (!(info.flags & kFlagDelete)) {
-    Beep(s);
+    Beep(s.ui);
     return;
   }
-  SetChanged(*s.currentFon);
+  SetChanged(*s.dirs.currentFon);
   const int p = info.textPos, e = info.fieldEnd;
   for (int q = p; q <= e; ++q) line.Text(q) = ' ';
   Redraw(s, line, p, c, c + (e - p));
 }
 
-void ToggleInsertMode(EditorState& s) {
-  s.insertMode = !s.insertMode;
-  SetCursorShape(s, s.insertMode);
+void ToggleInsertMode(EditorContext& s) {
+  s.screen.insertMode = !s.screen.insertMode;
+  SetCursorShape(s.ui, s.screen.insertMode);
 }
 
 }  // namespace drx

@@ -8,13 +8,13 @@ namespace drx {
 
 // Whether a column of that CharSet accepts the character.
 bool InCharSet(int charSet, std::uint8_t ch);
-void TypeCharacter(EditorState& s, std::uint8_t ch);
-void DeleteUnderCursor(EditorState& s);
-void DeleteLeft(EditorState& s);
-void ClearToFieldEnd(EditorState& s);
-void DeleteCharAt(EditorState& s, int column);
-void CheckDateField(EditorState& s);
-void ToggleInsertMode(EditorState& s);
+void TypeCharacter(EditorContext& s, std::uint8_t ch);
+void DeleteUnderCursor(EditorContext& s);
+void DeleteLeft(EditorContext& s);
+void ClearToFieldEnd(EditorContext& s);
+void DeleteCharAt(EditorContext& s, int column);
+void CheckDateField(EditorContext& s);
+void ToggleInsertMode(EditorContext& s);
 
 extern const char kBaudTexts[];  // the ten 6-character rates, 60 characters
 

@@ -78,74 +78,74 @@ std::optional<Command> CommandOfAltScan(std::uint8_t scan) {
   return std::nullopt;
 }
 
+}  // namespace
+
+KeyMeaning MeaningOfKey(KeyCode key, bool commandMode) {
+  const std::uint8_t c = KeyChar(key), scan = KeyScan(key);
+  const auto run = [](Command command, std::uint8_t ch = 0) {
+    return KeyMeaning{KeyMeaning::Run, command, ch};
+  };
+  if (c == 13) return run(Command::CursorEnter);
+  if (c == 0) {
+    if (const std::optional<Command> command = CommandOfScan(scan)) return run(*command);
+  }
+  if (c == 21) return run(Command::Undo);  // ^U
+  if (commandMode) {
+    const std::uint8_t letter = (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 32) : c;
+    if (letter == 'R') return {KeyMeaning::ToEditMode};
+    if (const std::optional<Command> command = CommandOfLetter(letter)) return run(*command);
+    return {KeyMeaning::Refused};
+  }
+  if (c >= 32) return run(Command::TypeCharacter, c);
+  if (c == 27) return {KeyMeaning::ToCommandMode};
+  // Control characters without a binding are ignored in EDIT mode.
+  if (c != 0) return {KeyMeaning::Ignored};
+  if (scan == KeyScan(kTranslatedBackspace)) return run(Command::DeleteLeft);
+  if (scan == KeyScan(key::Ins)) return {KeyMeaning::ToggleInsert};
+  if (scan == KeyScan(key::Del)) return run(Command::DeleteUnderCursor);
+  if (scan == 0xA6) return run(Command::ClearToFieldEnd);  // ^Y
+  if (const std::optional<Command> command = CommandOfAltScan(scan)) return run(*command);
+  return {KeyMeaning::Refused};
+}
+
+namespace {
+
 enum class KeyOutcome { Continue, Leave };
 
-// Maps one key by the mode in force and carries it out.
-KeyOutcome HandleKey(EditorState& s, KeyCode key) {
-  const std::uint8_t c = KeyChar(key), scan = KeyScan(key);
-  if (c == 13) {
-    DispatchCommand(s, Command::CursorEnter, 0);
-    return KeyOutcome::Continue;
-  }
-  if (c == 0) {
-    if (const std::optional<Command> command = CommandOfScan(scan)) {
-      DispatchCommand(s, *command, 0);
-      return KeyOutcome::Continue;
-    }
-  }
-  if (c == 21) {  // ^U
-    DispatchCommand(s, Command::Undo, 0);
-    return KeyOutcome::Continue;
-  }
-  if (s.commandMode) {
-    const std::uint8_t letter = (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 32) : c;
-    if (letter == 'R') {
-      s.commandMode = false;
-      ShowMode(s, false);
-    } else if (const std::optional<Command> command = CommandOfLetter(letter)) {
-      DispatchCommand(s, *command, 0);
-      if (*command == Command::ExitProgram) return KeyOutcome::Leave;
-    } else {
-      Beep(s);
-    }
-    return KeyOutcome::Continue;
-  }
-  if (c >= 32) {
-    DispatchCommand(s, Command::TypeCharacter, c);
-  } else if (c == 27) {
-    s.commandMode = true;
-    ShowMode(s, true);
-  } else if (c != 0) {
-    // Control characters without a binding are ignored in EDIT mode.
-  } else if (scan == KeyScan(kTranslatedBackspace)) {
-    DispatchCommand(s, Command::DeleteLeft, 0);
-  } else if (scan == KeyScan(key::Ins)) {
-    ToggleInsertMode(s);
-  } else if (scan == KeyScan(key::Del)) {
-    DispatchCommand(s, Command::DeleteUnderCursor, 0);
-  } else if (scan == 0xA6) {  // ^Y
-    DispatchCommand(s, Command::ClearToFieldEnd, 0);
-  } else if (const std::optional<Command> command = CommandOfAltScan(scan)) {
-    DispatchCommand(s, *command, 0);
-    if (*command == Command::ExitProgram) return KeyOutcome::Leave;
-  } else {
-    Beep(s);
+// Carries out one key by the mode in force.
+KeyOutcome HandleKey(EditorContext& s, KeyCode key) {
+  const KeyMeaning meaning = MeaningOfKey(key, s.screen.commandMode);
+  switch (meaning.kind) {
+    case KeyMeaning::Run:
+      DispatchCommand(s, meaning.command, meaning.ch);
+      return meaning.command == Command::ExitProgram ? KeyOutcome::Leave : KeyOutcome::Continue;
+    case KeyMeaning::ToEditMode:
+      s.screen.commandMode = false;
+      ShowMode(s.ui, false);
+      break;
+    case KeyMeaning::ToCommandMode:
+      s.screen.commandMode = true;
+      ShowMode(s.ui, true);
+      break;
+    case KeyMeaning::ToggleInsert: ToggleInsertMode(s); break;
+    case KeyMeaning::Refused: Beep(s.ui); break;
+    case KeyMeaning::Ignored: break;
   }
   return KeyOutcome::Continue;
 }
 
 }  // namespace
 
-void RunMainLoop(EditorState& s) {
-  s.cursorRow = 1;
-  s.cursorColumn = 1;
-  s.currentPage = 1;
-  SetCursorShape(s, s.insertMode);
-  PlaceCursor(s);
+void RunMainLoop(EditorContext& s) {
+  s.dirs.cursorRow = 1;
+  s.dirs.cursorColumn = 1;
+  s.dirs.currentPage = 1;
+  SetCursorShape(s.ui, s.screen.insertMode);
+  PlaceCursor(s.ui);
   for (;;) {
     try {
-      s.helpTopic = Topic::MainScreen;
-      const KeyCode key = ReadKeyWithHelp(s);
+      s.screen.helpTopic = Topic::MainScreen;
+      const KeyCode key = ReadKeyWithHelp(s.ui);
       if (HandleKey(s, key) == KeyOutcome::Leave) return;
     } catch (const ReturnToMainLoopSignal&) {
       // The command gave up; everything stays as it left it.
@@ -154,7 +154,7 @@ void RunMainLoop(EditorState& s) {
   }
 }
 
-void DispatchCommand(EditorState& s, Command command, std::uint8_t ch) {
+void DispatchCommand(EditorContext& s, Command command, std::uint8_t ch) {
   switch (command) {
     case Command::TypeCharacter: TypeCharacter(s, ch); break;
     case Command::PreviousPage: PreviousPage(s); break;
@@ -180,39 +180,28 @@ void DispatchCommand(EditorState& s, Command command, std::uint8_t ch) {
     case Command::MarkAll: MarkAll(s); break;
     case Command::WordRight: WordRight(s); break;
     case Command::WordLeft: WordLeft(s); break;
-    case Command::ClearEntries:
-    case Command::Undo:
-    case Command::ExchangeBlock:
+    case Command::ClearEntries: ClearEntries(s); break;
+    case Command::Undo: UndoLast(s); break;
+    case Command::ExchangeBlock: ExchangeBlock(s); break;
+    case Command::InsertLines: InsertLines(s); break;
+    case Command::MoveBlock: MoveBlock(s); break;
+    case Command::PackBlock: PackBlock(s); break;
+    case Command::KopyOtherBlock: KopyOtherBlock(s); break;
+    // The commands of the layers above, through the program.
     case Command::FindText:
-    case Command::InsertLines:
     case Command::DuplicateFields:
     case Command::LoadNewDirectory:
-    case Command::MoveBlock:
-    case Command::PackBlock:
     case Command::SortMarkedBlock:
     case Command::SwitchDirectory:
     case Command::ExitProgram:
-    case Command::KopyOtherBlock:
     case Command::FindAgain:
     case Command::QuitDirectory:
-      if (s.commandTable[command])
-        s.commandTable[command]();
-      else if (command != Command::ExitProgram)  // the loop ends after X all the same
-        Beep(s);
+      // Without a routine the command beeps; the loop ends after X all the same.
+      if (!s.up.RunCommand(command) && command != Command::ExitProgram) Beep(s.ui);
       break;
-    default: Beep(s); break;
+    default: Beep(s.ui); break;
   }
   FinishCommand(s);
-}
-
-void InstallEditorCommands(EditorState& s) {
-  s.commandTable[Command::ClearEntries] = [&s] { ClearEntries(s); };
-  s.commandTable[Command::Undo] = [&s] { UndoLast(s); };
-  s.commandTable[Command::ExchangeBlock] = [&s] { ExchangeBlock(s); };
-  s.commandTable[Command::InsertLines] = [&s] { InsertLines(s); };
-  s.commandTable[Command::MoveBlock] = [&s] { MoveBlock(s); };
-  s.commandTable[Command::PackBlock] = [&s] { PackBlock(s); };
-  s.commandTable[Command::KopyOtherBlock] = [&s] { KopyOtherBlock(s); };
 }
 
 }  // namespace drx

@@ -1,18 +1,27 @@
 #pragma once
-// The main loop and the command dispatcher.
+// The main loop, the key map and the command dispatcher.
 #include <cstdint>
 
 #include "editor/editor_state.h"
+#include "platform/keycodes.h"
 
 namespace drx {
 
 // Runs until the eXit command returns.
-void RunMainLoop(EditorState& s);
-// The character is TypeCharacter's; any other command takes 0. A number
-// that is no command beeps.
-void DispatchCommand(EditorState& s, Command command, std::uint8_t ch);
-// Fills the editor's own entries of the command table (block commands,
-// undo); the commands layer adds its own.
-void InstallEditorCommands(EditorState& s);
+void RunMainLoop(EditorContext& s);
+// What a key means to the main loop in the mode given: a command to carry
+// out (with the character typed, for TypeCharacter), a change of mode or of
+// the insert flag, a key refused (a beep) or one passed over.
+struct KeyMeaning {
+  enum Kind : std::uint8_t { Run, ToEditMode, ToCommandMode, ToggleInsert, Refused, Ignored };
+  Kind kind = Refused;
+  Command command = Command::TypeCharacter;
+  std::uint8_t ch = 0;
+};
+KeyMeaning MeaningOfKey(KeyCode key, bool commandMode);
+// The character is TypeCharacter's; any other command takes 0. The editor's
+// own commands run here; those of the layers above go up (Upcalls), and beep
+// when there is none. A number that is no command beeps.
+void DispatchCommand(EditorContext& s, Command command, std::uint8_t ch);
 
 }  // namespace drx

@@ -15,8 +15,8 @@ constexpr int kNameFirst = 1, kNameLast = 27;
 constexpr int kNumberFirst = 30, kNumberLast = 48;
 constexpr int kScriptFirst = 62, kScriptLast = 73;
 
-void PaintEntry(EditorState& s, int k, bool marked) {
-  FonBuffer& fon = s.Current();
+void PaintEntry(EditorContext& s, int k, bool marked) {
+  FonBuffer& fon = s.dirs.Current();
   fon.LineColour(k) = s.colours[marked ? BarColour : NormalColour];
   fon.Entry(k)[el::kMark] = marked ? s.config.markChar : ' ';
 }
@@ -29,20 +29,20 @@ bool AllBlank(const EntryLine& line, int first, int last) {
 
 }  // namespace
 
-void RebuildMarks(EditorState& s) {
-  if (!s.currentFon) return;
-  FonBuffer& fon = s.Current();
+void RebuildMarks(EditorContext& s) {
+  if (!s.dirs.currentFon) return;
+  FonBuffer& fon = s.dirs.Current();
   for (int k = 1; k <= kEntries; ++k) PaintEntry(s, k, false);
   if (fon.marksOn)
     for (int k = std::max<int>(fon.markStart, 1); k <= fon.markEnd && k <= kEntries; ++k)
       PaintEntry(s, k, true);
-  ShowMarks(s, fon.marksOn, fon.markStart, fon.markEnd);
+  ShowMarks(s.ui, fon.marksOn, fon.markStart, fon.markEnd);
 }
 
-void SetStartMark(EditorState& s) {
-  if (!s.currentFon) return;
-  FonBuffer& fon = s.Current();
-  const int k = s.CursorEntry();
+void SetStartMark(EditorContext& s) {
+  if (!s.dirs.currentFon) return;
+  FonBuffer& fon = s.dirs.Current();
+  const int k = s.dirs.CursorEntry();
   fon.markStart = static_cast<std::uint8_t>(k);
   if (fon.markEnd < k) fon.markEnd = static_cast<std::uint8_t>(k);
   fon.marksOn = true;
@@ -50,10 +50,10 @@ void SetStartMark(EditorState& s) {
   RedrawPage(s);
 }
 
-void SetEndMark(EditorState& s) {
-  if (!s.currentFon) return;
-  FonBuffer& fon = s.Current();
-  const int k = s.CursorEntry();
+void SetEndMark(EditorContext& s) {
+  if (!s.dirs.currentFon) return;
+  FonBuffer& fon = s.dirs.Current();
+  const int k = s.dirs.CursorEntry();
   fon.markEnd = static_cast<std::uint8_t>(k);
   if (fon.markEnd < fon.markStart || fon.markStart == 0) fon.markStart = static_cast<std::uint8_t>(k);
   fon.marksOn = true;
@@ -61,10 +61,10 @@ void SetEndMark(EditorState& s) {
   RedrawPage(s);
 }
 
-void ClearMarks(EditorState& s) {
-  if (!s.currentFon || !s.Current().marksOn) return;
-  FonBuffer& fon = s.Current();
-  ShowMarks(s, false, 0, 0);
+void ClearMarks(EditorContext& s) {
+  if (!s.dirs.currentFon || !s.dirs.Current().marksOn) return;
+  FonBuffer& fon = s.dirs.Current();
+  ShowMarks(s.ui, false, 0, 0);
   fon.marksOn = false;
   for (int k = std::max<int>(fon.markStart, 1); k <= fon.markEnd && k <= kEntries; ++k)
     PaintEntry(s, k, false);
@@ -72,9 +72,9 @@ void ClearMarks(EditorState& s) {
   fon.markStart = fon.markEnd = 0;
 }
 
-void MarkAll(EditorState& s) {
-  if (!s.currentFon) return;
-  FonBuffer& fon = s.Current();
+void MarkAll(EditorContext& s) {
+  if (!s.dirs.currentFon) return;
+  FonBuffer& fon = s.dirs.Current();
   fon.markStart = 1;
   fon.markEnd = kEntries;
   fon.marksOn = true;
@@ -82,7 +82,7 @@ void MarkAll(EditorState& s) {
   RedrawPage(s);
 }
 
-bool IsEmptyEntry(const EditorState&, const EntryLine& line) {
+bool IsEmptyEntry(const EditorContext&, const EntryLine& line) {
   // BlankLine holds blanks in all three fields, so comparing with blanks is
   // comparing with BlankLine.
   return AllBlank(line, kNameFirst, kNameLast) && AllBlank(line, kNumberFirst, kNumberLast) &&
@@ -99,21 +99,21 @@ bool RangesOverlap(int a, int b, int c, int d) {
   return std::max(a, c) <= std::min(b, d);
 }
 
-char PageOrBlockScope(EditorState& s, int first, int last) {
-  const int perPage = s.entriesPerPage;
+char PageOrBlockScope(EditorContext& s, int first, int last) {
+  const int perPage = s.dirs.entriesPerPage;
   const bool wholePages = first % perPage == 1 && last % perPage == 0;
-  return wholePages && last - first > 9 ? AskPageOrBlock(s) : 'B';
+  return wholePages && last - first > 9 ? AskPageOrBlock(s.ui) : 'B';
 }
 
-bool PageShows(const EditorState& s, int first, int last) {
-  return RangesOverlap(s.EntryIndex(s.currentPage, 1), s.EntryIndex(s.currentPage, s.entriesPerPage),
+bool PageShows(const EditorContext& s, int first, int last) {
+  return RangesOverlap(s.dirs.EntryIndex(s.dirs.currentPage, 1), s.dirs.EntryIndex(s.dirs.currentPage, s.dirs.entriesPerPage),
                        first, last);
 }
 
-int GatherEmpties(EditorState& s, int first, int last) {
+int GatherEmpties(EditorContext& s, int first, int last) {
   if (first > last) return last;
   DRX_CHECK(first >= 1 && last <= kEntries, kCheckRange);
-  FonBuffer& fon = s.Current();
+  FonBuffer& fon = s.dirs.Current();
   std::array<std::uint8_t, kEntries + 1> order{};
   int front = first, back = last;
   for (int k = first; k <= last; ++k) {
@@ -129,11 +129,11 @@ int GatherEmpties(EditorState& s, int first, int last) {
   return r;
 }
 
-void ReorderEntries(EditorState& s, int first, int last,
+void ReorderEntries(EditorContext& s, int first, int last,
                     const std::array<std::uint8_t, kEntries + 1>& newOrder) {
   if (first >= last) return;
   DRX_CHECK(first >= 1 && last <= kEntries, kCheckRange);
-  FonBuffer& fon = s.Current();
+  FonBuffer& fon = s.dirs.Current();
 
   // destination[e]: the position entry e is to go to. A table that is not a
   // permutation of first..last would break the cycles.

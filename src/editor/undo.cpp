@@ -13,11 +13,11 @@ namespace drx {
 namespace {
 
 // Drops a backup, at either end of its directory's list.
-void DiscardBackup(EditorState& s, FonBuffer& fon, UndoBackup* b) {
-  ReleaseBackup(s.heap, fon, b);
+void DiscardBackup(EditorContext& s, FonBuffer& fon, UndoBackup* b) {
+  ReleaseBackup(s.platform.heap, fon, b);
   // The Undo row is the current directory's; another one's new count shows
   // when it is current again.
-  if (&fon == s.currentFon) ShowUndo(s, fon.undoAvailable, fon.undoCount);
+  if (&fon == s.dirs.currentFon) ShowUndo(s.ui, fon.undoAvailable, fon.undoCount);
 }
 
 void CloseBackup(FonBuffer* fon) {
@@ -28,13 +28,13 @@ void CloseBackup(FonBuffer* fon) {
 
 }  // namespace
 
-bool PushUndoBackup(EditorState& s, int first, int last) {
-  s.helpTopic = Topic::UndoBackup;
-  if (!s.currentFon) return false;
-  const int perPage = s.entriesPerPage;
+bool PushUndoBackup(EditorContext& s, int first, int last) {
+  s.screen.helpTopic = Topic::UndoBackup;
+  if (!s.dirs.currentFon) return false;
+  const int perPage = s.dirs.entriesPerPage;
   first = std::clamp(first, 1, kEntries);
   last = std::clamp(last, first, kEntries);
-  UndoBackup* b = HeapNew<UndoBackup>(s.heap);
+  UndoBackup* b = HeapNew<UndoBackup>(s.platform.heap);
   if (!b) return false;
   const int firstEntry = perPage * ((first - 1) / perPage) + 1;
   const int lastLine = std::min(perPage * ((last - 1) / perPage) + perPage, kEntries);
@@ -42,17 +42,17 @@ bool PushUndoBackup(EditorState& s, int first, int last) {
   const std::size_t bytes = static_cast<std::size_t>(count) * kEntryLineSize;
   // This request may give up older backups of this directory; the new one is
   // not linked yet, so it cannot be among them.
-  void* lines = s.heap.Allocate(bytes);
+  void* lines = s.platform.heap.Allocate(bytes);
   if (!lines) {
-    HeapDelete(s.heap, b);
+    HeapDelete(s.platform.heap, b);
     return false;
   }
-  FonBuffer& fon = s.Current();
+  FonBuffer& fon = s.dirs.Current();
   b->next = nullptr;
   b->firstEntry = static_cast<std::uint8_t>(firstEntry);
-  b->page = static_cast<std::uint8_t>(s.currentPage);
-  b->row = static_cast<std::uint8_t>(s.cursorRow);
-  b->column = static_cast<std::uint8_t>(s.cursorColumn);
+  b->page = static_cast<std::uint8_t>(s.dirs.currentPage);
+  b->row = static_cast<std::uint8_t>(s.dirs.cursorRow);
+  b->column = static_cast<std::uint8_t>(s.dirs.cursorColumn);
   b->markStart = fon.markStart;
   b->markEnd = fon.markEnd;
   b->marksOn = fon.marksOn;
@@ -70,21 +70,21 @@ bool PushUndoBackup(EditorState& s, int first, int last) {
   b->lines = static_cast<EntryLine*>(lines);
   ++fon.undoCount;
   fon.undoAvailable = true;
-  ShowUndo(s, true, fon.undoCount);
+  ShowUndo(s.ui, true, fon.undoCount);
   return true;
 }
 
-void UndoLast(EditorState& s) {
-  s.helpTopic = Topic::Undo;
-  if (!s.currentFon || !s.Current().undoAvailable || !s.Current().newestBackup) {
-    ShowMessage(s, Message::NoUndoBackup);
+void UndoLast(EditorContext& s) {
+  s.screen.helpTopic = Topic::Undo;
+  if (!s.dirs.currentFon || !s.dirs.Current().undoAvailable || !s.dirs.Current().newestBackup) {
+    s.up.ShowMessage(Message::NoUndoBackup);
     return;
   }
-  FonBuffer& fon = s.Current();
+  FonBuffer& fon = s.dirs.Current();
   UndoBackup* b = fon.newestBackup;
-  s.currentPage = b->page;
-  s.cursorRow = b->row;
-  s.cursorColumn = b->column;
+  s.dirs.currentPage = b->page;
+  s.dirs.cursorRow = b->row;
+  s.dirs.cursorColumn = b->column;
   // The view is not part of a backup: stay on a column of the view shown.
   SnapCursorColumn(s);
   fon.markStart = b->markStart;
@@ -109,22 +109,22 @@ void UndoLast(EditorState& s) {
 
   RebuildMarks(s);
   RedrawPage(s);
-  PlaceCursor(s);
+  PlaceCursor(s.ui);
 }
 
-void DropOldestBackup(EditorState& s) {
-  if (!s.currentFon || !s.Current().oldestBackup) return;
-  DiscardBackup(s, s.Current(), s.Current().oldestBackup);
+void DropOldestBackup(EditorContext& s) {
+  if (!s.dirs.currentFon || !s.dirs.Current().oldestBackup) return;
+  DiscardBackup(s, s.dirs.Current(), s.dirs.Current().oldestBackup);
 }
 
-bool HeapShortageHandler(EditorState& s, std::size_t size) {
-  if (s.heap.MaxAvail() >= size) return true;
+bool HeapShortageHandler(EditorContext& s, std::size_t size) {
+  if (s.platform.heap.MaxAvail() >= size) return true;
   // Whose backups may go, oldest first: the current directory's and, while a
   // load takes memory, the kept directory's after them (until the load is
   // done no directory may be current, and a directory loaded over has its
   // backups released anyway).
-  FonBuffer* givers[2] = {s.currentFon, nullptr};
-  if (s.loadingDirectory && s.OtherFon() != s.currentFon) givers[1] = s.OtherFon();
+  FonBuffer* givers[2] = {s.dirs.currentFon, nullptr};
+  if (s.dirs.loadingDirectory && s.dirs.OtherFon() != s.dirs.currentFon) givers[1] = s.dirs.OtherFon();
   // History is given up only for a request it can meet: a refusal that
   // follows anyway should not cost the user the undo steps as well.
   std::vector<void*> blocks;
@@ -133,20 +133,20 @@ bool HeapShortageHandler(EditorState& s, std::size_t size) {
       blocks.push_back(b);
       blocks.push_back(b->lines);
     }
-  if (blocks.empty() || s.heap.MaxAvailAfterRelease(blocks) < size) return false;
+  if (blocks.empty() || s.platform.heap.MaxAvailAfterRelease(blocks) < size) return false;
   for (FonBuffer* fon : givers) {
     while (fon && fon->oldestBackup) {
       DiscardBackup(s, *fon, fon->oldestBackup);
-      if (s.heap.MaxAvail() >= size) return true;
+      if (s.platform.heap.MaxAvail() >= size) return true;
     }
   }
   return false;
 }
 
-void FinishCommand(EditorState& s) {
-  CloseBackup(s.firstFon);
-  if (s.secondFon != s.firstFon) CloseBackup(s.secondFon);
-  if (s.currentFon != s.firstFon && s.currentFon != s.secondFon) CloseBackup(s.currentFon);
+void FinishCommand(EditorContext& s) {
+  CloseBackup(s.dirs.firstFon);
+  if (s.dirs.secondFon != s.dirs.firstFon) CloseBackup(s.dirs.secondFon);
+  if (s.dirs.currentFon != s.dirs.firstFon && s.dirs.currentFon != s.dirs.secondFon) CloseBackup(s.dirs.currentFon);
 }
 
 void NoteDirectorySaved(FonBuffer& fon) {

@@ -8,13 +8,12 @@
 
 namespace drx {
 
-void SetColours(FilesState& s, int fg, int bg) {
+std::uint8_t SetColours(ColourTable& c, int fg, int bg) {
   fg &= 0x0F;
   bg &= 0x0F;
   const auto normal = static_cast<std::uint8_t>((bg << 4) | (fg & 7));
   const auto high = static_cast<std::uint8_t>((bg << 4) | fg | 8);
   const auto reverse = static_cast<std::uint8_t>(((fg & 7) << 4) | bg);
-  ColourTable& c = s.colours;
   c[1] = normal;
   c[2] = high;
   c[3] = reverse;
@@ -30,7 +29,7 @@ void SetColours(FilesState& s, int fg, int bg) {
   c[BottomLineColour] = reverse;
   c[HelpColour] = c[PromptColour];
   c[16] = c[BarColour];
-  s.screen.textAttr = static_cast<std::uint8_t>((bg << 4) | fg);
+  return static_cast<std::uint8_t>((bg << 4) | fg);
 }
 
 namespace {
@@ -80,9 +79,8 @@ bool VersionOlderThan42(std::string_view version) {
   return version.compare("4.2") < 0;
 }
 
-void ApplyConfiguration(FilesState& s, std::span<const std::uint8_t, kCnfSize> cnf) {
-  ConfigSettings& c = s.config;
-
+void ApplyConfiguration(ConfigSettings& c, ColourTable& t,
+                        std::span<const std::uint8_t, kCnfSize> cnf) {
   // The defaults for new entries are kept as the file has them (the baud
   // rate in full 32 bits); BlankLine reads them by the loader's rules.
   c.defaultParity = cnf[cnf::kParity];
@@ -95,12 +93,10 @@ void ApplyConfiguration(FilesState& s, std::span<const std::uint8_t, kCnfSize> c
   c.soundOff = cnf[cnf::kSound] == 'N';
   c.retraceWait = cnf[cnf::kRetrace] == 'Y';
   c.explodingWindows = cnf[cnf::kExplode] != 0;
-  s.windowOptions.explode = c.explodingWindows;
   c.dateSeparator = cnf[cnf::kDateSeparator];
   c.bottomLineFill = cnf[cnf::kBottomFill];
   c.markChar = cnf[cnf::kMarkChar];
 
-  ColourTable& t = s.colours;
   t[BackdropColour] = cnf[cnf::kBackdrop];
   t[BorderColour] = cnf[cnf::kBorder];
   t[PromptColour] = cnf[cnf::kPrompt];
@@ -127,13 +123,9 @@ void ApplyConfiguration(FilesState& s, std::span<const std::uint8_t, kCnfSize> c
       std::min<std::size_t>(cnf[cnf::kVersion], kCnfSize - cnf::kVersion - 1);
   c.versionTooOld = VersionOlderThan42(std::string_view(
       reinterpret_cast<const char*>(cnf.data() + cnf::kVersion + 1), versionLength));
-
-  s.screen.textAttr = cnf[cnf::kBackdrop];
 }
 
-void NormaliseDateFormat(FilesState& s) {
-  ConfigSettings& c = s.config;
-  std::string p(c.dateFormat.View());
+void NormaliseDateFormat(ConfigSettings& c) {  std::string p(c.dateFormat.View());
   auto blankOrControl = [](char ch) { return static_cast<std::uint8_t>(ch) <= ' ' || ch == 0x7F; };
   while (!p.empty() && blankOrControl(p.back())) p.pop_back();
   std::size_t start = 0;
@@ -157,42 +149,50 @@ void NormaliseDateFormat(FilesState& s) {
 
 namespace {
 
-// Applies the file's settings when it is found whole and read; false when
+enum class FileRead { Taken, NotTaken, NoMemory };
+
+// Applies the file's settings when it is found whole and read; NoMemory when
 // the heap cannot give the read buffers.
-bool ReadConfigurationFile(FilesState& s) {
-  HeapBlock block(s.heap, 128);
-  if (!block) return false;
-  HeapBlock buffer(s.heap, kCnfSize);
-  if (!buffer) return false;
+FileRead ReadConfigurationFile(FilesState& s, Heap& heap, Upcalls& up, ConfigSettings& config,
+                               ColourTable& colours) {
+  HeapBlock block(heap, 128);
+  if (!block) return FileRead::NoMemory;
+  HeapBlock buffer(heap, kCnfSize);
+  if (!buffer) return FileRead::NoMemory;
 
   std::string name = "KOLTER.CNF";
   std::int32_t size = 0;
-  if (!LocateFile(s, s.kolterEnvDir, name, size)) return true;
+  if (!LocateFile(s, s.kolterEnvDir, name, size)) return FileRead::NotTaken;
   GuardedFile file;
   FileAttr attr = 0;
   IoStatus status = 0;
-  if (!GuardedOpen(s, name, file, kCnfSize, attr, status, false, Access::ReadOnly)) return true;
+  if (!GuardedOpen(s, name, file, kCnfSize, attr, status, false, Access::ReadOnly))
+    return FileRead::NotTaken;
   if (size != static_cast<std::int32_t>(kCnfSize)) {
     GuardedClose(s, file, attr, status);
-    ShowMessage(s, Message::ConfigWrongSize);
-    return true;
+    up.ShowMessage(Message::ConfigWrongSize);
+    return FileRead::NotTaken;
   }
   std::size_t done = 0;
   const bool read = GuardedRead(s, file, buffer.get(), 1, done, status);
   GuardedClose(s, file, attr, status);
-  if (read) ApplyConfiguration(s, std::span<const std::uint8_t, kCnfSize>(buffer.get(), kCnfSize));
-  return true;
+  if (!read) return FileRead::NotTaken;
+  ApplyConfiguration(config, colours,
+                     std::span<const std::uint8_t, kCnfSize>(buffer.get(), kCnfSize));
+  return FileRead::Taken;
 }
 
 }  // namespace
 
-void ReadConfiguration(FilesState& s) {
-  if (!ReadConfigurationFile(s)) {
-    ShowMessage(s, Message::NoMemoryToOperate);
-    return;
+bool ReadConfiguration(FilesState& files, Heap& heap, Upcalls& up, ConfigSettings& config,
+                       ColourTable& colours) {
+  const FileRead read = ReadConfigurationFile(files, heap, up, config, colours);
+  if (read == FileRead::NoMemory) {
+    up.ShowMessage(Message::NoMemoryToOperate);
+    return false;
   }
-  NormaliseDateFormat(s);
-  if (s.layoutDateColumns) s.layoutDateColumns();
+  NormaliseDateFormat(config);
+  return read == FileRead::Taken;
 }
 
 }  // namespace drx

@@ -3,26 +3,34 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "files/files_state.h"
+#include "files/settings.h"
+#include "platform/heap.h"
+#include "platform/upcalls.h"
 
 namespace drx {
 
 constexpr std::size_t kCnfSize = 3072;
 
-// Fills the ColourTable from a foreground and background (0-15 each):
-// N, H and R as the colour table describes, and the current text colour.
-void SetColours(FilesState& s, int fg, int bg);
+// Fills the colour table from a foreground and background (0-15 each): N, H
+// and R as the colour table describes. Returns the text colour they make
+// (fg on bg), which the screen takes as its current one.
+std::uint8_t SetColours(ColourTable& colours, int fg, int bg);
 
-// Reads KOLTER.CNF (found with LocateFile in KolterEnvDir), sets
-// ConfigSettings and the colours, shows ConfigWrongSize for a file of the
-// wrong size (NoMemoryToOperate when no memory), then trims and normalises
-// DateFormat and calls the layoutDateColumns hook.
-void ReadConfiguration(FilesState& s);
+// Reads KOLTER.CNF (found with LocateFile in KolterEnvDir) into the settings
+// and colours given: what the file does not hold, or a file not read, leaves
+// them as they were. Shows ConfigWrongSize for a file of the wrong size
+// (NoMemoryToOperate when no memory), then trims and normalises DateFormat.
+// True when the file's values were taken.
+bool ReadConfiguration(FilesState& files, Heap& heap, Upcalls& up, ConfigSettings& config,
+                       ColourTable& colours);
 
 // The parts of reading, for tests and for fontool.
-void ApplyConfiguration(FilesState& s, std::span<const std::uint8_t, kCnfSize> cnf);
-void NormaliseDateFormat(FilesState& s);
+void ApplyConfiguration(ConfigSettings& config, ColourTable& colours,
+                        std::span<const std::uint8_t, kCnfSize> cnf);
+void NormaliseDateFormat(ConfigSettings& config);
 // True when the version text is lower than "4.2" (compared as text).
 bool VersionOlderThan42(std::string_view version);
 

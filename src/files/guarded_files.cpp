@@ -61,8 +61,8 @@ void ForgetFile(GuardedFile& file) {
 // Can this name be opened for reading as a regular file?
 bool Openable(FilesState& s, std::string_view name) {
   FileHandle h = -1;
-  if (s.files.Open(name, FileMode::ReadOnly, &h) != 0) return false;
-  s.files.Close(h);
+  if (s.dos.Open(name, FileMode::ReadOnly, &h) != 0) return false;
+  s.dos.Close(h);
   return true;
 }
 
@@ -92,7 +92,7 @@ bool FileExists(FilesState& s, std::string_view name) {
 
 std::int32_t FileSizeOf(FilesState& s, std::string_view name) {
   FileInfo info;
-  IoStatus status = s.files.Probe(name, &info);
+  IoStatus status = s.dos.Probe(name, &info);
   NoteIoStatus(s, status);
   if (status != 0 || !info.regular) return 0;
   return ClampSize(info.size);
@@ -106,9 +106,9 @@ bool LocateFile(FilesState& s, std::string_view directory, std::string& name, st
   // Only a bare name is looked for in other places, as a name with a
   // directory says where it is.
   if (DirectoryPartLength(name) == 0) {
-    std::string own = s.files.ProgramDir();
+    std::string own = s.dos.ProgramDir();
     if (!own.empty()) places.push_back(JoinDirectory(own, name));
-    if (auto path = s.files.GetEnv("PATH")) {
+    if (auto path = s.dos.GetEnv("PATH")) {
       std::string_view rest = *path;
       while (!rest.empty()) {
         std::size_t colon = rest.find(':');
@@ -122,7 +122,7 @@ bool LocateFile(FilesState& s, std::string_view directory, std::string& name, st
   for (const auto& place : places) {
     if (place.empty() || !Openable(s, place)) continue;
     FileInfo info;
-    IoStatus status = s.files.Probe(place, &info);
+    IoStatus status = s.dos.Probe(place, &info);
     if (status == 0) {
       name = info.realName;
       size = ClampSize(info.size);
@@ -156,10 +156,10 @@ bool GuardedOpen(FilesState& s, std::string_view name, GuardedFile& file, std::s
   const bool exists = FileExists(s, name);
   bool cleared = false;
   if (exists) {
-    status = Settle(s, s.files.GetAttr(name, &attr));
+    status = Settle(s, s.dos.GetAttr(name, &attr));
     if (status != 0) return false;
     if (access == Access::ReadWrite) {
-      status = Settle(s, s.files.SetAttr(name, 0));
+      status = Settle(s, s.dos.SetAttr(name, 0));
       if (status != 0) return false;
       cleared = true;
     }
@@ -167,17 +167,17 @@ bool GuardedOpen(FilesState& s, std::string_view name, GuardedFile& file, std::s
   FileHandle h = -1;
   IoStatus result;
   if (create) {
-    result = s.files.Create(name, &h);
+    result = s.dos.Create(name, &h);
   } else {
     // A missing file is not made here: the open reports it (2), and a
     // directory, FIFO or device (5).
-    result = s.files.Open(name, access == Access::ReadOnly ? FileMode::ReadOnly : FileMode::ReadWrite, &h);
+    result = s.dos.Open(name, access == Access::ReadOnly ? FileMode::ReadOnly : FileMode::ReadWrite, &h);
   }
   status = Settle(s, result);
   if (status != 0) {
     // The caller does not close a file that did not open, so the
     // attributes cleared for it go back now.
-    if (cleared) s.files.SetAttr(name, attr);
+    if (cleared) s.dos.SetAttr(name, attr);
     return false;
   }
   file.handle = h;
@@ -209,7 +209,7 @@ bool GuardedRead(FilesState& s, GuardedFile& file, void* dest, std::size_t recor
   IoStatus result = 0;
   if (got < bytes) {
     std::size_t n = 0;
-    result = s.files.Read(file.handle, out + got, bytes - got, &n);
+    result = s.dos.Read(file.handle, out + got, bytes - got, &n);
     got += n;
   }
   done = got / RecordSizeOf(file);
@@ -229,7 +229,7 @@ bool GuardedWrite(FilesState& s, GuardedFile& file, const void* src, std::size_t
   IoStatus result = 0;
   if (bytes > 0) {
     file.written = true;
-    result = s.files.Write(file.handle, src, bytes, &n);
+    result = s.dos.Write(file.handle, src, bytes, &n);
   }
   done = n / RecordSizeOf(file);
   if (result == 0 && n < bytes) result = kWriteFailed;
@@ -239,7 +239,7 @@ bool GuardedWrite(FilesState& s, GuardedFile& file, const void* src, std::size_t
 
 bool GuardedSync(FilesState& s, GuardedFile& file, IoStatus& status) {
   if (RefuseUnopened(s, file, status)) return false;
-  status = Settle(s, s.files.Sync(file.handle));
+  status = Settle(s, s.dos.Sync(file.handle));
   if (status == 0) file.written = false;
   return status == 0;
 }
@@ -248,20 +248,20 @@ bool GuardedClose(FilesState& s, GuardedFile& file, FileAttr attr, IoStatus& sta
   if (RefuseUnopened(s, file, status)) return false;
   IoStatus result = 0;
   // What was written must be on the disk before anything renames it.
-  if (file.written) result = s.files.Sync(file.handle);
-  IoStatus closed = s.files.Close(file.handle);
+  if (file.written) result = s.dos.Sync(file.handle);
+  IoStatus closed = s.dos.Close(file.handle);
   if (result == 0) result = closed;
   ForgetFile(file);
   status = Settle(s, result);
   // The attributes go back whatever the close said; that step reports nothing.
-  if (file.access == Access::ReadWrite) s.files.SetAttr(file.name, attr);
+  if (file.access == Access::ReadWrite) s.dos.SetAttr(file.name, attr);
   return status == 0;
 }
 
 bool GuardedSeek(FilesState& s, GuardedFile& file, std::int64_t offset, IoStatus& status) {
   if (RefuseUnopened(s, file, status)) return false;
   file.bufferPos = file.bufferEnd = 0;
-  status = Settle(s, s.files.Seek(file.handle, offset));
+  status = Settle(s, s.dos.Seek(file.handle, offset));
   return status == 0;
 }
 
@@ -276,7 +276,7 @@ bool GuardedReadLine(FilesState& s, GuardedFile& file, std::string& line) {
   for (;;) {
     if (file.bufferPos == file.bufferEnd) {
       std::size_t n = 0;
-      IoStatus result = s.files.Read(file.handle, buf, BufferSizeOf(file), &n);
+      IoStatus result = s.dos.Read(file.handle, buf, BufferSizeOf(file), &n);
       if (result != 0) {
         NoteIoStatus(s, result);
         file.bufferPos = file.bufferEnd = 0;

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "files/guarded_files.h"
-#include "screen/screen_state.h"
+#include "screen/ui.h"
 
 namespace drx {
 
@@ -38,9 +38,10 @@ constexpr std::size_t kHelpBufferSize = 1699;
 // through to find the topics would hold up the start for nothing.
 constexpr std::int64_t kHelpMaxFileSize = 512 * 1024;
 
-struct HelpState : ScreenState {
-  explicit HelpState(PlatformHost host);
-  ~HelpState() override;
+struct HelpState {
+  HelpState() { topicOffset.fill(-1); }
+  HelpState(const HelpState&) = delete;
+  HelpState& operator=(const HelpState&) = delete;
 
   bool helpAvailable = false;
   // DRX.HLP was found but is too large to be one (kHelpMaxFileSize): help
@@ -70,11 +71,14 @@ struct HelpState : ScreenState {
 // Finds DRX.HLP like KOLTER.CNF (then in <program dir>/../share/drx), opens
 // it for reading, builds the topic table. A file larger than
 // kHelpMaxFileSize is not read at all.
-void OpenHelpFile(HelpState& s);
+void OpenHelpFile(Ui& ui, HelpState& s);
+// The help file stays open for the whole run: this closes it and gives its
+// buffer back, at the end.
+void CloseHelp(Ui& ui, HelpState& s);
 // The viewer, at HelpTopic.
-void ShowHelp(HelpState& s);
-void HelpWindow(HelpState& s, bool open);
-void ResizeHelpWindow(HelpState& s, int newLines, int oldLines);
+void ShowHelp(Ui& ui, HelpState& s);
+void HelpWindow(Ui& ui, HelpState& s, bool open);
+void ResizeHelpWindow(Ui& ui, int newLines, int oldLines);
 
 // A topic as read from the file, clipped to the limits. Link targets are
 // kept as written; one outside 0..30 leads to the missing-topic page.
@@ -88,7 +92,7 @@ struct HelpTopicText {
 // Reads a topic from the file. False when positioning or reading fails
 // (the file is gone). A topic that the file lacks, or a number outside
 // 0..30, gives a page saying so, with a link to topic 1.
-bool ReadHelpTopic(HelpState& s, int topic, HelpTopicText& text);
+bool ReadHelpTopic(FilesState& files, HelpState& s, int topic, HelpTopicText& text);
 // The inside columns of the link labels on the label row; labels too long
 // to fit the label area with a blank between them are shortened, the
 // longest first.

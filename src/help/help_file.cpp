@@ -60,7 +60,7 @@ void NoteLine(HelpState& s, std::string_view line, bool tooLong, std::int64_t ne
 
 // Reads the whole file once and notes where each topic begins. The size is
 // the one the search found; a file that is shorter now fails the read.
-bool IndexTopics(HelpState& s, std::int64_t size) {
+bool IndexTopics(FilesState& files, HelpState& s, std::int64_t size) {
   s.topicOffset.fill(-1);
   std::array<std::uint8_t, 1024> chunk;
   std::string line;  // the start of the current line, enough to tell a marker
@@ -71,7 +71,7 @@ bool IndexTopics(HelpState& s, std::int64_t size) {
         static_cast<std::size_t>(std::min<std::int64_t>(size - pos, chunk.size()));
     std::size_t done = 0;
     IoStatus status = 0;
-    if (!GuardedRead(s, s.helpFile, chunk.data(), want, done, status)) return false;
+    if (!GuardedRead(files, s.helpFile, chunk.data(), want, done, status)) return false;
     for (std::size_t i = 0; i < want; ++i) {
       const char c = static_cast<char>(chunk[i]);
       if (c == '\n') {
@@ -91,10 +91,10 @@ bool IndexTopics(HelpState& s, std::int64_t size) {
   return true;
 }
 
-void CloseHelpFile(HelpState& s) {
+void CloseHelpFile(FilesState& files, HelpState& s) {
   if (s.helpFile.IsOpen()) {
     IoStatus status = 0;
-    GuardedClose(s, s.helpFile, s.helpFileAttr, status);
+    GuardedClose(files, s.helpFile, s.helpFileAttr, status);
   }
   s.helpAvailable = false;
 }
@@ -134,27 +134,28 @@ std::string Clip(std::string text, int width) {
 
 }  // namespace
 
-void OpenHelpFile(HelpState& s) {
-  CloseHelpFile(s);
+void OpenHelpFile(Ui& ui, HelpState& s) {
+  FilesState& files = ui.files;
+  CloseHelpFile(files, s);
   s.helpRefused = false;
   s.topicOffset.fill(-1);
   s.ruleLine.assign(kHelpLineWidth, static_cast<char>(0xC4));
   s.previousTopic = NumberOf(Topic::UsingHelp);
-  s.pageRows = std::max(1, s.screenRows - 5);
+  s.pageRows = std::max(1, ui.screen.screenRows - 5);
   s.lastShownLines = s.pageRows;
 
   // Where KOLTER.CNF is looked for, then where an installed DRX keeps it.
   std::string name = "DRX.HLP";
   std::int32_t size = 0;
-  bool found = LocateFile(s, s.kolterEnvDir, name, size);
+  bool found = LocateFile(files, files.kolterEnvDir, name, size);
   if (!found) {
-    const std::string own = s.files.ProgramDir();
+    const std::string own = files.dos.ProgramDir();
     const std::size_t parent = DirectoryPartLength(own);
     if (parent > 0) {
       std::string installed = own.substr(0, parent) + "share/drx/DRX.HLP";
-      if (FileExists(s, installed)) {
+      if (FileExists(files, installed)) {
         name = installed;
-        size = FileSizeOf(s, name);
+        size = FileSizeOf(files, name);
         found = true;
       }
     }
@@ -166,21 +167,27 @@ void OpenHelpFile(HelpState& s) {
   }
 
   if (s.helpBuffer == nullptr)
-    s.helpBuffer = static_cast<std::uint8_t*>(s.heap.Allocate(kHelpBufferSize));
+    s.helpBuffer = static_cast<std::uint8_t*>(ui.platform.heap.Allocate(kHelpBufferSize));
   FileAttr attr = 0;
   IoStatus status = 0;
-  if (!GuardedOpenText(s, name, s.helpFile, attr, status, s.helpBuffer,
+  if (!GuardedOpenText(files, name, s.helpFile, attr, status, s.helpBuffer,
                        s.helpBuffer ? kHelpBufferSize : 0))
     return;
   s.helpFileAttr = attr;
-  if (!IndexTopics(s, size)) {
-    CloseHelpFile(s);
+  if (!IndexTopics(files, s, size)) {
+    CloseHelpFile(files, s);
     return;
   }
   s.helpAvailable = true;
 }
 
-bool ReadHelpTopic(HelpState& s, int topic, HelpTopicText& text) {
+void CloseHelp(Ui& ui, HelpState& s) {
+  CloseHelpFile(ui.files, s);
+  ui.platform.heap.Release(s.helpBuffer);
+  s.helpBuffer = nullptr;
+}
+
+bool ReadHelpTopic(FilesState& files, HelpState& s, int topic, HelpTopicText& text) {
   text = HelpTopicText{};
   if (topic == NumberOf(Topic::MainScreenAlias)) topic = NumberOf(Topic::MainScreen);
   if (topic < 0 || topic >= kHelpTopics || s.topicOffset[topic] < 0) {
@@ -188,15 +195,15 @@ bool ReadHelpTopic(HelpState& s, int topic, HelpTopicText& text) {
     return true;
   }
   IoStatus status = 0;
-  if (!GuardedSeek(s, s.helpFile, s.topicOffset[topic], status)) return false;
+  if (!GuardedSeek(files, s.helpFile, s.topicOffset[topic], status)) return false;
 
   // 1: a line of this topic; 0: the topic has ended (end of the file, or
   // the next topic's marker); -1: the file cannot be read.
   bool ended = false;
   auto next = [&](std::string& line) -> int {
     if (ended) return 0;
-    if (!GuardedReadLine(s, s.helpFile, line)) {
-      if (ReadIoStatus(s) != 0) return -1;
+    if (!GuardedReadLine(files, s.helpFile, line)) {
+      if (ReadIoStatus(files) != 0) return -1;
       ended = true;
       return 0;
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "help/help.h"
+#include "screen/keys.h"
 #include "screen/main_screen.h"
 #include "screen/messages.h"
 
@@ -38,66 +39,67 @@ struct Page {
   int Count() const { return static_cast<int>(lines.size()); }
 };
 
-std::uint8_t TextColour(const HelpState& s) { return s.colours[HelpColour]; }
+std::uint8_t TextColour(const Ui& ui) { return ui.colours[HelpColour]; }
 
 int InsideRows(const Window& w) { return w.frame.y2 - w.frame.y1 - 1; }
 
-void ShowHelpBottomLine(HelpState& s, const Page& p) {
+void ShowHelpBottomLine(Ui& ui, HelpState& s, const Page& p) {
   if (p.top == 1)
-    ShowBottomLine(s, p.Count() <= s.pageRows ? kBottomOnePage : kBottomFirstPage);
+    ShowBottomLine(ui, p.Count() <= s.pageRows ? kBottomOnePage : kBottomFirstPage);
   else
-    ShowBottomLine(s, p.bottom == p.Count() ? kBottomLastPage : kBottomMiddle);
+    ShowBottomLine(ui, p.bottom == p.Count() ? kBottomLastPage : kBottomMiddle);
 }
 
-void WriteLine(HelpState& s, const Page& p, int line, int row) {
-  s.screen.ClearWinRow(row);
-  s.screen.WriteWin(2, row, p.lines[static_cast<std::size_t>(line - 1)], TextColour(s));
+void WriteLine(Ui& ui, const Page& p, int line, int row) {
+  ui.platform.screen.ClearWinRow(row);
+  ui.platform.screen.WriteWin(2, row, p.lines[static_cast<std::size_t>(line - 1)], TextColour(ui));
 }
 
-void DrawLines(HelpState& s, Page& p) {
+void DrawLines(Ui& ui, HelpState& s, Page& p) {
   p.bottom = p.top + s.pageRows - 1;
   if (p.bottom > p.Count()) {
     p.bottom = p.Count();
     p.top = std::max(1, p.Count() - s.pageRows + 1);
   }
-  ShowHelpBottomLine(s, p);
-  for (int line = p.top, row = 1; line <= p.bottom; ++line, ++row) WriteLine(s, p, line, row);
+  ShowHelpBottomLine(ui, s, p);
+  for (int line = p.top, row = 1; line <= p.bottom; ++line, ++row) WriteLine(ui, p, line, row);
 }
 
-void ColourLabel(HelpState& s, const Page& p, std::uint8_t attr) {
+void ColourLabel(Ui& ui, const Page& p, std::uint8_t attr) {
   const std::size_t i = static_cast<std::size_t>(p.selected);
-  s.screen.SetWinAttrs(p.columns[i], p.labelRow, static_cast<int>(p.labels[i].size()), attr);
+  ui.platform.screen.SetWinAttrs(p.columns[i], p.labelRow, static_cast<int>(p.labels[i].size()), attr);
 }
 
 // Keeps the caller's pending file status and clears the busy flag on every
 // way out, also when a key read ends the program.
 struct BusyGuard {
   HelpState& s;
+  FilesState& files;
   IoStatus callerStatus;
   ~BusyGuard() {
     s.helpBusy = false;
-    s.pendingStatus = callerStatus;
+    files.pendingStatus = callerStatus;
   }
 };
 
 }  // namespace
 
-void ShowHelp(HelpState& s) {
+void ShowHelp(Ui& ui, HelpState& s) {
   if (s.helpBusy) return;
-  s.currentTopic = NumberOf(s.helpTopic);
-  if (!s.helpAvailable || s.helpWindow == nullptr) {
-    ShowMessage(s, s.helpRefused ? Message::HelpFileGone : Message::NoHelpFile);
+  s.currentTopic = NumberOf(ui.screen.helpTopic);
+  if (!s.helpAvailable || ui.screen.helpWindow == nullptr) {
+    ui.up.ShowMessage(s.helpRefused ? Message::HelpFileGone : Message::NoHelpFile);
     return;
   }
   s.helpBusy = true;
-  BusyGuard guard{s, s.pendingStatus};
-  Window& window = *s.helpWindow;
+  BusyGuard guard{s, ui.files, ui.files.pendingStatus};
+  Window& window = *ui.screen.helpWindow;
 
   for (;;) {
     HelpTopicText topic;
-    if (!ReadHelpTopic(s, s.currentTopic, topic)) {
-      ShowMessage(s, Message::HelpFileGone);
-      HelpWindow(s, false);
+    if (!ReadHelpTopic(ui.files, s, s.currentTopic, topic)) {
+      ui.up.ShowMessage(Message::HelpFileGone);
+      HelpWindow(ui, s, false);
       return;
     }
     Page p;
@@ -110,26 +112,26 @@ void ShowHelp(HelpState& s) {
     p.columns = LayOutHelpLabels(p.labels);
 
     const int shown = std::min(p.Count(), s.pageRows);
-    ResizeHelpWindow(s, shown, s.lastShownLines);
+    ResizeHelpWindow(ui, shown, s.lastShownLines);
     if (!WindowShown(window))
-      HelpWindow(s, true);
+      HelpWindow(ui, s, true);
     else
-      s.screen.ClearWindow();
+      ui.platform.screen.ClearWindow();
     // The labels go on the last inside row, whatever size the window got.
     p.labelRow = InsideRows(window);
     s.lastShownLines = p.labelRow - 2;
 
     p.top = 1;
-    DrawLines(s, p);
+    DrawLines(ui, s, p);
     for (std::size_t i = 0; i < p.labels.size(); ++i)
-      s.screen.WriteWin(p.columns[i], p.labelRow, p.labels[i], TextColour(s));
+      ui.platform.screen.WriteWin(p.columns[i], p.labelRow, p.labels[i], TextColour(ui));
     p.selected = 0;
-    ColourLabel(s, p, s.colours[HelpBarColour]);
+    ColourLabel(ui, p, ui.colours[HelpBarColour]);
 
     const int count = static_cast<int>(p.links.size());
     bool nextTopic = false;
     while (!nextTopic) {
-      const KeyCode key = ReadKeyWithHelp(s);
+      const KeyCode key = ReadKeyWithHelp(ui);
       const std::uint8_t ch = KeyChar(key);
       const std::uint8_t scan = KeyScan(key);
       int step = 0;  // +1 next link, -1 previous link
@@ -139,13 +141,13 @@ void ShowHelp(HelpState& s) {
         break;
       }
       if (ch == 27) {
-        HelpWindow(s, false);
+        HelpWindow(ui, s, false);
         return;
       }
       if (ch == ' ') {
         step = 1;
       } else if (ch != 0) {
-        Beep(s);
+        Beep(ui);
       } else {
         switch (scan) {
           case KeyScan(kTranslatedTab):
@@ -160,41 +162,41 @@ void ShowHelp(HelpState& s) {
             break;
           case KeyScan(key::Up):
             if (p.top == 1) {
-              Beep(s);
+              Beep(ui);
               break;
             }
-            s.screen.ScrollWinDown(1, s.pageRows);
+            ui.platform.screen.ScrollWinDown(1, s.pageRows);
             --p.top;
             --p.bottom;
-            WriteLine(s, p, p.top, 1);
-            if (p.top == 1 || p.bottom == p.Count() - 1) ShowHelpBottomLine(s, p);
+            WriteLine(ui, p, p.top, 1);
+            if (p.top == 1 || p.bottom == p.Count() - 1) ShowHelpBottomLine(ui, s, p);
             break;
           case KeyScan(key::Down):
             if (p.bottom == p.Count()) {
-              Beep(s);
+              Beep(ui);
               break;
             }
-            s.screen.ScrollWinUp(1, s.pageRows);
+            ui.platform.screen.ScrollWinUp(1, s.pageRows);
             ++p.top;
             ++p.bottom;
-            WriteLine(s, p, p.bottom, s.pageRows);
-            if (p.top == 2 || p.bottom == p.Count()) ShowHelpBottomLine(s, p);
+            WriteLine(ui, p, p.bottom, s.pageRows);
+            if (p.top == 2 || p.bottom == p.Count()) ShowHelpBottomLine(ui, s, p);
             break;
           case KeyScan(key::PgUp):
             if (p.top == 1) {
-              Beep(s);
+              Beep(ui);
               break;
             }
             p.top = std::max(1, p.top - s.pageRows);
-            DrawLines(s, p);
+            DrawLines(ui, s, p);
             break;
           case KeyScan(key::PgDn):
             if (p.bottom == p.Count()) {
-              Beep(s);
+              Beep(ui);
               break;
             }
             p.top = std::max(1, std::min(p.top + s.pageRows, p.Count() - s.pageRows + 1));
-            DrawLines(s, p);
+            DrawLines(ui, s, p);
             break;
           case KeyScan(key::AltF1):
             if (s.currentTopic != kHelpTopicOfHelp) {
@@ -214,18 +216,18 @@ void ShowHelp(HelpState& s) {
         }
       }
       if (step != 0) {
-        ColourLabel(s, p, TextColour(s));
+        ColourLabel(ui, p, TextColour(ui));
         p.selected = (p.selected + step + count) % count;
       }
-      ColourLabel(s, p, s.colours[HelpBarColour]);
+      ColourLabel(ui, p, ui.colours[HelpBarColour]);
     }
   }
 }
 
-void HelpWindow(HelpState& s, bool open) {
-  Window* w = s.helpWindow;
+void HelpWindow(Ui& ui, HelpState& s, bool open) {
+  Window* w = ui.screen.helpWindow;
   if (w == nullptr) return;
-  TextScreen& scr = s.screen;
+  TextScreen& scr = ui.platform.screen;
   const int lastRow = scr.Rows();
   if (open) {
     if (WindowShown(*w)) return;
@@ -234,33 +236,33 @@ void HelpWindow(HelpState& s, bool open) {
     s.coveredBottomRow.clear();
     for (int col = 1; col <= TextScreen::kColumns; ++col)
       s.coveredBottomRow.push_back(scr.At(col, lastRow));
-    ShowWindow(s, *w);
+    ShowWindow(ui.platform, *w);
     s.helpWindowExplode = w->explode;
     w->explode = false;
     return;
   }
   if (!WindowShown(*w)) return;
-  BringToTop(s, *w);
+  BringToTop(ui.platform, *w);
   w->explode = s.helpWindowExplode;
-  RemoveTopWindow(s);
+  RemoveTopWindow(ui.platform);
   if (s.coveredBottomRow.size() == TextScreen::kColumns) {
     for (int col = 1; col <= TextScreen::kColumns; ++col)
       scr.At(col, lastRow) = s.coveredBottomRow[static_cast<std::size_t>(col - 1)];
     s.coveredBottomRow.clear();
   } else {
-    ShowModeBottomLine(s);
+    ShowModeBottomLine(ui);
   }
 }
 
-void ResizeHelpWindow(HelpState& s, int newLines, int oldLines) {
-  if (newLines == oldLines || s.helpWindow == nullptr) return;
-  Window& w = *s.helpWindow;
+void ResizeHelpWindow(Ui& ui, int newLines, int oldLines) {
+  if (newLines == oldLines || ui.screen.helpWindow == nullptr) return;
+  Window& w = *ui.screen.helpWindow;
   // The last screen row is the viewer's key help: on a screen too short
   // for a page of help the window stops above it.
-  const int delta = std::min(newLines - oldLines, s.screen.Rows() - 1 - w.frame.y2);
+  const int delta = std::min(newLines - oldLines, ui.platform.screen.Rows() - 1 - w.frame.y2);
   // A shown window is resized in place; a hidden one takes the new size
   // and shows with it.
-  if (delta != 0) ResizeWindow(s, w, delta);
+  if (delta != 0) ResizeWindow(ui.platform, w, delta);
 }
 
 }  // namespace drx

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/control.h"
+#include "platform/upcalls.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define DRX_HEAP_POISON 1
@@ -56,7 +57,7 @@ struct Heap::Impl {
   std::map<std::size_t, std::size_t> free;  // offset -> size, in address order
   std::map<std::size_t, std::size_t> live;  // offset -> size (rounded)
   std::size_t freeBytes = 0;               // sum of the free list
-  bool inHook = false;
+  bool inHandler = false;
 
   void* TakeFromList(std::size_t need) {
     for (auto it = free.begin(); it != free.end(); ++it) {
@@ -105,7 +106,7 @@ Heap::~Heap() {
 void* Heap::Allocate(std::size_t size) {
   Impl& h = *impl_;
   // A request larger than the whole arena can never be met; asking the
-  // shortage hook would only throw away undo history for nothing.
+  // shortage handler would only throw away undo history for nothing.
   if (size > h.capacity) return nullptr;
   const std::size_t need = std::max(RoundUp(size), kGranule);
   for (;;) {
@@ -115,20 +116,20 @@ void* Heap::Allocate(std::size_t size) {
       Unpoison(p, size);
       return p;
     }
-    // The hook may release blocks; a request made from inside it does not
-    // ask it again.
-    if (h.inHook || !shortageHook) return nullptr;
-    h.inHook = true;
+    // The handler may release blocks; a request made from inside it does
+    // not ask it again.
+    if (h.inHandler || !shortageHandler) return nullptr;
+    h.inHandler = true;
     bool retry = false;
     try {
-      // Even a request of 0 bytes takes a block: a hook that frees until the
-      // largest block holds `size` must not be told that nothing will do.
-      retry = shortageHook(std::max<std::size_t>(size, 1));
+      // Even a request of 0 bytes takes a block: a handler that frees until
+      // the largest block holds `size` must not be told that nothing will do.
+      retry = shortageHandler->FreeMemory(std::max<std::size_t>(size, 1));
     } catch (...) {
-      h.inHook = false;
+      h.inHandler = false;
       throw;
     }
-    h.inHook = false;
+    h.inHandler = false;
     if (!retry) return nullptr;
   }
 }

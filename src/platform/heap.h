@@ -4,7 +4,6 @@
 // arena, so that running short of memory is a real, testable condition.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <new>
 #include <span>
@@ -13,6 +12,8 @@
 #include <vector>
 
 namespace drx {
+
+class Upcalls;
 
 class Heap {
  public:
@@ -23,8 +24,9 @@ class Heap {
   Heap& operator=(const Heap&) = delete;
 
   // First fit from the free list. When no free block is large enough the
-  // shortage hook is asked (with the size requested); it answers true to have
-  // the request tried again, false to let it fail. Returns nullptr on failure.
+  // shortage handler is asked (FreeMemory, with the size requested); it
+  // answers true to have the request tried again, false to let it fail.
+  // Returns nullptr on failure.
   // Blocks are 16-byte aligned; a request of 0 bytes takes the minimum block.
   void* Allocate(std::size_t size);
   // Gives a block back, merging it with free neighbours. nullptr is ignored.
@@ -35,12 +37,13 @@ class Heap {
   std::size_t MemAvail() const;  // all free bytes (free list plus the untouched top)
   std::size_t MaxAvail() const;  // the largest block that one request can get
   // The largest block one request could get if the given live blocks were
-  // released as well (null pointers are skipped): lets the shortage hook tell
+  // released as well (null pointers are skipped): lets the shortage handler tell
   // whether giving memory up would meet a request before it gives anything up.
   std::size_t MaxAvailAfterRelease(std::span<void* const> blocks) const;
 
-  // Called before a request fails; may release memory (undo backups).
-  std::function<bool(std::size_t size)> shortageHook;
+  // Asked before a request fails; may release memory (undo backups). None:
+  // the request fails at once.
+  Upcalls* shortageHandler = nullptr;
 
   // The figures of the heap report.
   struct Figures {

@@ -6,6 +6,7 @@
 #include "platform/key_reader.h"
 #include "platform/keycodes.h"
 #include "platform/platform_state.h"
+#include "platform/upcalls.h"
 
 namespace drx {
 
@@ -87,9 +88,10 @@ Action QuickAction(KeyCode k) {
 
 class Editor {
  public:
-  Editor(PlatformState& s, int col, int row, int maxLength, std::uint8_t textAttr,
+  Editor(PlatformState& s, Upcalls& up, int col, int row, int maxLength, std::uint8_t textAttr,
          std::uint8_t ctrlAttr, std::string_view initial)
       : s_(s),
+        up_(up),
         col_(col),
         row_(row),
         maxLength_(std::max(0, maxLength)),
@@ -120,7 +122,7 @@ class Editor {
       }
       if (a == Action::Help) {
         // Help changes nothing, so the next key still counts as the first.
-        if (s_.lineEditorHelp) s_.lineEditorHelp();
+        up_.ShowHelp();
         continue;
       }
       if (a == Action::Literal) {
@@ -241,6 +243,7 @@ class Editor {
   }
 
   PlatformState& s_;
+  Upcalls& up_;
   int col_, row_;
   int maxLength_;
   std::uint8_t textAttr_, ctrlAttr_;
@@ -255,11 +258,11 @@ class Editor {
 
 }  // namespace
 
-LineEditResult EditLine(PlatformState& s, int col, int row, std::string_view label, int maxLength,
-                        std::uint8_t labelAttr, std::uint8_t textAttr, std::uint8_t ctrlAttr,
-                        std::string_view initial) {
+LineEditResult EditLine(PlatformState& s, Upcalls& up, int col, int row, std::string_view label,
+                        int maxLength, std::uint8_t labelAttr, std::uint8_t textAttr,
+                        std::uint8_t ctrlAttr, std::string_view initial) {
   if (!label.empty()) s.screen.WriteText(col, row, label, labelAttr);
-  Editor editor(s, col + static_cast<int>(label.size()), row, maxLength, textAttr, ctrlAttr,
+  Editor editor(s, up, col + static_cast<int>(label.size()), row, maxLength, textAttr, ctrlAttr,
                 initial);
   return editor.Run();
 }

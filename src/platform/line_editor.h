@@ -8,6 +8,7 @@
 namespace drx {
 
 struct PlatformState;
+class Upcalls;
 
 // The editor's settings. They are global to the toolkit, as a caller that
 // changes them (the file-name prompt) saves and restores them around its call.
@@ -27,8 +28,8 @@ struct LineEditResult {
 // Edits `initial` in a field starting at screen column col, row row
 // (absolute), at most maxLength characters. label is written before the
 // field in labelAttr (empty: none). Text in textAttr, control characters
-// (typed with ^P) in ctrlAttr.
-LineEditResult EditLine(PlatformState& s, int col, int row, std::string_view label,
+// (typed with ^P) in ctrlAttr. F1 asks `up` for help.
+LineEditResult EditLine(PlatformState& s, Upcalls& up, int col, int row, std::string_view label,
                         int maxLength, std::uint8_t labelAttr, std::uint8_t textAttr,
                         std::uint8_t ctrlAttr, std::string_view initial);
 

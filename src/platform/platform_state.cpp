@@ -2,12 +2,11 @@
 
 namespace drx {
 
-PlatformState::PlatformState(PlatformHost host)
-    : terminal(*host.terminal),
-      clock(*host.clock),
-      files(*host.files),
-      heap(*host.heap),
-      screen(host.terminal->Rows() < 1 ? 25 : host.terminal->Rows()) {}
+PlatformState::PlatformState(Terminal& terminal_, Clock& clock_, Heap& heap_)
+    : terminal(terminal_),
+      clock(clock_),
+      heap(heap_),
+      screen(terminal_.Rows() < 1 ? 25 : terminal_.Rows()) {}
 
 void PlatformState::Present() {
   // After a resize or a stop the terminal shows something else: every

@@ -1,9 +1,9 @@
 #pragma once
 // What the DOS machine gave the program, in one place: the terminal, the
-// clock, the files, the heap, the screen and its windows. Every layer's state
-// derives from this, so a test builds the whole program on fakes.
+// clock and the heap, the screen and its windows, the key bytes not yet
+// decoded, the question whether the terminal repeats, the line editor's
+// settings.
 #include <deque>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +19,8 @@
 
 namespace drx {
 
+// The services a host gives the program: its terminal, clock, file layer
+// and heap. The program, and a test, are built on one.
 struct PlatformHost {
   Terminal* terminal = nullptr;
   Clock* clock = nullptr;
@@ -27,14 +29,12 @@ struct PlatformHost {
 };
 
 struct PlatformState {
-  explicit PlatformState(PlatformHost host);
+  PlatformState(Terminal& terminal, Clock& clock, Heap& heap);
   PlatformState(const PlatformState&) = delete;
   PlatformState& operator=(const PlatformState&) = delete;
-  virtual ~PlatformState() = default;
 
   Terminal& terminal;
   Clock& clock;
-  DosFiles& files;
   Heap& heap;
 
   TextScreen screen;
@@ -55,7 +55,6 @@ struct PlatformState {
 
   LineEditorSettings lineEditor;
   bool biosInsertState = false;  // the keyboard's insert flag, toggled by the line editor
-  std::function<void()> lineEditorHelp;  // F1 inside the line editor
 
   // Sends the changed cells to the terminal (before every wait).
   void Present();

@@ -86,27 +86,27 @@ const char* SignOnImage() {
   return image.cells.data();
 }
 
-void ScreenSetup(ScreenState& s) {
-  int rows = s.terminal.Rows();
+void ScreenSetup(Ui& s) {
+  int rows = s.platform.terminal.Rows();
   if (rows < 1) rows = 25;
-  s.screen.Resize(rows);
-  s.screenRows = rows;
+  s.platform.screen.Resize(rows);
+  s.screen.screenRows = rows;
   // The layout needs 25 rows; with fewer DRX still runs, after a warning
   // that can only be shown once the message box exists.
-  s.screenTooShortDue = rows < 25;
-  s.extraRows = rows > 34 ? 10 : 0;
-  s.smallFont = rows >= 43;
-  s.startupAttr = 0x07;
-  s.startupCursorShape = s.screen.cursorShape;
-  s.windowOptions.explodeDelayMs = 10;
-  s.windowOptions.explodeSound = false;
+  s.screen.screenTooShortDue = rows < 25;
+  s.screen.extraRows = rows > 34 ? 10 : 0;
+  s.screen.smallFont = rows >= 43;
+  s.screen.startupAttr = 0x07;
+  s.screen.startupCursorShape = s.platform.screen.cursorShape;
+  s.platform.windowOptions.explodeDelayMs = 10;
+  s.platform.windowOptions.explodeSound = false;
 }
 
-void SetBorderColour(ScreenState&, std::uint8_t) {}
+void SetBorderColour(Ui&, std::uint8_t) {}
 
-void OpenWindows(ScreenState& s) {
-  s.retraceWait = s.config.retraceWait;
-  TextScreen& scr = s.screen;
+void OpenWindows(Ui& s) {
+  s.screen.retraceWait = s.config.retraceWait;
+  TextScreen& scr = s.platform.screen;
 
   // The sign-on, over the shaded backdrop, for one second or until a key
   // (read afterwards as usual); meanwhile the terminal is asked whether it
@@ -119,10 +119,10 @@ void OpenWindows(ScreenState& s) {
     scr.WriteText(1, row, image.substr((row - 1) * kImageColumns, kImageColumns), scr.textAttr);
   for (int row = kImageRows + 1; row <= scr.Rows(); ++row)
     scr.Fill(1, row, TextScreen::kColumns, ' ', scr.textAttr);
-  StartUpWait(s, 1000);
+  StartUpWait(s.platform, 1000);
 
-  s.windowOptions.shadow = true;
-  s.windowOptions.frame = FrameChars{};
+  s.platform.windowOptions.shadow = true;
+  s.platform.windowOptions.frame = FrameChars{};
   scr.cursorShape = CursorShape::Hidden;
   SetBorderColour(s, s.colours[BorderColour]);
 
@@ -136,24 +136,24 @@ void OpenWindows(ScreenState& s) {
     bool isHelp;
   };
   const Popup popups[] = {
-      {&s.pageOrBlockWindow, {16, 14, 65, 18}, " Page or Block ", false},
-      {&s.findTextWindow, {16, 14, 64, 18}, " Find Text ", false},
-      {&s.duplicateWindow, {16, 12, 65, 23}, " Duplicate an Entry ", false},
-      {&s.fileAllocationWindow, {4, 14, 76, 18}, " FON File Allocation ", false},
-      {&s.exitWindow, {24, 14, 57, 18}, " Exit DRX ", false},
-      {&s.keepWindow, {23, 14, 58, 18}, " Keep File ", false},
-      {&s.saveWindow, {23, 14, 58, 18}, " Save File ", false},
-      {&s.sortFieldsWindow, {25, 10, 57, 23}, " Select Sort Fields ", false},
-      {&s.helpWindow, {1, 1, 80, s.screenRows - 1}, " DRX Help ", true},
-      {&s.eraseWindow, {17, 14, 65, 20}, " Erase File ", false},
-      {&s.changedWindow, {15, 14, 66, 20}, " File Changed ", false},
-      {&s.statusWindow, {33, 14, 48, 18}, " Status ", false},
+      {&s.screen.pageOrBlockWindow, {16, 14, 65, 18}, " Page or Block ", false},
+      {&s.screen.findTextWindow, {16, 14, 64, 18}, " Find Text ", false},
+      {&s.screen.duplicateWindow, {16, 12, 65, 23}, " Duplicate an Entry ", false},
+      {&s.screen.fileAllocationWindow, {4, 14, 76, 18}, " FON File Allocation ", false},
+      {&s.screen.exitWindow, {24, 14, 57, 18}, " Exit DRX ", false},
+      {&s.screen.keepWindow, {23, 14, 58, 18}, " Keep File ", false},
+      {&s.screen.saveWindow, {23, 14, 58, 18}, " Save File ", false},
+      {&s.screen.sortFieldsWindow, {25, 10, 57, 23}, " Select Sort Fields ", false},
+      {&s.screen.helpWindow, {1, 1, 80, s.screen.screenRows - 1}, " DRX Help ", true},
+      {&s.screen.eraseWindow, {17, 14, 65, 20}, " Erase File ", false},
+      {&s.screen.changedWindow, {15, 14, 66, 20}, " File Changed ", false},
+      {&s.screen.statusWindow, {33, 14, 48, 18}, " Status ", false},
   };
   for (const Popup& popup : popups) {
-    *popup.slot = popup.isHelp ? CreateWindow(s, popup.rect, help, help, help, popup.title)
-                               : CreateWindow(s, popup.rect, body, frame, frame, popup.title);
+    *popup.slot = popup.isHelp ? CreateWindow(s.platform, popup.rect, help, help, help, popup.title)
+                               : CreateWindow(s.platform, popup.rect, body, frame, frame, popup.title);
     if (*popup.slot == nullptr) {
-      ShowMessage(s, Message::NoMemoryToOperate);
+      s.up.ShowMessage(Message::NoMemoryToOperate);
       return;
     }
   }
@@ -162,14 +162,14 @@ void OpenWindows(ScreenState& s) {
       static_cast<std::uint8_t>(((help & 7) << 4) + (help >> 4));
 }
 
-void RestoreDosScreen(ScreenState& s) {
-  TextScreen& scr = s.screen;
-  scr.textAttr = s.startupAttr;
-  scr.cursorShape = s.smallFont ? CursorShape::Thick : CursorShape::Normal;
+void RestoreDosScreen(Ui& s) {
+  TextScreen& scr = s.platform.screen;
+  scr.textAttr = s.screen.startupAttr;
+  scr.cursorShape = s.screen.smallFont ? CursorShape::Thick : CursorShape::Normal;
   scr.FullScreenWindow();
   scr.ClearWindow();
   scr.GotoWin(1, 1);
-  scr.cursorShape = s.startupCursorShape;
+  scr.cursorShape = s.screen.startupCursorShape;
 }
 
 }  // namespace drx

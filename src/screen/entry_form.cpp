@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "screen/keys.h"
 #include "screen/main_screen.h"
 #include "screen/prompts.h"
 
@@ -33,9 +34,9 @@ std::string FieldText(std::string_view text, const FormField& f) {
 
 }  // namespace
 
-int EntryForm(ScreenState& s, bool open, std::string_view text1, std::string_view text2,
+int EntryForm(Ui& s, bool open, std::string_view text1, std::string_view text2,
               std::string_view text3) {
-  Window* w = s.duplicateWindow;
+  Window* w = s.screen.duplicateWindow;
   if (!open) {
     CloseDialogWindow(s, w);
     return 0;
@@ -47,12 +48,12 @@ int EntryForm(ScreenState& s, bool open, std::string_view text1, std::string_vie
   text3 = text3.substr(0, std::min<std::size_t>(text3.size(), 38));
   const std::string_view sources[] = {text1, text2, text3};
 
-  TextScreen& scr = s.screen;
+  TextScreen& scr = s.platform.screen;
   const std::uint8_t prompt = s.colours[PromptColour];
   const std::uint8_t normal = s.colours[NormalColour];
   const std::uint8_t bar = s.colours[BarColour];
   ShowBottomLine(s, kFormBottomLine);
-  ShowWindow(s, *w);
+  ShowWindow(s.platform, *w);
   scr.WriteWin(3, 2, "Name", prompt);
   scr.WriteWin(3, 5, "Number                 COM      Script", prompt);
   scr.WriteWin(3, 8, "Password        LastCall    Total  P D", prompt);

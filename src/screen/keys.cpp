@@ -70,24 +70,25 @@ constinit const KeyTranslationImage kKeyTranslation = MakeImage();
 KeyCode TranslateByChar(std::uint8_t ch) { return TableEntry(ch); }
 KeyCode TranslateByScan(std::uint8_t scan) { return TableEntry(256u + scan); }
 
-KeyCode ReadKeyWithHelp(KeysState& s) {
+KeyCode ReadKeyWithHelp(Ui& s) {
   for (;;) {
-    const KeyCode raw = ReadRawKey(s);
+    const KeyCode raw = ReadRawKey(s.platform);
     if (KeyChar(raw) != 0) return TranslateByChar(KeyChar(raw));
     const KeyCode k = TranslateByScan(KeyScan(raw));
     if (KeyScan(k) != kScanF1 && KeyScan(k) != kScanAltH) return k;
-    if (s.showHelp) s.showHelp();
+    s.up.ShowHelp();
   }
 }
 
-void Beep(KeysState& s) {
+void Beep(Ui& s) {
   if (s.config.soundOff) return;
-  s.Present();
-  s.terminal.Bell();
+  PlatformState& platform = s.platform;
+  platform.Present();
+  platform.terminal.Bell();
   // With keys already typed ahead the tone's length is not waited out: a
   // paste refused key by key would otherwise take minutes to go through.
-  if (!s.pendingKeys.empty() || s.terminal.InputWaiting()) return;
-  s.Delay(125);
+  if (!platform.pendingKeys.empty() || platform.terminal.InputWaiting()) return;
+  platform.Delay(125);
 }
 
 }  // namespace drx

@@ -3,10 +3,9 @@
 // tables, the help keys, and Beep.
 #include <array>
 #include <cstdint>
-#include <functional>
 
-#include "directory/directory_state.h"
 #include "platform/keycodes.h"
+#include "screen/ui.h"
 
 namespace drx {
 
@@ -24,16 +23,9 @@ constexpr KeyCode kTranslatedBackspace = 0x0800, kTranslatedTab = 0x0900;
 KeyCode TranslateByChar(std::uint8_t ch);
 KeyCode TranslateByScan(std::uint8_t scan);
 
-struct KeysState : DirectoryState {
-  explicit KeysState(PlatformHost host) : DirectoryState(host) {}
-  bool commandMode = true;  // COMMAND mode; false is EDIT mode
-  bool insertMode = false;  // in-place editing inserts (true) or overwrites
-  std::function<void()> showHelp;  // ShowHelp, filled by the help viewer
-};
-
 // Reads a key, translates it; F1 and Alt-H open help and are never returned.
-KeyCode ReadKeyWithHelp(KeysState& s);
+KeyCode ReadKeyWithHelp(Ui& s);
 // BEL and 125 ms; nothing with SoundOff.
-void Beep(KeysState& s);
+void Beep(Ui& s);
 
 }  // namespace drx

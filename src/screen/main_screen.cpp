@@ -56,28 +56,28 @@ constexpr int kUndoRow = 21;
 constexpr int kUndoLabelColumn = 60;
 constexpr int kUndoCountColumn = 70;  // just after " - Undo "
 
-std::uint8_t Colour(const ScreenState& s, int slot) { return s.colours[slot]; }
+std::uint8_t Colour(const Ui& s, int slot) { return s.colours[slot]; }
 
-void DrawFrame(ScreenState& s, int bottomRow) {
+void DrawFrame(Ui& s, int bottomRow) {
   const std::uint8_t attr = Colour(s, FrameColour);
-  TextScreen& scr = s.screen;
-  DrawFrameLines(scr, {1, 1, TextScreen::kColumns, bottomRow}, s.windowOptions.frame, attr);
+  TextScreen& scr = s.platform.screen;
+  DrawFrameLines(scr, {1, 1, TextScreen::kColumns, bottomRow}, s.platform.windowOptions.frame, attr);
   const int titleColumn = 1 + (80 - static_cast<int>(kTitle.size())) / 2;
   scr.WriteText(titleColumn, 1, kTitle, attr);
 }
 
 }  // namespace
 
-void DrawMainScreen(ScreenState& s) {
-  TextScreen& scr = s.screen;
-  const int extra = s.extraRows;
+void DrawMainScreen(Ui& s) {
+  TextScreen& scr = s.platform.screen;
+  const int extra = s.screen.extraRows;
   scr.FullScreenWindow();
   scr.textAttr = Colour(s, PromptColour);
 
   // The wipe, one row at a time, so that it is seen to sweep down.
   for (int row = 1; row <= scr.Rows(); ++row) {
     scr.Fill(1, row, TextScreen::kColumns, 0xB1, Colour(s, BackdropColour));
-    s.Delay(7);
+    s.platform.Delay(7);
   }
   scr.ClearWindow();
 
@@ -104,83 +104,83 @@ void DrawMainScreen(ScreenState& s) {
   ShowBottomLine(s, kCommandBottomLine);
 }
 
-void ShowPageNumber(ScreenState& s, int page) {
+void ShowPageNumber(Ui& s, int page) {
   std::string text = std::to_string(page);
   if (text.size() < 2) text.insert(0, 2 - text.size(), ' ');
-  s.screen.WriteText(8, 2, text, Colour(s, NormalColour));
+  s.platform.screen.WriteText(8, 2, text, Colour(s, NormalColour));
 }
 
-void ShowDirectoryName(ScreenState& s, std::string_view text) {
-  s.screen.WriteText(14, 2, text, Colour(s, NormalColour));
+void ShowDirectoryName(Ui& s, std::string_view text) {
+  s.platform.screen.WriteText(14, 2, text, Colour(s, NormalColour));
 }
 
-void ShowMarks(ScreenState& s, bool on, int first, int last) {
+void ShowMarks(Ui& s, bool on, int first, int last) {
   std::string text = "OFF";
   if (on) text = "ON (" + std::to_string(first) + ":" + std::to_string(last) + ")";
   text.resize(12, ' ');
-  s.screen.WriteText(13, 3, text, Colour(s, NormalColour));
+  s.platform.screen.WriteText(13, 3, text, Colour(s, NormalColour));
 }
 
-void ShowMode(ScreenState& s, bool command) {
-  s.screen.WriteText(72, 3, command ? "COMMAND" : "EDIT   ", Colour(s, NormalColour));
+void ShowMode(Ui& s, bool command) {
+  s.platform.screen.WriteText(72, 3, command ? "COMMAND" : "EDIT   ", Colour(s, NormalColour));
   ShowBottomLine(s, command ? kCommandBottomLine : kEditBottomLine);
 }
 
-void ShowUndo(ScreenState& s, bool available, int count) {
-  const int row = kUndoRow + s.extraRows;
-  s.screen.WriteText(kUndoLabelColumn, row, available ? "^U" : "  ", Colour(s, PromptColour));
+void ShowUndo(Ui& s, bool available, int count) {
+  const int row = kUndoRow + s.screen.extraRows;
+  s.platform.screen.WriteText(kUndoLabelColumn, row, available ? "^U" : "  ", Colour(s, PromptColour));
   std::string text = count != 0 ? "(" + std::to_string(count) + ") " : "";
   // Blank out to the frame: a shorter count (another directory's, or after
   // old backups were dropped) must not leave digits of the longer one.
   text.resize(80 - kUndoCountColumn, ' ');
-  s.screen.WriteText(kUndoCountColumn, row, text, Colour(s, NormalColour));
+  s.platform.screen.WriteText(kUndoCountColumn, row, text, Colour(s, NormalColour));
 }
 
-void ShowColumnHeader(ScreenState& s, bool otherView) {
-  s.screen.WriteText(2, 4, otherView ? kOtherHeader : kMainHeader, Colour(s, PromptColour));
+void ShowColumnHeader(Ui& s, bool otherView) {
+  s.platform.screen.WriteText(2, 4, otherView ? kOtherHeader : kMainHeader, Colour(s, PromptColour));
 }
 
-void WriteEntryRow(ScreenState& s, std::string_view prefix, std::string_view text,
+void WriteEntryRow(Ui& s, std::string_view prefix, std::string_view text,
                    std::uint8_t colour, int row) {
-  s.screen.WriteText(2, row + 4, prefix, colour);
-  s.screen.WriteText(2 + static_cast<int>(prefix.size()), row + 4, text, colour);
+  s.platform.screen.WriteText(2, row + 4, prefix, colour);
+  s.platform.screen.WriteText(2 + static_cast<int>(prefix.size()), row + 4, text, colour);
 }
 
-void RedrawFieldText(ScreenState& s, int kind, std::uint8_t ch, const std::uint8_t* source,
+void RedrawFieldText(Ui& s, int kind, std::uint8_t ch, const std::uint8_t* source,
                      int row, int first, int last) {
   if (kind == 0) {
     if (source == nullptr || last < first) return;
     std::string_view text(reinterpret_cast<const char*>(source),
                           static_cast<std::size_t>(last - first + 1));
-    s.screen.WriteChars(first + 7, row + 4, text);
+    s.platform.screen.WriteChars(first + 7, row + 4, text);
   } else if (kind == 1) {
     const char c = static_cast<char>(ch);
-    s.screen.WriteChars(first + 7, row + 4, std::string_view(&c, 1));
+    s.platform.screen.WriteChars(first + 7, row + 4, std::string_view(&c, 1));
   }
 }
 
-void PlaceCursor(ScreenState& s) {
-  s.screen.cursorCol = s.cursorColumn + 7;
-  s.screen.cursorRow = s.cursorRow + 4;
+void PlaceCursor(Ui& s) {
+  s.platform.screen.cursorCol = s.dirs.cursorColumn + 7;
+  s.platform.screen.cursorRow = s.dirs.cursorRow + 4;
 }
 
-void SetCursorShape(ScreenState& s, bool insert) {
+void SetCursorShape(Ui& s, bool insert) {
   if (insert)
-    s.screen.cursorShape = CursorShape::Block;
+    s.platform.screen.cursorShape = CursorShape::Block;
   else
-    s.screen.cursorShape = s.smallFont ? CursorShape::Thick : CursorShape::Normal;
+    s.platform.screen.cursorShape = s.screen.smallFont ? CursorShape::Thick : CursorShape::Normal;
 }
 
-void ShowBottomLine(ScreenState& s, std::string_view text) {
+void ShowBottomLine(Ui& s, std::string_view text) {
   text = text.substr(0, std::min<std::size_t>(text.size(), TextScreen::kColumns));
   std::string line(TextScreen::kColumns, static_cast<char>(s.config.bottomLineFill));
   const std::size_t left = (TextScreen::kColumns - text.size()) / 2;
   line.replace(left, text.size(), text);
-  s.screen.WriteText(1, s.screen.Rows(), line, Colour(s, BottomLineColour));
+  s.platform.screen.WriteText(1, s.platform.screen.Rows(), line, Colour(s, BottomLineColour));
 }
 
-void ShowModeBottomLine(ScreenState& s) {
-  ShowBottomLine(s, s.commandMode ? kCommandBottomLine : kEditBottomLine);
+void ShowModeBottomLine(Ui& s) {
+  ShowBottomLine(s, s.screen.commandMode ? kCommandBottomLine : kEditBottomLine);
 }
 
 }  // namespace drx

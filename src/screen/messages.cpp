@@ -5,6 +5,7 @@
 #include "platform/control.h"
 #include "platform/key_reader.h"
 #include "screen/colours.h"
+#include "screen/keys.h"
 
 namespace drx {
 
@@ -54,13 +55,13 @@ bool IsFatal(Message m) {
 // Keeps the busy flag and the box right if a key read ends the program or
 // abandons the command while the box is up.
 struct BoxGuard {
-  ScreenState& s;
+  Ui& s;
   bool active = true;
   ~BoxGuard() {
     if (!active) return;
-    Window* w = s.messageWindow;
-    if (w != nullptr && WindowShown(*w) && TopWindow(s) == w) RemoveTopWindow(s);
-    s.messageBusy = false;
+    Window* w = s.screen.messageWindow;
+    if (w != nullptr && WindowShown(*w) && TopWindow(s.platform) == w) RemoveTopWindow(s.platform);
+    s.screen.messageBusy = false;
   }
 };
 
@@ -224,64 +225,64 @@ std::vector<std::string> MessageText(int number, unsigned io) {
   }
 }
 
-void InitMessageBoxes(ScreenState& s) {
-  s.windowOptions.frame = FrameChars{};
-  s.screen.cursorShape = CursorShape::Hidden;
-  s.windowOptions.shadow = true;
-  s.windowOptions.explode = true;
-  s.messageWindow = CreateWindow(s, kMessageFrame, kMessageStartColour, kMessageStartColour,
+void InitMessageBoxes(Ui& s) {
+  s.platform.windowOptions.frame = FrameChars{};
+  s.platform.screen.cursorShape = CursorShape::Hidden;
+  s.platform.windowOptions.shadow = true;
+  s.platform.windowOptions.explode = true;
+  s.screen.messageWindow = CreateWindow(s.platform, kMessageFrame, kMessageStartColour, kMessageStartColour,
                                  kMessageStartColour, kMessageTitle);
-  if (s.messageWindow == nullptr) ShowMessage(s, Message::NoMemoryToOperate);
+  if (s.screen.messageWindow == nullptr) s.up.ShowMessage(Message::NoMemoryToOperate);
 }
 
-void RecolourMessageWindow(ScreenState& s) {
-  Window* w = s.messageWindow;
+void RecolourMessageWindow(Ui& s) {
+  Window* w = s.screen.messageWindow;
   if (w == nullptr) return;
   w->frameAttr = s.colours[FrameColour];
   w->titleAttr = s.colours[FrameColour];
   w->bodyAttr = s.colours[NormalColour];
-  w->shadow = s.windowOptions.shadow;
-  w->explode = s.windowOptions.explode;
+  w->shadow = s.platform.windowOptions.shadow;
+  w->explode = s.platform.windowOptions.explode;
 }
 
-void ShowMessageBox(ScreenState& s, Message m) {
-  if (s.messageBusy) {
+void ShowMessageBox(Ui& s, Message m) {
+  if (s.screen.messageBusy) {
     Beep(s);
     return;
   }
-  s.messageBusy = true;
+  s.screen.messageBusy = true;
   BoxGuard guard{s};
   const bool fatal = IsFatal(m);
 
-  std::vector<std::string> lines = MessageText(NumberOf(m), s.ioErrorCode);
-  if (lines.size() > s.messageLines.size()) lines.resize(s.messageLines.size());
-  s.messageLineCount = static_cast<int>(lines.size());
-  for (std::size_t i = 0; i < s.messageLines.size(); ++i)
-    s.messageLines[i] = i < lines.size() ? lines[i] : std::string();
+  std::vector<std::string> lines = MessageText(NumberOf(m), s.files.ioErrorCode);
+  if (lines.size() > s.screen.messageLines.size()) lines.resize(s.screen.messageLines.size());
+  s.screen.messageLineCount = static_cast<int>(lines.size());
+  for (std::size_t i = 0; i < s.screen.messageLines.size(); ++i)
+    s.screen.messageLines[i] = i < lines.size() ? lines[i] : std::string();
 
   // Until the colour table is filled (a message during the earliest start-up)
   // the prompt colour is 0, black on black; the box's own colour stays legible.
   std::uint8_t textAttr = s.colours[PromptColour];
   if (textAttr == 0) textAttr = kMessageStartColour;
 
-  Window* w = s.messageWindow;
+  Window* w = s.screen.messageWindow;
   if (w != nullptr) {
-    const int bottom = s.messageLineCount + 9;
-    ResizeWindow(s, *w, bottom - w->frame.y2);
-    ShowWindow(s, *w);
-    for (int i = 1; i <= s.messageLineCount; ++i) {
-      const std::string& line = s.messageLines[i - 1];
-      if (!line.empty()) s.screen.WriteWin(2, i + 1, line, textAttr);
+    const int bottom = s.screen.messageLineCount + 9;
+    ResizeWindow(s.platform, *w, bottom - w->frame.y2);
+    ShowWindow(s.platform, *w);
+    for (int i = 1; i <= s.screen.messageLineCount; ++i) {
+      const std::string& line = s.screen.messageLines[i - 1];
+      if (!line.empty()) s.platform.screen.WriteWin(2, i + 1, line, textAttr);
     }
   } else {
-    for (int i = 1; i <= s.messageLineCount; ++i) {
-      const std::string& line = s.messageLines[i - 1];
-      if (!line.empty()) s.screen.WriteText(2, i + 1, line, textAttr);
+    for (int i = 1; i <= s.screen.messageLineCount; ++i) {
+      const std::string& line = s.screen.messageLines[i - 1];
+      if (!line.empty()) s.platform.screen.WriteText(2, i + 1, line, textAttr);
     }
   }
 
   if (fatal) {
-    while (KeyChar(ReadRawKey(s)) != 27) {
+    while (KeyChar(ReadRawKey(s.platform)) != 27) {
     }
   } else {
     while (KeyChar(ReadKeyWithHelp(s)) != 27) {
@@ -289,20 +290,20 @@ void ShowMessageBox(ScreenState& s, Message m) {
   }
 
   if (w != nullptr && WindowShown(*w)) {
-    if (TopWindow(s) != w) BringToTop(s, *w);
-    RemoveTopWindow(s);
+    if (TopWindow(s.platform) != w) BringToTop(s.platform, *w);
+    RemoveTopWindow(s.platform);
   }
   guard.active = false;
-  s.messageBusy = false;
+  s.screen.messageBusy = false;
 
   if (fatal) {
     if (m == Message::NoMemoryToOperate) RestoreDosScreen(s);
-    TextScreen& scr = s.screen;
-    scr.textAttr = s.startupAttr;
-    scr.cursorShape = s.smallFont ? CursorShape::Thick : CursorShape::Normal;
+    TextScreen& scr = s.platform.screen;
+    scr.textAttr = s.screen.startupAttr;
+    scr.cursorShape = s.screen.smallFont ? CursorShape::Thick : CursorShape::Normal;
     scr.SetWindow({1, 1, 80, 25});
     scr.ClearWindow();
-    s.Present();
+    s.platform.Present();
     throw ProgramEnd{0};
   }
 }

@@ -4,6 +4,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
+#include "screen/keys.h"
 #include "screen/main_screen.h"
 
 namespace drx {
@@ -36,22 +37,22 @@ constexpr std::size_t kChangedNameWidth = 40;
 
 // Opens a question window: bottom line, window, its lines at inside column 3,
 // the cursor where the answer word will go. Nothing when it is already up.
-void OpenQuestion(ScreenState& s, Window* w, std::string_view bottomLine,
+void OpenQuestion(Ui& s, Window* w, std::string_view bottomLine,
                   std::initializer_list<Question> lines, int answerCol, int answerRow) {
   if (w == nullptr || WindowShown(*w)) return;
   ShowBottomLine(s, bottomLine);
-  ShowWindow(s, *w);
-  for (const Question& q : lines) s.screen.WriteWin(3, q.row, q.text, s.colours[PromptColour]);
-  s.screen.GotoWin(answerCol, answerRow);
+  ShowWindow(s.platform, *w);
+  for (const Question& q : lines) s.platform.screen.WriteWin(3, q.row, q.text, s.colours[PromptColour]);
+  s.platform.screen.GotoWin(answerCol, answerRow);
 }
 
 // Answer words are written over the question's cells, keeping their colours.
-void ShowAnswer(ScreenState& s, std::string_view word) {
-  s.screen.WriteChars(s.screen.cursorCol, s.screen.cursorRow, word);
-  s.Delay(500);  // long enough to see what was answered
+void ShowAnswer(Ui& s, std::string_view word) {
+  s.platform.screen.WriteChars(s.platform.screen.cursorCol, s.platform.screen.cursorRow, word);
+  s.platform.Delay(500);  // long enough to see what was answered
 }
 
-char ReadOneOf(ScreenState& s, char a, char b) {
+char ReadOneOf(Ui& s, char a, char b) {
   for (;;) {
     const std::uint8_t c = UpCase437(KeyChar(ReadKeyWithHelp(s)));
     if (c == a || c == b || c == 27) return static_cast<char>(c);
@@ -60,41 +61,41 @@ char ReadOneOf(ScreenState& s, char a, char b) {
 
 }  // namespace
 
-void CloseDialogWindow(ScreenState& s, Window* w) {
+void CloseDialogWindow(Ui& s, Window* w) {
   if (w == nullptr || !WindowShown(*w)) return;
-  BringToTop(s, *w);
-  RemoveTopWindow(s);
+  BringToTop(s.platform, *w);
+  RemoveTopWindow(s.platform);
   ShowModeBottomLine(s);
 }
 
-void SavePrompt(ScreenState& s, bool open) {
-  if (!open) return CloseDialogWindow(s, s.saveWindow);
-  OpenQuestion(s, s.saveWindow, kSaveBottomLine, {{2, "Save this file? [Y/N/Esc]"}}, 29, 2);
+void SavePrompt(Ui& s, bool open) {
+  if (!open) return CloseDialogWindow(s, s.screen.saveWindow);
+  OpenQuestion(s, s.screen.saveWindow, kSaveBottomLine, {{2, "Save this file? [Y/N/Esc]"}}, 29, 2);
 }
 
-void KeepPrompt(ScreenState& s, bool open) {
-  if (!open) return CloseDialogWindow(s, s.keepWindow);
-  OpenQuestion(s, s.keepWindow, kKeepBottomLine, {{2, "Keep this file? [Y/N/Esc]"}}, 29, 2);
+void KeepPrompt(Ui& s, bool open) {
+  if (!open) return CloseDialogWindow(s, s.screen.keepWindow);
+  OpenQuestion(s, s.screen.keepWindow, kKeepBottomLine, {{2, "Keep this file? [Y/N/Esc]"}}, 29, 2);
 }
 
-void QuitPrompt(ScreenState& s, bool open, bool quitFile) {
-  if (!open) return CloseDialogWindow(s, s.exitWindow);
-  if (s.exitWindow == nullptr || WindowShown(*s.exitWindow)) return;
-  SetWindowTitle(*s.exitWindow, quitFile ? " Quit .FON File " : " Exit DRX ");
-  OpenQuestion(s, s.exitWindow, kQuitBottomLine, {{2, "Are you sure? [Y/N/Esc]"}}, 27, 2);
+void QuitPrompt(Ui& s, bool open, bool quitFile) {
+  if (!open) return CloseDialogWindow(s, s.screen.exitWindow);
+  if (s.screen.exitWindow == nullptr || WindowShown(*s.screen.exitWindow)) return;
+  SetWindowTitle(*s.screen.exitWindow, quitFile ? " Quit .FON File " : " Exit DRX ");
+  OpenQuestion(s, s.screen.exitWindow, kQuitBottomLine, {{2, "Are you sure? [Y/N/Esc]"}}, 27, 2);
 }
 
-void ErasePrompt(ScreenState& s, std::string_view ext, bool open, bool readOnly) {
-  if (!open) return CloseDialogWindow(s, s.eraseWindow);
+void ErasePrompt(Ui& s, std::string_view ext, bool open, bool readOnly) {
+  if (!open) return CloseDialogWindow(s, s.screen.eraseWindow);
   const std::string e(ext);
   if (readOnly) {
-    OpenQuestion(s, s.eraseWindow, kEraseBottomLine,
+    OpenQuestion(s, s.screen.eraseWindow, kEraseBottomLine,
                  {{2, "The existing " + e + " is marked read-only. DRX"},
                   {3, "will not erase it unless you say so. Is it"},
                   {4, "ok to erase the " + e + " file? [Y/N/Esc] "}},
                  39, 4);
   } else {
-    OpenQuestion(s, s.eraseWindow, kEraseBottomLine,
+    OpenQuestion(s, s.screen.eraseWindow, kEraseBottomLine,
                  {{2, "There isn't enough free space available on"},
                   {3, "the disk to save the .FON file. Is it ok to"},
                   {4, "erase the existing ." + e + " file? [Y/N/Esc] "}},
@@ -129,31 +130,33 @@ std::vector<std::string> ChangedFileQuestion(std::string_view fullName, bool rem
   return lines;
 }
 
-void ChangedFilePrompt(ScreenState& s, std::string_view fullName, bool removed, bool open) {
-  if (!open) return CloseDialogWindow(s, s.changedWindow);
-  if (s.changedWindow == nullptr || WindowShown(*s.changedWindow)) return;
+void ChangedFilePrompt(Ui& s, std::string_view fullName, bool removed, bool open) {
+  Window* w = s.screen.changedWindow;
+  if (!open) return CloseDialogWindow(s, w);
+  if (w == nullptr || WindowShown(*w)) return;
   const std::vector<std::string> lines = ChangedFileQuestion(fullName, removed);
   ShowBottomLine(s, kChangedBottomLine);
-  ShowWindow(s, *s.changedWindow);
+  ShowWindow(s.platform, *w);
+  TextScreen& screen = s.platform.screen;
   int row = 2;
-  for (const std::string& line : lines) s.screen.WriteWin(3, row++, line, s.colours[PromptColour]);
-  s.screen.GotoWin(3 + static_cast<int>(lines.back().size()), row - 1);
+  for (const std::string& line : lines) screen.WriteWin(3, row++, line, s.colours[PromptColour]);
+  screen.GotoWin(3 + static_cast<int>(lines.back().size()), row - 1);
 }
 
-void PageOrBlockPrompt(ScreenState& s, bool open) {
-  if (!open) return CloseDialogWindow(s, s.pageOrBlockWindow);
-  OpenQuestion(s, s.pageOrBlockWindow, kPageOrBlockBottomLine,
+void PageOrBlockPrompt(Ui& s, bool open) {
+  if (!open) return CloseDialogWindow(s, s.screen.pageOrBlockWindow);
+  OpenQuestion(s, s.screen.pageOrBlockWindow, kPageOrBlockBottomLine,
                {{2, "Page by page or the entire block (P/B)"}}, 42, 2);
 }
 
-char ReadYesNoEsc(ScreenState& s) {
+char ReadYesNoEsc(Ui& s) {
   const char c = ReadOneOf(s, 'Y', 'N');
   ShowAnswer(s, c == 'Y' ? "Yes" : c == 'N' ? "No" : "Esc");
   return c;
 }
 
-char AskPageOrBlock(ScreenState& s) {
-  s.helpTopic = Topic::PageOrBlock;
+char AskPageOrBlock(Ui& s) {
+  s.screen.helpTopic = Topic::PageOrBlock;
   PageOrBlockPrompt(s, true);
   const char c = ReadOneOf(s, 'P', 'B');
   ShowAnswer(s, c == 'P' ? "Page" : c == 'B' ? "Block" : "Esc ");

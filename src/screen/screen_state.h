@@ -1,11 +1,14 @@
 #pragma once
 // State of the screen and dialogs layer: screen geometry, the pop-up
-// windows, the message box, the sort choices.
+// windows, the message box, the sort choices, the mode keys are read in and
+// the help topic they open help at.
 #include <array>
 #include <cstdint>
 #include <string>
 
-#include "screen/keys.h"
+#include "platform/numbers.h"
+#include "platform/screen.h"
+#include "platform/windows.h"
 
 namespace drx {
 
@@ -17,9 +20,7 @@ struct SortChoiceRow {
 enum SortRow : int { kSortName, kSortNumber, kSortAreaCode, kSortExchange, kSortBaud,
                      kSortTotal, kSortLastCall, kSortScript, kSortPassword, kSortRows };
 
-struct ScreenState : KeysState {
-  explicit ScreenState(PlatformHost host);
-
+struct ScreenState {
   int screenRows = 25;
   int extraRows = 0;           // 10 on screens of more than 34 rows
   bool smallFont = false;      // 43/50-row modes: thick cursor in overwrite
@@ -53,6 +54,13 @@ struct ScreenState : KeysState {
   std::array<SortChoiceRow, kSortRows> sortChoices{};
   int sortDialogColumn = 20, sortDialogRow = 3;
   bool sortNumberBlank = true, sortPartsBlank = true;
+
+  bool commandMode = true;  // COMMAND mode; false is EDIT mode
+  bool insertMode = false;  // in-place editing inserts (true) or overwrites
+
+  // The topic the help viewer opens at; every command sets its own (and the
+  // loader its own, through the reference it is given).
+  Topic helpTopic = Topic::MainScreen;
 };
 
 }  // namespace drx

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "screen/keys.h"
 #include "screen/main_screen.h"
 #include "screen/prompts.h"
 
@@ -23,44 +24,44 @@ constexpr int kNumberRow = 4, kAreaCodeRow = 5, kExchangeRow = 6, kBaudRow = 7;
 
 bool IsOrderChar(std::uint8_t c) { return (c >= '1' && c <= '9') || c == ':'; }
 
-std::uint8_t& Choice(ScreenState& s, int row, int column) {
-  SortChoiceRow& r = s.sortChoices[static_cast<std::size_t>(row - kFirstRow)];
+std::uint8_t& Choice(Ui& s, int row, int column) {
+  SortChoiceRow& r = s.screen.sortChoices[static_cast<std::size_t>(row - kFirstRow)];
   return column == kAscColumn ? r.asc : r.des;
 }
 
-void WriteCell(ScreenState& s, int column, int row, std::uint8_t c) {
+void WriteCell(Ui& s, int column, int row, std::uint8_t c) {
   const char ch = static_cast<char>(c);
-  s.screen.WriteWin(column, row, std::string_view(&ch, 1), s.colours[NormalColour]);
+  s.platform.screen.WriteWin(column, row, std::string_view(&ch, 1), s.colours[NormalColour]);
 }
 
-void RecomputeExclusions(ScreenState& s) {
+void RecomputeExclusions(Ui& s) {
   const auto blank = [&](int sortRow) {
-    return s.sortChoices[sortRow].asc == ' ' && s.sortChoices[sortRow].des == ' ';
+    return s.screen.sortChoices[sortRow].asc == ' ' && s.screen.sortChoices[sortRow].des == ' ';
   };
-  s.sortNumberBlank = blank(kSortNumber);
-  s.sortPartsBlank = blank(kSortAreaCode) && blank(kSortExchange);
+  s.screen.sortNumberBlank = blank(kSortNumber);
+  s.screen.sortPartsBlank = blank(kSortAreaCode) && blank(kSortExchange);
 }
 
 // Moving up never stops on a row excluded by the other side's order.
-void UpwardSkip(ScreenState& s, int& row) {
-  if (row == kNumberRow && !s.sortPartsBlank) row = kFirstRow;
-  if (row == kExchangeRow && !s.sortNumberBlank) row = kNumberRow;
+void UpwardSkip(Ui& s, int& row) {
+  if (row == kNumberRow && !s.screen.sortPartsBlank) row = kFirstRow;
+  if (row == kExchangeRow && !s.screen.sortNumberBlank) row = kNumberRow;
 }
 
 // Wraps the row and moves it down past an excluded row.
-void AdjustRow(ScreenState& s, int& row) {
+void AdjustRow(Ui& s, int& row) {
   if (row > kLastRow) {
     row = kFirstRow;
   } else if (row < kFirstRow) {
     row = kLastRow;
   } else {
-    if (row == kNumberRow && !s.sortPartsBlank) row = kAreaCodeRow;
-    if (row == kAreaCodeRow && !s.sortNumberBlank) row = kBaudRow;
+    if (row == kNumberRow && !s.screen.sortPartsBlank) row = kAreaCodeRow;
+    if (row == kAreaCodeRow && !s.screen.sortNumberBlank) row = kBaudRow;
   }
 }
 
-void TypeCell(ScreenState& s, std::uint8_t c, int& column, int& row) {
-  s.screen.WriteWin(kAscColumn, row, "      ", s.colours[NormalColour]);
+void TypeCell(Ui& s, std::uint8_t c, int& column, int& row) {
+  s.platform.screen.WriteWin(kAscColumn, row, "      ", s.colours[NormalColour]);
   WriteCell(s, column, row, c);
   if (IsOrderChar(c)) {
     // An order number is used once: it leaves whichever cell held it.
@@ -85,19 +86,19 @@ void TypeCell(ScreenState& s, std::uint8_t c, int& column, int& row) {
 
 }  // namespace
 
-KeyCode SortFieldDialog(ScreenState& s, bool open) {
-  Window* w = s.sortFieldsWindow;
+KeyCode SortFieldDialog(Ui& s, bool open) {
+  Window* w = s.screen.sortFieldsWindow;
   if (!open) {
     CloseDialogWindow(s, w);
     return 0;
   }
   if (w == nullptr || WindowShown(*w)) return 0;
 
-  TextScreen& scr = s.screen;
+  TextScreen& scr = s.platform.screen;
   const std::uint8_t prompt = s.colours[PromptColour];
   const std::uint8_t normal = s.colours[NormalColour];
   ShowBottomLine(s, kSortBottomLine);
-  ShowWindow(s, *w);
+  ShowWindow(s.platform, *w);
   scr.WriteWin(5, 2, "              Asc  Des", prompt);
   for (int row = kFirstRow; row <= kLastRow; ++row) {
     scr.WriteWin(5, row, kRowLabels[row - kFirstRow], prompt);
@@ -107,8 +108,8 @@ KeyCode SortFieldDialog(ScreenState& s, bool open) {
   }
   SetCursorShape(s, false);
 
-  int& column = s.sortDialogColumn;
-  int& row = s.sortDialogRow;
+  int& column = s.screen.sortDialogColumn;
+  int& row = s.screen.sortDialogRow;
   for (;;) {
     AdjustRow(s, row);
     scr.GotoWin(column, row);
@@ -159,17 +160,17 @@ KeyCode SortFieldDialog(ScreenState& s, bool open) {
   }
 }
 
-void SortingNotice(ScreenState& s, bool open) {
-  Window* w = s.statusWindow;
+void SortingNotice(Ui& s, bool open) {
+  Window* w = s.screen.statusWindow;
   if (w == nullptr) return;
   if (open) {
     if (WindowShown(*w)) return;
-    ShowWindow(s, *w);
-    s.screen.WriteWin(3, 2, "Sorting...", s.colours[PromptColour]);
-    s.Present();  // a long sort reads no key, so show the notice now
+    ShowWindow(s.platform, *w);
+    s.platform.screen.WriteWin(3, 2, "Sorting...", s.colours[PromptColour]);
+    s.platform.Present();  // a long sort reads no key, so show the notice now
   } else if (WindowShown(*w)) {
-    BringToTop(s, *w);
-    RemoveTopWindow(s);
+    BringToTop(s.platform, *w);
+    RemoveTopWindow(s.platform);
   }
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 // The " Select Sort Fields " dialog and the " Status " notice.
 #include "platform/keycodes.h"
-#include "screen/screen_state.h"
+#include "screen/ui.h"
 
 namespace drx {
 
 // open: shows and runs the dialog on SortChoices; returns F10 or Esc.
 // close: removes it, returns 0.
-KeyCode SortFieldDialog(ScreenState& s, bool open);
-void SortingNotice(ScreenState& s, bool open);
+KeyCode SortFieldDialog(Ui& s, bool open);
+void SortingNotice(Ui& s, bool open);
 
 }  // namespace drx

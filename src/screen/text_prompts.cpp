@@ -14,27 +14,27 @@ constexpr std::string_view kFileNameBottomLine =
 constexpr std::string_view kSearchBottomLine =
     " Edit Search String     [Enter] to Accept     [ESC] to Exit ";
 
-void OpenTextPrompt(ScreenState& s, Window* w, std::string_view bottomLine,
+void OpenTextPrompt(Ui& s, Window* w, std::string_view bottomLine,
                     std::string_view label, int fieldCol) {
   if (w == nullptr || WindowShown(*w)) return;
   ShowBottomLine(s, bottomLine);
-  ShowWindow(s, *w);
-  s.screen.WriteWin(3, 2, label, s.colours[PromptColour]);
-  s.screen.GotoWin(fieldCol, 2);
+  ShowWindow(s.platform, *w);
+  s.platform.screen.WriteWin(3, 2, label, s.colours[PromptColour]);
+  s.platform.screen.GotoWin(fieldCol, 2);
 }
 
 }  // namespace
 
-void FileNamePrompt(ScreenState& s, bool open) {
-  if (!open) return CloseDialogWindow(s, s.fileAllocationWindow);
+void FileNamePrompt(Ui& s, bool open) {
+  if (!open) return CloseDialogWindow(s, s.screen.fileAllocationWindow);
   // The shaded run shows how wide the field is before editing starts.
   const std::string label = " >" + std::string(64, static_cast<char>(0xB0));
-  OpenTextPrompt(s, s.fileAllocationWindow, kFileNameBottomLine, label, 5);
+  OpenTextPrompt(s, s.screen.fileAllocationWindow, kFileNameBottomLine, label, 5);
 }
 
-void SearchTextPrompt(ScreenState& s, bool open) {
-  if (!open) return CloseDialogWindow(s, s.findTextWindow);
-  OpenTextPrompt(s, s.findTextWindow, kSearchBottomLine, "Search for >", 16);
+void SearchTextPrompt(Ui& s, bool open) {
+  if (!open) return CloseDialogWindow(s, s.screen.findTextWindow);
+  OpenTextPrompt(s, s.screen.findTextWindow, kSearchBottomLine, "Search for >", 16);
 }
 
 }  // namespace drx

@@ -1,10 +1,10 @@
 #pragma once
 // The file-name and search-text prompts.
-#include "screen/screen_state.h"
+#include "screen/ui.h"
 
 namespace drx {
 
-void FileNamePrompt(ScreenState& s, bool open);
-void SearchTextPrompt(ScreenState& s, bool open);
+void FileNamePrompt(Ui& s, bool open);
+void SearchTextPrompt(Ui& s, bool open);
 
 }  // namespace drx

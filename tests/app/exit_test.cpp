@@ -26,7 +26,17 @@ namespace {
 using test::ProgramHarness;
 using test::Record;
 
-constexpr Command kMoveCommand = Command::MoveBlock;  // M in COMMAND mode
+// A program whose Find command (F in COMMAND mode) fails as a case says.
+struct FailingFind : Program {
+  using Program::Program;
+  std::function<void()> fault;
+  bool RunCommand(Command c) override {
+    if (c != Command::FindText || !fault) return Program::RunCommand(c);
+    fault();
+    return true;
+  }
+};
+using FailingFindHarness = test::ProgramHarnessOf<FailingFind>;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -101,29 +111,27 @@ TEST(FailureReport, AFaultWhileEditingEndsThroughTheReport) {
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.what);
-    ProgramHarness h;
+    FailingFindHarness h;
     h.WriteFon("KOLTER.FON", {Record("ALPHA", "555-1234"), Record("BETA")});
     const auto before = h.Files();
-    h.atMainLoop = [&c](Program& p) { p.commandTable[kMoveCommand] = c.fault; };
+    h.program.fault = c.fault;
     // Edit an entry, then give the failing command: the edit is not saved.
-    const int code = h.Run({}, "RZZZ{Esc}M");
+    const int code = h.Run({}, "RZZZ{Esc}F");
     EXPECT_EQ(code, 1);
     ExpectFailureReport(h.errors(), c.exitCode);
     EXPECT_EQ(h.output(), "") << "the report is for standard error";
     EXPECT_EQ(h.Files(), before);
     for (int row = 1; row <= 25; ++row)
       for (int col = 1; col <= 80; ++col)
-        ASSERT_EQ(h.program.screen.At(col, row), (Cell{' ', 0x07})) << col << "," << row;
+        ASSERT_EQ(h.program.platform.screen.At(col, row), (Cell{' ', 0x07})) << col << "," << row;
   }
 }
 
 TEST(FailureReport, HeapReportWithDumpIsPrintedOnce) {
-  ProgramHarness h;
+  FailingFindHarness h;
   h.WriteFon("KOLTER.FON", {Record("ALPHA")});
-  h.atMainLoop = [](Program& p) {
-    p.commandTable[kMoveCommand] = [] { FailCheck(kCheckRange, "range"); };
-  };
-  EXPECT_EQ(h.Run({"/D"}, "M"), 1);
+  h.program.fault = [] { FailCheck(kCheckRange, "range"); };
+  EXPECT_EQ(h.Run({"/D"}, "F"), 1);
   // With the rest of the report, on standard error.
   ExpectFailureReport(h.errors(), kCheckRange);
   EXPECT_EQ(h.output(), "");
@@ -172,7 +180,7 @@ struct FaultySession {
   std::vector<Message> messages;
   test::MessageWatch watch;
   FaultySession() {
-    terminal.beforeRead = [this] { watch.Look(program, messages); };
+    terminal.beforeRead = [this] { watch.Look(program.ui, messages); };
   }
   std::string Dir() const { return host.dir.str(); }
 };
@@ -261,7 +269,7 @@ TEST(FailedStart, NotEnoughMemory) {
     ProgramHarness h;
     h.WriteFon("KOLTER.FON", {Record("ALPHA")});
     h.atMainLoop = [&](Program& p) {
-      beforeLoad = p.heap.Capacity() - p.heap.MemAvail() - sizeof(FonBuffer);
+      beforeLoad = p.platform.heap.Capacity() - p.platform.heap.MemAvail() - sizeof(FonBuffer);
     };
     h.Run({}, "");
   }
@@ -327,12 +335,10 @@ class FatalSignals : public ::testing::Test {
                                std::function<void(Program&)> fault) {
   if (!std::freopen(reportPath.c_str(), "w", stderr)) std::abort();
   if (!std::freopen(outputPath.c_str(), "w", stdout)) std::abort();
-  ProgramHarness h;
+  FailingFindHarness h;
   h.WriteFon("KOLTER.FON", {Record("ALPHA")});
-  h.atMainLoop = [&](Program& p) {
-    p.commandTable[kMoveCommand] = [&p, &fault] { fault(p); };
-  };
-  h.Run({}, "M");
+  h.program.fault = [&] { fault(h.program); };
+  h.Run({}, "F");
   std::exit(3);  // not reached: the signal path ends the process
 }
 
@@ -363,7 +369,7 @@ TEST_F(FatalSignals, EndThroughTheReportWithExitCode1) {
       // would report before the fault.
       {"heap damaged",
        [](Program& p) {
-         std::memset(static_cast<void*>(&p.heap), 0x10, sizeof(Heap));
+         std::memset(static_cast<void*>(&p.platform.heap), 0x10, sizeof(Heap));
          std::raise(SIGSEGV);
        },
        kFailFault, false},

@@ -31,7 +31,19 @@
 namespace drx {
 namespace {
 
-using test::ProgramHarness;
+class Storm;
+
+// The program with its calls up the layers watched: a command of the layers
+// above is running (its key reads are the command's), eXit has returned
+// (the program ends now), the shortage handler gave backups up.
+class StormProgram : public Program {
+ public:
+  using Program::Program;
+  Storm* storm = nullptr;
+  bool RunCommand(Command c) override;
+  bool FreeMemory(std::size_t bytes) override;
+};
+using Harness = test::ProgramHarnessOf<StormProgram>;
 
 long EnvNumber(const char* name, long fallback) {
   const char* v = std::getenv(name);
@@ -100,6 +112,8 @@ const std::vector<Choice> kEscape = {{1, {"{Esc}"}}};
 
 class Storm {
  public:
+  friend class StormProgram;
+
   Storm(long keys, std::uint64_t seed, int rows = 25, std::size_t heapBytes = Heap::kDefaultCapacity)
       : keysLeft_(keys), rng_(seed), rows_(rows), heapBytes_(heapBytes) {}
 
@@ -110,7 +124,8 @@ class Storm {
   void Run() {
     std::vector<std::pair<std::string, std::string>> files;
     for (;;) {
-      ProgramHarness h(rows_, heapBytes_);
+      Harness h(rows_, heapBytes_);
+      h.program.storm = this;
       if (files.empty()) {
         h.CopyFromBuild("KOLTER.FON");
         h.CopyFromBuild("KOLTER.CNF");
@@ -123,7 +138,6 @@ class Storm {
       const long keysAtStart = keysSent;
       tracked_.clear();
       pendingSave_.clear();
-      h.atMainLoop = [this](Program& p) { Wire(p); };
       h.terminal.onInputEmpty = [this] { Step(); };
       const int code = h.Run();
       h_ = nullptr;
@@ -167,38 +181,34 @@ class Storm {
     if (!ok) Fail(what);
   }
 
-  // Commands run through the table: the window stack is only meaningful once
-  // they are over. The shortage hook tells when backups were given up.
-  void Wire(Program& p) {
-    for (auto& command : p.commandTable) {
-      if (!command) continue;
-      command = [this, inner = command] {
-        inCommand_ = true;
-        try {
-          inner();
-        } catch (...) {
-          inCommand_ = false;
-          throw;
-        }
-        inCommand_ = false;
-      };
+  // A command of the layers above runs through the program: the window
+  // stack is only meaningful once it is over. The editor's own commands the
+  // main loop carries out itself; they set their help topics as they begin,
+  // and the main loop sets its own before every key it reads.
+  bool RunCommand(Program& p, Command c) {
+    inCommand_ = true;
+    bool ran = false;
+    try {
+      ran = p.Program::RunCommand(c);
+    } catch (...) {
+      inCommand_ = false;
+      throw;
     }
-    auto hook = p.heap.shortageHook;
-    p.heap.shortageHook = [this, hook, &p](std::size_t size) {
-      FonBuffer* fon = p.currentFon;
-      const int before = fon ? fon->undoCount : 0;
-      const bool retry = hook ? hook(size) : false;
-      if (fon && fon->undoCount < before) {
-        droppedBackups += before - fon->undoCount;
-        tracked_[fon].valid = false;
-      }
-      return retry;
-    };
-    auto exitCommand = p.commandTable[Command::ExitProgram];
-    p.commandTable[Command::ExitProgram] = [this, exitCommand] {
-      exitCommand();
-      atExit_ = true;  // returned: the program ends now
-    };
+    inCommand_ = false;
+    if (c == Command::ExitProgram && ran) atExit_ = true;  // returned: the program ends now
+    return ran;
+  }
+
+  // The shortage handler tells when backups were given up.
+  bool FreeMemory(Program& p, std::size_t size) {
+    FonBuffer* fon = p.dirs.currentFon;
+    const int before = fon ? fon->undoCount : 0;
+    const bool retry = p.Program::FreeMemory(size);
+    if (fon && fon->undoCount < before) {
+      droppedBackups += before - fon->undoCount;
+      tracked_[fon].valid = false;
+    }
+    return retry;
   }
 
   void Step() {
@@ -208,7 +218,8 @@ class Storm {
     h_->messages.clear();
     ++stepChecks;
     CheckEveryRead(p);
-    const bool atMain = !inCommand_ && !p.messageBusy && !p.helpBusy;
+    const bool atMain = !inCommand_ && p.screen.helpTopic == Topic::MainScreen && !p.screen.messageBusy &&
+                        !p.help.helpBusy;
     if (atMain) CheckAtMainLoop(p);
 
     if (keysLeft_ <= 0) {
@@ -217,13 +228,13 @@ class Storm {
         return;
       }
       // Undo to the bottom of the list, then let the input end.
-      if (p.currentFon && p.Current().undoCount > 0 && ++finalUndos_ <= 10000) Send("{^U}");
+      if (p.dirs.currentFon && p.dirs.Current().undoCount > 0 && ++finalUndos_ <= 10000) Send("{^U}");
       return;
     }
     // A message box waits for Esc; other keys there are mostly wasted.
-    const std::vector<Choice>& table = p.messageBusy && Chance(3, 4) ? kEscape
+    const std::vector<Choice>& table = p.screen.messageBusy && Chance(3, 4) ? kEscape
                                        : !atMain                     ? kAnswers
-                                       : p.commandMode               ? kCommandMode
+                                       : p.screen.commandMode               ? kCommandMode
                                                                      : kEditMode;
     const std::string keys = Pick(table);
     if (atMain) NoteSaveCandidates(p, keys);
@@ -256,8 +267,8 @@ class Storm {
 
   // Structure that must hold whenever the program waits for a key.
   void CheckEveryRead(Program& p) {
-    Expect(p.heap.CheckConsistent(), "the heap's free list is inconsistent");
-    for (FonBuffer* fon : {p.firstFon, p.secondFon}) {
+    Expect(p.platform.heap.CheckConsistent(), "the heap's free list is inconsistent");
+    for (FonBuffer* fon : {p.dirs.firstFon, p.dirs.secondFon}) {
       if (!fon) continue;
       for (int n = 1; n <= kEntries; ++n) {
         const EntryLine& line = fon->Entry(n);
@@ -275,18 +286,18 @@ class Storm {
   }
 
   void CheckAtMainLoop(Program& p) {
-    Expect(p.windowStack.empty(),
-           std::to_string(p.windowStack.size()) + " window(s) left up after a command");
-    Expect(p.currentFon && (p.currentFon == p.firstFon || p.currentFon == p.secondFon),
+    Expect(p.platform.windowStack.empty(),
+           std::to_string(p.platform.windowStack.size()) + " window(s) left up after a command");
+    Expect(p.dirs.currentFon && (p.dirs.currentFon == p.dirs.firstFon || p.dirs.currentFon == p.dirs.secondFon),
            "CurrentFon is neither slot");
-    Expect(p.firstFon != nullptr, "FirstFon is none");
-    for (FonBuffer* fon : {p.firstFon, p.secondFon})
+    Expect(p.dirs.firstFon != nullptr, "FirstFon is none");
+    for (FonBuffer* fon : {p.dirs.firstFon, p.dirs.secondFon})
       if (fon) {
         CheckMarks(p, *fon);
         CheckUndoList(p, *fon);
       }
     CheckSaves(*h_);
-    if (p.currentFon) TrackUndo(p, p.Current());
+    if (p.dirs.currentFon) TrackUndo(p, p.dirs.Current());
   }
 
   void CheckMarks(Program& p, const FonBuffer& fon) {
@@ -320,7 +331,7 @@ class Storm {
       }
       const int lines = b->byteCount / kEntryLineSize;
       Expect(b->byteCount % kEntryLineSize == 0 && lines > 0 && b->lines &&
-                 (b->firstEntry - 1) % p.entriesPerPage == 0 && b->firstEntry + lines - 1 <= kEntries,
+                 (b->firstEntry - 1) % p.dirs.entriesPerPage == 0 && b->firstEntry + lines - 1 <= kEntries,
              "an undo backup that is not whole pages");
       if (!b->prev)
         Expect(fon.oldestBackup == b, "OldestBackup is not the end of the list");
@@ -335,16 +346,16 @@ class Storm {
   // Before a key that may save, what each loaded directory would be on disk.
   void NoteSaveCandidates(Program& p, const std::string& keys) {
     static const std::string kSavers = "LQXlqx";
-    const bool mayAsk = p.commandMode ? kSavers.find(keys[0]) != std::string::npos
+    const bool mayAsk = p.screen.commandMode ? kSavers.find(keys[0]) != std::string::npos
                                       : keys == "{Alt-L}" || keys == "{Alt-Q}";
     if (!mayAsk) return;
     pendingSave_.clear();
-    for (FonBuffer* fon : {p.firstFon, p.secondFon}) {
+    for (FonBuffer* fon : {p.dirs.firstFon, p.dirs.secondFon}) {
       if (!fon) continue;
       Pending pending;
       pending.name = std::string(fon->fullName.View());
       for (int n = 1; n <= kEntries; ++n) {
-        const FonRecord r = EntryLineToRecord(fon->Entry(n), p.config.dateFormat.View(), p.currentYear);
+        const FonRecord r = EntryLineToRecord(fon->Entry(n), p.config.dateFormat.View(), p.config.currentYear);
         pending.image.append(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
       }
       pending.fonBefore = Disk(*h_, pending.name);
@@ -354,7 +365,7 @@ class Storm {
   }
 
   // A file that changed since then was saved: it holds that directory.
-  void CheckSaves(ProgramHarness& h) {
+  void CheckSaves(Harness& h) {
     for (const Pending& pending : pendingSave_) {
       const std::string fon = Disk(h, pending.name);
       const std::string drx = Disk(h, ReplaceExtension(pending.name, "DRX"));
@@ -371,7 +382,7 @@ class Storm {
   }
 
   // What a file holds, "" when there is none.
-  static std::string Disk(ProgramHarness& h, const std::string& name) {
+  static std::string Disk(Harness& h, const std::string& name) {
     const std::optional<std::string> path = HostPath(h.host.dir.str(), name, true);
     if (!path) return "";
     std::ifstream in(*path, std::ios::binary);
@@ -414,7 +425,7 @@ class Storm {
 
   long keysLeft_;
   std::mt19937_64 rng_;
-  ProgramHarness* h_ = nullptr;
+  Harness* h_ = nullptr;
   int rows_;
   std::size_t heapBytes_;
   bool inCommand_ = false, atExit_ = false, lastWasUndo_ = false, sawFatal_ = false;
@@ -423,6 +434,9 @@ class Storm {
   std::vector<Pending> pendingSave_;
   std::deque<std::string> history_;
 };
+
+bool StormProgram::RunCommand(Command c) { return storm->RunCommand(*this, c); }
+bool StormProgram::FreeMemory(std::size_t bytes) { return storm->FreeMemory(*this, bytes); }
 
 void RunStorm(long keys, std::uint64_t seed, int rows, std::size_t heapBytes) {
   Storm storm(keys, seed, rows, heapBytes);

@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 bool Shows(const ProgramHarness& h, const std::string& text) {
-  for (int row = 1; row <= h.program.screen.Rows(); ++row)
+  for (int row = 1; row <= h.program.platform.screen.Rows(); ++row)
     if (h.Row(row).find(text) != std::string::npos) return true;
   return false;
 }
@@ -47,7 +47,7 @@ TEST(OutsideChange, ExitAsksAndNoKeepsTheOtherProgramsFile) {
       },
       "Xyn");
   EXPECT_EQ(h.Run({}, "RZ{Esc}"), 0);
-  EXPECT_TRUE(h.program.helpAvailable);
+  EXPECT_TRUE(h.program.help.helpAvailable);
   EXPECT_TRUE(h.messages.empty());
   EXPECT_EQ(h.ReadFile("KOLTER.FON"), theirs);
 }

@@ -44,7 +44,7 @@ std::string DosName(const std::filesystem::path& p, std::string_view drive = "")
 // The name of entry 1 of the directory loaded (each file written here has
 // its own), or "" when none is loaded.
 std::string Loaded(const ProgramHarness& h) {
-  const FonBuffer* fon = h.program.currentFon;
+  const FonBuffer* fon = h.program.dirs.currentFon;
   if (!fon) return "";
   std::string name(fon->Entry(1).View(el::kName, el::kNameLen));
   while (!name.empty() && name.back() == ' ') name.pop_back();
@@ -60,8 +60,8 @@ TEST(StartUp, KolterDirectoryGivesKolterFon) {
   h.Run();
   EXPECT_EQ(Loaded(h), "IN KOLTER DIR");
   // As the host spells it, with exactly one separator at the end.
-  EXPECT_EQ(h.program.kolterDir, (h.dir().path() / "kol").string() + "/");
-  EXPECT_EQ(h.program.kolterEnvDir, (h.dir().path() / "kol").string());
+  EXPECT_EQ(h.program.files.kolterDir, (h.dir().path() / "kol").string() + "/");
+  EXPECT_EQ(h.program.files.kolterEnvDir, (h.dir().path() / "kol").string());
   EXPECT_TRUE(h.messages.empty());
 }
 
@@ -158,7 +158,7 @@ TEST(StartUp, NamesAsTheUserSpeltThem) {
       EXPECT_TRUE(h.messages.empty());
       if (!c.shown.empty()) {
         const std::string shown = expand(c.shown);
-        EXPECT_EQ(h.program.Current().displayName.View().substr(0, shown.size()), shown);
+        EXPECT_EQ(h.program.dirs.Current().displayName.View().substr(0, shown.size()), shown);
       }
     } else {
       EXPECT_EQ(h.messages, kFirstFonMissing);
@@ -177,7 +177,7 @@ TEST(StartUp, KolterFilesFromAFolderWithAnAccent) {
   h.Run();
   EXPECT_TRUE(h.messages.empty());
   EXPECT_EQ(h.program.colours[PromptColour], 0x1E);
-  EXPECT_TRUE(h.program.helpAvailable);
+  EXPECT_TRUE(h.program.help.helpAvailable);
 }
 
 TEST(StartUp, DosStyleFolderNamesGetKolterFon) {
@@ -286,7 +286,40 @@ TEST(StartUp, ConfigurationWarnings) {
     for (std::size_t i = 0; i < c.messages.size(); ++i) keys += "{Esc}";
     h.Run({}, keys);
     EXPECT_EQ(h.messages, c.messages);
-    EXPECT_NE(h.program.currentFon, nullptr);  // start-up goes on
+    EXPECT_NE(h.program.dirs.currentFon, nullptr);  // start-up goes on
+  }
+}
+
+// What start-up takes from a file it read beyond the settings themselves:
+// the backdrop as the screen's colour (the sign-on shows in it), the
+// exploding windows, and the date columns of the file's picture.
+TEST(StartUp, TheConfigurationColoursTheScreenAndLaysOutTheDates) {
+  struct Case {
+    std::uint8_t backdrop;
+    bool explode;
+    const char* picture;
+    std::uint8_t firstDateCharSet;  // of the first date column, 49
+  };
+  for (const Case& c : {Case{0x31, true, "yyyy.mm.dd", 17}, Case{0x4E, false, "dd.mm.yy", 16}}) {
+    SCOPED_TRACE(c.picture);
+    std::string cnf = Cnf("4.1");  // too old: its warning shows over the sign-on
+    cnf[53] = static_cast<char>(c.backdrop);
+    cnf[859] = c.explode ? 1 : 0;
+    cnf[883] = '.';
+    cnf[2757] = static_cast<char>(std::string_view(c.picture).size());
+    cnf.replace(2758, std::string_view(c.picture).size(), c.picture);
+    ProgramHarness h;
+    h.WriteFile("KOLTER.CNF", cnf);
+    h.WriteFon("KOLTER.FON", {Record("A")});
+    Cell corner{};
+    test::WaitSteps steps(h.terminal);
+    steps.Then([&] { corner = h.program.platform.screen.At(1, 1); }, "{Esc}");
+    h.Run();
+    EXPECT_EQ(h.messages, std::vector<Message>{Message::ConfigTooOld});
+    EXPECT_EQ(corner, (Cell{0xB1, c.backdrop}));
+    EXPECT_EQ(h.program.platform.windowOptions.explode, c.explode);
+    EXPECT_EQ(h.program.config.dateFormat.View(), c.picture);
+    EXPECT_EQ(h.program.editor.columnMap[1][49].charSet, c.firstDateCharSet);
   }
 }
 
@@ -324,7 +357,7 @@ TEST(StartUp, ShortScreenWarnsAndGoesOn) {
   h.WriteFon("KOLTER.FON", {Record("A")});
   h.Run({}, "{Esc}");
   EXPECT_EQ(h.messages, std::vector<Message>{Message::ScreenTooShort});
-  EXPECT_NE(h.program.currentFon, nullptr);
+  EXPECT_NE(h.program.dirs.currentFon, nullptr);
 }
 
 TEST(StartUp, NarrowScreenWarnsAndGoesOn) {
@@ -347,7 +380,7 @@ TEST(StartUp, NarrowScreenWarnsAndGoesOn) {
     for (std::size_t i = 0; i < c.messages.size(); ++i) keys += "{Esc}";
     h.Run({}, keys);
     EXPECT_EQ(h.messages, c.messages);
-    ASSERT_NE(h.program.currentFon, nullptr);  // start-up goes on
+    ASSERT_NE(h.program.dirs.currentFon, nullptr);  // start-up goes on
     EXPECT_EQ(h.Row(5, 8, 5), "ALPHA");
   }
 }

@@ -71,7 +71,7 @@ struct Session {
   test::MessageWatch watch;
 
   Session() {
-    terminal.beforeRead = [this] { watch.Look(program, messages); };
+    terminal.beforeRead = [this] { watch.Look(program.ui, messages); };
   }
   fs::path Path(const std::string& name) const { return host.dir.path() / name; }
   void WriteFon(const std::string& name, const std::string& firstName) {
@@ -157,7 +157,7 @@ TEST(VanishingFile, OnLoadNewTheDirectoryShownStays) {
     clean.WriteFon("OTHER.FON", "OTHER");
     clean.files.suffix = "OTHER.FON";
     EXPECT_EQ(clean.Start({}, keys + "XY"), 0);
-    ASSERT_NE(clean.program.secondFon, nullptr);
+    ASSERT_NE(clean.program.dirs.secondFon, nullptr);
     lookups = clean.files.lookups;
   }
   ASSERT_GT(lookups, 0);
@@ -174,10 +174,10 @@ TEST(VanishingFile, OnLoadNewTheDirectoryShownStays) {
       // After the message: Esc, then a look at the state, then eXit.
       r.terminal.onInputEmpty = [&] {
         r.terminal.onInputEmpty = nullptr;
-        ASSERT_NE(r.program.currentFon, nullptr);
-        EXPECT_EQ(r.program.currentFon, r.program.firstFon);
-        EXPECT_EQ(r.program.secondFon, nullptr);
-        EXPECT_EQ(r.program.Current().Entry(1).bytes[7], 'F');
+        ASSERT_NE(r.program.dirs.currentFon, nullptr);
+        EXPECT_EQ(r.program.dirs.currentFon, r.program.dirs.firstFon);
+        EXPECT_EQ(r.program.dirs.secondFon, nullptr);
+        EXPECT_EQ(r.program.dirs.Current().Entry(1).bytes[7], 'F');
         r.terminal.Type("XY");
       };
       EXPECT_EQ(r.Start({}, keys + "{Esc}"), 0);

@@ -34,7 +34,7 @@ void LoadChanged(CommandsRig& r) {
   r.Write("KOLTER.FON", kOld);
   ASSERT_TRUE(r.Load("KOLTER.FON"));
   std::memcpy(&r.Entry(1)[el::kName], "NEW", 3);
-  SetChanged(r.s.Current());
+  SetChanged(r.s.dirs.Current());
 }
 
 // What another program does to the file behind DRX's back.
@@ -86,9 +86,9 @@ TEST_P(ChangedOnDisk, AskedBeforeAnythingOnDiskChanges) {
   DoOutside(r, c.outside);
   std::vector<Topic> topics;  // the help topic while the question is up
   r.terminal.onByte = [&](std::uint8_t) {
-    const std::string q = QuestionShown(r.s);
+    const std::string q = QuestionShown(r.ui.platform.screen);
     if (!q.empty()) r.asked.push_back(q);
-    if (q == "changed" || q == "removed") topics.push_back(r.s.helpTopic);
+    if (q == "changed" || q == "removed") topics.push_back(r.s.screen.helpTopic);
   };
 
   bool saved = false;
@@ -97,20 +97,20 @@ TEST_P(ChangedOnDisk, AskedBeforeAnythingOnDiskChanges) {
   EXPECT_EQ(returned, c.saved) << "No and Esc abandon the command";
   EXPECT_EQ(r.asked, std::vector<std::string>{c.asked});
   EXPECT_EQ(topics, std::vector<Topic>{Topic::ChangedOnDisk});
-  EXPECT_EQ(r.s.helpTopic, Topic::Saving);
+  EXPECT_EQ(r.s.screen.helpTopic, Topic::Saving);
   EXPECT_TRUE(r.messages.empty());
   EXPECT_EQ(Holding(r, "KOLTER.FON"), c.fonAfter);
   EXPECT_EQ(Holding(r, "KOLTER.BAQ"), c.baqAfter);
   EXPECT_FALSE(r.Exists("KOLTER.DRX"));
   EXPECT_FALSE(r.Exists("KOLTER.NEW"));
-  EXPECT_EQ(r.s.Current().changed, !c.saved);
+  EXPECT_EQ(r.s.dirs.Current().changed, !c.saved);
   EXPECT_EQ(r.Name(1).substr(0, 7), "NEW ONE");
 
   // Saved, the file is DRX's own again; refused, it is still the other
   // program's, and the next save asks again.
   r.asked.clear();
   std::memcpy(&r.Entry(1)[el::kName], "NEW", 3);
-  SetChanged(r.s.Current());
+  SetChanged(r.s.dirs.Current());
   ASSERT_TRUE(r.Command([&] { saved = SaveDirectory(r.s); }, c.saved ? "" : "y"));
   EXPECT_TRUE(saved);
   EXPECT_EQ(r.asked, c.saved ? std::vector<std::string>{} : std::vector<std::string>{c.asked});
@@ -141,10 +141,10 @@ TEST(ChangedOnDisk, TheQuestionNamesTheFile) {
   std::vector<std::string> inside;
   std::string title, bottom;
   r.terminal.onByte = [&](std::uint8_t) {
-    if (!inside.empty() || QuestionShown(r.s) != "changed") return;
+    if (!inside.empty() || QuestionShown(r.ui.platform.screen) != "changed") return;
     title = r.Row(14).substr(14, 52);
     for (int row = 15; row <= 19; ++row) inside.push_back(r.Row(row).substr(15, 50));
-    bottom = r.Row(r.s.screen.Rows());
+    bottom = r.Row(r.ui.platform.screen.Rows());
   };
   r.Command([&] { SaveDirectory(r.s); }, "n");
   EXPECT_NE(title.find(" File Changed "), std::string::npos);
@@ -167,7 +167,7 @@ TEST(ChangedOnDisk, WhatDrxsOwnSaveLeftAsksNothing) {
   LoadChanged(r);
   auto saveAgain = [&](std::string_view keys) {
     std::memcpy(&r.Entry(1)[el::kName], "NEW", 3);
-    SetChanged(r.s.Current());
+    SetChanged(r.s.dirs.Current());
     bool saved = false;
     EXPECT_TRUE(r.Command([&] { saved = SaveDirectory(r.s); }, keys));
     return saved;
@@ -231,13 +231,13 @@ TEST(ChangedOnDisk, TheChangedFileLoadsBesideDrxsCopy) {
     ASSERT_TRUE(r.LoadSecond("KOLTER.FON"));
     EXPECT_TRUE(r.messages.empty()) << "DRX's own lock is no other program's";
     EXPECT_EQ(r.Name(1).substr(0, 6), "THEIRS");
-    EXPECT_EQ(std::string(r.s.firstFon->Entry(1).View(el::kName, 7)), "NEW ONE");
+    EXPECT_EQ(std::string(r.s.dirs.firstFon->Entry(1).View(el::kName, 7)), "NEW ONE");
     // Saving the file loaded last asks nothing; DRX's first copy is asked
     // about once the file changed under it again.
-    r.s.currentFon = r.s.secondFon;
-    SetChanged(r.s.Current());
+    r.s.dirs.currentFon = r.s.dirs.secondFon;
+    SetChanged(r.s.dirs.Current());
     ASSERT_TRUE(SaveDirectory(r.s));
-    r.s.currentFon = r.s.firstFon;
+    r.s.dirs.currentFon = r.s.dirs.firstFon;
     EXPECT_FALSE(r.Command([&] { SaveDirectory(r.s); }, "{Esc}"));
     EXPECT_EQ(r.asked, (std::vector<std::string>{"changed", "changed"}));
   }
@@ -275,7 +275,7 @@ TEST(FileLock, ALockedFileLoadsWithAWarningAndSavesAsUsual) {
 
   r.messages.clear();
   std::memcpy(&r.Entry(1)[el::kName], "NEW", 3);
-  SetChanged(r.s.Current());
+  SetChanged(r.s.dirs.Current());
   bool saved = false;
   ASSERT_TRUE(r.Command([&] { saved = SaveDirectory(r.s); }));
   EXPECT_TRUE(saved);
@@ -295,13 +295,13 @@ TEST(FileLock, NoLockNoWarningAndAFileThatCannotBeLockedStillLoads) {
   r.disk.FailCall(FileOp::Lock, ENOLCK);
   ASSERT_TRUE(r.Load("KOLTER.FON"));
   EXPECT_TRUE(r.messages.empty());
-  EXPECT_EQ(r.s.Current().fileLock, -1);
+  EXPECT_EQ(r.s.dirs.Current().fileLock, -1);
 
   CommandsRig plain;
   plain.Write("KOLTER.FON", kOld);
   ASSERT_TRUE(plain.Load("KOLTER.FON"));
   EXPECT_TRUE(plain.messages.empty());
-  EXPECT_NE(plain.s.Current().fileLock, -1);
+  EXPECT_NE(plain.s.dirs.Current().fileLock, -1);
 }
 
 TEST(FileLock, QuitAndLoadOverTheSlotGiveTheLockUp) {
@@ -320,7 +320,7 @@ TEST(FileLock, QuitAndLoadOverTheSlotGiveTheLockUp) {
   EXPECT_FALSE(other.Warned("TWO.FON"));
 
   r.Script({{"LTHREE{Enter}n", nullptr}});  // THREE in ONE's place
-  EXPECT_EQ(r.s.Current().fullName.Str(), "THREE.FON");
+  EXPECT_EQ(r.s.dirs.Current().fullName.Str(), "THREE.FON");
   EXPECT_FALSE(other.Warned("ONE.FON"));
   EXPECT_TRUE(other.Warned("THREE.FON"));
   EXPECT_TRUE(r.messages.empty());

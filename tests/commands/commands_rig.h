@@ -13,6 +13,7 @@
 #include "commands/commands_state.h"
 #include "directory/directory.h"
 #include "editor/cursor.h"
+#include "editor/editor_state.h"
 #include "editor/main_loop.h"
 #include "editor/marks.h"
 #include "editor/undo.h"
@@ -23,6 +24,8 @@
 #include "support/faulty_files.h"
 #include "support/records.h"
 #include "support/screen_setup.h"
+#include "support/ui_parts.h"
+#include "support/upcalls.h"
 
 namespace drx::test {
 
@@ -85,7 +88,7 @@ class SmallDisk : public FaultyDosFiles {
 
 // The question on screen, by a short tag ("save", "full BAQ", ...); "" when
 // none is.
-inline std::string QuestionShown(const ScreenState& s) {
+inline std::string QuestionShown(const TextScreen& s) {
   static const std::pair<const char*, const char*> kQuestions[] = {
       {"Save this file?", "save"},
       {"Keep this file?", "keep"},
@@ -97,48 +100,69 @@ inline std::string QuestionShown(const ScreenState& s) {
       {"was changed by another program", "changed"},
       {"was removed by another program", "removed"},
   };
-  for (int row = 1; row <= s.screen.Rows(); ++row) {
-    const std::string text = s.screen.RowText(row);
+  for (int row = 1; row <= s.Rows(); ++row) {
+    const std::string text = s.RowText(row);
     for (const auto& [phrase, tag] : kQuestions)
       if (text.find(phrase) != std::string::npos) return tag;
   }
   return {};
 }
 
-// The commands layer's state set up as start-up does it (screen, windows,
-// page geometry; the state itself lays out the date columns and installs the
-// heap's shortage hook), its messages recorded with the IoErrorCode of the
-// moment instead of waiting for Esc.
-inline void SetUpCommandsLayer(CommandsState& s, std::vector<Message>& messages,
-                               std::vector<unsigned>& codes) {
-  SetUpScreen(s, [](ScreenState& st) { SetColours(st, 0x0F, 0x01); });
-  SetPageGeometry(s);
-  s.showMessage = [&s, &messages, &codes](Message m) {
-    messages.push_back(m);
-    codes.push_back(s.ioErrorCode);
-  };
-}
-
-struct CommandsRig {
-  explicit CommandsRig(int rows = 25, std::size_t heapBytes = Heap::kDefaultCapacity)
-      : host(rows, heapBytes),
-        terminal(rows),
-        disk(host.files, host.dir.path()),
-        s(PlatformHost{&terminal, &host.clock, &disk, &host.heap}) {
-    SetUpCommandsLayer(s, messages, codes);
-    InstallEditorCommands(s);
-    InstallDirectoryCommands(s);
-    terminal.onByte = [this](std::uint8_t) {
-      if (std::string question = QuestionShown(s); !question.empty()) asked.push_back(question);
-    };
+// The commands layer's parts on a host, set up as start-up does it (screen,
+// windows, page geometry; the editor state lays out the date columns), and
+// answering the calls up the layers itself: once set up, messages are
+// recorded with the IoErrorCode of the moment instead of waiting for Esc;
+// help asked for is counted; the commands of this layer run; the heap's
+// shortage handler is the undo history's. A test that watches a call derives
+// from the rig and overrides it.
+struct CommandsLayer : QuietUpcalls {
+  explicit CommandsLayer(PlatformHost host) : parts(host, *this) {
+    ui.platform.heap.shortageHandler = this;
+    SetUpScreen(ui, [](Ui& st) { st.platform.screen.textAttr = SetColours(st.colours, 0x0F, 0x01); });
+    SetPageGeometry(ui.dirs, ui.screen);
+    recording = true;
   }
+  ~CommandsLayer() override { ui.platform.heap.shortageHandler = nullptr; }
 
+  void ShowMessage(Message m) override {
+    if (!recording) return ShowMessageBox(ui, m);
+    QuietUpcalls::ShowMessage(m);
+    codes.push_back(ui.files.ioErrorCode);
+  }
+  bool RunCommand(Command c) override { return RunDirectoryCommand(s, c); }
+  bool FreeMemory(std::size_t size) override { return HeapShortageHandler(edit, size); }
+
+  UiParts parts;
+  Ui& ui = parts.ui;
+  EditorState editor;
+  EditorContext edit{ui, editor};
+  LoadContext load{ui.files, ui.platform.heap, ui.config, ui.colours, ui.dirs, ui.screen.helpTopic, *this};
+  CommandsState commands;
+  CommandsContext s{edit, commands, load};
+  bool recording = false;
+  std::vector<unsigned> codes;  // IoErrorCode at each message
+};
+
+// What the rig runs on, made before the layer's parts: the fake host, a
+// terminal that reports the bytes taken, the small disk.
+struct CommandsRigHost {
+  CommandsRigHost(int rows, std::size_t heapBytes)
+      : host(rows, heapBytes), terminal(rows), disk(host.files, host.dir.path()) {}
   FakeHost host;
   TappedTerminal terminal;
   SmallDisk disk;
-  CommandsState s;
-  std::vector<Message> messages;
-  std::vector<unsigned> codes;     // IoErrorCode at each message
+};
+
+struct CommandsRig : CommandsRigHost, CommandsLayer {
+  explicit CommandsRig(int rows = 25, std::size_t heapBytes = Heap::kDefaultCapacity)
+      : CommandsRigHost(rows, heapBytes),
+        CommandsLayer(PlatformHost{&terminal, &host.clock, &disk, &host.heap}) {
+    terminal.onByte = [this](std::uint8_t) {
+      if (std::string question = QuestionShown(ui.platform.screen); !question.empty())
+        asked.push_back(question);
+    };
+  }
+
   std::vector<std::string> asked;  // the question on screen at each key read
 
   std::filesystem::path Write(const std::string& name, const std::string& bytes) {
@@ -158,16 +182,16 @@ struct CommandsRig {
 
   // Loads into the current slot (a new one when none is current).
   bool Load(std::string_view name, bool intoFirstSlot = true) {
-    const bool ok = LoadDirectory(s, name, intoFirstSlot);
-    if (ok) RedrawPage(s);
+    const bool ok = LoadDirectory(load, name, intoFirstSlot);
+    if (ok) RedrawPage(edit);
     return ok;
   }
   // Loads a second directory beside the first, as Load new .FON with Keep.
   bool LoadSecond(std::string_view name) {
-    FonBuffer* first = s.currentFon;
-    s.currentFon = nullptr;
-    if (LoadDirectory(s, name, false)) return true;
-    s.currentFon = first;
+    FonBuffer* first = ui.dirs.currentFon;
+    ui.dirs.currentFon = nullptr;
+    if (LoadDirectory(load, name, false)) return true;
+    ui.dirs.currentFon = first;
     return false;
   }
 
@@ -188,7 +212,7 @@ struct CommandsRig {
   bool Keys(std::string_view keys) {
     terminal.Type(keys);
     try {
-      RunMainLoop(s);
+      RunMainLoop(edit);
     } catch (const ProgramEnd&) {
       return false;
     }
@@ -217,21 +241,22 @@ struct CommandsRig {
 
   // Marks first..last of the current directory (RebuildMarks colours them).
   void Mark(int first, int last) {
-    FonBuffer& fon = s.Current();
+    FonBuffer& fon = ui.dirs.Current();
     fon.marksOn = true;
     fon.markStart = static_cast<std::uint8_t>(first);
     fon.markEnd = static_cast<std::uint8_t>(last);
-    RebuildMarks(s);
+    RebuildMarks(edit);
   }
   // Puts the cursor on the entry's row (its page is not drawn).
   void CursorOn(int entry) {
-    s.currentPage = (entry - 1) / s.entriesPerPage + 1;
-    s.cursorRow = (entry - 1) % s.entriesPerPage + 1;
+    DirectoryState& dirs = ui.dirs;
+    dirs.currentPage = (entry - 1) / dirs.entriesPerPage + 1;
+    dirs.cursorRow = (entry - 1) % dirs.entriesPerPage + 1;
   }
 
-  EntryLine& Entry(int n) { return s.Current().Entry(n); }
+  EntryLine& Entry(int n) { return ui.dirs.Current().Entry(n); }
   std::string Name(int n) { return std::string(Entry(n).View(el::kName, el::kNameLen)); }
-  std::string Row(int row) const { return s.screen.RowText(row); }
+  std::string Row(int row) const { return ui.platform.screen.RowText(row); }
 };
 
 }  // namespace drx::test

@@ -22,12 +22,12 @@ struct TwoRig : CommandsRig {
     Write("THIRD.FON", FonBytes(Named("CHARLIE ")));
     EXPECT_TRUE(Load("KOLTER.FON"));
   }
-  std::string Current() const { return s.currentFon->fullName.Str(); }
+  std::string Current() const { return s.dirs.currentFon->fullName.Str(); }
   std::string Slot(const FonBuffer* fon) const { return fon ? fon->fullName.Str() : "-"; }
-  std::string First() const { return Slot(s.firstFon); }
-  std::string Second() const { return Slot(s.secondFon); }
+  std::string First() const { return Slot(s.dirs.firstFon); }
+  std::string Second() const { return Slot(s.dirs.secondFon); }
   bool Shows(const std::string& text) const {
-    for (int row = 1; row <= s.screen.Rows(); ++row)
+    for (int row = 1; row <= s.platform.screen.Rows(); ++row)
       if (Row(row).find(text) != std::string::npos) return true;
     return false;
   }
@@ -44,9 +44,9 @@ std::ostream& operator<<(std::ostream& os, const Place& p) {
             << p.view << " marks " << p.marksOn << " " << p.markStart << ".." << p.markEnd
             << " undo " << p.undoCount;
 }
-Place Here(const CommandsState& s) {
-  const FonBuffer& f = *s.currentFon;
-  return {s.currentPage, s.cursorRow, s.cursorColumn, s.columnView, f.marksOn,
+Place Here(const CommandsContext& s) {
+  const FonBuffer& f = *s.dirs.currentFon;
+  return {s.dirs.currentPage, s.dirs.cursorRow, s.dirs.cursorColumn, s.dirs.columnView, f.marksOn,
           f.markStart,  f.markEnd,   f.undoCount};
 }
 
@@ -170,18 +170,18 @@ TEST(TwoDirectories, TheOtherSlotsFileGivesAlreadyLoadedAfterItWasSaved) {
       std::filesystem::create_symlink("LINK.FON", r.host.dir.path() / "OTHER.FON");
       ASSERT_TRUE(r.Load(name(savedFirst ? row.loaded : "B.FON")));
       ASSERT_TRUE(r.LoadSecond(name(savedFirst ? "B.FON" : row.loaded)));
-      FonBuffer* saved = savedFirst ? r.s.firstFon : r.s.secondFon;
-      FonBuffer* other = savedFirst ? r.s.secondFon : r.s.firstFon;
-      r.s.currentFon = saved;
+      FonBuffer* saved = savedFirst ? r.s.dirs.firstFon : r.s.dirs.secondFon;
+      FonBuffer* other = savedFirst ? r.s.dirs.secondFon : r.s.dirs.firstFon;
+      r.s.dirs.currentFon = saved;
       r.Entry(1)[el::kName] = 'Z';
       SetChanged(*saved);
       ASSERT_TRUE(SaveDirectory(r.s));
       ASSERT_EQ(r.Read("LINK.FON").substr(rec::kName + 1, 1), "Z");
 
-      r.s.currentFon = other;
-      EXPECT_FALSE(LoadDirectory(r.s, name(row.again), !savedFirst));
+      r.s.dirs.currentFon = other;
+      EXPECT_FALSE(LoadDirectory(r.s.load, name(row.again), !savedFirst));
       EXPECT_EQ(r.messages, std::vector<Message>{Message::AlreadyLoaded});
-      EXPECT_EQ(r.s.currentFon, other);
+      EXPECT_EQ(r.s.dirs.currentFon, other);
       EXPECT_EQ(std::string(r.Name(1).substr(0, 6)), "BRAVO ");
     }
   }
@@ -211,7 +211,7 @@ TEST(TwoDirectories, TheFileNamePromptKeepsAFolderItCannotSpell) {
     r.Script({{"L",
                [&] {
                  bool found = false;
-                 for (int n = 1; n <= r.s.screen.Rows(); ++n) found |= r.Row(n).find(shown) != std::string::npos;
+                 for (int n = 1; n <= r.s.platform.screen.Rows(); ++n) found |= r.Row(n).find(shown) != std::string::npos;
                  EXPECT_TRUE(found) << "the prompt does not show " << shown;
                }},
               {row.keys, nullptr}});
@@ -242,7 +242,7 @@ TEST(TwoDirectories, ASecondLoadTakesRoomFromTheKeptDirectorysBackups) {
   for (const bool readFails : {false, true}) {
     SCOPED_TRACE(readFails ? "read error" : "loaded");
     TwoRig r(2 * sizeof(FonBuffer) + 60000);
-    FonBuffer* first = r.s.firstFon;
+    FonBuffer* first = r.s.dirs.firstFon;
     const auto undoShown = [&r] { return r.Row(21).substr(69, 5); };
     const auto undoCount = [&] { return "(" + std::to_string(first->undoCount) + ") "; };
     std::string clears;
@@ -288,8 +288,8 @@ TEST(TwoDirectories, EscAtTheFileNameOrTheKeepQuestionChangesNothing) {
     EXPECT_EQ(r.Current(), "KOLTER.FON") << keys;
     EXPECT_EQ(r.Second(), "-") << keys;
     EXPECT_TRUE(r.messages.empty()) << keys;
-    EXPECT_EQ(r.s.lineEditor.fieldWidth, LineEditorSettings{}.fieldWidth) << keys;
-    EXPECT_FALSE(r.s.lineEditor.upperCase) << keys;
+    EXPECT_EQ(r.s.platform.lineEditor.fieldWidth, LineEditorSettings{}.fieldWidth) << keys;
+    EXPECT_FALSE(r.s.platform.lineEditor.upperCase) << keys;
   }
 }
 
@@ -304,7 +304,7 @@ TEST(TwoDirectories, QuitFromEitherSlot) {
   }
   {
     TwoRig r;
-    const std::size_t heapBefore = r.s.heap.MemAvail();
+    const std::size_t heapBefore = r.s.platform.heap.MemAvail();
     r.Script({{"LSECOND{Enter}yWCQyn", nullptr}});  // KOLTER changed, not saved
     EXPECT_EQ(r.asked, (std::vector<std::string>{"keep", "sure", "save"}));
     EXPECT_EQ(r.Current(), "SECOND.FON");
@@ -312,7 +312,7 @@ TEST(TwoDirectories, QuitFromEitherSlot) {
     EXPECT_EQ(r.Second(), "-");
     EXPECT_FALSE(r.Exists("KOLTER.BAQ"));
     EXPECT_TRUE(r.Shows("BRAVO 1 "));
-    EXPECT_EQ(r.s.heap.MemAvail(), heapBefore);  // the quit directory and its backup went
+    EXPECT_EQ(r.s.platform.heap.MemAvail(), heapBefore);  // the quit directory and its backup went
   }
 }
 

@@ -69,13 +69,13 @@ TEST(Duplicate, F10AtOnceCopiesEveryFieldButNotNumbersMarksOrCarriedBytes) {
   DuplicateRig r;
   r.Mark(3, 6);
   r.CursorOn(9);
-  const auto before = r.s.Current().lines;
+  const auto before = r.s.dirs.Current().lines;
   r.Duplicate("{F10}");
   ExpectCopy(r, before, 9, 3, 6, 0x0FFF);
-  EXPECT_TRUE(r.s.Current().changed);
-  EXPECT_EQ(r.s.Current().undoCount, 1);
+  EXPECT_TRUE(r.s.dirs.Current().changed);
+  EXPECT_EQ(r.s.dirs.Current().undoCount, 1);
   EXPECT_NE(r.Row(4 + 4).find("NAME 9"), std::string::npos);  // entry 4 redrawn
-  EXPECT_FALSE(WindowShown(*r.s.duplicateWindow));
+  EXPECT_FALSE(WindowShown(*r.s.screen.duplicateWindow));
   EXPECT_TRUE(r.messages.empty());
 }
 
@@ -100,7 +100,7 @@ TEST(Duplicate, TheChosenFieldsOfTheCursorEntryGoOverTheBlock) {
     DuplicateRig r;
     r.Mark(c.first, c.last);
     r.CursorOn(c.cursor);
-    const auto before = r.s.Current().lines;
+    const auto before = r.s.dirs.Current().lines;
     r.Duplicate(c.keys);
     ExpectCopy(r, before, c.cursor, c.first, c.last, c.mask);
     EXPECT_EQ(r.Entry(c.cursor).bytes, before[c.cursor - 1].bytes);  // the source stays as it was
@@ -124,13 +124,13 @@ TEST(Duplicate, RefusalsChangeNothing) {
     DuplicateRig r;
     if (row.marks) r.Mark(1, 5);
     r.CursorOn(8);
-    const auto before = r.s.Current().lines;
+    const auto before = r.s.dirs.Current().lines;
     r.Duplicate(row.keys);
     EXPECT_EQ(r.messages, row.messages) << row.what;
-    EXPECT_TRUE(SameLines(r.s.Current().lines, before)) << row.what;
-    EXPECT_FALSE(r.s.Current().changed) << row.what;
-    EXPECT_EQ(r.s.Current().undoCount, 0) << row.what;
-    EXPECT_FALSE(WindowShown(*r.s.duplicateWindow)) << row.what;
+    EXPECT_TRUE(SameLines(r.s.dirs.Current().lines, before)) << row.what;
+    EXPECT_FALSE(r.s.dirs.Current().changed) << row.what;
+    EXPECT_EQ(r.s.dirs.Current().undoCount, 0) << row.what;
+    EXPECT_FALSE(WindowShown(*r.s.screen.duplicateWindow)) << row.what;
   }
 }
 
@@ -138,26 +138,26 @@ TEST(Duplicate, OneUndoBringsTheBlockBack) {
   DuplicateRig r;
   r.Mark(1, 12);
   r.CursorOn(3);
-  const auto before = r.s.Current().lines;
+  const auto before = r.s.dirs.Current().lines;
   r.Duplicate("{F10}");
-  FinishCommand(r.s);
-  UndoLast(r.s);
-  EXPECT_TRUE(SameLines(r.s.Current().lines, before));
-  EXPECT_FALSE(r.s.Current().changed);
+  FinishCommand(r.s.edit);
+  UndoLast(r.s.edit);
+  EXPECT_TRUE(SameLines(r.s.dirs.Current().lines, before));
+  EXPECT_FALSE(r.s.dirs.Current().changed);
 }
 
 TEST(Duplicate, WithoutHeapForTheBackupTheCopyIsStillMade) {
   DuplicateRig r;
   r.Mark(1, 12);
   r.CursorOn(3);
-  const auto before = r.s.Current().lines;
+  const auto before = r.s.dirs.Current().lines;
   // Enough for the form's window, not for two pages of backup.
-  void* filler = r.s.heap.Allocate(r.s.heap.MaxAvail() - 2500);
+  void* filler = r.s.platform.heap.Allocate(r.s.platform.heap.MaxAvail() - 2500);
   ASSERT_NE(filler, nullptr);
   r.Duplicate("{F10}");
   ExpectCopy(r, before, 3, 1, 12, 0x0FFF);
-  EXPECT_EQ(r.s.Current().undoCount, 0);
-  r.s.heap.Release(filler);
+  EXPECT_EQ(r.s.dirs.Current().undoCount, 0);
+  r.s.platform.heap.Release(filler);
 }
 
 }  // namespace

@@ -15,8 +15,8 @@ struct FindRig : CommandsRig {
     EXPECT_TRUE(Load("KOLTER.FON"));
   }
   void Search(std::string_view text) {
-    s.searchText.Assign(text);
-    SearchFrom(s, s.CursorEntry());
+    s.commands.searchText.Assign(text);
+    SearchFrom(s, s.dirs.CursorEntry());
   }
 };
 
@@ -40,18 +40,18 @@ TEST_P(FindTable, CursorAndView) {
   FindRig r;
   Put(r.Entry(c.entry), c.byte, c.stored);
   r.CursorOn(c.cursorFrom);
-  if (c.viewBefore != r.s.columnView) SwitchView(r.s);
-  r.s.cursorColumn = 5;
+  if (c.viewBefore != r.s.dirs.columnView) SwitchView(r.s.edit);
+  r.s.dirs.cursorColumn = 5;
   r.Search(c.wanted);
   if (c.foundEntry == 0) {
     EXPECT_EQ(r.messages, std::vector<Message>{Message::NoMatch});
-    EXPECT_EQ(r.s.CursorEntry(), c.cursorFrom);
+    EXPECT_EQ(r.s.dirs.CursorEntry(), c.cursorFrom);
   } else {
     EXPECT_TRUE(r.messages.empty());
-    EXPECT_EQ(r.s.CursorEntry(), c.foundEntry);
+    EXPECT_EQ(r.s.dirs.CursorEntry(), c.foundEntry);
   }
-  EXPECT_EQ(r.s.columnView, c.viewAfter);
-  EXPECT_EQ(r.s.cursorColumn, 5);  // the column stays (a Name column in both views)
+  EXPECT_EQ(r.s.dirs.columnView, c.viewAfter);
+  EXPECT_EQ(r.s.dirs.cursorColumn, 5);  // the column stays (a Name column in both views)
 }
 
 const FindCase kFindCases[] = {
@@ -81,10 +81,10 @@ TEST(Find, NewPageIsDrawnAndCursorPlaced) {
   FindRig r;
   Put(r.Entry(57), el::kName, "FARAWAY");
   r.Search("faraway");
-  EXPECT_EQ(r.s.currentPage, 6);
-  EXPECT_EQ(r.s.cursorRow, 7);
+  EXPECT_EQ(r.s.dirs.currentPage, 6);
+  EXPECT_EQ(r.s.dirs.cursorRow, 7);
   EXPECT_NE(r.Row(4 + 7).find("FARAWAY"), std::string::npos);
-  EXPECT_EQ(r.s.screen.cursorRow, 4 + 7);
+  EXPECT_EQ(r.s.platform.screen.cursorRow, 4 + 7);
 }
 
 TEST(Find, PromptSetsTheTextAndFindAgainMovesOn) {
@@ -92,35 +92,35 @@ TEST(Find, PromptSetsTheTextAndFindAgainMovesOn) {
   Put(r.Entry(4), el::kName, "SMITH");
   Put(r.Entry(8), el::kPassword, "SMITHY");
   EXPECT_TRUE(r.Command([&] { FindText(r.s); }, "  smith  {Enter}"));
-  EXPECT_EQ(r.s.searchText.Str(), "smith");
-  EXPECT_EQ(r.s.CursorEntry(), 4);
-  EXPECT_EQ(r.s.helpTopic, Topic::FindText);
-  EXPECT_FALSE(WindowShown(*r.s.findTextWindow));
+  EXPECT_EQ(r.s.commands.searchText.Str(), "smith");
+  EXPECT_EQ(r.s.dirs.CursorEntry(), 4);
+  EXPECT_EQ(r.s.screen.helpTopic, Topic::FindText);
+  EXPECT_FALSE(WindowShown(*r.s.screen.findTextWindow));
   FindAgain(r.s);
-  EXPECT_EQ(r.s.CursorEntry(), 8);
-  EXPECT_EQ(r.s.helpTopic, Topic::FindAgain);
+  EXPECT_EQ(r.s.dirs.CursorEntry(), 8);
+  EXPECT_EQ(r.s.screen.helpTopic, Topic::FindAgain);
   FindAgain(r.s);
   EXPECT_EQ(r.messages, std::vector<Message>{Message::NoMatch});
-  EXPECT_EQ(r.s.CursorEntry(), 8);
+  EXPECT_EQ(r.s.dirs.CursorEntry(), 8);
 }
 
 TEST(Find, EscKeepsThePreviousTextAndSearchesNothing) {
   FindRig r;
   Put(r.Entry(4), el::kName, "SMITH");
-  r.s.searchText.Assign("smith");
+  r.s.commands.searchText.Assign("smith");
   EXPECT_TRUE(r.Command([&] { FindText(r.s); }, "jones{Esc}"));
-  EXPECT_EQ(r.s.searchText.Str(), "smith");
-  EXPECT_EQ(r.s.CursorEntry(), 1);
-  EXPECT_FALSE(WindowShown(*r.s.findTextWindow));
+  EXPECT_EQ(r.s.commands.searchText.Str(), "smith");
+  EXPECT_EQ(r.s.dirs.CursorEntry(), 1);
+  EXPECT_FALSE(WindowShown(*r.s.screen.findTextWindow));
   FindAgain(r.s);
-  EXPECT_EQ(r.s.CursorEntry(), 4);
+  EXPECT_EQ(r.s.dirs.CursorEntry(), 4);
 }
 
 TEST(Find, EmptyTextEndsFindAndFindAgainRefuses) {
   FindRig r;
-  r.s.searchText.Assign("smith");
+  r.s.commands.searchText.Assign("smith");
   EXPECT_TRUE(r.Command([&] { FindText(r.s); }, "{^Y}   {Enter}"));
-  EXPECT_TRUE(r.s.searchText.Empty());
+  EXPECT_TRUE(r.s.commands.searchText.Empty());
   EXPECT_TRUE(r.messages.empty());
   FindAgain(r.s);
   EXPECT_EQ(r.messages, std::vector<Message>{Message::NoSearchText});
@@ -128,14 +128,14 @@ TEST(Find, EmptyTextEndsFindAndFindAgainRefuses) {
 
 TEST(Find, LastEntryRefusesBothWithoutAPrompt) {
   FindRig r;
-  r.s.searchText.Assign("x");
+  r.s.commands.searchText.Assign("x");
   r.CursorOn(200);
   FindText(r.s);
   FindAgain(r.s);
   EXPECT_EQ(r.messages,
             (std::vector<Message>{Message::FindFromLastLine, Message::FindFromLastLine}));
   EXPECT_TRUE(r.terminal.input.empty());
-  EXPECT_FALSE(WindowShown(*r.s.findTextWindow));
+  EXPECT_FALSE(WindowShown(*r.s.screen.findTextWindow));
 }
 
 }  // namespace

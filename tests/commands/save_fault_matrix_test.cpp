@@ -63,30 +63,37 @@ void PrintTo(const Scenario& c, std::ostream* os) { *os << c.what; }
 
 enum class Outcome { Saved, Failed, Abandoned };
 
-// The save on the commands layer, over the sized disk with faults on top.
-struct FaultRig {
-  FaultRig()
+// What the fault rig runs on, made before the layer's parts: the sized disk
+// with faults on top.
+struct FaultRigHost {
+  FaultRigHost()
       : terminal(25),
         sized(host.files, host.dir.path()),
         // As a DosFiles: the wrapper's copy constructor would take the
         // sized disk's place and leave it out of the calls.
-        disk(static_cast<DosFiles&>(sized)),
-        s(PlatformHost{&terminal, &host.clock, &disk, &host.heap}) {
-    SetUpCommandsLayer(s, messages, codes);
-    // Which question each answer was given to ("" for none).
-    terminal.onByte = [this](std::uint8_t b) {
-      answers.emplace_back(QuestionShown(s), static_cast<char>(b));
-    };
-  }
-
+        disk(static_cast<DosFiles&>(sized)) {}
   FakeHost host;
   TappedTerminal terminal;
   SizedDisk sized;
   FaultyDosFiles disk;
-  CommandsState s;
-  std::vector<Message> messages;
-  std::vector<unsigned> codes;
+};
+
+// The save on the commands layer, over the sized disk with faults on top;
+// the files are noted as each message shows.
+struct FaultRig : FaultRigHost, CommandsLayer {
+  FaultRig() : CommandsLayer(PlatformHost{&terminal, &host.clock, &disk, &host.heap}) {
+    // Which question each answer was given to ("" for none).
+    terminal.onByte = [this](std::uint8_t b) {
+      answers.emplace_back(QuestionShown(ui.platform.screen), static_cast<char>(b));
+    };
+  }
+  void ShowMessage(Message m) override {
+    if (recording) atMessage.push_back(Disk());
+    CommandsLayer::ShowMessage(m);
+  }
+
   std::vector<std::pair<std::string, char>> answers;
+  std::vector<std::map<std::string, std::string>> atMessage;  // the files as each message shows
 
   std::string Path(const char* ext) const { return (host.dir.path() / ("KOLTER." + std::string(ext))).string(); }
   bool Exists(const char* ext) const { return fs::exists(fs::symlink_status(Path(ext))); }
@@ -101,8 +108,8 @@ struct FaultRig {
 std::string NewImage(FaultRig& r) {
   std::string image;
   for (int n = 1; n <= kEntries; ++n) {
-    const FonRecord rec = EntryLineToRecord(r.s.Current().Entry(n), r.s.config.dateFormat.View(),
-                                            r.s.currentYear);
+    const FonRecord rec = EntryLineToRecord(r.s.dirs.Current().Entry(n), r.s.config.dateFormat.View(),
+                                            r.s.config.currentYear);
     image.append(reinterpret_cast<const char*>(rec.bytes.data()), rec.bytes.size());
   }
   return image;
@@ -142,21 +149,16 @@ SaveRun Save(const Scenario& c, const Fault* fault, const std::string& policy) {
   SaveRun run;
   FaultRig r;
   r.host.dir.Write("KOLTER.FON", kOld);
-  EXPECT_TRUE(LoadDirectory(r.s, "KOLTER.FON", true));
-  std::memcpy(&r.s.Current().Entry(1)[el::kName], "NEW", 3);
-  std::memcpy(&r.s.Current().Entry(150)[el::kName], "ADDED AT 150", 12);
-  SetChanged(r.s.Current());
+  EXPECT_TRUE(LoadDirectory(r.s.load, "KOLTER.FON", true));
+  std::memcpy(&r.s.dirs.Current().Entry(1)[el::kName], "NEW", 3);
+  std::memcpy(&r.s.dirs.Current().Entry(150)[el::kName], "ADDED AT 150", 12);
+  SetChanged(r.s.dirs.Current());
   if (c.baq) r.host.dir.Write("KOLTER.BAQ", kBak.substr(0, c.baqSize));
   if (c.drx) r.host.dir.Write("KOLTER.DRX", kJunk);
   if (c.readOnlyBaq) ::chmod(r.Path("BAQ").c_str(), 0444);
   if (c.spare >= 0) r.sized.capacity = r.sized.Used() + c.spare;
   run.before = r.Disk();
   run.newImage = NewImage(r);
-  const auto record = r.s.showMessage;
-  r.s.showMessage = [&](Message m) {
-    run.atMessage.push_back(r.Disk());
-    record(m);
-  };
 
   if (fault && fault->shortWrite) {
     r.disk.ShortTransfer(FileOp::Write, 1000);
@@ -170,11 +172,11 @@ SaveRun Save(const Scenario& c, const Fault* fault, const std::string& policy) {
     r.terminal.Type(policy);
   };
 
-  const FonBuffer& fon = r.s.Current();
+  const FonBuffer& fon = r.s.dirs.Current();
   const auto lines = fon.lines;
   const auto colours = fon.lineColours;
   const std::string fullName(fon.fullName.View());
-  const std::size_t heapFree = r.s.heap.MemAvail();
+  const std::size_t heapFree = r.s.platform.heap.MemAvail();
   bool saved = false;
   try {
     saved = SaveDirectory(r.s);
@@ -187,9 +189,9 @@ SaveRun Save(const Scenario& c, const Fault* fault, const std::string& policy) {
   EXPECT_EQ(fon.lineColours, colours);
   EXPECT_EQ(fon.fullName.View(), fullName);
   EXPECT_EQ(fon.changed, !saved);
-  EXPECT_EQ(r.s.heap.MemAvail(), heapFree) << "the save kept heap memory";
-  EXPECT_TRUE(r.s.heap.CheckConsistent());
-  EXPECT_TRUE(r.s.windowStack.empty()) << "a question's window stayed up";
+  EXPECT_EQ(r.s.platform.heap.MemAvail(), heapFree) << "the save kept heap memory";
+  EXPECT_TRUE(r.s.platform.heap.CheckConsistent());
+  EXPECT_TRUE(r.s.platform.windowStack.empty()) << "a question's window stayed up";
 
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(r.host.dir.path()))
@@ -204,6 +206,7 @@ SaveRun Save(const Scenario& c, const Fault* fault, const std::string& policy) {
           << "KOLTER." << ext << " holds a mixture (" << now.size() << " bytes) " << when;
   };
   whole(run.after, "at the end");
+  run.atMessage = r.atMessage;
   for (const auto& files : run.atMessage) whole(files, "while a message is shown");
   run.messages = r.messages;
   run.codes = r.codes;

@@ -67,18 +67,28 @@ void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.what; }
 
 class SaveTable : public ::testing::TestWithParam<SaveCase> {};
 
+// The rig, noting what the .FON and the .DRX hold while each message is on
+// screen: a hang-up there must find the files as the save leaves them.
+struct FilesAtMessages : CommandsRig {
+  std::vector<std::string> atMessage;
+  void ShowMessage(Message m) override {
+    atMessage.push_back(Holding(*this, "KOLTER.FON") + " " + Holding(*this, "KOLTER.DRX"));
+    CommandsRig::ShowMessage(m);
+  }
+};
+
 TEST_P(SaveTable, MessagesResultAndFiles) {
   const SaveCase& c = GetParam();
-  CommandsRig r;
+  FilesAtMessages r;
   r.Write("KOLTER.FON", kOld);
   ASSERT_TRUE(r.Load("KOLTER.FON"));
   std::memcpy(&r.Entry(1)[el::kName], "NEW", 3);
-  SetChanged(r.s.Current());
+  SetChanged(r.s.dirs.Current());
   if (!c.fon) {
     // As after a save of DRX's own that left the new contents in the .DRX:
     // no file is expected at the name, and none is there.
     fs::remove(r.host.dir.path() / "KOLTER.FON");
-    r.s.Current().diskStamp = FileStamp{};
+    r.s.dirs.Current().diskStamp = FileStamp{};
   }
   if (c.baq) r.Write("KOLTER.BAQ", kBak.substr(0, c.baq));
   if (c.drx) r.Write("KOLTER.DRX", kJunk);
@@ -88,15 +98,7 @@ TEST_P(SaveTable, MessagesResultAndFiles) {
     r.disk.capacity = r.disk.Used() + c.spare;
   }
   for (const Fault& f : c.faults) r.disk.FailCall(f.op, f.err, 1, f.suffix);
-  const auto linesBefore = r.s.Current().lines;
-  // What the .FON and the .DRX hold while each message is on screen: a
-  // hang-up there must find the files as the save leaves them.
-  std::vector<std::string> atMessage;
-  const auto record = r.s.showMessage;
-  r.s.showMessage = [&](Message m) {
-    atMessage.push_back(Holding(r, "KOLTER.FON") + " " + Holding(r, "KOLTER.DRX"));
-    record(m);
-  };
+  const auto linesBefore = r.s.dirs.Current().lines;
 
   bool saved = false;
   const bool returned = r.Command([&] { saved = SaveDirectory(r.s); }, c.keys);
@@ -113,10 +115,10 @@ TEST_P(SaveTable, MessagesResultAndFiles) {
   if (std::string(c.drxAfter) != "*") {
     EXPECT_EQ(Holding(r, "KOLTER.DRX"), c.drxAfter);
   }
-  EXPECT_EQ(r.s.Current().changed, outcome != Outcome::Saved);
-  EXPECT_TRUE(SameLines(r.s.Current().lines, linesBefore)) << "the directory in memory changed";
-  EXPECT_EQ(r.s.helpTopic, Topic::Saving);
-  for (const std::string& files : atMessage)
+  EXPECT_EQ(r.s.dirs.Current().changed, outcome != Outcome::Saved);
+  EXPECT_TRUE(SameLines(r.s.dirs.Current().lines, linesBefore)) << "the directory in memory changed";
+  EXPECT_EQ(r.s.screen.helpTopic, Topic::Saving);
+  for (const std::string& files : r.atMessage)
     EXPECT_EQ(files, std::string(c.fonAfter) + " " + c.drxAfter) << "(.FON .DRX) at a message";
 }
 
@@ -203,7 +205,7 @@ void LoadChanged(CommandsRig& r) {
   r.Write("KOLTER.BAQ", kBak);
   ASSERT_TRUE(r.Load("KOLTER.FON"));
   std::memcpy(&r.Entry(1)[el::kName], "NEW", 3);
-  SetChanged(r.s.Current());
+  SetChanged(r.s.dirs.Current());
 }
 
 int FirstCall(const SmallDisk& d, FileOp op, std::string_view suffix) {
@@ -247,8 +249,8 @@ TEST(Save, TheFilesIdentityIsTakenAgain) {
                                       : std::vector<Message>{});
     struct stat st {};
     ASSERT_EQ(::stat((r.host.dir.path() / (renameFails ? "KOLTER.DRX" : "KOLTER.FON")).c_str(), &st), 0);
-    EXPECT_EQ(r.s.Current().fileInode, st.st_ino) << renameFails;
-    EXPECT_EQ(r.s.Current().fileDevice, st.st_dev) << renameFails;
+    EXPECT_EQ(r.s.dirs.Current().fileInode, st.st_ino) << renameFails;
+    EXPECT_EQ(r.s.dirs.Current().fileDevice, st.st_dev) << renameFails;
   }
 }
 
@@ -288,7 +290,7 @@ TEST(Save, LeftoverDrxShortOfRoomIsWrittenFirst) {
 TEST(Save, NoHeapForTheImageChangesNothing) {
   CommandsRig r;
   LoadChanged(r);
-  void* filler = r.s.heap.Allocate(r.s.heap.MaxAvail() - kFonFileSize / 2);
+  void* filler = r.s.platform.heap.Allocate(r.s.platform.heap.MaxAvail() - kFonFileSize / 2);
   ASSERT_NE(filler, nullptr);
   EXPECT_FALSE(SaveDirectory(r.s));
   EXPECT_EQ(r.messages, std::vector<Message>{Message::NotEnoughMemory});
@@ -296,31 +298,31 @@ TEST(Save, NoHeapForTheImageChangesNothing) {
   EXPECT_EQ(r.disk.CountCalls(FileOp::Rename), 0);
   EXPECT_EQ(r.disk.CountCalls(FileOp::Erase), 0);
   EXPECT_TRUE(SameImage(r.Read("KOLTER.FON"), kOld));
-  r.s.heap.Release(filler);
-  EXPECT_TRUE(r.s.heap.CheckConsistent());
+  r.s.platform.heap.Release(filler);
+  EXPECT_TRUE(r.s.platform.heap.CheckConsistent());
 }
 
 TEST(Save, GivesBackWhatItTakesFromTheHeap) {
   CommandsRig r;
   LoadChanged(r);
-  const std::size_t before = r.s.heap.MemAvail();
+  const std::size_t before = r.s.platform.heap.MemAvail();
   r.disk.FailCall(FileOp::Rename, EACCES, 1, ".FON");
   EXPECT_FALSE(SaveDirectory(r.s));
-  EXPECT_EQ(r.s.heap.MemAvail(), before);
+  EXPECT_EQ(r.s.platform.heap.MemAvail(), before);
   EXPECT_TRUE(SaveDirectory(r.s));
-  EXPECT_EQ(r.s.heap.MemAvail(), before);
+  EXPECT_EQ(r.s.platform.heap.MemAvail(), before);
 }
 
 TEST(Save, UndoingAChangeMadeBeforeTheSaveMarksTheDirectoryChanged) {
   CommandsRig r;
   r.Write("KOLTER.FON", kOld);
   ASSERT_TRUE(r.Load("KOLTER.FON"));
-  ClearEntries(r.s);  // the cursor entry, with an undo backup
-  FinishCommand(r.s);
+  ClearEntries(r.s.edit);  // the cursor entry, with an undo backup
+  FinishCommand(r.s.edit);
   ASSERT_TRUE(SaveDirectory(r.s));
-  EXPECT_FALSE(r.s.Current().changed);
-  UndoLast(r.s);
-  EXPECT_TRUE(r.s.Current().changed);
+  EXPECT_FALSE(r.s.dirs.Current().changed);
+  UndoLast(r.s.edit);
+  EXPECT_TRUE(r.s.dirs.Current().changed);
 }
 
 TEST(Save, UnchangedDirectoryIsWrittenBackByteForByte) {
@@ -361,7 +363,7 @@ TEST(SaveOnDisk, LowerCaseNamesAndPermissionBitsAreKept) {
   ::chmod(fon.c_str(), 0640);
   ASSERT_TRUE(r.Load("KOLTER.FON"));
   std::memcpy(&r.Entry(1)[el::kName], "NEW", 3);
-  SetChanged(r.s.Current());
+  SetChanged(r.s.dirs.Current());
   ASSERT_TRUE(SaveDirectory(r.s));
   EXPECT_EQ(r.Names(), (std::vector<std::string>{"kolter.baq", "kolter.fon"}));
   EXPECT_TRUE(SameImage(r.Read("kolter.fon"), kNew));
@@ -411,7 +413,7 @@ TEST(SaveOnDisk, SomethingElseAtTheFonNameRefusesTheSave) {
     r.Write("KOLTER.FON", kOld);
     ASSERT_TRUE(r.Load("KOLTER.FON"));
     std::memcpy(&r.Entry(1)[el::kName], "NEW", 3);
-    SetChanged(r.s.Current());
+    SetChanged(r.s.dirs.Current());
     const fs::path fon = r.host.dir.path() / "KOLTER.FON";
     fs::remove(fon);
     row.put(fon);
@@ -424,7 +426,7 @@ TEST(SaveOnDisk, SomethingElseAtTheFonNameRefusesTheSave) {
     EXPECT_FALSE(r.Exists("KOLTER.DRX"));
     EXPECT_EQ(r.disk.CountCalls(FileOp::Rename), 0);
     EXPECT_EQ(r.disk.CountCalls(FileOp::Create), 0);
-    EXPECT_TRUE(r.s.Current().changed);
+    EXPECT_TRUE(r.s.dirs.Current().changed);
   }
 }
 
@@ -451,7 +453,7 @@ TEST(SaveOnDisk, ThroughASymbolicLinkTheFileItLeadsToIsSaved) {
     ASSERT_TRUE(r.Load("KOLTER.FON"));
     for (const char* edit : {"NEW", "TWO"}) {
       std::memcpy(&r.Entry(1)[el::kName], edit, 3);
-      SetChanged(r.s.Current());
+      SetChanged(r.s.dirs.Current());
       const std::string previous = r.Read("data/phones.fon");
       ASSERT_TRUE(SaveDirectory(r.s));
       EXPECT_TRUE(r.messages.empty());
@@ -466,7 +468,7 @@ TEST(SaveOnDisk, ThroughASymbolicLinkTheFileItLeadsToIsSaved) {
       std::sort(links.begin(), links.end());
       EXPECT_EQ(r.Names(), links);  // no backup or temporary file beside the link
     }
-    EXPECT_EQ(r.s.Current().fullName.View(), "kolter.fon");
+    EXPECT_EQ(r.s.dirs.Current().fullName.View(), "kolter.fon");
     std::vector<std::string> beside;
     for (const auto& e : fs::directory_iterator(r.host.dir.path() / "data"))
       beside.push_back(e.path().filename().string());
@@ -483,7 +485,7 @@ TEST(SaveOnDisk, ALinkWhoseFileWentAwayGetsItBack) {
   fs::create_symlink("data/phones.fon", r.host.dir.path() / "kolter.fon");
   ASSERT_TRUE(r.Load("KOLTER.FON"));
   std::memcpy(&r.Entry(1)[el::kName], "NEW", 3);
-  SetChanged(r.s.Current());
+  SetChanged(r.s.dirs.Current());
   fs::remove(r.host.dir.path() / "data/phones.fon");
   bool saved = false;
   ASSERT_TRUE(r.Command([&] { saved = SaveDirectory(r.s); }, "y"));

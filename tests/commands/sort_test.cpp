@@ -25,7 +25,7 @@ struct SortRig : CommandsRig {
                    std::string_view picture = "mm-dd-yy")
       : CommandsRig(rows) {
     s.config.dateFormat.Assign(picture);
-    LayoutDateColumns(s);
+    LayoutDateColumns(s.editor, s.config);
     std::vector<FonRecord> records;
     for (const Item& e : entries) records.push_back(Record(e.name, e.number, e.baud, e.script));
     Write("KOLTER.FON", FonBytes(records));
@@ -39,7 +39,7 @@ struct SortRig : CommandsRig {
   }
   // Order characters straight into the table; the dialog is left with F10.
   void Choose(SortRow row, char order, bool descending = false) {
-    SortChoiceRow& r = s.sortChoices[row];
+    SortChoiceRow& r = s.screen.sortChoices[row];
     (descending ? r.des : r.asc) = static_cast<std::uint8_t>(order);
   }
   bool Sort(std::string_view keys = "{F10}") {
@@ -69,10 +69,10 @@ TEST(Sort, BlockByNameGathersEmptiesReversedAtTheEnd) {
   EXPECT_EQ(r.Password(9), "E4");
   for (int n = 3; n <= 9; ++n)
     EXPECT_EQ(std::string(r.Entry(n).View(el::kNumberText, 3)), std::to_string(n) + (n < 10 ? "  " : " "));
-  EXPECT_TRUE(r.s.Current().changed);
-  EXPECT_EQ(r.s.Current().undoCount, 1);
+  EXPECT_TRUE(r.s.dirs.Current().changed);
+  EXPECT_EQ(r.s.dirs.Current().undoCount, 1);
   EXPECT_TRUE(r.messages.empty());
-  EXPECT_FALSE(WindowShown(*r.s.statusWindow));
+  EXPECT_FALSE(WindowShown(*r.s.screen.statusWindow));
   EXPECT_NE(r.Row(4 + 3).find("alpha"), std::string::npos);  // the page was redrawn
 }
 
@@ -144,8 +144,8 @@ TEST(Sort, KeysFollowTheOrderCharacters) {
   r.Choose(kSortExchange, '5', true);
   ASSERT_TRUE(r.Command([&] { EXPECT_TRUE(BuildSortKeys(r.s)); }, "{F10}"));
   std::vector<std::tuple<int, int, bool>> keys;
-  for (int k = 0; k < r.s.sortKeyCount; ++k)
-    keys.emplace_back(r.s.sortKeys[k].first, r.s.sortKeys[k].last, r.s.sortKeys[k].descending);
+  for (int k = 0; k < r.s.commands.sortKeyCount; ++k)
+    keys.emplace_back(r.s.commands.sortKeys[k].first, r.s.commands.sortKeys[k].last, r.s.commands.sortKeys[k].descending);
   // Last Call under mm-dd-yy: year 97-98, month 91-92, day 94-95.
   EXPECT_EQ(keys, (std::vector<std::tuple<int, int, bool>>{{97, 98, false},
                                                             {91, 92, false},
@@ -153,7 +153,7 @@ TEST(Sort, KeysFollowTheOrderCharacters) {
                                                             {41, 43, true},
                                                             {1, 27, true},
                                                             {62, 73, false}}));
-  EXPECT_FALSE(WindowShown(*r.s.sortFieldsWindow));
+  EXPECT_FALSE(WindowShown(*r.s.screen.sortFieldsWindow));
 }
 
 TEST(Sort, CaseOfLettersDoesNotCount) {
@@ -200,11 +200,11 @@ TEST(Sort, EscAtThePageOrBlockQuestionChangesNothing) {
   SortRig r({{"b"}, {"a"}});
   r.Mark(1, 20);
   r.Choose(kSortName, '1');
-  const auto before = r.s.Current().lines;
+  const auto before = r.s.dirs.Current().lines;
   EXPECT_TRUE(r.Sort("{F10}{Esc}"));
-  EXPECT_TRUE(SameLines(r.s.Current().lines, before));
-  EXPECT_FALSE(r.s.Current().changed);
-  EXPECT_EQ(r.s.Current().undoCount, 0);
+  EXPECT_TRUE(SameLines(r.s.dirs.Current().lines, before));
+  EXPECT_FALSE(r.s.dirs.Current().changed);
+  EXPECT_EQ(r.s.dirs.Current().undoCount, 0);
 }
 
 TEST(Sort, RefusalsChangeNothing) {
@@ -224,14 +224,14 @@ TEST(Sort, RefusalsChangeNothing) {
     SortRig r({{"b"}, {"a"}});
     if (row.first) r.Mark(row.first, row.last);
     if (row.choose) r.Choose(kSortName, '1');
-    const auto before = r.s.Current().lines;
+    const auto before = r.s.dirs.Current().lines;
     r.Sort(row.keys);
     EXPECT_EQ(r.messages, row.messages) << row.what;
-    EXPECT_TRUE(SameLines(r.s.Current().lines, before)) << row.what;
-    EXPECT_FALSE(r.s.Current().changed) << row.what;
-    EXPECT_EQ(r.s.Current().undoCount, 0) << row.what;
+    EXPECT_TRUE(SameLines(r.s.dirs.Current().lines, before)) << row.what;
+    EXPECT_FALSE(r.s.dirs.Current().changed) << row.what;
+    EXPECT_EQ(r.s.dirs.Current().undoCount, 0) << row.what;
     EXPECT_TRUE(r.terminal.input.empty()) << row.what;
-    EXPECT_FALSE(WindowShown(*r.s.sortFieldsWindow)) << row.what;
+    EXPECT_FALSE(WindowShown(*r.s.screen.sortFieldsWindow)) << row.what;
   }
 }
 
@@ -242,7 +242,7 @@ TEST(Sort, AllEmptyBlockIsReversedAndChanged) {
   ASSERT_TRUE(r.Sort());
   EXPECT_EQ(r.Password(1), "P3");
   EXPECT_EQ(r.Password(3), "P1");
-  EXPECT_TRUE(r.s.Current().changed);
+  EXPECT_TRUE(r.s.dirs.Current().changed);
 }
 
 TEST(Sort, RandomDirectoryMatchesAReferenceOrder) {
@@ -293,27 +293,27 @@ TEST(Sort, NoHeapForTheTableGivesNotEnoughMemory) {
   SortRig r({{"b"}, {"a"}, {"c"}});
   r.Mark(1, 3);
   r.Choose(kSortName, '1');
-  void* filler = r.s.heap.Allocate(r.s.heap.MaxAvail() - 8 * 1024);
+  void* filler = r.s.platform.heap.Allocate(r.s.platform.heap.MaxAvail() - 8 * 1024);
   ASSERT_NE(filler, nullptr);
   ASSERT_TRUE(r.Sort());
   EXPECT_EQ(r.messages, std::vector<Message>{Message::NotEnoughMemory});
   EXPECT_EQ(r.Trimmed(1), "b");
-  EXPECT_FALSE(WindowShown(*r.s.statusWindow));
-  r.s.heap.Release(filler);
-  EXPECT_TRUE(r.s.heap.CheckConsistent());
+  EXPECT_FALSE(WindowShown(*r.s.screen.statusWindow));
+  r.s.platform.heap.Release(filler);
+  EXPECT_TRUE(r.s.platform.heap.CheckConsistent());
 }
 
 TEST(Sort, UndoBringsTheBlockBack) {
   SortRig r({{"c"}, {"a"}, {"b"}});
   r.Mark(1, 3);
   r.Choose(kSortName, '1');
-  const auto before = r.s.Current().lines;
+  const auto before = r.s.dirs.Current().lines;
   ASSERT_TRUE(r.Sort());
-  FinishCommand(r.s);
+  FinishCommand(r.s.edit);
   ASSERT_EQ(r.Trimmed(1), "a");
-  UndoLast(r.s);
-  EXPECT_TRUE(SameLines(r.s.Current().lines, before));
-  EXPECT_FALSE(r.s.Current().changed);
+  UndoLast(r.s.edit);
+  EXPECT_TRUE(SameLines(r.s.dirs.Current().lines, before));
+  EXPECT_FALSE(r.s.dirs.Current().changed);
 }
 
 TEST(RecordSort, StatusAndItems) {

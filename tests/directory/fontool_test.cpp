@@ -497,11 +497,13 @@ TEST_F(Fontool, AFailedWriteLeavesTheOutputAsItWas) {
 }
 
 struct CnfState {
-  test::FakeHost host;
-  FilesState s{host.Host()};
+  struct {
+    ConfigSettings config;
+    ColourTable colours;
+  } s;
   void Apply(const std::string& bytes) {
     ASSERT_EQ(bytes.size(), kCnfSize);
-    ApplyConfiguration(s, std::span<const std::uint8_t, kCnfSize>(
+    ApplyConfiguration(s.config, s.colours, std::span<const std::uint8_t, kCnfSize>(
                               reinterpret_cast<const std::uint8_t*>(bytes.data()), kCnfSize));
   }
 };
@@ -511,7 +513,7 @@ TEST_F(Fontool, SettingsLeftOutAreWhatDrxUsesWithoutTheFile) {
   ASSERT_EQ(Tool("cnf '" + Path("empty.txt") + "' '" + Path("K.CNF") + "'").exitCode, 0);
   CnfState read, none;
   read.Apply(dir.Read("K.CNF"));
-  SetColours(none.s, 0x07, 0x00);
+  SetColours(none.s.colours, 0x07, 0x00);
   const ConfigSettings& c = read.s.config;
   const ConfigSettings defaults;
   EXPECT_EQ(c.defaultParity, defaults.defaultParity);

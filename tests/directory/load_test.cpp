@@ -12,6 +12,7 @@
 #include "records.h"
 #include "support/fakes.h"
 #include "support/faulty_files.h"
+#include "support/upcalls.h"
 
 namespace drx {
 namespace {
@@ -38,13 +39,13 @@ std::vector<FonRecord> Records(char file) {
   return records;
 }
 
+// The parts a load reads and sets, its files seen through the fault
+// injector.
 struct Env {
   explicit Env(std::size_t heapBytes = Heap::kDefaultCapacity)
-      : host(25, heapBytes), faulty(host.files),
-        s(PlatformHost{&host.terminal, &host.clock, &faulty, &host.heap}) {
-    s.showMessage = [this](Message m) { messages.push_back(m); };
-    s.colours[NormalColour] = 0x1E;
-    s.config.defaultBaud = 115200;
+      : host(25, heapBytes), faulty(host.files), files(faulty) {
+    colours[NormalColour] = 0x1E;
+    config.defaultBaud = 115200;
   }
   fs::path Write(const std::string& relative, char file) {
     const auto records = Records(file);
@@ -52,7 +53,7 @@ struct Env {
   }
   bool Load(std::string_view name, bool first = true) {
     messages.clear();
-    return LoadDirectory(s, name, first);
+    return LoadDirectory(load, name, first);
   }
   // Shows file's entries, laid out as the load lays them out.
   ::testing::AssertionResult Holds(const FonBuffer* fon, char file) {
@@ -60,27 +61,33 @@ struct Env {
     const auto records = Records(file);
     for (int n = 1; n <= kEntries; ++n)
       if (fon->Entry(n).bytes !=
-          RecordToEntryLine(records[n - 1], n, s.config.dateFormat.View()).bytes)
+          RecordToEntryLine(records[n - 1], n, config.dateFormat.View()).bytes)
         return ::testing::AssertionFailure() << "entry " << n << " differs";
     return ::testing::AssertionSuccess();
   }
   test::FakeHost host;
   FaultyDosFiles faulty;
+  FilesState files;
+  ConfigSettings config;
+  ColourTable colours;
   DirectoryState s;
-  std::vector<Message> messages;
+  Topic helpTopic = Topic::MainScreen;
+  test::QuietUpcalls up;
+  std::vector<Message>& messages = up.messages;
+  LoadContext load{files, host.heap, config, colours, s, helpTopic, up};
 };
 
 TEST(LoadDirectory, LoadsAndResetsANewDirectory) {
   Env e;
   e.Write("KOLTER.FON", 'A');
-  e.s.helpTopic = Topic::MainScreen;
+  e.helpTopic = Topic::MainScreen;
   e.s.currentPage = 4;
   e.s.cursorRow = 3;
   e.s.cursorColumn = 9;
   e.s.columnView = 1;
   ASSERT_TRUE(e.Load("KOLTER.TXT"));
   EXPECT_TRUE(e.messages.empty());
-  EXPECT_EQ(e.s.helpTopic, Topic::Loading);
+  EXPECT_EQ(e.helpTopic, Topic::Loading);
   ASSERT_NE(e.s.currentFon, nullptr);
   EXPECT_EQ(e.s.firstFon, e.s.currentFon);
   EXPECT_EQ(e.s.secondFon, nullptr);
@@ -288,7 +295,7 @@ TEST(LoadDirectory, OpenAndReadFailures) {
     c.fault(e.faulty, opens);
     EXPECT_FALSE(e.Load("A", false)) << c.what;
     EXPECT_EQ(e.messages, std::vector<Message>{c.message}) << c.what;
-    EXPECT_EQ(e.s.ioErrorCode, c.status) << c.what;
+    EXPECT_EQ(e.files.ioErrorCode, c.status) << c.what;
     EXPECT_EQ(e.s.currentFon, first);
     EXPECT_EQ(e.s.secondFon, nullptr);
     EXPECT_EQ(e.host.heap.MemAvail(), freeBefore) << c.what;
@@ -337,15 +344,15 @@ TEST(LoadDirectory, WhereABareNameIsLookedFor) {
   e.host.SetEnv("PATH", (e.host.dir.path() / "path").string());
   const std::string kolterDir = UpCase437((e.host.dir.path() / "kolter").string() + "/");
 
-  e.s.kolterDir = kolterDir;
+  e.files.kolterDir = kolterDir;
   ASSERT_TRUE(e.Load("mylist"));
   EXPECT_TRUE(e.Holds(e.s.currentFon, 'K'));
   EXPECT_EQ(fs::path(std::string(e.s.currentFon->fullName.View())).filename(), "mylist.fon");
-  e.s.kolterDir.pop_back();  // without its separator it is still a directory
+  e.files.kolterDir.pop_back();  // without its separator it is still a directory
   ASSERT_TRUE(e.Load("MYLIST"));
   EXPECT_TRUE(e.Holds(e.s.currentFon, 'K'));
 
-  e.s.kolterDir.clear();
+  e.files.kolterDir.clear();
   ASSERT_TRUE(e.Load("MYLIST"));
   EXPECT_TRUE(e.Holds(e.s.currentFon, 'P'));
   fs::remove(e.host.dir.path() / "bin/MYLIST.FON");
@@ -354,7 +361,7 @@ TEST(LoadDirectory, WhereABareNameIsLookedFor) {
 
   // With Kolter's directory known, nowhere else.
   fs::remove(e.host.dir.path() / "kolter/mylist.fon");
-  e.s.kolterDir = kolterDir;
+  e.files.kolterDir = kolterDir;
   EXPECT_FALSE(e.Load("MYLIST"));
   EXPECT_EQ(e.messages, std::vector<Message>{Message::FonNotFound});
 
@@ -363,7 +370,7 @@ TEST(LoadDirectory, WhereABareNameIsLookedFor) {
   e.Write("Mylist.Fon", 'C');
   ASSERT_TRUE(e.Load("MYLIST.TXT"));
   EXPECT_TRUE(e.Holds(e.s.currentFon, 'C'));
-  e.s.kolterDir.clear();
+  e.files.kolterDir.clear();
   EXPECT_FALSE(e.Load("sub\\MYLIST"));
   EXPECT_EQ(e.messages, std::vector<Message>{Message::FonNotFound});
 }

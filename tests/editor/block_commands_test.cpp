@@ -47,7 +47,7 @@ void RunCases(const std::vector<BlockCase>& cases) {
     EXPECT_EQ(rig.Names(c.first, c.first + static_cast<int>(c.names.size()) - 1), c.names);
     if (c.message) {
       EXPECT_EQ(rig.messages, std::vector<Message>{*c.message});
-      EXPECT_EQ(rig.s.helpTopic, c.helpTopic);
+      EXPECT_EQ(rig.s.screen.helpTopic, c.helpTopic);
       EXPECT_FALSE(rig.fon().changed);
       EXPECT_FALSE(rig.fon().undoAvailable);
       EXPECT_TRUE(std::equal(before.begin(), before.end(), rig.fon().lines.begin(),
@@ -193,7 +193,7 @@ TEST(BlockCommands, PackRefusalsAndABlockWithoutEmptyEntries) {
   rig.Mark(4, 4);
   DispatchCommand(rig.s, kPack, 0);
   EXPECT_EQ(rig.messages, (std::vector<Message>{Message::NoMarks, Message::NoMarkedBlock}));
-  EXPECT_EQ(rig.s.helpTopic, Topic::PackBlock);
+  EXPECT_EQ(rig.s.screen.helpTopic, Topic::PackBlock);
   EXPECT_FALSE(rig.fon().undoAvailable);
   // Nothing to gather: the backup is taken all the same, Changed stays.
   rig.Mark(4, 8);
@@ -208,10 +208,10 @@ TEST(BlockCommands, Kopy) {
   rig.PutCursorOn(5);
   DispatchCommand(rig.s, kKopy, 0);
   EXPECT_EQ(rig.messages, std::vector<Message>{Message::OnlyOneFon});
-  EXPECT_EQ(rig.s.helpTopic, Topic::KopyOtherBlock);
+  EXPECT_EQ(rig.s.screen.helpTopic, Topic::KopyOtherBlock);
 
   FonBuffer* other = rig.NewDirectory(kEntries, "K");
-  rig.s.secondFon = other;
+  rig.s.dirs.secondFon = other;
   other->marksOn = true;
   other->markStart = 1;
   other->markEnd = 2;
@@ -258,18 +258,18 @@ TEST(BlockCommands, DateWrittenByKopyOrClearIsSavedAsItIs) {
   for (const Command command : {kKopy, kClear}) {
     SCOPED_TRACE(command);
     EditorRig rig;
-    rig.s.currentYear = 2024;
+    rig.s.config.currentYear = 2024;
     const std::string_view picture = rig.s.config.dateFormat.View();
     rig.fon().Entry(5) = RecordToEntryLine(withDate(1905), 5, picture);
     FonBuffer* other = rig.NewDirectory(kEntries, "K");
     other->Entry(1) = RecordToEntryLine(withDate(2005), 1, picture);
-    rig.s.secondFon = other;
+    rig.s.dirs.secondFon = other;
     rig.PutCursorOn(5);
     DispatchCommand(rig.s, command, 0);
     EntryLine& line = rig.fon().Entry(5);
     if (command == kClear) std::memcpy(&line[el::kLastCall], "01-01-05", 8);  // typed anew
     ASSERT_EQ(line.View(el::kLastCall, 8), "01-01-05");
-    const FonRecord saved = EntryLineToRecord(line, picture, rig.s.currentYear);
+    const FonRecord saved = EntryLineToRecord(line, picture, rig.s.config.currentYear);
     EXPECT_EQ(LoadU16(&saved.bytes[rec::kLastCall]), ToDayNumber(1, 1, 2005));
   }
 }
@@ -288,7 +288,7 @@ TEST(BlockCommands, WhatTravelsWithAnEntry) {
       {"Clear keeps them", [](EditorRig& r) { r.PutCursorOn(5); DispatchCommand(r.s, kClear, 0); }, 5, 5, ""},
       {"Kopy keeps them",
        [](EditorRig& r) {
-         r.s.secondFon = r.NewDirectory(kEntries, "K");
+         r.s.dirs.secondFon = r.NewDirectory(kEntries, "K");
          r.PutCursorOn(5);
          DispatchCommand(r.s, kKopy, 0);
        },
@@ -327,7 +327,7 @@ TEST(BlockCommands, WhatTravelsWithAnEntry) {
   DispatchCommand(rig.s, kClear, 0);
   EXPECT_EQ(rig.fon().Entry(5)[el::kP], 0);
   EXPECT_EQ(rig.fon().Entry(5)[el::kD], 0);
-  EXPECT_EQ(rig.fon().Entry(5).View(el::kBaud, 6), rig.s.blankLine.View(el::kBaud, 6));
+  EXPECT_EQ(rig.fon().Entry(5).View(el::kBaud, 6), rig.s.dirs.blankLine.View(el::kBaud, 6));
 }
 
 // Without memory for the temporary area Move and Exchange refuse with

@@ -56,7 +56,7 @@ TEST(ColumnMap, MainViewWorkedValues) {
       {0, 59, 0, 0, 0, 0, 0, 0, 0, 0, 0},
       {0, 60, 0, 0, 0, 0, 0, 0, 0, 0, 0},
   };
-  for (const ColumnCase& c : cases) ExpectColumn(rig.s, c);
+  for (const ColumnCase& c : cases) ExpectColumn(rig.s.editor, c);
 }
 
 TEST(ColumnMap, OtherViewWorkedValuesWithDefaultDates) {
@@ -86,7 +86,7 @@ TEST(ColumnMap, OtherViewWorkedValuesWithDefaultDates) {
       {1, 69, 0, 0, 0, 0, 0, 0, 0, 0, 0},
       {1, 72, 0, 0, 0, 0, 0, 0, 0, 0, 0},
   };
-  for (const ColumnCase& c : cases) ExpectColumn(rig.s, c);
+  for (const ColumnCase& c : cases) ExpectColumn(rig.s.editor, c);
 }
 
 // Walking Right from column 1 visits every cursor column once, in order,
@@ -95,7 +95,7 @@ TEST(ColumnMap, OtherViewWorkedValuesWithDefaultDates) {
 TEST(ColumnMap, RightAndLeftWalkTheSameColumns) {
   EditorRig rig;
   for (int view = 0; view < 2; ++view) {
-    const ColumnMap& map = rig.s.columnMap[view];
+    const ColumnMap& map = rig.s.editor.columnMap[view];
     std::vector<int> forward{1};
     while (map[forward.back()].right < kWrapBit) forward.push_back(map[forward.back()].right);
     EXPECT_EQ(map[forward.back()].right, kWrapBit + 1);
@@ -134,8 +134,8 @@ TEST(ColumnMap, DateLayouts) {
     EditorRig rig;
     rig.s.config.dateFormat.Assign(c.picture);
     rig.s.config.dateSeparator = static_cast<std::uint8_t>(c.separator);
-    rig.s.layoutDateColumns();  // the hook start-up calls
-    const ColumnMap& map = rig.s.columnMap[1];
+    LayoutDateColumns(rig.s.editor, rig.s.config);  // as start-up does after the configuration
+    const ColumnMap& map = rig.s.editor.columnMap[1];
     for (int col = 49; col <= 58; ++col) {
       EXPECT_EQ(map[col].charSet, c.charSets[col - 49]) << "column " << col;
       if (map[col].charSet != 0) {
@@ -156,22 +156,22 @@ TEST(ColumnMap, DateLayouts) {
     }
     EXPECT_EQ(map[c.groups.back().second].right, 61);
     EXPECT_EQ(map[61].left, c.groups.back().second);
-    EXPECT_EQ(std::string(rig.s.blankDateText.begin(), rig.s.blankDateText.end()), c.blank);
-    ASSERT_EQ(rig.s.datePartCount, 3);
+    EXPECT_EQ(std::string(rig.s.editor.blankDateText.begin(), rig.s.editor.blankDateText.end()), c.blank);
+    ASSERT_EQ(rig.s.editor.datePartCount, 3);
     for (int i = 0; i < 3; ++i) {
-      EXPECT_EQ(rig.s.dateParts[i].letter, std::get<0>(c.parts[i]));
-      EXPECT_EQ(rig.s.dateParts[i].first, std::get<1>(c.parts[i]));
-      EXPECT_EQ(rig.s.dateParts[i].last, std::get<2>(c.parts[i]));
+      EXPECT_EQ(rig.s.editor.dateParts[i].letter, std::get<0>(c.parts[i]));
+      EXPECT_EQ(rig.s.editor.dateParts[i].first, std::get<1>(c.parts[i]));
+      EXPECT_EQ(rig.s.editor.dateParts[i].last, std::get<2>(c.parts[i]));
     }
   }
 }
 
 TEST(PageGeometry, EntriesPerPageFollowTheScreen) {
   EditorRig small(25), tall(50);
-  EXPECT_EQ(small.s.entriesPerPage, 10);
-  EXPECT_EQ(small.s.pageCount, 20);
-  EXPECT_EQ(tall.s.entriesPerPage, 20);
-  EXPECT_EQ(tall.s.pageCount, 10);
+  EXPECT_EQ(small.s.dirs.entriesPerPage, 10);
+  EXPECT_EQ(small.s.dirs.pageCount, 20);
+  EXPECT_EQ(tall.s.dirs.entriesPerPage, 20);
+  EXPECT_EQ(tall.s.dirs.pageCount, 10);
 }
 
 }  // namespace

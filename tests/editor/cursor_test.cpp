@@ -73,18 +73,18 @@ TEST(Cursor, SingleStepsWrapOverRowsPagesAndTheDirectory) {
   for (const StepCase& c : cases) {
     SCOPED_TRACE(c.what);
     EditorRig rig;
-    rig.s.columnView = c.view;
-    rig.s.currentPage = c.from.page;
-    rig.s.cursorRow = c.from.row;
-    rig.s.cursorColumn = c.from.column;
+    rig.s.dirs.columnView = c.view;
+    rig.s.dirs.currentPage = c.from.page;
+    rig.s.dirs.cursorRow = c.from.row;
+    rig.s.dirs.cursorColumn = c.from.column;
     DispatchCommand(rig.s, c.command, 0);
-    EXPECT_EQ(rig.s.currentPage, c.to.page);
-    EXPECT_EQ(rig.s.cursorRow, c.to.row);
-    EXPECT_EQ(rig.s.cursorColumn, c.to.column);
+    EXPECT_EQ(rig.s.dirs.currentPage, c.to.page);
+    EXPECT_EQ(rig.s.dirs.cursorRow, c.to.row);
+    EXPECT_EQ(rig.s.dirs.cursorColumn, c.to.column);
     EXPECT_EQ(rig.host.terminal.bells, c.beeps);
     if (c.beeps == 0) {  // the screen cursor follows the editing position
-      EXPECT_EQ(rig.s.screen.cursorCol, rig.s.cursorColumn + 7);
-      EXPECT_EQ(rig.s.screen.cursorRow, rig.s.cursorRow + 4);
+      EXPECT_EQ(rig.s.platform.screen.cursorCol, rig.s.dirs.cursorColumn + 7);
+      EXPECT_EQ(rig.s.platform.screen.cursorRow, rig.s.dirs.cursorRow + 4);
     }
   }
 }
@@ -95,7 +95,7 @@ TEST(Cursor, PagingRedrawsThePage) {
   EXPECT_EQ(rig.ScreenText(2, 8, 2), "20");
   EXPECT_EQ(rig.ScreenText(5, 2, 10), "191   E191");
   EXPECT_EQ(rig.ScreenText(14, 2, 10), "200   E200");
-  rig.s.currentPage = 4;
+  rig.s.dirs.currentPage = 4;
   DispatchCommand(rig.s, kView, 0);
   EXPECT_EQ(rig.ScreenText(2, 8, 2), " 4");
   EXPECT_EQ(rig.ScreenText(4, 2, 76),
@@ -111,11 +111,11 @@ TEST(Cursor, PagingRedrawsThePage) {
 TEST(Cursor, TallScreensHaveTwentyRowsAPage) {
   EditorRig rig(50);
   rig.PutCursorOn(200, 72);
-  EXPECT_EQ(rig.s.currentPage, 10);
-  EXPECT_EQ(rig.s.cursorRow, 20);
+  EXPECT_EQ(rig.s.dirs.currentPage, 10);
+  EXPECT_EQ(rig.s.dirs.cursorRow, 20);
   DispatchCommand(rig.s, kRight, 0);
-  EXPECT_EQ(rig.s.currentPage, 1);
-  EXPECT_EQ(rig.s.cursorRow, 1);
+  EXPECT_EQ(rig.s.dirs.currentPage, 1);
+  EXPECT_EQ(rig.s.dirs.cursorRow, 1);
   EXPECT_EQ(rig.ScreenText(24, 2, 9), "20    E20");
 }
 
@@ -150,10 +150,10 @@ TEST(Cursor, WordRightAndLeft) {
     rig.PutCursorOn(c.command == kWordLeft && c.fromColumn == 1 ? 2 : 1, c.fromColumn);
     rig.SetName(2, "");
     DispatchCommand(rig.s, c.command, 0);
-    EXPECT_EQ(rig.s.currentPage, c.to.page);
-    EXPECT_EQ(rig.s.cursorRow, c.to.row);
-    EXPECT_EQ(rig.s.cursorColumn, c.to.column);
-    EXPECT_NE(rig.s.screen.cursorShape, CursorShape::Hidden);
+    EXPECT_EQ(rig.s.dirs.currentPage, c.to.page);
+    EXPECT_EQ(rig.s.dirs.cursorRow, c.to.row);
+    EXPECT_EQ(rig.s.dirs.cursorColumn, c.to.column);
+    EXPECT_NE(rig.s.platform.screen.cursorShape, CursorShape::Hidden);
   }
 }
 
@@ -161,16 +161,16 @@ TEST(Cursor, WordRightAndLeft) {
 // after one pass and the cursor stays where it was.
 TEST(Cursor, WordScanIsBoundedInADirectoryWithoutWords) {
   EditorRig rig;
-  rig.s.columnView = 1;
+  rig.s.dirs.columnView = 1;
   for (int k = 1; k <= kEntries; ++k)
     for (int c = 1; c <= kCursorColumns; ++c)
-      if (const int p = rig.s.columnMap[1][c].textPos) rig.fon().Entry(k).Text(p) = ' ';
+      if (const int p = rig.s.editor.columnMap[1][c].textPos) rig.fon().Entry(k).Text(p) = ' ';
   for (const Command command : {kWordRight, kWordLeft}) {
     rig.PutCursorOn(34, 33);
     DispatchCommand(rig.s, command, 0);
-    EXPECT_EQ(rig.s.currentPage, 4);
-    EXPECT_EQ(rig.s.cursorRow, 4);
-    EXPECT_EQ(rig.s.cursorColumn, 33);
+    EXPECT_EQ(rig.s.dirs.currentPage, 4);
+    EXPECT_EQ(rig.s.dirs.cursorRow, 4);
+    EXPECT_EQ(rig.s.dirs.cursorColumn, 33);
     EXPECT_EQ(rig.ScreenText(2, 8, 2), " 4");
   }
 }

@@ -1,7 +1,11 @@
 #pragma once
-// An editor state on the fake host with one directory loaded by hand: entries
-// named "E1", "E2", ... (or left empty), colours whose slots differ, and the
-// messages shown recorded instead of drawn.
+// The editor's parts on the fake host with one directory loaded by hand:
+// entries named "E1", "E2", ... (or left empty), colours whose slots differ.
+// It answers the calls up the layers itself: the messages shown are recorded
+// instead of drawn, help records the topic it was asked at, no command of a
+// layer above is there (the main loop beeps), and the heap's shortage
+// handler is the undo history's. A test that needs a call to do more derives
+// from it.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,35 +17,41 @@
 #include "editor/cursor.h"
 #include "editor/editor_state.h"
 #include "editor/main_loop.h"
+#include "editor/undo.h"
 #include "platform/control.h"
 #include "support/fakes.h"
 #include "support/records.h"
 #include "support/screen_setup.h"
+#include "support/ui_parts.h"
+#include "support/upcalls.h"
 
 namespace drx::test {
 
-struct EditorRig {
+struct EditorRig : QuietUpcalls {
   explicit EditorRig(int rows = 25, std::size_t heapBytes = Heap::kDefaultCapacity)
-      : host(rows, heapBytes), s(host.Host()) {
+      : host(rows, heapBytes), parts(host.Host(), *this) {
+    host.heap.shortageHandler = this;
+    ScreenSetup(s.ui);  // the rows of the screen, as start-up finds them
     s.colours[NormalColour] = kNormal;
     s.colours[BarColour] = kBar;
     s.colours[PromptColour] = kPrompt;
-    s.extraRows = rows > 34 ? 10 : 0;
-    SetPageGeometry(s);
-    BuildBlankLine(s);
-    s.showMessage = [this](Message m) { messages.push_back(m); };
-    InstallEditorCommands(s);
-    s.firstFon = s.currentFon = NewDirectory();
+    SetPageGeometry(s.dirs, s.screen);
+    BuildBlankLine(s.dirs, s.config);
+    s.dirs.firstFon = s.dirs.currentFon = NewDirectory();
     RedrawPage(s);
   }
-  ~EditorRig() {
-    ReleaseFonBuffer(s.heap, s.secondFon);
-    ReleaseFonBuffer(s.heap, s.firstFon);
+  ~EditorRig() override {
+    host.heap.shortageHandler = nullptr;
+    ReleaseFonBuffer(host.heap, s.dirs.secondFon);
+    ReleaseFonBuffer(host.heap, s.dirs.firstFon);
   }
+
+  void ShowHelp() override { helpTopics.push_back(s.screen.helpTopic); }
+  bool FreeMemory(std::size_t size) override { return HeapShortageHandler(s, size); }
 
   // A directory whose first `filled` entries are named E1, E2, ...
   FonBuffer* NewDirectory(int filled = kEntries, std::string_view prefix = "E") {
-    FonBuffer* fon = HeapNew<FonBuffer>(s.heap);
+    FonBuffer* fon = HeapNew<FonBuffer>(host.heap);
     EXPECT_NE(fon, nullptr);
     for (int n = 1; n <= kEntries; ++n) {
       const std::string name = n <= filled ? std::string(prefix) + std::to_string(n) : "";
@@ -50,7 +60,7 @@ struct EditorRig {
     fon->lineColours.fill(kNormal);
     return fon;
   }
-  FonBuffer& fon() { return s.Current(); }
+  FonBuffer& fon() { return s.dirs.Current(); }
 
   // The Name of entry k without its trailing blanks.
   std::string Name(int k) {
@@ -72,9 +82,9 @@ struct EditorRig {
   }
 
   void PutCursorOn(int entry, int column = 1) {
-    s.currentPage = (entry - 1) / s.entriesPerPage + 1;
-    s.cursorRow = (entry - 1) % s.entriesPerPage + 1;
-    s.cursorColumn = column;
+    s.dirs.currentPage = (entry - 1) / s.dirs.entriesPerPage + 1;
+    s.dirs.cursorRow = (entry - 1) % s.dirs.entriesPerPage + 1;
+    s.dirs.cursorColumn = column;
   }
   void Mark(int first, int last) {
     fon().marksOn = true;
@@ -83,12 +93,14 @@ struct EditorRig {
   }
 
   std::string ScreenText(int row, int col = 1, int count = TextScreen::kColumns) const {
-    return s.screen.RowText(row, col, count);
+    return s.platform.screen.RowText(row, col, count);
   }
 
   FakeHost host;
-  EditorState s;
-  std::vector<Message> messages;
+  UiParts parts;
+  EditorState editor;
+  EditorContext s{parts.ui, editor};
+  std::vector<Topic> helpTopics;  // the topic at each help asked for
 };
 
 }  // namespace drx::test

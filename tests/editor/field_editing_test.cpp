@@ -85,19 +85,19 @@ TEST(FieldEditing, TypingByCharSetAndKind) {
   for (const TypeCase& c : cases) {
     SCOPED_TRACE(c.what);
     EditorRig rig;
-    rig.s.columnView = c.view;
-    rig.s.insertMode = c.insert;
+    rig.s.dirs.columnView = c.view;
+    rig.s.screen.insertMode = c.insert;
     const int length = static_cast<int>(std::strlen(c.before));
     PutField(rig, c.pos, c.before);
     RedrawPage(rig.s);
     rig.PutCursorOn(1, c.column);
     DispatchCommand(rig.s, Command::TypeCharacter, c.typed);
     EXPECT_EQ(Field(rig, c.pos, length), c.after);
-    EXPECT_EQ(rig.s.cursorColumn, c.columnAfter);
+    EXPECT_EQ(rig.s.dirs.cursorColumn, c.columnAfter);
     EXPECT_EQ(rig.host.terminal.bells, c.beep ? 1 : 0);
     EXPECT_EQ(rig.fon().changed, c.changed);
     // What is stored is what the row shows.
-    const int firstColumn = c.column - (rig.s.columnMap[c.view][c.column].textPos - c.pos);
+    const int firstColumn = c.column - (rig.s.editor.columnMap[c.view][c.column].textPos - c.pos);
     if (c.changed) {
       EXPECT_EQ(rig.ScreenText(5, firstColumn + 7, length), c.after);
     }
@@ -108,8 +108,8 @@ TEST(FieldEditing, CharacterTwoHundredFiftyFiveIsRefusedEverywhere) {
   EditorRig rig;
   for (int view = 0; view < 2; ++view)
     for (int c = 1; c <= kCursorColumns; ++c) {
-      if (rig.s.columnMap[view][c].right == 0) continue;
-      rig.s.columnView = view;
+      if (rig.s.editor.columnMap[view][c].right == 0) continue;
+      rig.s.dirs.columnView = view;
       rig.PutCursorOn(1, c);
       const EntryLine before = rig.fon().Entry(1);
       DispatchCommand(rig.s, Command::TypeCharacter, 255);
@@ -140,45 +140,45 @@ TEST(FieldEditing, CharSetsOfTheDateColumns) {
 // the cursor stays on it and it beeps; a date is rewritten in normal form.
 TEST(FieldEditing, DatesAreValidatedDigitByDigit) {
   EditorRig rig;
-  rig.s.currentYear = 1990;
-  rig.s.columnView = 1;
+  rig.s.config.currentYear = 1990;
+  rig.s.dirs.columnView = 1;
   rig.PutCursorOn(1, 55);
   DispatchCommand(rig.s, Command::ClearToFieldEnd, 0);  // ^Y: the blank date
   EXPECT_EQ(Field(rig, kDate, 10), "00-00-00  ");
   EXPECT_TRUE(rig.fon().changed);
 
-  rig.s.cursorColumn = 49;
+  rig.s.dirs.cursorColumn = 49;
   DispatchCommand(rig.s, Command::TypeCharacter, '2');  // not a month's first digit
   EXPECT_EQ(Field(rig, kDate, 8), "00-00-00");
   EXPECT_EQ(rig.host.terminal.bells, 1);
 
-  rig.s.cursorColumn = 50;
+  rig.s.dirs.cursorColumn = 50;
   DispatchCommand(rig.s, Command::TypeCharacter, '1');  // month 1, day 0: no date yet
   EXPECT_EQ(Field(rig, kDate, 8), "01-00-00");
-  EXPECT_EQ(rig.s.cursorColumn, 50);
+  EXPECT_EQ(rig.s.dirs.cursorColumn, 50);
   EXPECT_EQ(rig.host.terminal.bells, 2);
 
-  rig.s.cursorColumn = 53;
+  rig.s.dirs.cursorColumn = 53;
   DispatchCommand(rig.s, Command::TypeCharacter, '5');  // a month and day without year: this year
   EXPECT_EQ(Field(rig, kDate, 10), "01-05-90  ");
-  EXPECT_EQ(rig.s.cursorColumn, 55);
+  EXPECT_EQ(rig.s.dirs.cursorColumn, 55);
   EXPECT_EQ(rig.host.terminal.bells, 2);
   EXPECT_EQ(rig.ScreenText(5, 49 + 7, 8), "01-05-90");
 
   DispatchCommand(rig.s, Command::TypeCharacter, '8');
   EXPECT_EQ(Field(rig, kDate, 8), "01-05-80");
-  EXPECT_EQ(rig.s.cursorColumn, 56);
+  EXPECT_EQ(rig.s.dirs.cursorColumn, 56);
 
-  rig.s.cursorColumn = 52;
+  rig.s.dirs.cursorColumn = 52;
   DispatchCommand(rig.s, Command::TypeCharacter, '3');  // day 35 is no date
   EXPECT_EQ(Field(rig, kDate, 8), "01-35-80");
-  EXPECT_EQ(rig.s.cursorColumn, 52);
+  EXPECT_EQ(rig.s.dirs.cursorColumn, 52);
   EXPECT_EQ(rig.host.terminal.bells, 3);
 
-  rig.s.cursorColumn = 56;
+  rig.s.dirs.cursorColumn = 56;
   DispatchCommand(rig.s, Command::ClearToFieldEnd, 0);  // ^Y anywhere in the date resets all of it
   EXPECT_EQ(Field(rig, kDate, 10), "00-00-00  ");
-  EXPECT_EQ(rig.s.cursorColumn, 56);
+  EXPECT_EQ(rig.s.dirs.cursorColumn, 56);
 }
 
 // What a year of 00 means, as the user meets it: typed or shown for a 2000
@@ -226,15 +226,15 @@ TEST(FieldEditing, TheYearRule) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EditorRig rig;
-    rig.s.currentYear = 2026;
+    rig.s.config.currentYear = 2026;
     FonRecord record = Record("E1");
     StoreU16(&record.bytes[rec::kLastCall], c.loaded);
     rig.fon().Entry(1) = RecordToEntryLine(record, 1, "mm-dd-yy");
-    rig.s.columnView = 1;
+    rig.s.dirs.columnView = 1;
     RedrawPage(rig.s);
     rig.PutCursorOn(1);
     for (const Key& key : c.keys) {
-      rig.s.cursorColumn = key.column;
+      rig.s.dirs.cursorColumn = key.column;
       if (key.ch == kCtrlY)
         DispatchCommand(rig.s, Command::ClearToFieldEnd, 0);
       else if (key.ch == kClearEntry)
@@ -254,13 +254,13 @@ TEST(FieldEditing, FourLetterYearsCanBeTyped) {
   EditorRig rig;
   rig.s.config.dateFormat.Assign("MM/DD/YYYY");
   rig.s.config.dateSeparator = '/';
-  LayoutDateColumns(rig.s);
-  rig.s.columnView = 1;
+  LayoutDateColumns(rig.s.editor, rig.s.config);
+  rig.s.dirs.columnView = 1;
   PutField(rig, kDate, "01/05/2900");
   rig.PutCursorOn(1, 56);
   DispatchCommand(rig.s, Command::TypeCharacter, '0');
   EXPECT_EQ(Field(rig, kDate, 10), " 1/ 5/2000");
-  EXPECT_EQ(rig.s.cursorColumn, 57);
+  EXPECT_EQ(rig.s.dirs.cursorColumn, 57);
   EXPECT_EQ(rig.host.terminal.bells, 0);
 }
 
@@ -297,8 +297,8 @@ TEST(FieldEditing, DelBackspaceAndClearToFieldEnd) {
     DispatchCommand(rig.s, c.command, 0);
     EXPECT_EQ(std::string(rig.fon().Entry(2).View(el::kName, static_cast<int>(std::strlen(c.after)))),
               c.after);
-    EXPECT_EQ(rig.s.cursorRow, c.row);
-    EXPECT_EQ(rig.s.cursorColumn, c.columnAfter);
+    EXPECT_EQ(rig.s.dirs.cursorRow, c.row);
+    EXPECT_EQ(rig.s.dirs.cursorColumn, c.columnAfter);
     EXPECT_EQ(rig.host.terminal.bells, c.beep ? 1 : 0);
     EXPECT_EQ(rig.fon().changed, c.changed);
     EXPECT_EQ(rig.ScreenText(6, 8, 27), std::string(rig.fon().Entry(2).View(el::kName, 27)));

@@ -34,8 +34,7 @@ TEST(MainLoop, KeysWithoutMeaningBeepOrAreIgnored) {
       {"{F2}", 0},           // clearing marks that are off says nothing
   };
   for (const Case& c : cases) {
-    EditorRig rig;
-    rig.s.commandTable[Command::LoadNewDirectory] = nullptr;
+    EditorRig rig;  // no command of the layers above: L has no routine
     EXPECT_FALSE(RunKeys(rig, c.keys));
     EXPECT_EQ(rig.host.terminal.bells, c.beeps) << c.keys;
     EXPECT_FALSE(rig.fon().changed) << c.keys;
@@ -45,11 +44,11 @@ TEST(MainLoop, KeysWithoutMeaningBeepOrAreIgnored) {
 TEST(MainLoop, ModesAndTheStatusLine) {
   EditorRig rig;
   RunKeys(rig, "r");
-  EXPECT_FALSE(rig.s.commandMode);
+  EXPECT_FALSE(rig.s.screen.commandMode);
   EXPECT_EQ(rig.ScreenText(3, 72, 7), "EDIT   ");
   EXPECT_EQ(rig.ScreenText(25, 9, 5), " Edit");
   RunKeys(rig, "ab{Esc}");  // typed into the Name in place
-  EXPECT_TRUE(rig.s.commandMode);
+  EXPECT_TRUE(rig.s.screen.commandMode);
   EXPECT_EQ(rig.Name(1), "ab");
   EXPECT_EQ(rig.ScreenText(5, 8, 2), "ab");
   EXPECT_EQ(rig.ScreenText(3, 72, 7), "COMMAND");
@@ -71,43 +70,117 @@ TEST(MainLoop, CommandLettersInEitherCaseAndAltLettersInEditMode) {
   for (const Case& c : cases) {
     EditorRig rig;
     RunKeys(rig, c.keys);
-    EXPECT_EQ(rig.s.columnView, c.view) << c.keys;
+    EXPECT_EQ(rig.s.dirs.columnView, c.view) << c.keys;
     EXPECT_EQ(rig.Name(1), c.name1) << c.keys;
     EXPECT_EQ(rig.host.terminal.bells, 0) << c.keys;
   }
 }
 
-TEST(MainLoop, EachCommandLetterAndItsAltLetterReachTheirCommand) {
+// A rig that notes each command passed up to the layers above.
+struct CommandsNoted : EditorRig {
+  std::vector<Command> ran;
+  bool RunCommand(Command c) override {
+    ran.push_back(c);
+    return true;
+  }
+};
+
+// The key map: each command letter in COMMAND mode (either case), its Alt
+// letter in EDIT mode, and ^U and Alt-U for Undo.
+TEST(MainLoop, EachCommandLetterAndItsAltLetterMeanTheirCommand) {
+  using C = Command;
+  const struct {
+    char letter;
+    Command command;
+  } cases[] = {
+      {'A', C::FindAgain},     {'C', C::ClearEntries},  {'D', C::DuplicateFields},
+      {'E', C::ExchangeBlock}, {'F', C::FindText},      {'I', C::InsertLines},
+      {'K', C::KopyOtherBlock}, {'L', C::LoadNewDirectory}, {'M', C::MoveBlock},
+      {'P', C::PackBlock},     {'Q', C::QuitDirectory}, {'S', C::SortMarkedBlock},
+      {'W', C::SwitchDirectory}, {'X', C::ExitProgram}, {'U', C::Undo},
+  };
+  for (const auto& c : cases) {
+    const KeyCode alt = Extended(LetterScanCode(c.letter));
+    const auto lower = static_cast<std::uint8_t>(c.letter + 32);
+    const KeyCode letters[] = {static_cast<KeyCode>(LetterScanCode(c.letter) << 8 | c.letter),
+                               static_cast<KeyCode>(LetterScanCode(c.letter) << 8 | lower)};
+    for (KeyCode key : letters) {
+      const KeyMeaning m = MeaningOfKey(key, true);
+      if (c.command == C::Undo) {  // COMMAND mode has Undo as ^U only
+        EXPECT_EQ(m.kind, KeyMeaning::Refused) << c.letter;
+        continue;
+      }
+      EXPECT_EQ(m.kind, KeyMeaning::Run) << c.letter;
+      EXPECT_EQ(m.command, c.command) << c.letter;
+      // In EDIT mode the letter is typed.
+      EXPECT_EQ(MeaningOfKey(key, false).command, C::TypeCharacter) << c.letter;
+    }
+    const KeyMeaning m = MeaningOfKey(alt, false);
+    EXPECT_EQ(m.kind, KeyMeaning::Run) << "Alt-" << c.letter;
+    EXPECT_EQ(m.command, c.command) << "Alt-" << c.letter;
+  }
+  for (bool commandMode : {true, false}) {
+    const KeyMeaning undo = MeaningOfKey(21, commandMode);  // ^U
+    EXPECT_EQ(undo.kind, KeyMeaning::Run);
+    EXPECT_EQ(undo.command, C::Undo);
+  }
+}
+
+// Through the loop: the commands of the layers above go up, each once; the
+// editor's own run here and go nowhere else.
+TEST(MainLoop, CommandsOfTheLayersAboveGoUpAndTheEditorsOwnDoNot) {
   using C = Command;
   const struct {
     const char* keys;
     Command command;
+    bool above;
   } cases[] = {
-      {"A", C::FindAgain}, {"R{Alt-A}", C::FindAgain},
-      {"C", C::ClearEntries}, {"R{Alt-C}", C::ClearEntries},
-      {"D", C::DuplicateFields}, {"R{Alt-D}", C::DuplicateFields},
-      {"E", C::ExchangeBlock}, {"R{Alt-E}", C::ExchangeBlock},
-      {"F", C::FindText}, {"R{Alt-F}", C::FindText},
-      {"I", C::InsertLines}, {"R{Alt-I}", C::InsertLines},
-      {"K", C::KopyOtherBlock}, {"R{Alt-K}", C::KopyOtherBlock},
-      {"L", C::LoadNewDirectory}, {"R{Alt-L}", C::LoadNewDirectory},
-      {"M", C::MoveBlock}, {"R{Alt-M}", C::MoveBlock},
-      {"P", C::PackBlock}, {"R{Alt-P}", C::PackBlock},
-      {"Q", C::QuitDirectory}, {"R{Alt-Q}", C::QuitDirectory},
-      {"S", C::SortMarkedBlock}, {"R{Alt-S}", C::SortMarkedBlock},
-      {"W", C::SwitchDirectory}, {"R{Alt-W}", C::SwitchDirectory},
-      {"X", C::ExitProgram}, {"R{Alt-X}", C::ExitProgram},
-      {"{^U}", C::Undo}, {"R{Alt-U}", C::Undo},
+      {"A", C::FindAgain, true},        {"R{Alt-A}", C::FindAgain, true},
+      {"D", C::DuplicateFields, true},  {"R{Alt-D}", C::DuplicateFields, true},
+      {"F", C::FindText, true},         {"R{Alt-F}", C::FindText, true},
+      {"L", C::LoadNewDirectory, true}, {"R{Alt-L}", C::LoadNewDirectory, true},
+      {"Q", C::QuitDirectory, true},    {"R{Alt-Q}", C::QuitDirectory, true},
+      {"S", C::SortMarkedBlock, true},  {"R{Alt-S}", C::SortMarkedBlock, true},
+      {"W", C::SwitchDirectory, true},  {"R{Alt-W}", C::SwitchDirectory, true},
+      {"X", C::ExitProgram, true},      {"R{Alt-X}", C::ExitProgram, true},
+      {"C", C::ClearEntries, false},    {"E", C::ExchangeBlock, false},
+      {"I", C::InsertLines, false},     {"K", C::KopyOtherBlock, false},
+      {"M", C::MoveBlock, false},       {"P", C::PackBlock, false},
+      {"{^U}", C::Undo, false},
   };
   for (const auto& c : cases) {
-    EditorRig rig;
-    std::vector<Command> ran;
-    for (std::size_t n = 1; n < kCommands; ++n) {
-      const auto command = static_cast<Command>(n);
-      rig.s.commandTable[command] = [&ran, command] { ran.push_back(command); };
-    }
+    CommandsNoted rig;
     EXPECT_EQ(RunKeys(rig, c.keys), c.command == C::ExitProgram) << c.keys;
-    EXPECT_EQ(ran, std::vector<Command>{c.command}) << c.keys;
+    EXPECT_EQ(rig.ran, c.above ? std::vector<Command>{c.command} : std::vector<Command>{})
+        << c.keys;
+  }
+}
+
+// The dispatcher runs each of the editor's own commands. With no marks and
+// one directory each but Clear refuses at once, its help topic set; Clear
+// clears the cursor entry, its topic that of the backup it takes.
+TEST(MainLoop, TheDispatcherRunsTheEditorsOwnCommands) {
+  using C = Command;
+  const struct {
+    Command command;
+    Topic topic;
+    const char* name1;
+  } cases[] = {
+      {C::ClearEntries, Topic::UndoBackup, ""},   {C::ExchangeBlock, Topic::ExchangeBlock, "E1"},
+      {C::InsertLines, Topic::InsertLines, "E1"}, {C::KopyOtherBlock, Topic::KopyOtherBlock, "E1"},
+      {C::MoveBlock, Topic::MoveBlock, "E1"},     {C::PackBlock, Topic::PackBlock, "E1"},
+      {C::Undo, Topic::Undo, "E1"},
+  };
+  for (const auto& c : cases) {
+    CommandsNoted rig;
+    try {
+      DispatchCommand(rig.s, c.command, 0);
+    } catch (const ReturnToMainLoopSignal&) {
+      // Insert gives up: no empty lines
+    }
+    EXPECT_EQ(rig.s.screen.helpTopic, c.topic) << c.command;
+    EXPECT_EQ(rig.Name(1), c.name1) << c.command;
+    EXPECT_TRUE(rig.ran.empty()) << c.command;
   }
 }
 
@@ -130,9 +203,9 @@ TEST(MainLoop, CursorAndMarkKeysWorkInBothModes) {
       rig.SetName(1, "E1 X");
       RunKeys(rig, std::string(mode) + c.keys);
       const std::string what = std::string(mode) + c.keys;
-      EXPECT_EQ(rig.s.currentPage, c.page) << what;
-      EXPECT_EQ(rig.s.cursorRow, c.row) << what;
-      EXPECT_EQ(rig.s.cursorColumn, c.column) << what;
+      EXPECT_EQ(rig.s.dirs.currentPage, c.page) << what;
+      EXPECT_EQ(rig.s.dirs.cursorRow, c.row) << what;
+      EXPECT_EQ(rig.s.dirs.cursorColumn, c.column) << what;
       EXPECT_EQ(rig.host.terminal.bells, 0) << what;
     }
     EditorRig rig;
@@ -147,11 +220,9 @@ TEST(MainLoop, CursorAndMarkKeysWorkInBothModes) {
 
 TEST(MainLoop, HelpKeysOpenTheTopicAndAreNotRepeated) {
   EditorRig rig;
-  std::vector<Topic> topics;
-  rig.s.showHelp = [&] { topics.push_back(rig.s.helpTopic); };
   RunKeys(rig, "{F1}{Down}R{Alt-H}{Down}");
-  EXPECT_EQ(topics, (std::vector<Topic>{Topic::MainScreen, Topic::MainScreen}));
-  EXPECT_EQ(rig.s.cursorRow, 3);
+  EXPECT_EQ(rig.helpTopics, (std::vector<Topic>{Topic::MainScreen, Topic::MainScreen}));
+  EXPECT_EQ(rig.s.dirs.cursorRow, 3);
   EXPECT_EQ(rig.host.terminal.bells, 0);
 }
 
@@ -166,38 +237,42 @@ TEST(MainLoop, HighCharactersReachTheFieldsCharSet) {
 TEST(MainLoop, InsKeyInEditMode) {
   EditorRig rig;
   RunKeys(rig, "R{Ins}");
-  EXPECT_TRUE(rig.s.insertMode);
-  EXPECT_EQ(rig.s.screen.cursorShape, CursorShape::Block);
+  EXPECT_TRUE(rig.s.screen.insertMode);
+  EXPECT_EQ(rig.s.platform.screen.cursorShape, CursorShape::Block);
   RunKeys(rig, "z");  // inserted, as typed
   EXPECT_EQ(rig.Name(1), "zE1");
   RunKeys(rig, "{^V}");
-  EXPECT_FALSE(rig.s.insertMode);
-  EXPECT_EQ(rig.s.screen.cursorShape, CursorShape::Normal);
+  EXPECT_FALSE(rig.s.screen.insertMode);
+  EXPECT_EQ(rig.s.platform.screen.cursorShape, CursorShape::Normal);
 }
+
+// An exit that the user cancels.
+struct ExitCancelled : EditorRig {
+  int asked = 0;
+  bool RunCommand(Command c) override {
+    if (c != Command::ExitProgram) return false;
+    ++asked;
+    s.screen.helpTopic = Topic::ExitProgram;
+    ReturnToMainLoop();
+  }
+};
 
 TEST(MainLoop, ExitLeavesTheLoopAndACancelledExitResumesIt) {
   {
     EditorRig rig;  // no exit routine installed: X just ends the loop
     EXPECT_TRUE(RunKeys(rig, "{Down}X{Down}"));
-    EXPECT_EQ(rig.s.cursorRow, 2);
+    EXPECT_EQ(rig.s.dirs.cursorRow, 2);
     EXPECT_EQ(rig.host.terminal.bells, 0);
   }
   for (const char* keys : {"{Down}X{Down}", "R{Down}{Alt-X}{Down}"}) {
-    EditorRig rig;
-    int asked = 0;
-    Topic topicAtF1 = Topic::MainScreenAlias;
-    rig.s.commandTable[Command::ExitProgram] = [&] {  // an exit that the user cancels
-      ++asked;
-      rig.s.helpTopic = Topic::ExitProgram;
-      ReturnToMainLoop();
-    };
+    ExitCancelled rig;
     const bool editMode = keys[0] == 'R';
-    rig.s.showHelp = [&] { topicAtF1 = rig.s.helpTopic; };
     EXPECT_FALSE(RunKeys(rig, std::string(keys) + "{F1}"));
-    EXPECT_EQ(asked, 1) << keys;
-    EXPECT_EQ(topicAtF1, Topic::MainScreen) << keys;  // the loop's own topic again
-    EXPECT_EQ(rig.s.cursorRow, 3) << keys;
-    EXPECT_EQ(rig.s.commandMode, !editMode) << keys;
+    EXPECT_EQ(rig.asked, 1) << keys;
+    // The loop's own topic again.
+    EXPECT_EQ(rig.helpTopics, std::vector<Topic>{Topic::MainScreen}) << keys;
+    EXPECT_EQ(rig.s.dirs.cursorRow, 3) << keys;
+    EXPECT_EQ(rig.s.screen.commandMode, !editMode) << keys;
   }
 }
 
@@ -209,8 +284,8 @@ TEST(MainLoop, PagingAndTheViewSwitchRedrawTheScreen) {
             "[D]   Name                            Password        LastCall    Total  P D");
   EXPECT_EQ(rig.ScreenText(5, 2, 9), "11    E11");
   EXPECT_EQ(rig.ScreenText(5, 68, 5), "    0");  // Total calls under its header
-  EXPECT_EQ(rig.s.screen.cursorRow, 6);
-  EXPECT_EQ(rig.s.screen.cursorCol, 8);
+  EXPECT_EQ(rig.s.platform.screen.cursorRow, 6);
+  EXPECT_EQ(rig.s.platform.screen.cursorCol, 8);
   RunKeys(rig, "o");
   EXPECT_EQ(rig.ScreenText(4, 2, 76),
             "[D]   Name                             Number          Port       Script    ");

@@ -59,9 +59,9 @@ TEST(Undo, RestoresEntriesCursorAndMarks) {
   DispatchCommand(rig.s, kUndo, 0);
   EXPECT_EQ(rig.Names(1, 8),
             (std::vector<std::string>{"E1", "E2", "E3", "E4", "E5", "E6", "E7", "E8"}));
-  EXPECT_EQ(rig.s.CursorEntry(), 6);
-  EXPECT_EQ(rig.s.cursorColumn, 29);
-  EXPECT_EQ(rig.s.screen.cursorCol, 29 + 7);
+  EXPECT_EQ(rig.s.dirs.CursorEntry(), 6);
+  EXPECT_EQ(rig.s.dirs.cursorColumn, 29);
+  EXPECT_EQ(rig.s.platform.screen.cursorCol, 29 + 7);
   EXPECT_EQ(rig.fon().markStart, 2);
   EXPECT_EQ(rig.fon().markEnd, 3);
   EXPECT_EQ(rig.ScreenText(3, 13, 12), "ON (2:3)    ");
@@ -72,10 +72,10 @@ TEST(Undo, RestoresEntriesCursorAndMarks) {
 
 TEST(Undo, RestoresMarksOff) {
   EditorRig rig;
-  rig.s.secondFon = rig.NewDirectory(kEntries, "K");
-  rig.s.secondFon->marksOn = true;
-  rig.s.secondFon->markStart = 1;
-  rig.s.secondFon->markEnd = 2;
+  rig.s.dirs.secondFon = rig.NewDirectory(kEntries, "K");
+  rig.s.dirs.secondFon->marksOn = true;
+  rig.s.dirs.secondFon->markStart = 1;
+  rig.s.dirs.secondFon->markEnd = 2;
   rig.PutCursorOn(5);
   DispatchCommand(rig.s, kKopy, 0);
   ASSERT_EQ(rig.ScreenText(3, 13, 12), "ON (5:6)    ");
@@ -95,7 +95,7 @@ TEST(Undo, CountAndKeyOnScreenAndNothingToUndo) {
   DispatchCommand(rig.s, kClear, 0);
   EXPECT_EQ(rig.fon().undoCount, 2);
   EXPECT_EQ(undoRow().substr(0, 2), "^U");
-  EXPECT_EQ(rig.s.screen.At(60, 21).attr, kPrompt);
+  EXPECT_EQ(rig.s.platform.screen.At(60, 21).attr, kPrompt);
   EXPECT_EQ(undoRow().substr(10, 4), "(2) ");
   DispatchCommand(rig.s, kUndo, 0);
   EXPECT_EQ(undoRow().substr(10, 4), "(1) ");
@@ -109,7 +109,7 @@ TEST(Undo, CountAndKeyOnScreenAndNothingToUndo) {
   EXPECT_TRUE(rig.messages.empty());
   DispatchCommand(rig.s, kUndo, 0);
   EXPECT_EQ(rig.messages, std::vector<Message>{Message::NoUndoBackup});
-  EXPECT_EQ(rig.s.helpTopic, Topic::Undo);
+  EXPECT_EQ(rig.s.screen.helpTopic, Topic::Undo);
   EXPECT_EQ(rig.Name(3), "E3");
 }
 
@@ -198,8 +198,8 @@ TEST(Undo, KeepsTheCursorOnACursorColumnOfTheViewShown) {
     DispatchCommand(rig.s, Command::SwitchView, 0);  // to the other view
     DispatchCommand(rig.s, Command::CursorHome, 0);  // and Home, so the undo has to move it
     DispatchCommand(rig.s, kUndo, 0);
-    EXPECT_EQ(rig.s.cursorColumn, c.expected) << c.column;
-    EXPECT_NE(rig.s.columnMap[1][rig.s.cursorColumn].right, 0);
+    EXPECT_EQ(rig.s.dirs.cursorColumn, c.expected) << c.column;
+    EXPECT_NE(rig.s.editor.columnMap[1][rig.s.dirs.cursorColumn].right, 0);
   }
 }
 
@@ -254,12 +254,12 @@ TEST(Undo, ShortageGivesUpOnlyTheCurrentDirectorysOldestBackups) {
   EditorRig rig(25, 3 * sizeof(FonBuffer));
   FonBuffer* other = rig.NewDirectory(kEntries, "K");
   ASSERT_NE(other, nullptr);
-  rig.s.secondFon = other;
+  rig.s.dirs.secondFon = other;
   // Two backups of the other directory, three of the current one.
-  rig.s.currentFon = other;
+  rig.s.dirs.currentFon = other;
   PushUndoBackup(rig.s, 1, 1);
   PushUndoBackup(rig.s, 11, 11);
-  rig.s.currentFon = rig.s.firstFon;
+  rig.s.dirs.currentFon = rig.s.dirs.firstFon;
   for (int k : {1, 11, 21}) {
     rig.PutCursorOn(k);
     DispatchCommand(rig.s, kClear, 0);
@@ -311,19 +311,19 @@ TEST(Undo, CommandWithoutRoomForItsBackupGoesOn) {
 // give back, so it is refused at once and the Move can still be undone.
 TEST(Undo, ShortageThatTheBackupsCannotMeetKeepsThem) {
   EditorRig rig(25, 2 * sizeof(FonBuffer) + 40000);
-  FonBuffer* first = rig.s.firstFon;
+  FonBuffer* first = rig.s.dirs.firstFon;
   FonBuffer* other = rig.NewDirectory(kEntries, "K");
   ASSERT_NE(other, nullptr);
-  rig.s.secondFon = other;
+  rig.s.dirs.secondFon = other;
   rig.Mark(2, 3);
   rig.PutCursorOn(6);
   DispatchCommand(rig.s, kMove, 0);
   ASSERT_EQ(rig.fon().undoCount, 1);
-  rig.s.currentFon = other;
+  rig.s.dirs.currentFon = other;
   for (int page = 0; rig.host.heap.MaxAvail() > 1000; page = (page + 1) % 20)
     ASSERT_TRUE(PushUndoBackup(rig.s, page * 10 + 1, page * 10 + 1));
   const int otherBackups = other->undoCount;
-  rig.s.currentFon = first;
+  rig.s.dirs.currentFon = first;
 
   rig.Mark(1, 100);
   rig.PutCursorOn(101);

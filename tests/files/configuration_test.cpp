@@ -10,6 +10,7 @@
 #include "files/configuration.h"
 #include "support/fakes.h"
 #include "support/faulty_files.h"
+#include "support/upcalls.h"
 
 namespace drx {
 namespace {
@@ -62,23 +63,32 @@ Cnf FullCnf() {
   return c;
 }
 
+// The settings and colours as start-up has them before the file is read.
+struct Settings {
+  ConfigSettings config;
+  ColourTable colours;
+  Settings() { SetColours(colours, 7, 0); }
+};
+
+// KOLTER.CNF read on a file layer (the host's, or one given) and a heap.
+struct Reader : Settings {
+  explicit Reader(DosFiles& dos, Heap& heap_) : files(dos), heap(heap_) {}
+  bool Read() { return ReadConfiguration(files, heap, up, config, colours); }
+  FilesState files;
+  Heap& heap;
+  test::QuietUpcalls up;  // the messages shown
+};
+
 struct ConfigFixture : ::testing::Test {
   test::FakeHost host;
-  FilesState s{host.Host()};
-  std::vector<Message> messages;
-  int layouts = 0;
-  void SetUp() override {
-    s.showMessage = [this](Message m) { messages.push_back(m); };
-    s.layoutDateColumns = [this] { ++layouts; };
-  }
+  Reader s{host.files, host.heap};
 };
 
 TEST_F(ConfigFixture, EveryFieldIsTakenFromItsOffset) {
   host.dir.Write("KOLTER.CNF", Bytes(FullCnf()));
-  ReadConfiguration(s);
+  EXPECT_TRUE(s.Read());
 
-  EXPECT_TRUE(messages.empty());
-  EXPECT_EQ(layouts, 1);
+  EXPECT_TRUE(s.up.messages.empty());
   const ConfigSettings& c = s.config;
   EXPECT_EQ(c.defaultParity, 'E');
   EXPECT_EQ(c.defaultDataBits, 7);
@@ -87,7 +97,6 @@ TEST_F(ConfigFixture, EveryFieldIsTakenFromItsOffset) {
   EXPECT_TRUE(c.soundOff);
   EXPECT_TRUE(c.retraceWait);
   EXPECT_TRUE(c.explodingWindows);
-  EXPECT_TRUE(s.windowOptions.explode);
   EXPECT_EQ(c.dateSeparator, '/');
   EXPECT_EQ(c.bottomLineFill, 0xC4);
   EXPECT_EQ(c.markChar, 0x10);
@@ -99,14 +108,13 @@ TEST_F(ConfigFixture, EveryFieldIsTakenFromItsOffset) {
                                         {9, 0x70},  {10, 0x03}, {11, 0x31}, {12, 0x46},
                                         {13, 0x2F}, {14, 0x4E}, {16, 0x70}};
   for (auto [slot, value] : slots) EXPECT_EQ(s.colours[slot], value) << "slot " << slot;
-  EXPECT_EQ(s.screen.textAttr, 0x31);
 }
 
 TEST_F(ConfigFixture, FileIsFoundInKolterDirAndLeftAsItWas) {
   auto path = host.dir.Write("kol/kolter.cnf", Bytes(FullCnf()));
   std::filesystem::permissions(path, std::filesystem::perms::owner_read);
-  s.kolterEnvDir = (host.dir.path() / "kol").string();
-  ReadConfiguration(s);
+  s.files.kolterEnvDir = (host.dir.path() / "kol").string();
+  EXPECT_TRUE(s.Read());
   EXPECT_EQ(s.config.defaultParity, 'E');
   EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read);
@@ -114,7 +122,7 @@ TEST_F(ConfigFixture, FileIsFoundInKolterDirAndLeftAsItWas) {
 }
 
 // The configuration as it is before any file is read.
-void ExpectDefaults(const FilesState& s) {
+void ExpectDefaults(const Settings& s) {
   const ConfigSettings& c = s.config;
   EXPECT_EQ(c.defaultParity, 'N');
   EXPECT_EQ(c.defaultDataBits, 8);
@@ -138,18 +146,15 @@ TEST_F(ConfigFixture, UnusableFilesLeaveTheDefaults) {
                         Case{"long", 3073, {Message::ConfigWrongSize}}}) {
     SCOPED_TRACE(c.what);
     test::FakeHost h;
-    FilesState st{h.Host()};
-    std::vector<Message> shown;
-    st.showMessage = [&](Message m) { shown.push_back(m); };
-    SetColours(st, 7, 0);
+    Reader st(h.files, h.heap);
     if (c.size) {
       std::string bytes = Bytes(FullCnf());
       bytes.resize(c.size, '\0');
       h.dir.Write("KOLTER.CNF", bytes);
     }
-    ReadConfiguration(st);
+    EXPECT_FALSE(st.Read());
     ExpectDefaults(st);
-    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(st.up.messages, c.shown);
   }
 }
 
@@ -157,25 +162,20 @@ TEST_F(ConfigFixture, AReadFailureLeavesTheDefaultsAndClosesTheFile) {
   host.dir.Write("KOLTER.CNF", Bytes(FullCnf()));
   FaultyDosFiles faulty(host.files);
   faulty.FailCall(FileOp::Read, EIO);
-  FilesState st{{&host.terminal, &host.clock, &faulty, &host.heap}};
-  std::vector<Message> shown;
-  st.showMessage = [&](Message m) { shown.push_back(m); };
-  SetColours(st, 7, 0);
-  ReadConfiguration(st);
+  Reader st(faulty, host.heap);
+  EXPECT_FALSE(st.Read());
   ExpectDefaults(st);
-  EXPECT_TRUE(shown.empty());
+  EXPECT_TRUE(st.up.messages.empty());
   EXPECT_EQ(faulty.CountCalls(FileOp::Open), faulty.CountCalls(FileOp::Close));
 }
 
 TEST_F(ConfigFixture, NoMemoryForTheBuffersIsNoMemoryToOperate) {
   test::FakeHost small(25, 2048);  // too small for the 3,072-byte buffer
-  FilesState st{small.Host()};
-  std::vector<Message> shown;
-  st.showMessage = [&](Message m) { shown.push_back(m); };
+  Reader st(small.files, small.heap);
   small.dir.Write("KOLTER.CNF", Bytes(FullCnf()));
   const std::size_t before = small.heap.MemAvail();
-  ReadConfiguration(st);
-  EXPECT_EQ(shown, std::vector<Message>{Message::NoMemoryToOperate});
+  EXPECT_FALSE(st.Read());
+  EXPECT_EQ(st.up.messages, std::vector<Message>{Message::NoMemoryToOperate});
   EXPECT_EQ(st.config.defaultParity, 'N');
   EXPECT_EQ(small.heap.MemAvail(), before);  // the block taken first is given back
 }
@@ -183,28 +183,26 @@ TEST_F(ConfigFixture, NoMemoryForTheBuffersIsNoMemoryToOperate) {
 TEST(ConfigurationFields, DefaultBaudIsHeldInThirtyTwoBits) {
   for (auto [stored, want] : {std::pair<std::int64_t, std::uint32_t>{115200, 115200},
                               {230400, 230400}, {65536, 65536}, {-5, 0}}) {
-    test::FakeHost host;
-    FilesState s{host.Host()};
+    Settings s;
     Cnf cnf = FullCnf();
     Put32(cnf, cnf::kBaud, stored);
-    ApplyConfiguration(s, cnf);
+    ApplyConfiguration(s.config, s.colours, cnf);
     EXPECT_EQ(s.config.defaultBaud, want) << stored;
   }
 }
 
 TEST(ConfigurationFields, OnlyTheExactLettersSwitchSoundAndRetrace) {
-  test::FakeHost host;
-  FilesState s{host.Host()};
+  Settings s;
   Cnf cnf = FullCnf();
   cnf[cnf::kSound] = 'n';
   cnf[cnf::kRetrace] = 'y';
   cnf[cnf::kExplode] = 7;
-  ApplyConfiguration(s, cnf);
+  ApplyConfiguration(s.config, s.colours, cnf);
   EXPECT_FALSE(s.config.soundOff);
   EXPECT_FALSE(s.config.retraceWait);
   EXPECT_TRUE(s.config.explodingWindows);
   cnf[cnf::kExplode] = 0;
-  ApplyConfiguration(s, cnf);
+  ApplyConfiguration(s.config, s.colours, cnf);
   EXPECT_FALSE(s.config.explodingWindows);
 }
 
@@ -220,16 +218,15 @@ TEST(ConfigurationFields, VersionText) {
   }
   // Only four characters fit behind the length byte: a larger length
   // compares those four.
-  test::FakeHost host;
-  FilesState s{host.Host()};
+  Settings s;
   Cnf cnf = FullCnf();
   PutString(cnf, cnf::kVersion, "4.1x");
   cnf[cnf::kVersion] = 200;
-  ApplyConfiguration(s, cnf);
+  ApplyConfiguration(s.config, s.colours, cnf);
   EXPECT_TRUE(s.config.versionTooOld);
   PutString(cnf, cnf::kVersion, "4.20");
   cnf[cnf::kVersion] = 9;
-  ApplyConfiguration(s, cnf);
+  ApplyConfiguration(s.config, s.colours, cnf);
   EXPECT_FALSE(s.config.versionTooOld);
 }
 
@@ -260,22 +257,21 @@ TEST(ConfigurationFields, DatePicture) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.picture);
-    test::FakeHost host;
-    FilesState s{host.Host()};
-    s.config.dateFormat.Assign(c.picture);
-    s.config.dateSeparator = c.separator;
-    NormaliseDateFormat(s);
-    EXPECT_EQ(s.config.dateFormat.View(), c.want);
-    EXPECT_EQ(s.config.dateSeparator, c.wantSeparator);
+    ConfigSettings config;
+    config.dateFormat.Assign(c.picture);
+    config.dateSeparator = c.separator;
+    NormaliseDateFormat(config);
+    const ConfigSettings& s = config;
+    EXPECT_EQ(s.dateFormat.View(), c.want);
+    EXPECT_EQ(s.dateSeparator, c.wantSeparator);
   }
 }
 
 TEST(ConfigurationFields, DatePictureIsAtMostTenCharactersOfTheFile) {
-  test::FakeHost host;
-  FilesState s{host.Host()};
+  Settings s;
   Cnf cnf = FullCnf();
   PutString(cnf, cnf::kDatePicture, "mm-dd-yyyyXYZ");
-  ApplyConfiguration(s, cnf);
+  ApplyConfiguration(s.config, s.colours, cnf);
   EXPECT_EQ(s.config.dateFormat.View(), "mm-dd-yyyy");
 }
 
@@ -286,16 +282,15 @@ TEST(Colours, SlotsFromForegroundAndBackground) {
   };
   for (Case c : {Case{15, 1, 0x17, 0x1F, 0x71, 0x1F}, Case{7, 0, 0x07, 0x0F, 0x70, 0x07},
                  Case{14, 4, 0x46, 0x4E, 0x64, 0x4E}}) {
-    test::FakeHost host;
-    FilesState s{host.Host()};
-    s.colours[BorderColour] = 9;
-    s.colours[HelpBarColour] = 0x55;
-    SetColours(s, c.fg, c.bg);
+    ColourTable colours;
+    colours[BorderColour] = 9;
+    colours[HelpBarColour] = 0x55;
+    const std::uint8_t text = SetColours(colours, c.fg, c.bg);
     const std::array<std::uint8_t, 17> want = {0,   c.n, c.h, c.r, c.h, c.r, c.h, c.h, c.n,
                                                c.r, 0,   c.n, c.n, c.r, c.h, 0x55, c.r};
     for (int slot = 1; slot <= 16; ++slot)
-      EXPECT_EQ(s.colours[slot], want[slot]) << c.fg << " on " << c.bg << ", slot " << slot;
-    EXPECT_EQ(s.screen.textAttr, c.text);
+      EXPECT_EQ(colours[slot], want[slot]) << c.fg << " on " << c.bg << ", slot " << slot;
+    EXPECT_EQ(text, c.text);
   }
 }
 

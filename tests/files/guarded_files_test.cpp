@@ -27,12 +27,7 @@ unsigned ModeOf(const fs::path& p) {
 // the fault injector.
 class GuardedFilesTest : public ::testing::Test {
  protected:
-  GuardedFilesTest() : faulty(host.files), s(Host()) {}
-  PlatformHost Host() {
-    PlatformHost h = host.Host();
-    h.files = &faulty;
-    return h;
-  }
+  GuardedFilesTest() : faulty(host.files), s(faulty) {}
   test::FakeHost host;
   FaultyDosFiles faulty;
   FilesState s;

@@ -134,7 +134,7 @@ TEST(ShippedHelpFile, TopicOfEveryCommandAndStepNamesIt) {
   ASSERT_TRUE(r.s.helpAvailable);
   for (const auto& [topic, word] : kTopics) {
     HelpTopicText t;
-    ASSERT_TRUE(ReadHelpTopic(r.s, NumberOf(topic), t)) << topic;
+    ASSERT_TRUE(ReadHelpTopic(r.ui.files, r.s, NumberOf(topic), t)) << topic;
     EXPECT_NE(t.title.find(word), std::string::npos) << topic << ": " << t.title;
     EXPECT_FALSE(t.lines.empty()) << topic;
   }
@@ -270,16 +270,16 @@ TEST(OpenHelpFile, FoundWhereTheConfigurationIsAndInTheShareFolder) {
     HelpRig r;
     r.host.SetEnv("PATH", (r.host.dir.path() / "path").string());
     std::filesystem::create_directories(r.host.dir.path() / "bin");
-    if (p.kolterSet) r.s.kolterEnvDir = (r.host.dir.path() / "kolter").string();
+    if (p.kolterSet) r.ui.files.kolterEnvDir = (r.host.dir.path() / "kolter").string();
     r.host.dir.Write(p.where, HelpFileText({{1, "Found it", {{1, "Self"}}, {}}}));
-    OpenHelpFile(r.s);
+    OpenHelpFile(r.ui, r.s);
     ASSERT_TRUE(r.s.helpAvailable) << p.where;
     HelpTopicText t;
-    ASSERT_TRUE(ReadHelpTopic(r.s, 1, t));
+    ASSERT_TRUE(ReadHelpTopic(r.ui.files, r.s, 1, t));
     EXPECT_EQ(t.title, "Found it") << p.where;
   }
   HelpRig none;
-  OpenHelpFile(none.s);
+  OpenHelpFile(none.ui, none.s);
   EXPECT_FALSE(none.s.helpAvailable);
 }
 
@@ -287,7 +287,7 @@ TEST(OpenHelpFile, ReadOnlyAndAttributesUntouched) {
   HelpRig r;
   const auto path = r.host.dir.Write("DRX.HLP", HelpFileText({{1, "One", {{1, "Self"}}, {}}}));
   ::chmod(path.c_str(), 0444);
-  OpenHelpFile(r.s);
+  OpenHelpFile(r.ui, r.s);
   ASSERT_TRUE(r.s.helpAvailable);
   EXPECT_EQ(r.disk.CountCalls(FileOp::SetAttr), 0);
   for (const auto& call : r.disk.log)
@@ -302,7 +302,7 @@ TEST(OpenHelpFile, UnreadableFileGivesNoHelp) {
   HelpRig r;
   r.host.dir.Write("DRX.HLP", HelpFileText({{1, "One", {{1, "Self"}}, Numbered(3)}}));
   r.disk.FailCall(FileOp::Read, EIO);
-  OpenHelpFile(r.s);
+  OpenHelpFile(r.ui, r.s);
   EXPECT_FALSE(r.s.helpAvailable);
 }
 
@@ -331,7 +331,7 @@ TEST(OpenHelpFile, AFileLargerThanAnyHelpFileIsNotRead) {
       std::filesystem::resize_file(path, static_cast<std::uintmax_t>(c.size));
     }
     ASSERT_EQ(static_cast<std::int64_t>(std::filesystem::file_size(path)), c.size);
-    OpenHelpFile(r.s);
+    OpenHelpFile(r.ui, r.s);
     EXPECT_EQ(r.s.helpAvailable, c.taken);
     if (!c.taken) {
       EXPECT_EQ(r.disk.CountCalls(FileOp::Read), 0);
@@ -440,7 +440,7 @@ TEST(ReadHelpTopic, FilesThatBreakTheRules) {
     r.Install(c.file);
     ASSERT_TRUE(r.s.helpAvailable) << c.name;
     HelpTopicText t;
-    ASSERT_TRUE(ReadHelpTopic(r.s, 5, t)) << c.name;
+    ASSERT_TRUE(ReadHelpTopic(r.ui.files, r.s, 5, t)) << c.name;
     EXPECT_EQ(t.title, c.title) << c.name;
     EXPECT_EQ(t.links, c.links) << c.name;
     EXPECT_EQ(t.labels, c.labels) << c.name;
@@ -454,10 +454,10 @@ TEST(ReadHelpTopic, NumbersOutsideTheTableAndTopicZero) {
   HelpRig r;
   r.Install({{1, "One", {{2, "Two"}}, {"first"}}});
   HelpTopicText t;
-  ASSERT_TRUE(ReadHelpTopic(r.s, 0, t));
+  ASSERT_TRUE(ReadHelpTopic(r.ui.files, r.s, 0, t));
   EXPECT_EQ(t.title, "One");
   for (int n : {-1, 31, 255}) {
-    ASSERT_TRUE(ReadHelpTopic(r.s, n, t));
+    ASSERT_TRUE(ReadHelpTopic(r.ui.files, r.s, n, t));
     EXPECT_EQ(t.title, "Topic " + std::to_string(n) + " is missing from DRX.HLP");
     EXPECT_EQ(t.links, std::vector<int>{1});
   }
@@ -469,7 +469,7 @@ TEST(ReadHelpTopic, FailedPositioningOrReadingIsReported) {
     r.Install({{1, "One", {{1, "Self"}}, Numbered(3)}});
     r.disk.FailCall(op, EIO);
     HelpTopicText t;
-    EXPECT_FALSE(ReadHelpTopic(r.s, 1, t)) << FileOpName(op);
+    EXPECT_FALSE(ReadHelpTopic(r.ui.files, r.s, 1, t)) << FileOpName(op);
   }
 }
 

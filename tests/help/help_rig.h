@@ -1,7 +1,8 @@
 #pragma once
-// The help layer on the fake host, set up as start-up does it (screen,
-// colours, message box, windows), with its files passed through a
+// The help layer's parts on the fake host, set up as start-up does it
+// (screen, colours, message box, windows), with its files passed through a
 // fault-injecting layer, and a way to write help files from a few topics.
+// Messages show in the real box, and help asked for opens the real viewer.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,6 +16,8 @@
 #include "support/fakes.h"
 #include "support/faulty_files.h"
 #include "support/screen_setup.h"
+#include "support/ui_parts.h"
+#include "support/upcalls.h"
 
 namespace drx::test {
 
@@ -46,10 +49,14 @@ inline std::string HelpFileText(const std::vector<TopicSpec>& topics) {
   return out;
 }
 
-struct HelpRig {
-  explicit HelpRig(int rows = 25) : host(rows), disk(host.files), s(Host()) {
-    SetUpScreen(s, SetDistinctColours);
+struct HelpRig : QuietUpcalls {
+  explicit HelpRig(int rows = 25) : host(rows), disk(host.files), parts(Host(), *this) {
+    SetUpScreen(ui, SetDistinctColours);
   }
+  ~HelpRig() override { CloseHelp(ui, s); }
+
+  void ShowMessage(Message m) override { ShowMessageBox(ui, m); }
+  void ShowHelp() override { drx::ShowHelp(ui, s); }
 
   PlatformHost Host() {
     PlatformHost h = host.Host();
@@ -59,7 +66,7 @@ struct HelpRig {
 
   void Install(const std::string& text) {
     host.dir.Write("DRX.HLP", text);
-    OpenHelpFile(s);
+    OpenHelpFile(ui, s);
   }
   void Install(const std::vector<TopicSpec>& topics) { Install(HelpFileText(topics)); }
 
@@ -72,29 +79,31 @@ struct HelpRig {
 
   // Opens help at the topic and plays the steps.
   void Help(Topic topic) {
-    s.helpTopic = topic;
-    ShowHelp(s);
+    ui.screen.helpTopic = topic;
+    drx::ShowHelp(ui, s);
   }
 
   // The help line on an inside row of the help window (written from
   // inside column 2, screen column 3), trailing blanks dropped.
   std::string Shown(int insideRow) const {
-    std::string text = s.screen.RowText(insideRow + 1, 3, 75);
+    std::string text = ui.platform.screen.RowText(insideRow + 1, 3, 75);
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
   }
-  std::string Row(int row) const { return s.screen.RowText(row); }
+  std::string Row(int row) const { return ui.platform.screen.RowText(row); }
   int Bells() const { return host.terminal.bells; }
-  bool HelpShown() const { return s.helpWindow && WindowShown(*s.helpWindow); }
-  int FrameBottom() const { return s.helpWindow->frame.y2; }
+  bool HelpShown() const { return ui.screen.helpWindow && WindowShown(*ui.screen.helpWindow); }
+  int FrameBottom() const { return ui.screen.helpWindow->frame.y2; }
   // The message box on screen, if any.
   std::optional<Message> MessageUp() const {
-    if (!s.messageBusy) return std::nullopt;
-    return MessageInBox(s);
+    if (!ui.screen.messageBusy) return std::nullopt;
+    return MessageInBox(ui);
   }
 
   FakeHost host;
   FaultyDosFiles disk;
+  UiParts parts;
+  Ui& ui = parts.ui;
   HelpState s;
   WaitSteps steps{host.terminal};
 };

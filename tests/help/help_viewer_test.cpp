@@ -2,6 +2,7 @@
 
 #include "help_rig.h"
 #include "platform/line_editor.h"
+#include "screen/keys.h"
 #include "screen/main_screen.h"
 
 namespace drx::test {
@@ -43,7 +44,7 @@ std::vector<TopicSpec> Fixture() {
 }
 
 // The cells of the whole screen, to show that nothing else changed.
-std::vector<Cell> Cells(const HelpRig& r) { return r.s.screen.Cells(); }
+std::vector<Cell> Cells(const HelpRig& r) { return r.ui.platform.screen.Cells(); }
 
 TEST(HelpViewer, FortyLineTopicPagesOnTwentyFiveRows) {
   HelpRig r;
@@ -110,10 +111,10 @@ TEST(HelpViewer, LabelsLaidOutAndTheFirstSelected) {
         EXPECT_EQ(row.substr(16, 5), "Alpha");
         EXPECT_EQ(row.substr(36, 7), "Bravo12");
         EXPECT_EQ(row.substr(59, 4), "Char");
-        const std::uint8_t bar = r.s.colours[HelpBarColour], text = r.s.colours[HelpColour];
+        const std::uint8_t bar = r.ui.colours[HelpBarColour], text = r.ui.colours[HelpColour];
         for (int col = 16; col <= 23; ++col)
-          EXPECT_EQ(r.s.screen.At(col, 6).attr, col >= 17 && col <= 21 ? bar : text) << col;
-        EXPECT_EQ(r.s.screen.At(37, 6).attr, text);
+          EXPECT_EQ(r.ui.platform.screen.At(col, 6).attr, col >= 17 && col <= 21 ? bar : text) << col;
+        EXPECT_EQ(r.ui.platform.screen.At(37, 6).attr, text);
       },
       "{Esc}");
   r.Help(kSpread);
@@ -188,7 +189,7 @@ TEST(HelpViewer, HelpKeysInsideTheViewerDoNothing) {
   r.Then(
       [&] {
         EXPECT_EQ(r.Shown(1), "Main topic");
-        EXPECT_EQ(r.s.windowStack.size(), 1u);
+        EXPECT_EQ(r.ui.platform.windowStack.size(), 1u);
         EXPECT_EQ(r.Bells(), 0);
       },
       "{Esc}");
@@ -215,7 +216,7 @@ TEST(HelpViewer, WindowFollowsEachTopicsSize) {
         EXPECT_EQ(r.Shown(1), "Main topic");
         for (int row = 8; row <= 24; ++row)
           for (int col = 1; col <= 80; ++col)
-            EXPECT_EQ(r.s.screen.At(col, row), before[(row - 1) * 80 + (col - 1)])
+            EXPECT_EQ(r.ui.platform.screen.At(col, row), before[(row - 1) * 80 + (col - 1)])
                 << col << "," << row;
       },
       "{Esc}");
@@ -229,7 +230,7 @@ TEST(HelpViewer, TinyScreenKeepsTheLastRowFree) {
     HelpRig r(rows);
     r.Install(Fixture());
     for (int row = 1; row <= rows; ++row)
-      r.s.screen.Fill(1, row, 80, static_cast<std::uint8_t>('a' + row), 0x07);
+      r.ui.platform.screen.Fill(1, row, 80, static_cast<std::uint8_t>('a' + row), 0x07);
     const std::vector<Cell> before = Cells(r);
     auto fits = [&r, rows] { EXPECT_LE(r.FrameBottom(), rows - 1) << rows; };
     r.Then(fits, "{Tab}{Enter}");  // a long topic
@@ -243,10 +244,10 @@ TEST(HelpViewer, TinyScreenKeepsTheLastRowFree) {
 TEST(HelpViewer, EscLeavesTheScreenAsItWas) {
   HelpRig r;
   r.Install(Fixture());
-  TextScreen& scr = r.s.screen;
+  TextScreen& scr = r.ui.platform.screen;
   for (int row = 1; row < 25; ++row)
     scr.Fill(1, row, 80, static_cast<std::uint8_t>('A' + row), static_cast<std::uint8_t>(row));
-  ShowBottomLine(r.s, " [Y]es to Save     [N]o to Not Save     [ESC] to Return to Editor ");
+  ShowBottomLine(r.ui, " [Y]es to Save     [N]o to Not Save     [ESC] to Return to Editor ");
   scr.SetWindow({23, 14, 58, 18});
   scr.textAttr = 0x1F;
   scr.cursorCol = 51;
@@ -262,13 +263,13 @@ TEST(HelpViewer, EscLeavesTheScreenAsItWas) {
   EXPECT_EQ(scr.cursorCol, 51);
   EXPECT_EQ(scr.cursorRow, 15);
   EXPECT_EQ(scr.cursorShape, CursorShape::Block);
-  EXPECT_TRUE(r.s.windowStack.empty());
+  EXPECT_TRUE(r.ui.platform.windowStack.empty());
 }
 
 TEST(HelpViewer, OverAMessageBoxAndBackToIt) {
   HelpRig r;
   r.Install(Fixture());
-  r.s.helpTopic = kShort;
+  r.ui.screen.helpTopic = kShort;
   std::vector<Cell> box;
   r.Then([&] { box = Cells(r); }, "{F1}");
   r.Then([&] { EXPECT_EQ(r.Shown(1), "Short topic"); }, "{Esc}");
@@ -278,13 +279,13 @@ TEST(HelpViewer, OverAMessageBoxAndBackToIt) {
         EXPECT_EQ(Cells(r), box);
       },
       "{Esc}");
-  ShowMessage(r.s, Message::NoMarks);
+  r.ui.up.ShowMessage(Message::NoMarks);
   EXPECT_FALSE(r.HelpShown());
 }
 
 TEST(HelpViewer, WithoutTheHelpFile) {
   HelpRig r;
-  OpenHelpFile(r.s);
+  OpenHelpFile(r.ui, r.s);
   ASSERT_FALSE(r.s.helpAvailable);
   // Asked for on the screen: NoHelpFile.
   r.Then([&] { EXPECT_EQ(r.MessageUp(), Message::NoHelpFile); }, "{Esc}");
@@ -299,8 +300,8 @@ TEST(HelpViewer, WithoutTheHelpFile) {
         EXPECT_EQ(r.Bells(), bells + 1);
       },
       "{Esc}");
-  ShowMessage(r.s, Message::NoMarks);
-  EXPECT_FALSE(r.s.messageBusy);
+  r.ui.up.ShowMessage(Message::NoMarks);
+  EXPECT_FALSE(r.ui.screen.messageBusy);
 }
 
 TEST(HelpViewer, FileGoneWhileRunning) {
@@ -349,10 +350,10 @@ TEST(HelpViewer, BrokenTopicStaysInsideTheWindow) {
         const int bottom = r.FrameBottom();
         EXPECT_EQ(bottom, 24);
         for (int row = 2; row < bottom; ++row) {
-          EXPECT_EQ(r.s.screen.At(1, row).ch, 0xB3) << row;
-          EXPECT_EQ(r.s.screen.At(80, row).ch, 0xB3) << row;
-          EXPECT_EQ(r.s.screen.At(2, row).ch, ' ') << row;
-          EXPECT_EQ(r.s.screen.At(79, row).ch, ' ') << row;
+          EXPECT_EQ(r.ui.platform.screen.At(1, row).ch, 0xB3) << row;
+          EXPECT_EQ(r.ui.platform.screen.At(80, row).ch, 0xB3) << row;
+          EXPECT_EQ(r.ui.platform.screen.At(2, row).ch, ' ') << row;
+          EXPECT_EQ(r.ui.platform.screen.At(79, row).ch, ' ') << row;
         }
         EXPECT_EQ(r.Shown(1), std::string(75, 'T'));
         // Six labels, each with a blank on both sides.
@@ -373,17 +374,17 @@ TEST(HelpViewer, BrokenTopicStaysInsideTheWindow) {
 TEST(HelpViewer, ReachedFromEveryKeyReader) {
   HelpRig r;
   r.Install(Fixture());
-  r.s.helpTopic = kShort;
+  r.ui.screen.helpTopic = kShort;
   // The key reader: F1 and Alt-H open help, and the key after it comes back.
   r.host.terminal.Type("{F1}");
   r.Then([&] { EXPECT_EQ(r.Shown(1), "Short topic"); }, "{Esc}{Alt-h}");
   r.Then([&] { EXPECT_EQ(r.Shown(1), "Short topic"); }, "{Esc}q");
-  EXPECT_EQ(KeyChar(ReadKeyWithHelp(r.s)), 'q');
+  EXPECT_EQ(KeyChar(ReadKeyWithHelp(r.ui)), 'q');
   // The line editor: F1 opens help and the editing goes on.
-  r.s.helpTopic = kFind;
+  r.ui.screen.helpTopic = kFind;
   r.host.terminal.Type("ab{F1}");
   r.Then([&] { EXPECT_EQ(r.Shown(1), "Find topic"); }, "{Esc}c{Enter}");
-  const LineEditResult result = EditLine(r.s, 10, 16, "", 27, 0x1F, 0x17, 0x17, "");
+  const LineEditResult result = EditLine(r.ui.platform, r.ui.up, 10, 16, "", 27, 0x1F, 0x17, 0x17, "");
   EXPECT_FALSE(result.escaped);
   EXPECT_EQ(result.text, "abc");
   EXPECT_FALSE(r.HelpShown());

@@ -24,7 +24,6 @@
 #include <thread>
 #include <vector>
 
-#include "host/host_files.h"
 #include "host/real_clock.h"
 #include "platform/control.h"
 #include "platform/key_decoder.h"
@@ -200,9 +199,8 @@ TEST_F(PtyTest, TerminationSignalsEndTheKeyReaderWithTheirCodes) {
   for (const auto& c : cases) {
     ASSERT_TRUE(terminal.Start(slave, slave));
     FakeClock clock;
-    HostDosFiles files{HostProcess{}};
     Heap heap(64 * 1024);
-    PlatformState s({&terminal, &clock, &files, &heap});
+    PlatformState s(terminal, clock, heap);
     raise(c.sig);
     int code = 0;
     try {
@@ -285,9 +283,8 @@ std::vector<int> TerminatingSignals() {
   int code = 0;
   std::thread keys([&] {
     FakeClock clock;
-    HostDosFiles files{HostProcess{}};
     Heap heap(64 * 1024);
-    PlatformState s({&t, &clock, &files, &heap});
+    PlatformState s(t, clock, heap);
     try {
       for (;;) ReadRawKey(s);
     } catch (const ProgramEnd& end) {
@@ -427,9 +424,8 @@ class JobControlTest : public PtyTest {
     int code = 0;
     std::thread keys([&] {
       FakeClock clock;
-      HostDosFiles files{HostProcess{}};
       Heap heap(64 * 1024);
-      PlatformState s({&tty, &clock, &files, &heap});
+      PlatformState s(tty, clock, heap);
       s.screen.WriteText(1, 1, "DRX", 0x1F);
       try {
         for (;;) {
@@ -588,9 +584,8 @@ TEST_F(PtyTest, RepeatOnlyOnceTheTerminalHasAnsweredThatItRepeats) {
   Drain();
 
   RealClock clock;
-  HostDosFiles files{HostProcess{}};
   Heap heap(64 * 1024);
-  PlatformState s({&terminal, &clock, &files, &heap});
+  PlatformState s(terminal, clock, heap);
   for (int row = 1; row <= s.screen.Rows(); ++row) s.screen.Fill(1, row, 80, 0xB1, 0x17);
   s.screen.Fill(10, 5, 20, ' ', 0x1F);
   const auto started = std::chrono::steady_clock::now();

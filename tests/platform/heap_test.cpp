@@ -2,15 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numeric>
 #include <random>
 
 #include "platform/control.h"
+#include "support/upcalls.h"
 
 namespace drx {
 namespace {
 
 std::uintptr_t Addr(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+
+// A shortage handler for one case, the heap's while it lives.
+struct Shortage : test::QuietUpcalls {
+  Shortage(Heap& heap, std::function<bool(std::size_t)> free) : heap_(heap), free_(std::move(free)) {
+    heap_.shortageHandler = this;
+  }
+  ~Shortage() override { heap_.shortageHandler = nullptr; }
+  bool FreeMemory(std::size_t size) override { return free_(size); }
+
+ private:
+  Heap& heap_;
+  std::function<bool(std::size_t)> free_;
+};
 
 TEST(Heap, BlocksAreAlignedDistinctAndFromTheArena) {
   Heap heap(4096);
@@ -123,13 +138,14 @@ TEST(Heap, ShortageHookReleasesMemoryAndTheRequestIsTriedAgain) {
   ASSERT_EQ(held.size(), 8u);
 
   std::vector<std::size_t> asked;
-  heap.shortageHook = [&](std::size_t size) {
+  bool giving = true;
+  Shortage handler(heap, [&](std::size_t size) {
     asked.push_back(size);
-    if (held.empty()) return false;
+    if (held.empty() || !giving) return false;
     heap.Release(held.front());  // the oldest first, as the undo history does
     held.erase(held.begin());
     return true;
-  };
+  });
   // 300 bytes need three neighbouring blocks released.
   void* big = heap.Allocate(300);
   ASSERT_NE(big, nullptr);
@@ -137,23 +153,23 @@ TEST(Heap, ShortageHookReleasesMemoryAndTheRequestIsTriedAgain) {
   EXPECT_EQ(held.size(), 5u);
   EXPECT_TRUE(heap.CheckConsistent());
 
-  // When the hook has nothing left to give, the request fails.
+  // When the handler has nothing left to give, the request fails.
   asked.clear();
   EXPECT_EQ(heap.Allocate(2000), nullptr);  // more than the arena: never asks
   EXPECT_TRUE(asked.empty());
-  heap.shortageHook = [&](std::size_t) { return false; };
+  giving = false;
   EXPECT_EQ(heap.Allocate(1000), nullptr);
   EXPECT_EQ(held.size(), 5u);
 }
 
-// A hook that answers "try again" once the largest block holds the request,
+// A handler that answers "try again" once the largest block holds the request,
 // as the undo history's does, must not be asked forever for a request of 0.
 TEST(Heap, EmptyRequestOnAFullHeapFails) {
   Heap heap(256);
   std::vector<void*> held;
   while (void* p = heap.Allocate(16)) held.push_back(p);
   int calls = 0;
-  heap.shortageHook = [&](std::size_t size) { return ++calls < 10 && heap.MaxAvail() >= size; };
+  Shortage handler(heap, [&](std::size_t size) { return ++calls < 10 && heap.MaxAvail() >= size; });
   EXPECT_EQ(heap.Allocate(0), nullptr);
   EXPECT_EQ(calls, 1);
 }
@@ -164,11 +180,11 @@ TEST(Heap, HookThatAllocatesIsNotAskedAgainInside) {
   ASSERT_NE(all, nullptr);
   int calls = 0;
   void* inner = &calls;
-  heap.shortageHook = [&](std::size_t) {
+  Shortage handler(heap, [&](std::size_t) {
     ++calls;
     inner = heap.Allocate(16);
     return false;
-  };
+  });
   EXPECT_EQ(heap.Allocate(16), nullptr);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(inner, nullptr);

@@ -17,7 +17,7 @@ namespace {
 
 class KeyReaderTest : public ::testing::Test {
  protected:
-  KeyReaderTest() : s(host.Host()) {}
+  KeyReaderTest() : s(host.terminal, host.clock, host.heap) {}
 
   // Every key until the input ends, and the exit code it ends with.
   std::vector<KeyCode> ReadAll(int* exitCode = nullptr) {
@@ -178,7 +178,7 @@ TEST_F(KeyReaderTest, AnOverlongSequenceIsDroppedWholeInLinearTime) {
   };
   for (const Case& c : cases) {
     CountingTerminal terminal;
-    PlatformState p({&terminal, &host.clock, &host.files, &host.heap});
+    PlatformState p(terminal, host.clock, host.heap);
     terminal.pending = &p.pendingKeys;
     terminal.Type(c.script);
     const std::size_t bytes = terminal.input.size();

@@ -7,6 +7,7 @@
 
 #include "platform/platform_state.h"
 #include "support/fakes.h"
+#include "support/upcalls.h"
 
 namespace drx {
 namespace {
@@ -16,11 +17,11 @@ constexpr std::uint8_t kLabelAttr = 0x0F, kTextAttr = 0x07, kCtrlAttr = 0x70;
 
 class LineEditorTest : public ::testing::Test {
  protected:
-  LineEditorTest() : s(host.Host()) {}
+  LineEditorTest() : s(host.terminal, host.clock, host.heap) {}
 
   LineEditResult Edit(std::string_view keys, std::string_view initial, int maxLength = 27) {
     host.terminal.Type(keys);
-    return EditLine(s, kCol, kRow, "", maxLength, kLabelAttr, kTextAttr, kCtrlAttr, initial);
+    return EditLine(s, up, kCol, kRow, "", maxLength, kLabelAttr, kTextAttr, kCtrlAttr, initial);
   }
 
   // Runs `look` when the editor has read every key typed so far and waits
@@ -41,6 +42,7 @@ class LineEditorTest : public ::testing::Test {
 
   test::FakeHost host;
   PlatformState s;
+  test::QuietUpcalls up;
 };
 
 TEST_F(LineEditorTest, KeysOfTheTable) {
@@ -137,7 +139,7 @@ TEST_F(LineEditorTest, FieldShowsTextThenFillWithTheCursorAfterTheText) {
 
 TEST_F(LineEditorTest, LabelComesBeforeTheField) {
   host.terminal.Type("{Enter}");
-  EditLine(s, kCol, kRow, "Name:", 10, kLabelAttr, kTextAttr, kCtrlAttr, "ab");
+  EditLine(s, up, kCol, kRow, "Name:", 10, kLabelAttr, kTextAttr, kCtrlAttr, "ab");
   EXPECT_EQ(s.screen.RowText(kRow, kCol, 8), "Name:ab\xB0");
   EXPECT_EQ(s.screen.At(kCol, kRow).attr, kLabelAttr);
   EXPECT_EQ(s.screen.At(kCol + 5, kRow).attr, kTextAttr);
@@ -187,14 +189,13 @@ TEST_F(LineEditorTest, CtrlPTakesTheNextKeyLiterally) {
   EXPECT_EQ(s.screen.At(kCol + 2, kRow), (Cell{0x0D, kCtrlAttr}));
 }
 
-TEST_F(LineEditorTest, F1CallsTheHelpHookAndEditingGoesOn) {
-  int helps = 0;
-  s.lineEditorHelp = [&] { ++helps; };
+TEST_F(LineEditorTest, F1AsksForHelpAndEditingGoesOn) {
   const LineEditResult r = Edit("{F1}x{F1}{Enter}", "abc");
-  EXPECT_EQ(helps, 2);
+  EXPECT_EQ(up.helps, 2);
   EXPECT_EQ(r.text, "x");
-  s.lineEditorHelp = nullptr;
+  // Help changes nothing: the key after it is still the first.
   EXPECT_EQ(Edit("{F1}{End}y{Enter}", "abc").text, "abcy");
+  EXPECT_EQ(up.helps, 3);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ class AnsweringTerminal : public ScriptedTerminal {
 
 class TerminalProbeTest : public ::testing::Test {
  protected:
-  TerminalProbeTest() : s({&terminal, &clock, &files, &heap}) {
+  TerminalProbeTest() : s(terminal, clock, heap) {
     terminal.probe = &s.repeatProbe;
     // A sign-on's kind of screen: rows of one shaded glyph, a panel of
     // blanks inside.
@@ -78,11 +78,9 @@ class TerminalProbeTest : public ::testing::Test {
     return n;
   }
 
-  test::FakeHost host;
   AnsweringTerminal terminal;
   FakeClock clock;
-  HostDosFiles& files = host.files;
-  Heap& heap = host.heap;
+  Heap heap{Heap::kDefaultCapacity};
   PlatformState s;
 };
 

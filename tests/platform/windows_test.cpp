@@ -12,7 +12,7 @@ namespace {
 
 class WindowsTest : public ::testing::Test {
  protected:
-  WindowsTest() : s(host.Host()) { Pattern(); }
+  WindowsTest() : s(host.terminal, host.clock, host.heap) { Pattern(); }
 
   // Every cell different from its neighbours, so a misplaced restore shows.
   void Pattern() {
@@ -327,7 +327,7 @@ TEST_F(WindowsTest, ResizeOfAHiddenWindowOnlyTakesTheNewSize) {
 
 TEST(WindowsHeapTest, CreationAndGrowthFailWhenTheHeapIsShort) {
   test::FakeHost host(25, 2048);
-  PlatformState s(host.Host());
+  PlatformState s(host.terminal, host.clock, host.heap);
   EXPECT_EQ(CreateWindow(s, {1, 1, 80, 24}, 7, 7, 7, " DRX Help "), nullptr);
   EXPECT_TRUE(s.windowPool.empty());
 

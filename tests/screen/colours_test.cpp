@@ -18,12 +18,12 @@ TEST(ScreenSetup, GeometryFromTheTerminalRows) {
   };
   for (const Case& c : cases) {
     Rig r(c.rows);
-    EXPECT_EQ(r.s.screenRows, c.rows);
-    EXPECT_EQ(r.s.screen.Rows(), c.rows);
-    EXPECT_EQ(r.s.extraRows, c.extra) << c.rows;
-    EXPECT_EQ(r.s.smallFont, c.smallFont) << c.rows;
-    EXPECT_EQ(r.s.screenTooShortDue, c.tooShort) << c.rows;
-    EXPECT_EQ(r.s.startupAttr, 0x07);
+    EXPECT_EQ(r.s.screen.screenRows, c.rows);
+    EXPECT_EQ(r.s.platform.screen.Rows(), c.rows);
+    EXPECT_EQ(r.s.screen.extraRows, c.extra) << c.rows;
+    EXPECT_EQ(r.s.screen.smallFont, c.smallFont) << c.rows;
+    EXPECT_EQ(r.s.screen.screenTooShortDue, c.tooShort) << c.rows;
+    EXPECT_EQ(r.s.screen.startupAttr, 0x07);
   }
 }
 
@@ -37,26 +37,26 @@ TEST(OpenWindows, TwelveWindowsInOrderWithTheirPlacesAndColours) {
       bool help;
     };
     const Expected expected[] = {
-        {r.s.pageOrBlockWindow, {16, 14, 65, 18}, " Page or Block ", false},
-        {r.s.findTextWindow, {16, 14, 64, 18}, " Find Text ", false},
-        {r.s.duplicateWindow, {16, 12, 65, 23}, " Duplicate an Entry ", false},
-        {r.s.fileAllocationWindow, {4, 14, 76, 18}, " FON File Allocation ", false},
-        {r.s.exitWindow, {24, 14, 57, 18}, " Exit DRX ", false},
-        {r.s.keepWindow, {23, 14, 58, 18}, " Keep File ", false},
-        {r.s.saveWindow, {23, 14, 58, 18}, " Save File ", false},
-        {r.s.sortFieldsWindow, {25, 10, 57, 23}, " Select Sort Fields ", false},
-        {r.s.helpWindow, {1, 1, 80, rows - 1}, " DRX Help ", true},
-        {r.s.eraseWindow, {17, 14, 65, 20}, " Erase File ", false},
-        {r.s.changedWindow, {15, 14, 66, 20}, " File Changed ", false},
-        {r.s.statusWindow, {33, 14, 48, 18}, " Status ", false},
+        {r.s.screen.pageOrBlockWindow, {16, 14, 65, 18}, " Page or Block ", false},
+        {r.s.screen.findTextWindow, {16, 14, 64, 18}, " Find Text ", false},
+        {r.s.screen.duplicateWindow, {16, 12, 65, 23}, " Duplicate an Entry ", false},
+        {r.s.screen.fileAllocationWindow, {4, 14, 76, 18}, " FON File Allocation ", false},
+        {r.s.screen.exitWindow, {24, 14, 57, 18}, " Exit DRX ", false},
+        {r.s.screen.keepWindow, {23, 14, 58, 18}, " Keep File ", false},
+        {r.s.screen.saveWindow, {23, 14, 58, 18}, " Save File ", false},
+        {r.s.screen.sortFieldsWindow, {25, 10, 57, 23}, " Select Sort Fields ", false},
+        {r.s.screen.helpWindow, {1, 1, 80, rows - 1}, " DRX Help ", true},
+        {r.s.screen.eraseWindow, {17, 14, 65, 20}, " Erase File ", false},
+        {r.s.screen.changedWindow, {15, 14, 66, 20}, " File Changed ", false},
+        {r.s.screen.statusWindow, {33, 14, 48, 18}, " Status ", false},
     };
     // The message window first, then the twelve in their order.
-    ASSERT_EQ(r.s.windowPool.size(), 13u);
-    EXPECT_EQ(&r.s.windowPool[0], r.s.messageWindow);
+    ASSERT_EQ(r.s.platform.windowPool.size(), 13u);
+    EXPECT_EQ(&r.s.platform.windowPool[0], r.s.screen.messageWindow);
     for (std::size_t i = 0; i < 12; ++i) {
       const Expected& e = expected[i];
       ASSERT_NE(e.w, nullptr) << e.title;
-      EXPECT_EQ(&r.s.windowPool[i + 1], e.w) << e.title;
+      EXPECT_EQ(&r.s.platform.windowPool[i + 1], e.w) << e.title;
       EXPECT_EQ(e.w->frame, e.frame) << e.title;
       EXPECT_EQ(e.w->title, e.title);
       EXPECT_EQ(e.w->bodyAttr, e.help ? kHelp : kPrompt) << e.title;
@@ -65,7 +65,7 @@ TEST(OpenWindows, TwelveWindowsInOrderWithTheirPlacesAndColours) {
       EXPECT_TRUE(e.w->shadow) << e.title;
       EXPECT_FALSE(WindowShown(*e.w));
     }
-    EXPECT_EQ(r.s.screen.cursorShape, CursorShape::Hidden);
+    EXPECT_EQ(r.s.platform.screen.cursorShape, CursorShape::Hidden);
   }
 }
 
@@ -111,16 +111,16 @@ TEST(OpenWindows, AKeyCutsTheSignOnShort) {
   r.clock.onSleep = [&](int ms) { signOnShown = signOnShown || ms == 1000; };
   OpenWindows(r.s);
   EXPECT_FALSE(signOnShown);
-  EXPECT_NE(r.s.helpWindow, nullptr);
-  EXPECT_NE(r.s.statusWindow, nullptr);
-  EXPECT_EQ(r.s.screen.cursorShape, CursorShape::Hidden);
-  EXPECT_EQ(ReadRawKey(r.s), 0x2D78);
+  EXPECT_NE(r.s.screen.helpWindow, nullptr);
+  EXPECT_NE(r.s.screen.statusWindow, nullptr);
+  EXPECT_EQ(r.s.platform.screen.cursorShape, CursorShape::Hidden);
+  EXPECT_EQ(ReadRawKey(r.s.platform), 0x2D78);
 }
 
 TEST(OpenWindows, AWindowThatCannotBeMadeEndsTheProgramWithNoMemoryToOperate) {
   // Room for the message box and nothing more.
   Rig r(25, 2400, false);
-  ASSERT_NE(r.s.messageWindow, nullptr);
+  ASSERT_NE(r.s.screen.messageWindow, nullptr);
   std::string shown;
   r.WhenWaiting([&] { shown = r.Text(15, 8, 44); });
   try {
@@ -134,18 +134,18 @@ TEST(OpenWindows, AWindowThatCannotBeMadeEndsTheProgramWithNoMemoryToOperate) {
 
 TEST(RestoreDosScreen, ClearsInTheStartColoursAndPutsTheCursorBack) {
   Rig r(50);
-  r.s.startupCursorShape = CursorShape::Block;
+  r.s.screen.startupCursorShape = CursorShape::Block;
   DrawMainScreen(r.s);
-  r.s.screen.cursorShape = CursorShape::Hidden;
+  r.s.platform.screen.cursorShape = CursorShape::Hidden;
   RestoreDosScreen(r.s);
   for (int row = 1; row <= 50; ++row) {
     EXPECT_EQ(r.Text(1, row, 80), std::string(80, ' '));
     EXPECT_TRUE(r.AttrsAre(1, row, 80, 0x07)) << row;
   }
-  EXPECT_EQ(r.s.screen.cursorShape, CursorShape::Block);
-  EXPECT_EQ(r.s.screen.cursorCol, 1);
-  EXPECT_EQ(r.s.screen.cursorRow, 1);
-  EXPECT_EQ(r.s.screen.window, (Rect{1, 1, 80, 50}));
+  EXPECT_EQ(r.s.platform.screen.cursorShape, CursorShape::Block);
+  EXPECT_EQ(r.s.platform.screen.cursorCol, 1);
+  EXPECT_EQ(r.s.platform.screen.cursorRow, 1);
+  EXPECT_EQ(r.s.platform.screen.window, (Rect{1, 1, 80, 50}));
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST(EntryForm, SelectionByKeys) {
     r.host.terminal.Type(c.keys);
     EXPECT_EQ(EntryForm(r.s, true, kName, kLine2, kLine3), c.result) << c.keys;
     EXPECT_EQ(r.host.terminal.bells, c.bells) << c.keys;
-    EXPECT_TRUE(WindowShown(*r.s.duplicateWindow)) << "the caller closes the form";
+    EXPECT_TRUE(WindowShown(*r.s.screen.duplicateWindow)) << "the caller closes the form";
   }
 }
 
@@ -52,7 +52,7 @@ TEST(EntryForm, LabelsTextsAndTheHighlight) {
   ASSERT_EQ(kLine3.size(), 38u);
   Rig r;
   DrawMainScreen(r.s);
-  const std::vector<Cell> before = r.s.screen.Cells();
+  const std::vector<Cell> before = r.s.platform.screen.Cells();
   int step = 0;
   r.host.terminal.onInputEmpty = [&] {
     if (step == 0) {
@@ -83,11 +83,11 @@ TEST(EntryForm, LabelsTextsAndTheHighlight) {
   EXPECT_EQ(EntryForm(r.s, true, kName, kLine2, kLine3), -1);
   EXPECT_EQ(step, 2);
   EXPECT_EQ(EntryForm(r.s, true, kName, kLine2, kLine3), 0) << "already open";
-  r.s.commandMode = false;
+  r.s.screen.commandMode = false;
   EXPECT_EQ(EntryForm(r.s, false), 0);
-  EXPECT_FALSE(WindowShown(*r.s.duplicateWindow));
+  EXPECT_FALSE(WindowShown(*r.s.screen.duplicateWindow));
   EXPECT_EQ(r.Text(9, 25, 64), kEditBottomLine);
-  EXPECT_TRUE(std::equal(before.begin(), before.begin() + 24 * 80, r.s.screen.Cells().begin()));
+  EXPECT_TRUE(std::equal(before.begin(), before.begin() + 24 * 80, r.s.platform.screen.Cells().begin()));
   EXPECT_EQ(EntryForm(r.s, false), 0);  // closing a closed form: nothing
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "support/fakes.h"
+#include "support/ui_parts.h"
+#include "support/upcalls.h"
 
 namespace drx {
 namespace {
@@ -59,13 +61,14 @@ TEST(KeyTranslationTest, TablesFollowTheMarkerCharacterTableFirst) {
 
 class ReadKeyTest : public ::testing::Test {
  protected:
-  ReadKeyTest() : s(host.Host()) {}
   KeyCode Read(std::string_view keys) {
     host.terminal.Type(keys);
     return ReadKeyWithHelp(s);
   }
   test::FakeHost host;
-  KeysState s;
+  test::QuietUpcalls up;  // counts the help asked for
+  test::UiParts parts{host.Host(), up};
+  Ui& s = parts.ui;
 };
 
 TEST_F(ReadKeyTest, KeysComeBackTranslated) {
@@ -82,13 +85,10 @@ TEST_F(ReadKeyTest, KeysComeBackTranslated) {
 }
 
 TEST_F(ReadKeyTest, HelpKeysOpenHelpAndAreNeverReturned) {
-  int helps = 0;
-  s.showHelp = [&] { ++helps; };
   EXPECT_EQ(Read("{F1}{Alt-h}{F1}x"), 0x2D78);
-  EXPECT_EQ(helps, 3);
-  // Without a help viewer they are still swallowed.
-  s.showHelp = nullptr;
+  EXPECT_EQ(up.helps, 3);
   EXPECT_EQ(Read("{F1}{Alt-H}y"), 0x1579);
+  EXPECT_EQ(up.helps, 5);
 }
 
 TEST_F(ReadKeyTest, BeepRingsAndWaitsUnlessSoundIsOff) {

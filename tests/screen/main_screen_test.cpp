@@ -227,7 +227,7 @@ TEST(MainScreen, BottomLineCentredBetweenFillCharacters) {
   ShowBottomLine(r.s, std::string(90, 'y'));  // cut, never wrapped
   EXPECT_EQ(r.Text(1, 50, 80), std::string(80, 'y'));
 
-  r.s.commandMode = false;
+  r.s.screen.commandMode = false;
   ShowModeBottomLine(r.s);
   EXPECT_EQ(r.Text(9, 50, 64), kEditBottomLine);
 }
@@ -256,26 +256,26 @@ TEST(MainScreen, EntryRowsAndFieldRedrawKeepColours) {
 
 TEST(MainScreen, CursorPlaceAndShape) {
   Rig r;
-  r.s.cursorColumn = 1;
-  r.s.cursorRow = 1;
+  r.s.dirs.cursorColumn = 1;
+  r.s.dirs.cursorRow = 1;
   PlaceCursor(r.s);
-  EXPECT_EQ(r.s.screen.cursorCol, 8);
-  EXPECT_EQ(r.s.screen.cursorRow, 5);
-  r.s.cursorColumn = 72;
-  r.s.cursorRow = 10;
+  EXPECT_EQ(r.s.platform.screen.cursorCol, 8);
+  EXPECT_EQ(r.s.platform.screen.cursorRow, 5);
+  r.s.dirs.cursorColumn = 72;
+  r.s.dirs.cursorRow = 10;
   PlaceCursor(r.s);
-  EXPECT_EQ(r.s.screen.cursorCol, 79);
-  EXPECT_EQ(r.s.screen.cursorRow, 14);
+  EXPECT_EQ(r.s.platform.screen.cursorCol, 79);
+  EXPECT_EQ(r.s.platform.screen.cursorRow, 14);
 
   SetCursorShape(r.s, true);
-  EXPECT_EQ(r.s.screen.cursorShape, CursorShape::Block);
+  EXPECT_EQ(r.s.platform.screen.cursorShape, CursorShape::Block);
   SetCursorShape(r.s, false);
-  EXPECT_EQ(r.s.screen.cursorShape, CursorShape::Normal);
+  EXPECT_EQ(r.s.platform.screen.cursorShape, CursorShape::Normal);
   Rig tall(50);
   SetCursorShape(tall.s, false);
-  EXPECT_EQ(tall.s.screen.cursorShape, CursorShape::Thick);
+  EXPECT_EQ(tall.s.platform.screen.cursorShape, CursorShape::Thick);
   SetCursorShape(tall.s, true);
-  EXPECT_EQ(tall.s.screen.cursorShape, CursorShape::Block);
+  EXPECT_EQ(tall.s.platform.screen.cursorShape, CursorShape::Block);
 }
 
 }  // namespace

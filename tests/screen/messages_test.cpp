@@ -1,5 +1,6 @@
 #include "platform/control.h"
 #include "screen_rig.h"
+#include "support/upcalls.h"
 
 namespace drx::test {
 namespace {
@@ -127,8 +128,8 @@ TEST(ShowMessage, BoxSizedToTheMessageAndScreenRestored) {
       continue;
     Rig r;
     DrawMainScreen(r.s);
-    r.s.ioErrorCode = 65535;
-    const std::vector<Cell> before = r.s.screen.Cells();
+    r.s.files.ioErrorCode = 65535;
+    const std::vector<Cell> before = r.s.platform.screen.Cells();
     const auto lines = MessageText(NumberOf(c.message), 65535);
     const int bottom = c.lines + 9;
     r.WhenWaiting([&] {
@@ -138,7 +139,7 @@ TEST(ShowMessage, BoxSizedToTheMessageAndScreenRestored) {
       EXPECT_EQ(r.Text(13, bottom, 1), "\xD4") << c.message;
       EXPECT_EQ(r.Text(68, bottom, 1), "\xBE") << c.message;
       // Below the box: the main screen, dimmed only by the shadow.
-      EXPECT_EQ(r.s.screen.At(40, bottom + 1).ch, before[bottom * 80 + 39].ch);
+      EXPECT_EQ(r.s.platform.screen.At(40, bottom + 1).ch, before[bottom * 80 + 39].ch);
       EXPECT_EQ(r.Attr(40, bottom + 1), 0x07);
       EXPECT_EQ(r.Text(14, 7, 54), std::string(54, ' '));
       EXPECT_EQ(r.Text(14, bottom - 1, 54), std::string(54, ' '));
@@ -151,41 +152,42 @@ TEST(ShowMessage, BoxSizedToTheMessageAndScreenRestored) {
                                53 - static_cast<int>(line.size()), kNormal));
       }
     });
-    ShowMessage(r.s, c.message);
-    EXPECT_TRUE(r.s.screen.Cells() == before) << "screen not restored after " << c.message;
-    EXPECT_FALSE(r.s.messageBusy);
+    r.s.up.ShowMessage(c.message);
+    EXPECT_TRUE(r.s.platform.screen.Cells() == before) << "screen not restored after " << c.message;
+    EXPECT_FALSE(r.s.screen.messageBusy);
     EXPECT_EQ(r.host.terminal.bells, 0);
   }
 }
 
 TEST(ShowMessage, OnlyEscClosesTheBox) {
   Rig r;
-  int help = 0;
-  r.s.showHelp = [&] { ++help; };
   r.host.terminal.Type("{Enter} xY{F2}{F10}{Up}{PgDn}{^C}{Tab}{Esc}");
-  ShowMessage(r.s, Message::NothingToDo);
+  r.s.up.ShowMessage(Message::NothingToDo);
   EXPECT_TRUE(r.host.terminal.input.empty()) << "the box closed before Esc";
   EXPECT_EQ(r.host.terminal.bells, 0);
-  EXPECT_EQ(help, 0);
+  EXPECT_EQ(r.helps, 0);
 }
 
+// Help that asks for a message, as the viewer does when the help file is
+// missing (NoHelpFile).
+struct HelpShowsAMessage : Rig {
+  void ShowHelp() override {
+    ++helps;
+    s.up.ShowMessage(Message::NoHelpFile);
+    EXPECT_EQ(Text(15, 8, 23), "There is nothing to do!");
+  }
+};
+
 TEST(ShowMessage, HelpInsideABoxAndANestedMessageOnlyBeeps) {
-  Rig r;
+  HelpShowsAMessage r;
   DrawMainScreen(r.s);
-  const std::vector<Cell> before = r.s.screen.Cells();
-  int help = 0;
-  // As when the help file is missing: the viewer asks for NoHelpFile.
-  r.s.showHelp = [&] {
-    ++help;
-    ShowMessage(r.s, Message::NoHelpFile);
-    EXPECT_EQ(r.Text(15, 8, 23), "There is nothing to do!");
-  };
+  const std::vector<Cell> before = r.s.platform.screen.Cells();
   r.host.terminal.Type("{F1}{Alt-h}{Esc}");
-  ShowMessage(r.s, Message::NothingToDo);
-  EXPECT_EQ(help, 2);
+  r.s.up.ShowMessage(Message::NothingToDo);
+  EXPECT_EQ(r.helps, 2);
   EXPECT_EQ(r.host.terminal.bells, 2);
-  EXPECT_TRUE(r.s.screen.Cells() == before);
-  EXPECT_FALSE(r.s.messageBusy);
+  EXPECT_TRUE(r.s.platform.screen.Cells() == before);
+  EXPECT_FALSE(r.s.screen.messageBusy);
 }
 
 TEST(ShowMessage, ColoursBeforeAndAfterTheEndOfStartUp) {
@@ -194,13 +196,13 @@ TEST(ShowMessage, ColoursBeforeAndAfterTheEndOfStartUp) {
     EXPECT_TRUE(r.AttrsAre(13, 6, 56, 0x1F));
     EXPECT_TRUE(r.AttrsAre(14, 7, 54, 0x1F));
   });
-  ShowMessage(r.s, Message::OnlyOneFon);
+  r.s.up.ShowMessage(Message::OnlyOneFon);
   RecolourMessageWindow(r.s);
   r.WhenWaiting([&] {
     EXPECT_TRUE(r.AttrsAre(13, 6, 56, kFrame));
     EXPECT_TRUE(r.AttrsAre(14, 7, 54, kNormal));
   });
-  ShowMessage(r.s, Message::OnlyOneFon);
+  r.s.up.ShowMessage(Message::OnlyOneFon);
 }
 
 class FatalMessage : public ::testing::TestWithParam<Message> {};
@@ -208,24 +210,22 @@ class FatalMessage : public ::testing::TestWithParam<Message> {};
 TEST_P(FatalMessage, EndsTheProgramAfterARawEsc) {
   const Message message = GetParam();
   Rig r;
-  r.s.startupCursorShape = CursorShape::Block;
+  r.s.screen.startupCursorShape = CursorShape::Block;
   DrawMainScreen(r.s);
-  int help = 0;
-  r.s.showHelp = [&] { ++help; };
   r.host.terminal.Type("{F1}{Alt-h}a{Enter}{Esc}");
   try {
-    ShowMessage(r.s, message);
+    r.s.up.ShowMessage(message);
     FAIL() << "the program went on after " << message;
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.exitCode, 0);
   }
-  EXPECT_EQ(help, 0) << "keys of a fatal message are read raw";
+  EXPECT_EQ(r.helps, 0) << "keys of a fatal message are read raw";
   EXPECT_TRUE(r.host.terminal.input.empty());
   for (int row = 1; row <= 25; ++row) {
     EXPECT_EQ(r.Text(1, row, 80), std::string(80, ' ')) << row;
     EXPECT_TRUE(r.AttrsAre(1, row, 80, 0x07)) << row;
   }
-  EXPECT_EQ(r.s.screen.cursorShape, CursorShape::Normal);
+  EXPECT_EQ(r.s.platform.screen.cursorShape, CursorShape::Normal);
 }
 
 INSTANTIATE_TEST_SUITE_P(NoMemoryAndFirstFonNotLoaded, FatalMessage,
@@ -234,19 +234,25 @@ INSTANTIATE_TEST_SUITE_P(NoMemoryAndFirstFonNotLoaded, FatalMessage,
 
 TEST(ShowMessage, WithoutAMessageWindowTheLinesGoOnTheScreen) {
   FakeHost host(25, 1000);  // too small for the message box itself
-  ScreenState s(host.Host());
+  struct : QuietUpcalls {
+    Ui* s = nullptr;
+    void ShowMessage(Message m) override { ShowMessageBox(*s, m); }
+  } box;
+  UiParts parts(host.Host(), box);
+  Ui& s = parts.ui;
+  box.s = &s;
   ScreenSetup(s);
   std::string line1, line2;
   std::uint8_t attr = 0;
   host.terminal.onInputEmpty = [&] {
     if (!line1.empty()) return;
-    line1 = s.screen.RowText(2, 2, 44);
-    line2 = s.screen.RowText(3, 2, 8);
-    attr = s.screen.At(2, 2).attr;
+    line1 = s.platform.screen.RowText(2, 2, 44);
+    line2 = s.platform.screen.RowText(3, 2, 8);
+    attr = s.platform.screen.At(2, 2).attr;
     host.terminal.Type("{Esc}");
   };
   EXPECT_THROW(InitMessageBoxes(s), ProgramEnd);
-  EXPECT_EQ(s.messageWindow, nullptr);
+  EXPECT_EQ(s.screen.messageWindow, nullptr);
   EXPECT_EQ(line1, "There is not enough RAM available for DRX to");
   EXPECT_EQ(line2, "operate.");
   EXPECT_EQ(attr, 0x1F) << "legible before the colours are set";

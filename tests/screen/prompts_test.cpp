@@ -10,7 +10,7 @@ namespace {
 
 struct PromptCase {
   const char* name;
-  std::function<void(ScreenState&, bool)> prompt;
+  std::function<void(Ui&, bool)> prompt;
   Rect frame;
   const char* title;
   const char* bottomLine;
@@ -30,35 +30,35 @@ std::vector<PromptCase> Prompts() {
       {"keep", KeepPrompt, {23, 14, 58, 18}, " Keep File ",
        " [Y]es to Keep      [N]o to Abandon     [ESC] to Return to Editor ",
        {{2, "Keep this file? [Y/N/Esc]"}}, 29, 2},
-      {"quit", [](ScreenState& s, bool open) { QuitPrompt(s, open, true); }, {24, 14, 57, 18},
+      {"quit", [](Ui& s, bool open) { QuitPrompt(s, open, true); }, {24, 14, 57, 18},
        " Quit .FON File ", kQuitLine, {{2, "Are you sure? [Y/N/Esc]"}}, 27, 2},
-      {"exit", [](ScreenState& s, bool open) { QuitPrompt(s, open, false); }, {24, 14, 57, 18},
+      {"exit", [](Ui& s, bool open) { QuitPrompt(s, open, false); }, {24, 14, 57, 18},
        " Exit DRX ", kQuitLine, {{2, "Are you sure? [Y/N/Esc]"}}, 27, 2},
-      {"erase read-only BAQ", [](ScreenState& s, bool open) { ErasePrompt(s, "BAQ", open, true); },
+      {"erase read-only BAQ", [](Ui& s, bool open) { ErasePrompt(s, "BAQ", open, true); },
        {17, 14, 65, 20}, " Erase File ", kEraseLine,
        {{2, "The existing BAQ is marked read-only. DRX"},
         {3, "will not erase it unless you say so. Is it"},
         {4, "ok to erase the BAQ file? [Y/N/Esc] "}}, 39, 4},
-      {"erase read-only FON", [](ScreenState& s, bool open) { ErasePrompt(s, "FON", open, true); },
+      {"erase read-only FON", [](Ui& s, bool open) { ErasePrompt(s, "FON", open, true); },
        {17, 14, 65, 20}, " Erase File ", kEraseLine,
        {{2, "The existing FON is marked read-only. DRX"},
         {4, "ok to erase the FON file? [Y/N/Esc] "}}, 39, 4},
-      {"erase disk full BAQ", [](ScreenState& s, bool open) { ErasePrompt(s, "BAQ", open, false); },
+      {"erase disk full BAQ", [](Ui& s, bool open) { ErasePrompt(s, "BAQ", open, false); },
        {17, 14, 65, 20}, " Erase File ", kEraseLine,
        {{2, "There isn't enough free space available on"},
         {3, "the disk to save the .FON file. Is it ok to"},
         {4, "erase the existing .BAQ file? [Y/N/Esc] "}}, 43, 4},
-      {"erase disk full FON", [](ScreenState& s, bool open) { ErasePrompt(s, "FON", open, false); },
+      {"erase disk full FON", [](Ui& s, bool open) { ErasePrompt(s, "FON", open, false); },
        {17, 14, 65, 20}, " Erase File ", kEraseLine,
        {{4, "erase the existing .FON file? [Y/N/Esc] "}}, 43, 4},
       {"file changed",
-       [](ScreenState& s, bool open) { ChangedFilePrompt(s, "/home/kim/KOLTER.FON", false, open); },
+       [](Ui& s, bool open) { ChangedFilePrompt(s, "/home/kim/KOLTER.FON", false, open); },
        {15, 14, 66, 20}, " File Changed ", kChangedLine,
        {{2, "KOLTER.FON was changed by another program"},
         {3, "since DRX read it. Replace it with DRX's"},
         {4, "copy? [Y/N/Esc] "}}, 19, 4},
       {"file removed",
-       [](ScreenState& s, bool open) { ChangedFilePrompt(s, "kolter.fon", true, open); },
+       [](Ui& s, bool open) { ChangedFilePrompt(s, "kolter.fon", true, open); },
        {15, 14, 66, 20}, " File Changed ", kChangedLine,
        {{2, "kolter.fon was removed by another program"},
         {3, "since DRX read it. Save DRX's copy?"},
@@ -80,9 +80,9 @@ TEST(Prompts, CellsOfEachPromptAndTheModeLineAfterClosing) {
     for (bool commandMode : {true, false}) {
       Rig r;
       DrawMainScreen(r.s);
-      r.s.commandMode = commandMode;
+      r.s.screen.commandMode = commandMode;
       ShowModeBottomLine(r.s);
-      const std::vector<Cell> before = r.s.screen.Cells();
+      const std::vector<Cell> before = r.s.platform.screen.Cells();
 
       p.prompt(r.s, true);
       const Rect& f = p.frame;
@@ -101,19 +101,19 @@ TEST(Prompts, CellsOfEachPromptAndTheModeLineAfterClosing) {
         EXPECT_EQ(r.Text(f.x1 + 3, f.y1 + row, static_cast<int>(text.size())), text) << p.name;
         EXPECT_TRUE(r.AttrsAre(f.x1 + 3, f.y1 + row, static_cast<int>(text.size()), kPrompt));
       }
-      EXPECT_EQ(r.s.screen.cursorCol, f.x1 + p.answerCol) << p.name;
-      EXPECT_EQ(r.s.screen.cursorRow, f.y1 + p.answerRow) << p.name;
+      EXPECT_EQ(r.s.platform.screen.cursorCol, f.x1 + p.answerCol) << p.name;
+      EXPECT_EQ(r.s.platform.screen.cursorRow, f.y1 + p.answerRow) << p.name;
 
       // Opening again shows it once; closing twice is harmless.
       p.prompt(r.s, true);
-      EXPECT_EQ(r.s.windowStack.size(), 1u) << p.name;
+      EXPECT_EQ(r.s.platform.windowStack.size(), 1u) << p.name;
       p.prompt(r.s, false);
-      EXPECT_TRUE(r.s.windowStack.empty());
-      EXPECT_TRUE(r.s.screen.Cells() == before) << p.name << " in mode " << commandMode;
+      EXPECT_TRUE(r.s.platform.windowStack.empty());
+      EXPECT_TRUE(r.s.platform.screen.Cells() == before) << p.name << " in mode " << commandMode;
       ShowBottomLine(r.s, "something else");
-      const std::vector<Cell> closed = r.s.screen.Cells();
+      const std::vector<Cell> closed = r.s.platform.screen.Cells();
       p.prompt(r.s, false);
-      EXPECT_TRUE(r.s.screen.Cells() == closed) << p.name;
+      EXPECT_TRUE(r.s.platform.screen.Cells() == closed) << p.name;
     }
   }
 }
@@ -185,12 +185,10 @@ TEST(Prompts, ReadYesNoEscAcceptsOnlyItsAnswers) {
 
 TEST(Prompts, HelpKeysShowHelpAndTheQuestionGoesOn) {
   Rig r;
-  int help = 0;
-  r.s.showHelp = [&] { ++help; };
   QuitPrompt(r.s, true, false);
   r.host.terminal.Type("{F1}{Alt-h}y");
   EXPECT_EQ(ReadYesNoEsc(r.s), 'Y');
-  EXPECT_EQ(help, 2);
+  EXPECT_EQ(r.helps, 2);
 }
 
 TEST(Prompts, AskPageOrBlock) {
@@ -203,8 +201,8 @@ TEST(Prompts, AskPageOrBlock) {
   for (const AnswerCase& c : cases) {
     Rig r;
     DrawMainScreen(r.s);
-    r.s.commandMode = false;
-    r.s.helpTopic = Topic::EditingEntries;
+    r.s.screen.commandMode = false;
+    r.s.screen.helpTopic = Topic::EditingEntries;
     std::string seen;
     r.clock.onSleep = [&](int ms) {
       if (ms == 500) seen = r.Text(58, 16, 5);
@@ -212,8 +210,8 @@ TEST(Prompts, AskPageOrBlock) {
     r.host.terminal.Type(c.keys);
     EXPECT_EQ(AskPageOrBlock(r.s), c.answer) << c.keys;
     EXPECT_EQ(seen, c.word) << c.keys;
-    EXPECT_EQ(r.s.helpTopic, Topic::PageOrBlock);
-    EXPECT_FALSE(WindowShown(*r.s.pageOrBlockWindow));
+    EXPECT_EQ(r.s.screen.helpTopic, Topic::PageOrBlock);
+    EXPECT_FALSE(WindowShown(*r.s.screen.pageOrBlockWindow));
     EXPECT_EQ(r.Text(9, 25, 64), kEditBottomLine);
   }
 }

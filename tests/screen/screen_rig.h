@@ -1,14 +1,18 @@
 #pragma once
-// A screen-layer state on the fake host, set up as start-up does it, with a
-// colour table whose slots all differ.
+// The screen layer's parts on the fake host, set up as start-up does it,
+// with a colour table whose slots all differ. Messages show in the real box;
+// help asked for is counted.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
 #include "screen/main_screen.h"
+#include "screen/messages.h"
 #include "support/fakes.h"
 #include "support/screen_setup.h"
+#include "support/ui_parts.h"
+#include "support/upcalls.h"
 
 namespace drx::test {
 
@@ -22,12 +26,14 @@ class WatchedClock : public FakeClock {
   }
 };
 
-struct Rig {
+struct Rig : QuietUpcalls {
   explicit Rig(int rows = 25, std::size_t heapBytes = Heap::kDefaultCapacity,
                bool openWindows = true)
-      : host(rows, heapBytes), s(HostWithClock()) {
+      : host(rows, heapBytes), parts(HostWithClock(), *this) {
     SetUpScreen(s, SetDistinctColours, openWindows);
   }
+
+  void ShowMessage(Message m) override { ShowMessageBox(s, m); }
 
   PlatformHost HostWithClock() {
     PlatformHost h = host.Host();
@@ -35,8 +41,10 @@ struct Rig {
     return h;
   }
 
-  std::string Text(int col, int row, int count) const { return s.screen.RowText(row, col, count); }
-  std::uint8_t Attr(int col, int row) const { return s.screen.At(col, row).attr; }
+  std::string Text(int col, int row, int count) const {
+    return s.platform.screen.RowText(row, col, count);
+  }
+  std::uint8_t Attr(int col, int row) const { return s.platform.screen.At(col, row).attr; }
   // True when count cells from col all have attr.
   bool AttrsAre(int col, int row, int count, std::uint8_t attr) const {
     for (int i = 0; i < count; ++i)
@@ -52,7 +60,8 @@ struct Rig {
 
   FakeHost host;
   WatchedClock clock;
-  ScreenState s;
+  UiParts parts;
+  Ui& s = parts.ui;
   WaitSteps steps{host.terminal};
 };
 

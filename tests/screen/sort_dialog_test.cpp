@@ -8,9 +8,9 @@ namespace {
 constexpr int kLeft = 25, kTop = 10;
 
 // The table as 18 characters: Asc and Des of each row, Name first.
-std::string Table(const ScreenState& s) {
+std::string Table(const Ui& s) {
   std::string t;
-  for (const SortChoiceRow& row : s.sortChoices) {
+  for (const SortChoiceRow& row : s.screen.sortChoices) {
     t += static_cast<char>(row.asc);
     t += static_cast<char>(row.des);
   }
@@ -63,18 +63,18 @@ TEST(SortFieldDialog, KeysEditTheTableAndMoveTheCursor) {
     r.WhenWaiting([&] {
       // What the dialog shows is what the table holds.
       for (int row = 3; row <= 11; ++row) {
-        const SortChoiceRow& cells = r.s.sortChoices[static_cast<std::size_t>(row - 3)];
-        EXPECT_EQ(r.s.screen.At(kLeft + 20, kTop + row).ch, cells.asc) << c.keys;
-        EXPECT_EQ(r.s.screen.At(kLeft + 25, kTop + row).ch, cells.des) << c.keys;
+        const SortChoiceRow& cells = r.s.screen.sortChoices[static_cast<std::size_t>(row - 3)];
+        EXPECT_EQ(r.s.platform.screen.At(kLeft + 20, kTop + row).ch, cells.asc) << c.keys;
+        EXPECT_EQ(r.s.platform.screen.At(kLeft + 25, kTop + row).ch, cells.des) << c.keys;
         EXPECT_TRUE(r.AttrsAre(kLeft + 19, kTop + row, 8, kNormal));
       }
-      EXPECT_EQ(r.s.screen.cursorCol, kLeft + c.col) << c.keys;
-      EXPECT_EQ(r.s.screen.cursorRow, kTop + c.row) << c.keys;
+      EXPECT_EQ(r.s.platform.screen.cursorCol, kLeft + c.col) << c.keys;
+      EXPECT_EQ(r.s.platform.screen.cursorRow, kTop + c.row) << c.keys;
     });
     EXPECT_EQ(KeyChar(SortFieldDialog(r.s, true)), 27) << c.keys;
     EXPECT_EQ(Table(r.s), c.table) << c.keys;
-    EXPECT_EQ(r.s.sortDialogColumn, c.col) << c.keys;
-    EXPECT_EQ(r.s.sortDialogRow, c.row) << c.keys;
+    EXPECT_EQ(r.s.screen.sortDialogColumn, c.col) << c.keys;
+    EXPECT_EQ(r.s.screen.sortDialogRow, c.row) << c.keys;
     EXPECT_EQ(r.host.terminal.bells, c.bells) << c.keys;
   }
 }
@@ -84,24 +84,24 @@ TEST(SortFieldDialog, EndsWithF10ForF10CtrlLeftAndCtrlA) {
     Rig r;
     r.host.terminal.Type(keys);
     EXPECT_EQ(SortFieldDialog(r.s, true), key::F10) << keys;
-    EXPECT_TRUE(WindowShown(*r.s.sortFieldsWindow)) << "the caller closes it";
+    EXPECT_TRUE(WindowShown(*r.s.screen.sortFieldsWindow)) << "the caller closes it";
   }
 }
 
 TEST(SortFieldDialog, TableCursorAndExclusionsSurviveToTheNextUse) {
   Rig r;
   DrawMainScreen(r.s);
-  const std::vector<Cell> before = r.s.screen.Cells();
+  const std::vector<Cell> before = r.s.platform.screen.Cells();
   r.host.terminal.Type("{Down}{Down}{Down}2{Esc}");
   SortFieldDialog(r.s, true);
   EXPECT_EQ(SortFieldDialog(r.s, true), 0) << "already open";
-  r.s.commandMode = false;
+  r.s.screen.commandMode = false;
   EXPECT_EQ(SortFieldDialog(r.s, false), 0);
-  EXPECT_FALSE(WindowShown(*r.s.sortFieldsWindow));
+  EXPECT_FALSE(WindowShown(*r.s.screen.sortFieldsWindow));
   EXPECT_EQ(r.Text(9, 25, 64), kEditBottomLine);
-  EXPECT_TRUE(std::equal(before.begin(), before.begin() + 24 * 80, r.s.screen.Cells().begin()));
-  EXPECT_FALSE(r.s.sortPartsBlank);
-  EXPECT_TRUE(r.s.sortNumberBlank);
+  EXPECT_TRUE(std::equal(before.begin(), before.begin() + 24 * 80, r.s.platform.screen.Cells().begin()));
+  EXPECT_FALSE(r.s.screen.sortPartsBlank);
+  EXPECT_TRUE(r.s.screen.sortNumberBlank);
 
   // The next Sort: same table, same cell, and Number is still skipped.
   r.WhenWaiting(
@@ -117,15 +117,15 @@ TEST(SortFieldDialog, TableCursorAndExclusionsSurviveToTheNextUse) {
           EXPECT_TRUE(r.AttrsAre(kLeft + 5, kTop + 3 + i, 14, kPrompt));
         }
         EXPECT_EQ(r.Text(kLeft + 20, kTop + 6, 1), "2");
-        EXPECT_EQ(r.s.screen.cursorCol, kLeft + 25);
-        EXPECT_EQ(r.s.screen.cursorRow, kTop + 6);
-        EXPECT_EQ(r.s.screen.cursorShape, CursorShape::Normal);
+        EXPECT_EQ(r.s.platform.screen.cursorCol, kLeft + 25);
+        EXPECT_EQ(r.s.platform.screen.cursorRow, kTop + 6);
+        EXPECT_EQ(r.s.platform.screen.cursorShape, CursorShape::Normal);
         EXPECT_EQ(r.Text(1, 25, 80).substr(8, 64),
                   " F10 to Sort    [ESC] to Exit      \x18\x19    Number Fields in Order ");
       },
       "{Up}{Up}{Esc}");
   SortFieldDialog(r.s, true);
-  EXPECT_EQ(r.s.sortDialogRow, 3);
+  EXPECT_EQ(r.s.screen.sortDialogRow, 3);
   EXPECT_EQ(Table(r.s), Table({{kSortExchange, "2 "}}));
   SortFieldDialog(r.s, false);
   SortFieldDialog(r.s, false);  // harmless
@@ -135,17 +135,17 @@ TEST(SortingNotice, ShownAndRemovedWithoutTouchingTheBottomLine) {
   Rig r;
   DrawMainScreen(r.s);
   ShowBottomLine(r.s, "sorting now");
-  const std::vector<Cell> before = r.s.screen.Cells();
+  const std::vector<Cell> before = r.s.platform.screen.Cells();
   SortingNotice(r.s, true);
   SortingNotice(r.s, true);
-  EXPECT_EQ(r.s.windowStack.size(), 1u);
+  EXPECT_EQ(r.s.platform.windowStack.size(), 1u);
   EXPECT_EQ(r.Text(36, 16, 10), "Sorting...");
   EXPECT_TRUE(r.AttrsAre(36, 16, 10, kPrompt));
   EXPECT_EQ(r.Text(37, 14, 8), " Status ");
   SortingNotice(r.s, false);
-  EXPECT_TRUE(r.s.screen.Cells() == before);
+  EXPECT_TRUE(r.s.platform.screen.Cells() == before);
   SortingNotice(r.s, false);
-  EXPECT_TRUE(r.s.screen.Cells() == before);
+  EXPECT_TRUE(r.s.platform.screen.Cells() == before);
 }
 
 }  // namespace

@@ -18,7 +18,10 @@
 //
 // A script that runs out ends the program as a hang-up would (exit code
 // 129), so a test need not end with the eXit keys. Set h.program fields
-// before Run, or h.atMainLoop to arrange a case once start-up is done.
+// before Run, or h.atMainLoop to arrange a case once start-up is done. A
+// test that replaces or watches a call up the layers (a command, the
+// shortage handler) runs a program of its own that overrides it:
+// ProgramHarnessOf<MyProgram>.
 // Header-only: a test program that includes it links the app layer.
 #include <algorithm>
 #include <cstdint>
@@ -44,7 +47,7 @@ namespace drx::test {
 // directory is loaded with no message box waiting (start-up shows none
 // after its load), then forgets it.
 inline void AtMainLoop(Program& p, std::function<void(Program&)>& once) {
-  if (!once || p.currentFon == nullptr || p.messageBusy) return;
+  if (!once || p.dirs.currentFon == nullptr || p.screen.messageBusy) return;
   const std::function<void(Program&)> run = std::move(once);
   once = nullptr;
   run(p);
@@ -70,26 +73,26 @@ class WatchedTerminal : public ScriptedTerminal {
   bool waitedForKey_ = false;
 };
 
-class ProgramHarness {
+template <class P>
+class ProgramHarnessOf {
  public:
-  explicit ProgramHarness(int rows = 25, std::size_t heapBytes = Heap::kDefaultCapacity)
+  explicit ProgramHarnessOf(int rows = 25, std::size_t heapBytes = Heap::kDefaultCapacity)
       : host(rows, heapBytes),
         terminal(rows),
         program(PlatformHost{&terminal, &host.clock, &host.files, &host.heap}, kept) {
     terminal.beforeRead = [this] {
       AtMainLoop(program, atMainLoop);
-      watch.Look(program, messages);
+      watch.Look(program.ui, messages);
     };
   }
 
   FakeHost host;  // its folder, clock, files and heap; its terminal is not used
   WatchedTerminal terminal;
   KeptOutput kept;  // what the program printed, kept here only
-  Program program;
+  P program;
   std::vector<Message> messages;
   // Called once, when the main loop waits for its first key: start-up has
-  // drawn the main screen and installed the commands (a case plants a fault
-  // or changes the command table here).
+  // drawn the main screen (a case plants a fault here).
   std::function<void(Program&)> atMainLoop;
 
   const TempDir& dir() const { return host.dir; }
@@ -130,10 +133,10 @@ class ProgramHarness {
     return RunProgram(program, args);
   }
 
-  std::uint8_t Char(int col, int row) const { return program.screen.At(col, row).ch; }
-  std::uint8_t Attr(int col, int row) const { return program.screen.At(col, row).attr; }
+  std::uint8_t Char(int col, int row) const { return program.platform.screen.At(col, row).ch; }
+  std::uint8_t Attr(int col, int row) const { return program.platform.screen.At(col, row).attr; }
   std::string Row(int row, int col = 1, int count = TextScreen::kColumns) const {
-    return program.screen.RowText(row, col, count);
+    return program.platform.screen.RowText(row, col, count);
   }
   const std::string& output() const { return kept.standardOutput; }
   const std::string& errors() const { return kept.standardError; }
@@ -141,5 +144,7 @@ class ProgramHarness {
  private:
   MessageWatch watch;
 };
+
+using ProgramHarness = ProgramHarnessOf<Program>;
 
 }  // namespace drx::test

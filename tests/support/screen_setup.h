@@ -7,7 +7,7 @@
 
 #include "screen/colours.h"
 #include "screen/messages.h"
-#include "screen/screen_state.h"
+#include "screen/ui.h"
 #include "support/numbers_print.h"
 
 namespace drx::test {
@@ -16,7 +16,7 @@ namespace drx::test {
 constexpr std::uint8_t kFrame = 0x1E, kPrompt = 0x1F, kNormal = 0x17, kBar = 0x71,
                        kBackdrop = 0x13, kBottom = 0x70, kHelp = 0x3F;
 
-inline void SetDistinctColours(ScreenState& s) {
+inline void SetDistinctColours(Ui& s) {
   s.colours[FrameColour] = kFrame;
   s.colours[PromptColour] = kPrompt;
   s.colours[NormalColour] = kNormal;
@@ -24,17 +24,17 @@ inline void SetDistinctColours(ScreenState& s) {
   s.colours[BackdropColour] = kBackdrop;
   s.colours[BottomLineColour] = kBottom;
   s.colours[HelpColour] = kHelp;
-  s.screen.textAttr = kPrompt;
+  s.platform.screen.textAttr = kPrompt;
 }
 
 // The screen, the message box, the colours (set by `colour`) and, unless
 // told not to, the pop-up windows; windows open at once instead of exploding.
 template <class SetColoursFn>
-void SetUpScreen(ScreenState& s, SetColoursFn colour, bool openWindows = true) {
+void SetUpScreen(Ui& s, SetColoursFn colour, bool openWindows = true) {
   ScreenSetup(s);
   colour(s);
   InitMessageBoxes(s);
-  s.windowOptions.explode = false;
+  s.platform.windowOptions.explode = false;
   if (openWindows) {
     OpenWindows(s);
     RecolourMessageWindow(s);
@@ -45,11 +45,12 @@ void SetUpScreen(ScreenState& s, SetColoursFn colour, bool openWindows = true) {
 constexpr Message kNoSuchMessage = static_cast<Message>(0xFF);
 
 // The message whose lines the message box holds, found by its text.
-inline Message MessageInBox(const ScreenState& s) {
-  const std::vector<std::string> lines(s.messageLines.begin(),
-                                       s.messageLines.begin() + s.messageLineCount);
+inline Message MessageInBox(const Ui& s) {
+  const ScreenState& box = s.screen;
+  const std::vector<std::string> lines(box.messageLines.begin(),
+                                       box.messageLines.begin() + box.messageLineCount);
   for (int n = 0; n <= NumberOf(Message::FileInUse); ++n)
-    if (MessageText(n, s.ioErrorCode) == lines) return static_cast<Message>(n);
+    if (MessageText(n, s.files.ioErrorCode) == lines) return static_cast<Message>(n);
   return kNoSuchMessage;
 }
 
@@ -57,13 +58,14 @@ inline Message MessageInBox(const ScreenState& s) {
 // each message box that comes up, once per box.
 class MessageWatch {
  public:
-  void Look(const ScreenState& s, std::vector<Message>& messages) {
-    if (!s.messageBusy) {
+  void Look(const Ui& s, std::vector<Message>& messages) {
+    const ScreenState& box = s.screen;
+    if (!box.messageBusy) {
       lastLines_.clear();
       return;
     }
-    std::vector<std::string> lines(s.messageLines.begin(),
-                                   s.messageLines.begin() + s.messageLineCount);
+    std::vector<std::string> lines(box.messageLines.begin(),
+                                   box.messageLines.begin() + box.messageLineCount);
     if (lines == lastLines_) return;
     lastLines_ = std::move(lines);
     messages.push_back(MessageInBox(s));
