@@ -2191,7 +2191,7 @@ def render_storm(cfg):
 # ---------------------------------------------------------------------------
 # Another program at the .FON
 
-def exit_saving(d, question=None):
+def exit_and_save(d, question=None):
     """eXit, Yes, Yes to the save; waits for the question asked next, if
     one is named."""
     d.keys("x")
@@ -2218,7 +2218,7 @@ def changed_on_disk(cfg):
         os.rename(d.path("KOLTER.NEW"), d.path("KOLTER.FON"))
 
         question = "KOLTER.FON was changed by another program"
-        s = exit_saving(d, question)
+        s = exit_and_save(d, question)
         expect_text(d, s, 18, 16, question)
         expect_text(d, s, 18, 17, "since DRX read it. Replace it with DRX's")
         expect_text(d, s, 18, 18, "copy? [Y/N/Esc]")
@@ -2230,7 +2230,7 @@ def changed_on_disk(cfg):
         check(d.file_bytes("KOLTER.FON") == bytes(theirs), "the other program's file changed")
         check(d.listing() == ["DRX.HLP", "KOLTER.CNF", "KOLTER.FON"], f"files: {d.listing()}")
 
-        exit_saving(d, question)
+        exit_and_save(d, question)
         d.type("y")
         code = d.wait_exit()
         check(code == 0, f"exit code {code}")
