@@ -131,6 +131,7 @@ void QuitDirectory(CommandsContext& s) {
   while (s.dirs.Current().undoAvailable) DropOldestBackup(s.edit);
   FonBuffer* leaving = s.dirs.currentFon;
   SwitchDirectory(s);
+  ReleaseFileLock(s.files.dos, leaving->fileLock);
   ReleaseFonBuffer(s.platform.heap, leaving);
   s.dirs.firstFon = s.dirs.currentFon;
   s.dirs.secondFon = nullptr;
@@ -196,6 +197,7 @@ void LoadNewDirectory(CommandsContext& s) {
     if (slot != nullptr && slot != kept) {
       FonBuffer* unfilled = slot;
       slot = nullptr;
+      ReleaseFileLock(s.files.dos, unfilled->fileLock);
       ReleaseFonBuffer(s.platform.heap, unfilled);
     }
     s.dirs.currentFon = kept;

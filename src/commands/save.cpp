@@ -102,6 +102,40 @@ void TakeIdentity(CommandsContext& s, FonBuffer& fon, const std::string& name) {
   fon.fileInode = known ? info.inode : 0;
 }
 
+// Whether the save may replace the file at the name: another program
+// (Kolter counting its calls, a second DRX) may have written it since DRX
+// read it, and replaced without a word its changes would live on only in
+// the .BAQ, which the next save erases.
+bool MayReplace(CommandsContext& s, const FonBuffer& fon, const FileStamp& now) {
+  const DiskChange change = CompareStamps(fon.diskStamp, now);
+  if (change == DiskChange::None) return true;
+  const bool removed = change == DiskChange::Removed;
+  const std::string_view name = fon.fullName.View();
+  s.screen.helpTopic = Topic::ChangedOnDisk;
+  ChangedFilePrompt(s.ui, name, removed, true);
+  const char answer = ReadYesNoEsc(s.ui);
+  ChangedFilePrompt(s.ui, name, removed, false);
+  s.screen.helpTopic = Topic::Saving;
+  return answer == 'Y';
+}
+
+// Whatever the save leaves at the name is DRX's own doing: once it differs
+// from what was there, the directory takes its stamp, so that the next save
+// does not ask about it, and its lock moves to it. A save that changed
+// nothing keeps the stamp it had, question and all.
+struct FollowTheFile {
+  DosFiles& files;
+  FonBuffer& fon;
+  const std::string& name;
+  const FileStamp before;
+  ~FollowTheFile() {
+    const FileStamp after = StampAt(files, name);
+    if (after == before) return;
+    fon.diskStamp = after;
+    RelockFile(files, fon.fileLock, name);
+  }
+};
+
 }  // namespace
 
 bool SaveDirectory(CommandsContext& s) {
@@ -125,6 +159,9 @@ bool SaveDirectory(CommandsContext& s) {
     s.up.ShowMessage(Message::TempSaveFailed);
     return false;
   }
+  const FileStamp fonStamp = fonExists ? StampOf(fonInfo) : FileStamp{};
+  if (!MayReplace(s, fon, fonStamp)) ReturnToMainLoop();
+  const FollowTheFile follow{s.files.dos, fon, n.fon, fonStamp};
   n.baq = ReplaceExtension(n.fon, "BAQ");
   n.drx = ReplaceExtension(n.fon, "DRX");
   const bool baqExists = Holds(s, n.baq);

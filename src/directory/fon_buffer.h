@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "directory/disk_file.h"
 #include "directory/entry_line.h"
 #include "directory/fon_record.h"
 #include "platform/dos_files.h"
@@ -41,6 +42,10 @@ struct FonBuffer {
   ShortString<255> displayName;  // code page 437, always exactly 64 characters
   FileAttr fileAttr = 0;
   std::uint64_t fileDevice = 0, fileInode = 0;  // identity of the file loaded
+  // The file at fullName as the load or the latest save left it, and the
+  // lock held on the file that was loaded or saved (-1: none).
+  FileStamp diskStamp;
+  FileHandle fileLock = -1;
 
   bool marksOn = false;
   std::uint8_t markStart = 0, markEnd = 0;

@@ -90,8 +90,12 @@ bool LoadDirectory(const LoadContext& s, std::string_view givenName, bool intoFi
     s.up.ShowMessage(Message::FonWrongSize);
     return false;
   }
-  const FonBuffer* other = dirs.currentFon == dirs.firstFon ? dirs.secondFon : dirs.firstFon;
-  if (other && SameFile(*other, name, info)) {
+  FonBuffer* const other = dirs.currentFon == dirs.firstFon ? dirs.secondFon : dirs.firstFon;
+  // Once another program has written the file since the other directory was
+  // read, it is no longer that directory: the user may want it beside DRX's
+  // copy, to Kopy from one to the other.
+  if (other && SameFile(*other, name, info) &&
+      CompareStamps(other->diskStamp, StampOf(info)) == DiskChange::None) {
     s.up.ShowMessage(Message::AlreadyLoaded);
     return false;
   }
@@ -182,6 +186,14 @@ bool LoadDirectory(const LoadContext& s, std::string_view givenName, bool intoFi
   fon.fileAttr = attr;
   fon.fileDevice = info.device;
   fon.fileInode = info.inode;
+  fon.diskStamp = StampOf(info);
+  // The other directory's lock on this same file is DRX's own, not another
+  // program's: it steps aside while this one looks.
+  const bool sharesFile = other && other->fileLock >= 0 && other->fileDevice == info.device &&
+                          other->fileInode == info.inode;
+  if (sharesFile) ReleaseFileLock(s.files.dos, other->fileLock);
+  const bool inUseElsewhere = RelockFile(s.files.dos, fon.fileLock, name);
+  if (sharesFile) RelockFile(s.files.dos, other->fileLock, name);
 
   // Downwards, so that reading in place a line never covers a record not yet
   // converted.
@@ -195,6 +207,9 @@ bool LoadDirectory(const LoadContext& s, std::string_view givenName, bool intoFi
   GuardedClose(s.files, file, attr, status);  // a failure here does not undo the load
   s.heap.Release(readBuffer);
   s.heap.Release(fileBlock);
+  // Only a warning: a lock left behind on a network file system must not
+  // keep the user from the file.
+  if (inUseElsewhere) s.up.ShowMessage(Message::FileInUse);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <limits>
@@ -16,6 +17,19 @@
 namespace drx {
 
 HostDosFiles::HostDosFiles(HostProcess process) : process_(std::move(process)) {}
+
+HostDosFiles::~HostDosFiles() {
+  for (int fd : locks_) close(fd);
+}
+
+HostDosFiles& HostDosFiles::operator=(HostDosFiles&& other) noexcept {
+  if (this == &other) return *this;
+  for (int fd : locks_) close(fd);
+  process_ = std::move(other.process_);
+  locks_ = std::move(other.locks_);
+  other.locks_.clear();
+  return *this;
+}
 
 IoStatus HostDosFiles::Probe(std::string_view name, FileInfo* info) {
   ResolvedName r = ResolveName(process_.currentDir, name, true);
@@ -32,6 +46,8 @@ IoStatus HostDosFiles::Probe(std::string_view name, FileInfo* info) {
     info->attr = AttrFromMode(st.st_mode);
     info->device = static_cast<std::uint64_t>(st.st_dev);
     info->inode = static_cast<std::uint64_t>(st.st_ino);
+    info->modifiedSec = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+    info->modifiedNsec = static_cast<std::int32_t>(st.st_mtim.tv_nsec);
   }
   return 0;
 }
@@ -242,6 +258,62 @@ IoStatus HostDosFiles::SyncDir(std::string_view name) {
   if (fsync(fd) != 0 && errno != EINVAL) status = IoStatusFromErrno(errno, true);
   close(fd);
   return status;
+}
+
+IoStatus HostDosFiles::Lock(std::string_view name, FileHandle* handle, bool* heldElsewhere) {
+  *handle = -1;
+  *heldElsewhere = false;
+  ResolvedName r = ResolveName(process_.currentDir, name, true);
+  if (r.status != 0) return r.status;
+  // Look before opening: opening a device can have effects of its own.
+  struct stat st;
+  if (stat(r.host.c_str(), &st) != 0) return IoStatusFromErrno(errno, false);
+  if (!S_ISREG(st.st_mode)) return 5;
+  int fd = open(r.host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return IoStatusFromErrno(errno, false);
+  // Locks of the open file description belong to this descriptor alone: the
+  // process's own locks would go the moment any other descriptor of the
+  // file closed (the load's, the same file loaded again), and they would not
+  // tell two file layers of one process apart. A kernel that lacks them gets
+  // the process's locks, which other programs see all the same.
+  int getLock = F_OFD_GETLK, setLock = F_OFD_SETLK;
+  auto whole = [](short type) {
+    struct flock l {};
+    l.l_type = type;
+    l.l_whence = SEEK_SET;
+    return l;
+  };
+  // Would a write lock be refused? Then someone holds a lock of some kind.
+  struct flock probe = whole(F_WRLCK);
+  int asked = fcntl(fd, getLock, &probe);
+  if (asked != 0 && errno == EINVAL) {
+    getLock = F_GETLK;
+    setLock = F_SETLK;
+    probe = whole(F_WRLCK);
+    asked = fcntl(fd, getLock, &probe);
+  }
+  *heldElsewhere = asked == 0 && probe.l_type != F_UNLCK;
+  struct flock shared = whole(F_RDLCK);
+  if (fcntl(fd, setLock, &shared) != 0) {
+    const int err = errno;
+    close(fd);
+    if (err == EAGAIN || err == EACCES) {
+      *heldElsewhere = true;
+      return 0;
+    }
+    return IoStatusFromErrno(err, false);
+  }
+  locks_.push_back(fd);
+  *handle = fd;
+  return 0;
+}
+
+void HostDosFiles::Unlock(FileHandle handle) {
+  // Only a descriptor this layer locked with is closed here.
+  const auto found = std::find(locks_.begin(), locks_.end(), handle);
+  if (found == locks_.end()) return;
+  close(*found);
+  locks_.erase(found);
 }
 
 std::optional<std::string> HostDosFiles::GetEnv(std::string_view name) {

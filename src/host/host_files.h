@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/host_process.h"
 #include "platform/dos_files.h"
@@ -16,6 +17,12 @@ namespace drx {
 class HostDosFiles : public DosFiles {
  public:
   explicit HostDosFiles(HostProcess process);
+  // The locks still held go with the file layer.
+  ~HostDosFiles() override;
+  HostDosFiles(const HostDosFiles&) = delete;
+  HostDosFiles& operator=(const HostDosFiles&) = delete;
+  // Made anew in place of another: its own locks go, the other's come over.
+  HostDosFiles& operator=(HostDosFiles&& other) noexcept;
 
   IoStatus Probe(std::string_view name, FileInfo* info) override;
   IoStatus Open(std::string_view name, FileMode mode, FileHandle* handle) override;
@@ -32,11 +39,14 @@ class HostDosFiles : public DosFiles {
   IoStatus Rename(std::string_view from, std::string_view to) override;
   IoStatus FreeSpace(std::string_view name, std::int64_t* bytes) override;
   IoStatus SyncDir(std::string_view name) override;
+  IoStatus Lock(std::string_view name, FileHandle* handle, bool* heldElsewhere) override;
+  void Unlock(FileHandle handle) override;
   std::optional<std::string> GetEnv(std::string_view name) override;
   std::string ProgramDir() override;
 
  private:
   HostProcess process_;
+  std::vector<int> locks_;  // the descriptors that hold the locks
 };
 
 }  // namespace drx

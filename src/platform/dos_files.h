@@ -54,6 +54,9 @@ struct FileInfo {
   std::int64_t size = 0;
   FileAttr attr = 0;
   std::uint64_t device = 0, inode = 0;  // identity, for telling two names of one file apart
+  // Last modification, to the nanosecond the file system keeps.
+  std::int64_t modifiedSec = 0;
+  std::int32_t modifiedNsec = 0;
 };
 
 // Handle of an open file; -1 when not open.
@@ -95,6 +98,16 @@ class DosFiles {
   virtual IoStatus FreeSpace(std::string_view name, std::int64_t* bytes) = 0;
   // fsync of the directory holding the name.
   virtual IoStatus SyncDir(std::string_view name) = 0;
+
+  // An advisory shared lock on the whole file, held through a handle of its
+  // own until Unlock (or the end of the file layer): it tells another
+  // program that the file is in use and stops nobody. Never waits. 0 with
+  // *handle set when the lock is held; *heldElsewhere tells whether another
+  // program holds a lock on the file (a shared one, as another DRX does, or
+  // one that kept this one from being taken, *handle then -1).
+  virtual IoStatus Lock(std::string_view name, FileHandle* handle, bool* heldElsewhere) = 0;
+  // Gives the lock up; -1 is nothing.
+  virtual void Unlock(FileHandle handle) = 0;
 
   // Process services, in the host's bytes, as names are.
   virtual std::optional<std::string> GetEnv(std::string_view name) = 0;

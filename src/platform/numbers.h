@@ -49,6 +49,7 @@ enum class Message : std::uint8_t {
   ScreenTooShort = 36,       // fewer than 25 rows
   ConfigTooOld = 37,         // KOLTER.CNF from a Kolter before 4.2
   ScreenTooNarrow = 38,      // fewer than 80 columns
+  FileInUse = 39,            // another program holds a lock on the .FON loaded
 };
 
 // The help topics: HelpTopic, which the viewer opens at, and the topic
@@ -87,8 +88,9 @@ enum class Topic : std::uint8_t {
   UsingHelp = 28,    // the help on the help viewer itself
   TwoDirectories = 29,
   CommandsAtAGlance = 30,
+  ChangedOnDisk = 31,  // the save's question about a file changed by another program
 };
-constexpr int kHelpTopics = 31;  // 0..30
+constexpr int kHelpTopics = 32;  // 0..31
 
 // The commands the main loop maps keys to and DispatchCommand carries out.
 // Any other number beeps.

@@ -146,6 +146,7 @@ void OpenWindows(Ui& s) {
       {&s.screen.sortFieldsWindow, {25, 10, 57, 23}, " Select Sort Fields ", false},
       {&s.screen.helpWindow, {1, 1, 80, s.screen.screenRows - 1}, " DRX Help ", true},
       {&s.screen.eraseWindow, {17, 14, 65, 20}, " Erase File ", false},
+      {&s.screen.changedWindow, {15, 14, 66, 20}, " File Changed ", false},
       {&s.screen.statusWindow, {33, 14, 48, 18}, " Status ", false},
   };
   for (const Popup& popup : popups) {

@@ -211,6 +211,14 @@ std::vector<std::string> MessageText(int number, unsigned io) {
               "Note: the baud rate and parity fields are the ones",
               "most likely to look wrong if DRX is incompatible",
               "with your version of Kolter."};
+    case 39:
+      return {"Another program, perhaps another DRX, has this",
+              ".FON file open. DRX has loaded it anyway.",
+              "",
+              "If both programs change the file, the one that",
+              "saves last replaces the other's changes. Before",
+              "DRX replaces a file that another program has",
+              "written since DRX read it, it asks you."};
     default:
       // No such message: an empty box still has to be closed with Esc.
       return {""};

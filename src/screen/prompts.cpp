@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/dos_names.h"
 #include "screen/keys.h"
 #include "screen/main_screen.h"
 
@@ -18,6 +19,8 @@ constexpr std::string_view kQuitBottomLine =
     " [Y]es to Quit DRX      [N]o or [ESC] to Return to Editor ";
 constexpr std::string_view kEraseBottomLine =
     " [Y]es to Erase File   [No] to Keep File   [Esc] to Return to Editor ";
+constexpr std::string_view kChangedBottomLine =
+    " [Y]es to Replace the File     [N]o or [ESC] to Return to Editor ";
 constexpr std::string_view kPageOrBlockBottomLine =
     " [P]age to Do by Page     [B]lock to Do Entire Block      [ESC] to Exit ";
 
@@ -25,6 +28,12 @@ struct Question {
   int row;
   std::string text;
 };
+
+// The changed-file window's lines run to this width, so that the answer
+// word still fits after the last one; with the name cut to its width, the
+// question always takes three lines, which the window has.
+constexpr std::size_t kChangedLineWidth = 44;
+constexpr std::size_t kChangedNameWidth = 40;
 
 // Opens a question window: bottom line, window, its lines at inside column 3,
 // the cursor where the answer word will go. Nothing when it is already up.
@@ -92,6 +101,46 @@ void ErasePrompt(Ui& s, std::string_view ext, bool open, bool readOnly) {
                   {4, "erase the existing ." + e + " file? [Y/N/Esc] "}},
                  43, 4);
   }
+}
+
+std::vector<std::string> ChangedFileQuestion(std::string_view fullName, bool removed) {
+  // The file's own name tells it; a name too long for its line keeps its end.
+  std::string name = Utf8ToCp437Shown(fullName.substr(DirectoryPartLength(fullName)));
+  if (name.size() > kChangedNameWidth) name = "..." + name.substr(name.size() - (kChangedNameWidth - 3));
+  const std::string_view rest =
+      removed ? "was removed by another program since DRX read it. Save DRX's copy? [Y/N/Esc]"
+              : "was changed by another program since DRX read it. Replace it with DRX's copy? "
+                "[Y/N/Esc]";
+  // The name is one word, blanks and all; the rest breaks at its blanks.
+  std::vector<std::string> lines{name};
+  std::size_t at = 0;
+  while (at < rest.size()) {
+    std::size_t end = rest.find(' ', at);
+    if (end == std::string_view::npos) end = rest.size();
+    const std::string_view word = rest.substr(at, end - at);
+    if (lines.back().size() + 1 + word.size() > kChangedLineWidth) {
+      lines.emplace_back(word);
+    } else {
+      lines.back() += ' ';
+      lines.back() += word;
+    }
+    at = end + 1;
+  }
+  lines.back() += ' ';
+  return lines;
+}
+
+void ChangedFilePrompt(Ui& s, std::string_view fullName, bool removed, bool open) {
+  Window* w = s.screen.changedWindow;
+  if (!open) return CloseDialogWindow(s, w);
+  if (w == nullptr || WindowShown(*w)) return;
+  const std::vector<std::string> lines = ChangedFileQuestion(fullName, removed);
+  ShowBottomLine(s, kChangedBottomLine);
+  ShowWindow(s.platform, *w);
+  TextScreen& screen = s.platform.screen;
+  int row = 2;
+  for (const std::string& line : lines) screen.WriteWin(3, row++, line, s.colours[PromptColour]);
+  screen.GotoWin(3 + static_cast<int>(lines.back().size()), row - 1);
 }
 
 void PageOrBlockPrompt(Ui& s, bool open) {

@@ -1,6 +1,8 @@
 #pragma once
 // The yes/no questions and the Page-or-Block question.
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "screen/ui.h"
 
@@ -11,6 +13,11 @@ void KeepPrompt(Ui& s, bool open);
 void QuitPrompt(Ui& s, bool open, bool quitFile);
 void ErasePrompt(Ui& s, std::string_view ext, bool open, bool readOnly);
 void PageOrBlockPrompt(Ui& s, bool open);
+// The question before a save replaces a file another program has changed
+// (or removed) since DRX read it; fullName is the directory's name in the
+// host's bytes. The lines it shows, the last ending where the answer goes:
+std::vector<std::string> ChangedFileQuestion(std::string_view fullName, bool removed);
+void ChangedFilePrompt(Ui& s, std::string_view fullName, bool removed, bool open);
 // 'Y', 'N' or 27.
 char ReadYesNoEsc(Ui& s);
 // 'P', 'B' or 27.

@@ -41,6 +41,7 @@ struct ScreenState {
   Window* sortFieldsWindow = nullptr;
   Window* helpWindow = nullptr;
   Window* eraseWindow = nullptr;
+  Window* changedWindow = nullptr;  // the file changed on disk since it was read
   Window* statusWindow = nullptr;
 
   // Message boxes.

@@ -267,7 +267,8 @@ TEST(Rescue, DuringASaveTouchesNothingOfTheSave) {
     const bool rescue = call.name.ends_with("-SAVE.FON") || call.name.empty();
     const bool changes = call.op != FileOp::Probe && call.op != FileOp::Open &&
                          call.op != FileOp::Read && call.op != FileOp::FreeSpace &&
-                         call.op != FileOp::GetAttr && call.op != FileOp::Seek;
+                         call.op != FileOp::GetAttr && call.op != FileOp::Seek &&
+                         call.op != FileOp::Lock && call.op != FileOp::Unlock;
     EXPECT_TRUE(rescue || !changes) << FileOpName(call.op) << " " << call.name;
   }
 }

@@ -97,6 +97,8 @@ inline std::string QuestionShown(const TextScreen& s) {
       {"erase the existing .FON", "full FON"},
       {"ok to erase the BAQ", "read-only BAQ"},
       {"entire block (P/B)", "page or block"},
+      {"was changed by another program", "changed"},
+      {"was removed by another program", "removed"},
   };
   for (int row = 1; row <= s.Rows(); ++row) {
     const std::string text = s.RowText(row);

@@ -84,7 +84,12 @@ TEST_P(SaveTable, MessagesResultAndFiles) {
   ASSERT_TRUE(r.Load("KOLTER.FON"));
   std::memcpy(&r.Entry(1)[el::kName], "NEW", 3);
   SetChanged(r.s.dirs.Current());
-  if (!c.fon) fs::remove(r.host.dir.path() / "KOLTER.FON");
+  if (!c.fon) {
+    // As after a save of DRX's own that left the new contents in the .DRX:
+    // no file is expected at the name, and none is there.
+    fs::remove(r.host.dir.path() / "KOLTER.FON");
+    r.s.dirs.Current().diskStamp = FileStamp{};
+  }
   if (c.baq) r.Write("KOLTER.BAQ", kBak.substr(0, c.baq));
   if (c.drx) r.Write("KOLTER.DRX", kJunk);
   if (c.spare == kNoFigure) {
@@ -482,7 +487,10 @@ TEST(SaveOnDisk, ALinkWhoseFileWentAwayGetsItBack) {
   std::memcpy(&r.Entry(1)[el::kName], "NEW", 3);
   SetChanged(r.s.dirs.Current());
   fs::remove(r.host.dir.path() / "data/phones.fon");
-  ASSERT_TRUE(SaveDirectory(r.s));
+  bool saved = false;
+  ASSERT_TRUE(r.Command([&] { saved = SaveDirectory(r.s); }, "y"));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(r.asked, std::vector<std::string>{"removed"});
   EXPECT_TRUE(r.messages.empty());
   EXPECT_TRUE(fs::is_symlink(r.host.dir.path() / "kolter.fon"));
   EXPECT_TRUE(SameImage(r.Read("data/phones.fon"), kNew));

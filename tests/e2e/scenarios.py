@@ -2219,6 +2219,84 @@ def render_storm(cfg):
         check(d.dump() == original, "the directory changed on disk")
 
 
+
+# ---------------------------------------------------------------------------
+# Another program at the .FON
+
+def exit_and_save(d, question=None):
+    """eXit, Yes, Yes to the save; waits for the question asked next, if
+    one is named."""
+    d.keys("x")
+    d.wait("Are you sure? [Y/N/Esc]")
+    d.type("y")
+    d.wait("Save this file? [Y/N/Esc]")
+    d.type("y")
+    return d.wait(question) if question else None
+
+
+@scenario
+def changed_on_disk(cfg):
+    """Edit; another program puts its own file in place of the .FON; eXit
+    and Yes to the save: DRX asks, with the file's name; No keeps the other
+    program's file and DRX goes on. Asked again, Yes saves, and the other
+    program's file becomes the backup."""
+    with session(cfg) as d:
+        d.started()
+        edit_name(d, 1, "Mine")
+        theirs = bytearray(d.file_bytes("KOLTER.FON"))
+        theirs[1:7] = b"Theirs"
+        with open(d.path("KOLTER.NEW"), "wb") as f:
+            f.write(theirs)
+        os.rename(d.path("KOLTER.NEW"), d.path("KOLTER.FON"))
+
+        question = "KOLTER.FON was changed by another program"
+        s = exit_and_save(d, question)
+        expect_text(d, s, 18, 16, question)
+        expect_text(d, s, 18, 17, "since DRX read it. Replace it with DRX's")
+        expect_text(d, s, 18, 18, "copy? [Y/N/Esc]")
+        expect_text(d, s, 1, 25, bottom_line(
+            " [Y]es to Replace the File     [N]o or [ESC] to Return to Editor "))
+        d.type("n")
+        s = d.wait(question, gone=True)
+        d.wait("Mineor Light BBS", where=(8, 5))
+        check(d.file_bytes("KOLTER.FON") == bytes(theirs), "the other program's file changed")
+        check(d.listing() == ["DRX.HLP", "KOLTER.CNF", "KOLTER.FON"], f"files: {d.listing()}")
+
+        exit_and_save(d, question)
+        d.type("y")
+        code = d.wait_exit()
+        check(code == 0, f"exit code {code}")
+        check(d.file_bytes("KOLTER.BAQ") == bytes(theirs), "the backup is not the other's file")
+        check(d.dump()[1][NAME].startswith("Mineor"), f"entry 1 on disk: {d.dump()[1]}")
+
+
+@scenario
+def second_drx(cfg):
+    """A second drx on a file the first has loaded warns of it, then loads
+    it all the same; both end as usual."""
+    with session(cfg) as first:
+        first.started()
+        with session(cfg, args=(first.path("KOLTER.FON"),), files=("cnf", "hlp")) as second:
+            s = second.wait("Another program, perhaps another DRX, has this")
+            expect_text(second, s, 15, 9, ".FON file open. DRX has loaded it anyway.")
+            second.esc(lambda s: s.text(second.rows).strip().startswith("Command") and
+                       s.text(5, 2, 1) == "1")
+            second.keys("x")
+            second.wait("Are you sure? [Y/N/Esc]")
+            second.type("y")
+            check(second.wait_exit() == 0, f"exit code {second.rc}")
+        first.keys("x")
+        first.wait("Are you sure? [Y/N/Esc]")
+        first.type("y")
+        check(first.wait_exit() == 0, f"exit code {first.rc}")
+
+    # Alone on the file, drx shows no warning.
+    with session(cfg) as d:
+        d.started()
+        check(not d.screen().contains("Another program"), "a warning without another program")
+        quit_and_check(d)
+
+
 # The terminal's own scenarios (features, refusal, locale, sign-on) live
 # beside these and join the same list.
 import terminal_scenarios  # noqa: E402,F401

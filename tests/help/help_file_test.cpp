@@ -65,7 +65,7 @@ TEST(ShippedHelpFile, EveryTopicWithinTheLimitsAndReachableFromTopicOne) {
   std::set<int> numbers;
   for (const auto& [n, t] : topics) numbers.insert(n);
   std::set<int> all;
-  for (int n = 1; n <= 30; ++n) all.insert(n);
+  for (int n = 1; n < kHelpTopics; ++n) all.insert(n);
   EXPECT_EQ(numbers, all);
 
   bool longerThanAPage = false;
@@ -80,7 +80,7 @@ TEST(ShippedHelpFile, EveryTopicWithinTheLimitsAndReachableFromTopicOne) {
     }
     // Room for a blank around every label, so none is ever shortened.
     EXPECT_LE(total, 78 - static_cast<int>(t.labels.size()) - 1) << n;
-    for (int target : t.links) EXPECT_TRUE(target >= 0 && target <= 30) << n << " -> " << target;
+    for (int target : t.links) EXPECT_TRUE(target >= 0 && target < kHelpTopics) << n << " -> " << target;
     for (const std::string& line : t.lines) {
       EXPECT_LE(line.size(), 75u) << n << ": " << line;
       for (unsigned char c : line) EXPECT_TRUE(c >= 32 && c < 127) << n << ": " << line;
@@ -237,7 +237,7 @@ TEST(OpenHelpFile, TopicTableFromTheMarkers) {
   HelpRig r;
   r.Install(file);
   ASSERT_TRUE(r.s.helpAvailable);
-  for (int n = 1; n <= 30; ++n) {
+  for (int n = 1; n < kHelpTopics; ++n) {
     const std::string marker = "@@ " + std::to_string(n) + "\r\n";
     const std::size_t at = file.find(marker);
     ASSERT_NE(at, std::string::npos) << n;

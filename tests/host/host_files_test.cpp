@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -306,6 +307,129 @@ TEST(ThisProcess, EnvironmentAndProgramDirectory) {
   FileInfo info;
   ASSERT_EQ(files.Probe(files.ProgramDir() + "/" + self.filename().string(), &info), 0);
   EXPECT_TRUE(info.regular);
+}
+
+}  // namespace
+}  // namespace drx
+
+namespace drx {
+namespace {
+
+TEST_F(DosFilesTest, ModificationTimeToTheNanosecond) {
+  dir.Write("one.fon", "x");
+  fs::create_symlink("one.fon", dir.path() / "link.fon");
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 123456789}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir.path() / "one.fon").c_str(), times, 0), 0);
+  for (const char* name : {"ONE.FON", "LINK.FON"}) {
+    FileInfo info;
+    ASSERT_EQ(files.Probe(name, &info), 0);
+    EXPECT_EQ(info.modifiedSec, 1000000000) << name;
+    EXPECT_EQ(info.modifiedNsec, 123456789) << name;
+  }
+}
+
+// Whether a program that locks the file now finds another's lock on it.
+bool Held(const test::TempDir& dir, std::string_view name) {
+  HostDosFiles looker{HostProcess{dir.str(), {}, {}}};
+  FileHandle h = -1;
+  bool held = false;
+  EXPECT_EQ(looker.Lock(name, &h, &held), 0);
+  return held;
+}
+
+// Two file layers in one process see each other's locks: they belong to
+// the open file description, not to the process. So does closing another
+// descriptor of the file leave them, as a load's own read does.
+TEST_F(DosFilesTest, LocksAreSharedSeenByOthersAndLastUntilUnlocked) {
+  dir.Write("one.fon", std::string(100, 'x'));
+  FileHandle mine = -1;
+  bool held = true;
+  ASSERT_EQ(files.Lock("ONE.FON", &mine, &held), 0);
+  EXPECT_NE(mine, -1);
+  EXPECT_FALSE(held);
+
+  HostDosFiles second{HostProcess{dir.str(), {}, {}}};
+  FileHandle theirs = -1;
+  ASSERT_EQ(second.Lock("one.fon", &theirs, &held), 0);
+  EXPECT_NE(theirs, -1) << "a shared lock beside another";
+  EXPECT_TRUE(held);
+
+  FileHandle read = -1;
+  ASSERT_EQ(files.Open("ONE.FON", FileMode::ReadOnly, &read), 0);
+  ASSERT_EQ(files.Close(read), 0);
+  second.Unlock(theirs);
+  EXPECT_TRUE(Held(dir, "ONE.FON"));
+  files.Unlock(mine);
+  EXPECT_FALSE(Held(dir, "ONE.FON"));
+
+  {
+    HostDosFiles gone{HostProcess{dir.str(), {}, {}}};
+    ASSERT_EQ(gone.Lock("ONE.FON", &mine, &held), 0);
+    EXPECT_TRUE(Held(dir, "ONE.FON"));
+  }
+  EXPECT_FALSE(Held(dir, "ONE.FON")) << "the file layer's end gives its locks up";
+
+  FileHandle none = 0;
+  EXPECT_EQ(files.Lock("GONE.FON", &none, &held), 2);
+  EXPECT_EQ(none, -1);
+  ASSERT_EQ(mkfifo((dir.path() / "pipe.fon").c_str(), 0600), 0);
+  EXPECT_EQ(files.Lock("PIPE.FON", &none, &held), 5);
+  EXPECT_EQ(none, -1);
+}
+
+// Another process: a second DRX with its shared lock, or a program that
+// holds an exclusive one, which keeps DRX's from being taken. Neither ever
+// makes DRX wait.
+TEST_F(DosFilesTest, AnotherProcessesLockIsSeenAndNeverWaitedFor) {
+  dir.Write("one.fon", std::string(100, 'x'));
+  const std::string path = (dir.path() / "one.fon").string();
+  enum class Child { SecondDrx, ExclusiveLock };
+  for (Child kind : {Child::SecondDrx, Child::ExclusiveLock}) {
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      bool ok = false;
+      if (kind == Child::SecondDrx) {
+        HostDosFiles child{HostProcess{dir.str(), {}, {}}};
+        FileHandle h = -1;
+        bool held = false;
+        ok = child.Lock("ONE.FON", &h, &held) == 0 && h != -1;
+        char c = ok ? 'y' : 'n';
+        if (write(ready[1], &c, 1) != 1 || read(done[0], &c, 1) != 1) _exit(2);
+        _exit(0);
+      }
+      const int fd = open(path.c_str(), O_RDWR);
+      struct flock l {};
+      l.l_type = F_WRLCK;
+      l.l_whence = SEEK_SET;
+      ok = fd >= 0 && fcntl(fd, F_SETLK, &l) == 0;
+      char c = ok ? 'y' : 'n';
+      if (write(ready[1], &c, 1) != 1 || read(done[0], &c, 1) != 1) _exit(2);
+      _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+
+    FileHandle h = -1;
+    bool held = false;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(files.Lock("ONE.FON", &h, &held), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_TRUE(held);
+    EXPECT_EQ(h != -1, kind == Child::SecondDrx);
+    files.Unlock(h);
+
+    ASSERT_EQ(write(done[1], "x", 1), 1);
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(status, 0);
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+    EXPECT_FALSE(Held(dir, "ONE.FON")) << "the lock goes with the process";
+  }
 }
 
 }  // namespace

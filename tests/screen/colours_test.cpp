@@ -27,7 +27,7 @@ TEST(ScreenSetup, GeometryFromTheTerminalRows) {
   }
 }
 
-TEST(OpenWindows, ElevenWindowsInOrderWithTheirPlacesAndColours) {
+TEST(OpenWindows, TwelveWindowsInOrderWithTheirPlacesAndColours) {
   for (int rows : {25, 50}) {
     Rig r(rows);
     struct Expected {
@@ -47,12 +47,13 @@ TEST(OpenWindows, ElevenWindowsInOrderWithTheirPlacesAndColours) {
         {r.s.screen.sortFieldsWindow, {25, 10, 57, 23}, " Select Sort Fields ", false},
         {r.s.screen.helpWindow, {1, 1, 80, rows - 1}, " DRX Help ", true},
         {r.s.screen.eraseWindow, {17, 14, 65, 20}, " Erase File ", false},
+        {r.s.screen.changedWindow, {15, 14, 66, 20}, " File Changed ", false},
         {r.s.screen.statusWindow, {33, 14, 48, 18}, " Status ", false},
     };
-    // The message window first, then the eleven in their order.
-    ASSERT_EQ(r.s.platform.windowPool.size(), 12u);
+    // The message window first, then the twelve in their order.
+    ASSERT_EQ(r.s.platform.windowPool.size(), 13u);
     EXPECT_EQ(&r.s.platform.windowPool[0], r.s.screen.messageWindow);
-    for (std::size_t i = 0; i < 11; ++i) {
+    for (std::size_t i = 0; i < 12; ++i) {
       const Expected& e = expected[i];
       ASSERT_NE(e.w, nullptr) << e.title;
       EXPECT_EQ(&r.s.platform.windowPool[i + 1], e.w) << e.title;

@@ -75,6 +75,8 @@ const MessageCase kMessages[] = {
      "with your version of Kolter."},
     {Message::ScreenTooNarrow, 4, "Your screen appears to have fewer than 80 columns.",
      "it and see if you can use it this way."},
+    {Message::FileInUse, 7, "Another program, perhaps another DRX, has this",
+     "written since DRX read it, it asks you."},
 };
 
 TEST(MessageText, LinesOfEveryMessage) {

@@ -20,6 +20,7 @@ struct PromptCase {
 
 const char kEraseLine[] = " [Y]es to Erase File   [No] to Keep File   [Esc] to Return to Editor ";
 const char kQuitLine[] = " [Y]es to Quit DRX      [N]o or [ESC] to Return to Editor ";
+const char kChangedLine[] = " [Y]es to Replace the File     [N]o or [ESC] to Return to Editor ";
 
 std::vector<PromptCase> Prompts() {
   return {
@@ -50,6 +51,18 @@ std::vector<PromptCase> Prompts() {
       {"erase disk full FON", [](Ui& s, bool open) { ErasePrompt(s, "FON", open, false); },
        {17, 14, 65, 20}, " Erase File ", kEraseLine,
        {{4, "erase the existing .FON file? [Y/N/Esc] "}}, 43, 4},
+      {"file changed",
+       [](Ui& s, bool open) { ChangedFilePrompt(s, "/home/kim/KOLTER.FON", false, open); },
+       {15, 14, 66, 20}, " File Changed ", kChangedLine,
+       {{2, "KOLTER.FON was changed by another program"},
+        {3, "since DRX read it. Replace it with DRX's"},
+        {4, "copy? [Y/N/Esc] "}}, 19, 4},
+      {"file removed",
+       [](Ui& s, bool open) { ChangedFilePrompt(s, "kolter.fon", true, open); },
+       {15, 14, 66, 20}, " File Changed ", kChangedLine,
+       {{2, "kolter.fon was removed by another program"},
+        {3, "since DRX read it. Save DRX's copy?"},
+        {4, "[Y/N/Esc] "}}, 13, 4},
       {"page or block", PageOrBlockPrompt, {16, 14, 65, 18}, " Page or Block ",
        " [P]age to Do by Page     [B]lock to Do Entire Block      [ESC] to Exit ",
        {{2, "Page by page or the entire block (P/B)"}}, 42, 2},
@@ -102,6 +115,37 @@ TEST(Prompts, CellsOfEachPromptAndTheModeLineAfterClosing) {
       p.prompt(r.s, false);
       EXPECT_TRUE(r.s.platform.screen.Cells() == closed) << p.name;
     }
+  }
+}
+
+// The file's own name starts the question, whole or, too long for its
+// line, with its end kept; the lines leave room for the answer word.
+TEST(Prompts, TheChangedFileQuestionFitsAnyName) {
+  struct Case {
+    const char* fullName;
+    bool removed;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"C:\\KOLTER\\KOLTER.FON", false,
+       {"KOLTER.FON was changed by another program", "since DRX read it. Replace it with DRX's",
+        "copy? [Y/N/Esc] "}},
+      {"my phones.fon", true,
+       {"my phones.fon was removed by another program", "since DRX read it. Save DRX's copy?",
+        "[Y/N/Esc] "}},
+      {"caf\xC3\xA9/t\xC3\xA9l\xC3\xA9phones.fon", false,
+       {"t\x82l\x82phones.fon was changed by another", "program since DRX read it. Replace it with",
+        "DRX's copy? [Y/N/Esc] "}},
+      {"a-name-of-exactly-forty-characters-1.fon", false,
+       {"a-name-of-exactly-forty-characters-1.fon was", "changed by another program since DRX read",
+        "it. Replace it with DRX's copy? [Y/N/Esc] "}},
+      {"dir/a-name-much-longer-than-the-window-has-room-for.fon", true,
+       {"...nger-than-the-window-has-room-for.fon was", "removed by another program since DRX read",
+        "it. Save DRX's copy? [Y/N/Esc] "}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> lines = ChangedFileQuestion(c.fullName, c.removed);
+    EXPECT_EQ(lines, c.lines) << c.fullName;
+    for (const std::string& line : lines) EXPECT_LE(line.size() + 3, 48u) << line;
   }
 }
 

@@ -56,6 +56,8 @@ const char* FileOpName(FileOp op) {
     case FileOp::FreeSpace: return "FreeSpace";
     case FileOp::SyncDir: return "SyncDir";
     case FileOp::CreateNew: return "CreateNew";
+    case FileOp::Lock: return "Lock";
+    case FileOp::Unlock: return "Unlock";
   }
   return "?";
 }
@@ -248,6 +250,25 @@ IoStatus FaultyDosFiles::FreeSpace(std::string_view name, std::int64_t* bytes) {
 
 IoStatus FaultyDosFiles::SyncDir(std::string_view name) {
   return Pass(FileOp::SyncDir, name, std::string(name), [&] { return inner_.SyncDir(name); });
+}
+
+IoStatus FaultyDosFiles::Lock(std::string_view name, FileHandle* handle, bool* heldElsewhere) {
+  int err = 0;
+  IoStatus st;
+  if (Take(FileOp::Lock, name, &err)) {
+    *handle = -1;
+    *heldElsewhere = false;
+    st = StatusFor(FileOp::Lock, err);
+  } else {
+    st = inner_.Lock(name, handle, heldElsewhere);
+  }
+  log.push_back({FileOp::Lock, std::string(name), st});
+  return st;
+}
+
+void FaultyDosFiles::Unlock(FileHandle handle) {
+  inner_.Unlock(handle);
+  log.push_back({FileOp::Unlock, {}, 0});
 }
 
 std::optional<std::string> FaultyDosFiles::GetEnv(std::string_view name) { return inner_.GetEnv(name); }

@@ -13,7 +13,7 @@ namespace drx {
 
 enum class FileOp {
   Probe, Open, Create, Read, Write, Seek, Sync, Close,
-  GetAttr, SetAttr, Erase, Rename, FreeSpace, SyncDir, CreateNew
+  GetAttr, SetAttr, Erase, Rename, FreeSpace, SyncDir, CreateNew, Lock, Unlock
 };
 const char* FileOpName(FileOp op);
 
@@ -55,6 +55,8 @@ class FaultyDosFiles : public DosFiles {
   IoStatus Rename(std::string_view from, std::string_view to) override;
   IoStatus FreeSpace(std::string_view name, std::int64_t* bytes) override;
   IoStatus SyncDir(std::string_view name) override;
+  IoStatus Lock(std::string_view name, FileHandle* handle, bool* heldElsewhere) override;
+  void Unlock(FileHandle handle) override;
   std::optional<std::string> GetEnv(std::string_view name) override;
   std::string ProgramDir() override;
 

@@ -51,6 +51,7 @@ inline std::string_view NameOf(Message m) {
     case Message::ScreenTooShort: return "ScreenTooShort";
     case Message::ConfigTooOld: return "ConfigTooOld";
     case Message::ScreenTooNarrow: return "ScreenTooNarrow";
+    case Message::FileInUse: return "FileInUse";
   }
   return "?";
 }
@@ -88,6 +89,7 @@ inline std::string_view NameOf(Topic t) {
     case Topic::UsingHelp: return "UsingHelp";
     case Topic::TwoDirectories: return "TwoDirectories";
     case Topic::CommandsAtAGlance: return "CommandsAtAGlance";
+    case Topic::ChangedOnDisk: return "ChangedOnDisk";
   }
   return "?";
 }

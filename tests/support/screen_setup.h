@@ -49,7 +49,7 @@ inline Message MessageInBox(const Ui& s) {
   const ScreenState& box = s.screen;
   const std::vector<std::string> lines(box.messageLines.begin(),
                                        box.messageLines.begin() + box.messageLineCount);
-  for (int n = 0; n <= NumberOf(Message::ScreenTooNarrow); ++n)
+  for (int n = 0; n <= NumberOf(Message::FileInUse); ++n)
     if (MessageText(n, s.files.ioErrorCode) == lines) return static_cast<Message>(n);
   return kNoSuchMessage;
 }
