@@ -273,6 +273,20 @@ TEST(Rescue, DuringASaveTouchesNothingOfTheSave) {
   }
 }
 
+// A signal at the space question that comes after the .FON became the
+// .BAQ: the old directory is back under the .FON's name (the older backup
+// is gone, as with No at that question), the edits are in the rescue file.
+TEST(Rescue, AtTheLateSpaceQuestionTheFonGetsItsNameBack) {
+  Session s;
+  s.host.dir.Write("KOLTER.BAQ", kBravo);
+  s.files.SetFreeSpace(100);
+  EXPECT_EQ(s.Run("RZZZ{Esc}XYY", SIGTERM), 143);
+  EXPECT_EQ(s.errors(), Kept("KOLTER.FON", "KOLTER-SAVE.FON"));
+  EXPECT_EQ(s.Files(), (std::vector<std::pair<std::string, std::string>>{
+                           {"B.FON", "bravo"}, {"KOLTER-SAVE.FON", "alpha edited"},
+                           {"KOLTER.FON", "alpha"}}));
+}
+
 // Before the first rescue file is made, a further signal may end the
 // program at once.
 TEST(Rescue, ASecondSignalMayEndItBeforeAnyFileIsMade) {
