@@ -66,13 +66,7 @@ class NotingTerminal : public test::WatchedTerminal {
 
 // The whole program on the fault-injecting file layer over a folder of its
 // own.
-struct Session {
-  test::FakeHost host;
-  FaultyDosFiles files{host.files};
-  NotingTerminal terminal{25};
-  KeptOutput kept;
-  Program program{PlatformHost{&terminal, &host.clock, &files, &host.heap}, kept};
-
+struct Session : test::ProgramOn<FaultyDosFiles, NotingTerminal> {
   Session() {
     terminal.files = &files;
     host.dir.Write("KOLTER.FON", kAlpha);
@@ -330,21 +324,10 @@ class RescueAfterAFault : public ::testing::Test {
   fs::path folder;
 };
 
-// A program whose Find command (F in COMMAND mode) runs the case's fault.
-struct FailingFind : Program {
-  using Program::Program;
-  std::function<void()> fault;
-  bool RunCommand(Command c) override {
-    if (c != Command::FindText || !fault) return Program::RunCommand(c);
-    fault();
-    return true;
-  }
-};
-
 [[noreturn]] void FaultAfterAnEdit(const std::string& folderPath, const std::string& errorPath,
                                    std::function<void(Program&)> fault) {
   if (!std::freopen(errorPath.c_str(), "w", stderr)) std::abort();
-  test::ProgramHarnessOf<FailingFind> h;
+  test::FailingFindHarness h;
   h.WriteFile("KOLTER.FON", kAlpha);
   h.program.fault = [&] {
     std::ofstream(folderPath) << h.dir().str();
