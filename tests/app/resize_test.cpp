@@ -28,8 +28,8 @@ struct Step {
   int rows = 0, columns = 0;  // a resize when rows > 0
   std::function<void(Program&)> look;
 };
-Step Keys(std::string keys) { return {std::move(keys)}; }
-Step Resize(int rows, int columns = 80) { return {"", rows, columns}; }
+Step Keys(std::string keys) { return {std::move(keys), 0, 0, nullptr}; }
+Step Resize(int rows, int columns = 80) { return {"", rows, columns, nullptr}; }
 Step Look(std::function<void(Program&)> look) { return {"", 0, 0, std::move(look)}; }
 
 // Runs the program on the steps; the session ends (as a hang-up) after the
@@ -58,7 +58,7 @@ void Play(ProgramHarness& h, std::vector<Step> steps) {
 }
 
 std::string Name(int entry) {
-  char text[8];
+  char text[16];
   std::snprintf(text, sizeof text, "E%03d", entry);
   return text;
 }
