@@ -18,7 +18,7 @@ namespace drx::bench {
 namespace {
 
 // PC colour order to the library's: blue and red, cyan and brown swap.
-constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 short Colour(int pc) { return static_cast<short>(kCursesColour[pc & 7] + (pc & 8)); }

@@ -20,7 +20,7 @@ class CursesScreen {
 
   std::size_t startBytes() const { return startBytes_; }  // set-up, before any screen
   std::size_t Draw(const TextScreen& screen);
-  std::size_t End();  // endwin: the terminal given back
+  std::size_t End();               // endwin: the terminal given back
   std::string* capture = nullptr;  // when set, every byte sent is appended
 
  private:

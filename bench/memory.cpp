@@ -201,15 +201,18 @@ int main(int argc, char** argv) {
   close(master);
 
   std::printf("Real session: %zu keys on a pty, 80x25, TERM=xterm-256color\n", keys.size());
-  std::printf("  start-up to the main screen: %.2f s (the sign-on delays included)\n", startSeconds);
+  std::printf("  start-up to the main screen: %.2f s (the sign-on delays included)\n",
+              startSeconds);
   std::printf("  peak resident memory: VmHWM %ld KiB before the last keys, %ld KiB at the end\n",
               peakBeforeEnd, usage.ru_maxrss);
   for (const auto& [kib, mapping] : largest)
     std::printf("    %6ld KiB  %s\n", kib, mapping.c_str());
   std::printf("  bytes drx sent to the terminal: %zu\n", reader.bytes);
   std::printf("  CPU: %.3f s user, %.3f s system\n",
-              static_cast<double>(usage.ru_utime.tv_sec) + 1e-6 * static_cast<double>(usage.ru_utime.tv_usec),
-              static_cast<double>(usage.ru_stime.tv_sec) + 1e-6 * static_cast<double>(usage.ru_stime.tv_usec));
+              static_cast<double>(usage.ru_utime.tv_sec) +
+                  1e-6 * static_cast<double>(usage.ru_utime.tv_usec),
+              static_cast<double>(usage.ru_stime.tv_sec) +
+                  1e-6 * static_cast<double>(usage.ru_stime.tv_usec));
   const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   std::printf("  exit code: %d\n", code);
   return code == 0 ? 0 : 1;

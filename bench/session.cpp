@@ -87,8 +87,8 @@ std::vector<SessionKey> SampleSession() {
       "Owl Creek Observatory", "Granite State Users", "Lamplighter Systems",
       "Willow Bend Archive",   "Brass Compass Board",
   };
-  static const char* const kNumbers[] = {"603-555-0111", "555-0177", "1-802-555-0150",
-                                         "555-0131", "(207) 555-0164"};
+  static const char* const kNumbers[] = {"603-555-0111", "555-0177", "1-802-555-0150", "555-0131",
+                                         "(207) 555-0164"};
   static const char* const kScripts[] = {"OWL.SCR", "GRANITE.SCR", "LAMP.SCR", "WILLOW.SCR",
                                          "COMPASS.SCR"};
   static const char* const kToEntry[] = {"{PgDn}{Up}{Up}{Up}{Home}", "{Enter}",
@@ -200,7 +200,8 @@ std::string FullDirectoryBytes() {
       r.bytes[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(t.size());
       std::memcpy(&r.bytes[static_cast<std::size_t>(at) + 1], t.data(), t.size());
     };
-    put(rec::kName, text(8 + static_cast<int>(random() % 19), "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghij"));
+    put(rec::kName,
+        text(8 + static_cast<int>(random() % 19), "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghij"));
     put(rec::kNumber, text(3, "0123456789") + "-555-" + text(4, "0123456789"));
     put(rec::kScript, text(6, "ABCDEFGH") + ".SCR");
     put(rec::kPassword, text(8, "abcdefghijklmnop0123"));
@@ -232,8 +233,7 @@ struct HeadlessRun::Host {
 };
 
 HeadlessRun::HeadlessRun(int rows)
-    : scratch_(std::make_unique<Scratch>()),
-      host_(std::make_unique<Host>(rows, scratch_->path())) {
+    : scratch_(std::make_unique<Scratch>()), host_(std::make_unique<Host>(rows, scratch_->path())) {
   program_ = std::make_unique<Program>(
       PlatformHost{&host_->terminal, &host_->clock, &host_->files, &host_->heap}, host_->output);
   host_->terminal.onInputEmpty = [this] {

@@ -133,13 +133,13 @@ int main(int argc, char** argv) {
     const double sum = std::accumulate(cost.begin(), cost.end(), 0.0);
     std::vector<double> sorted = cost;
     std::sort(sorted.begin(), sorted.end());
-    std::printf("\nCPU per key over %zu keys: mean %.1f us, median %.1f us, 99th %.1f us, "
-                "worst %.1f us (key %td, %s, \"%s\")\n",
-                cost.size(), 1e6 * sum / static_cast<double>(cost.size()),
-                1e6 * sorted[sorted.size() / 2], 1e6 * sorted[sorted.size() * 99 / 100],
-                1e6 * cost[static_cast<std::size_t>(worst)], worst + 1,
-                keys[static_cast<std::size_t>(worst)].kind.c_str(),
-                keys[static_cast<std::size_t>(worst)].key.c_str());
+    std::printf(
+        "\nCPU per key over %zu keys: mean %.1f us, median %.1f us, 99th %.1f us, "
+        "worst %.1f us (key %td, %s, \"%s\")\n",
+        cost.size(), 1e6 * sum / static_cast<double>(cost.size()), 1e6 * sorted[sorted.size() / 2],
+        1e6 * sorted[sorted.size() * 99 / 100], 1e6 * cost[static_cast<std::size_t>(worst)],
+        worst + 1, keys[static_cast<std::size_t>(worst)].kind.c_str(),
+        keys[static_cast<std::size_t>(worst)].key.c_str());
   }
   return total.ours < total.curses ? 0 : 3;
 }

@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   config.currentYear = 2000 + static_cast<int>(size % 79);
 
   const std::vector<std::uint8_t> cnf = Cyclic(data, size, kCnfSize);
-  ApplyConfiguration(config, colours, std::span<const std::uint8_t, kCnfSize>(cnf.data(), kCnfSize));
+  ApplyConfiguration(config, colours,
+                     std::span<const std::uint8_t, kCnfSize>(cnf.data(), kCnfSize));
   NormaliseDateFormat(config);
   LayoutDateColumns(s, config);
 
@@ -63,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(laidOut == letters);
 
   // The dates the picture can hold come back as they went.
-  const DayNumber probes[] = {0, 58, 59, 32931, 36582, 36583, 40000, 65377,
-                              static_cast<DayNumber>(size * 7919 % 65378)};
+  const DayNumber probes[] = {
+      0, 58, 59, 32931, 36582, 36583, 40000, 65377, static_cast<DayNumber>(size * 7919 % 65378)};
   for (DayNumber n : probes) {
     const std::string text = FormatDate(n, picture);
     FUZZ_CHECK(text.size() == picture.size());
@@ -79,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const FonRecord stored = EntryLineToRecord(blank, picture, config.currentYear);
   const EntryLine loaded = RecordToEntryLine(stored, 1, picture);
   auto same = [&](int from, int to) {
-    return std::memcmp(blank.bytes.data() + from, loaded.bytes.data() + from, static_cast<std::size_t>(to - from)) == 0;
+    return std::memcmp(blank.bytes.data() + from, loaded.bytes.data() + from,
+                       static_cast<std::size_t>(to - from)) == 0;
   };
   FUZZ_CHECK(same(el::kName, el::kLen3));
   FUZZ_CHECK(same(el::kPassword, el::kPassword + el::kPasswordLen));

@@ -41,7 +41,8 @@ std::string TrimTrailingBlanks(std::string s) {
 void CheckString(const FonRecord& saved, int at, int cap, const std::string& expected) {
   FUZZ_CHECK(saved.bytes[at] == expected.size());
   FUZZ_CHECK(std::memcmp(&saved.bytes[at + 1], expected.data(), expected.size()) == 0);
-  for (int i = static_cast<int>(expected.size()); i < cap; ++i) FUZZ_CHECK(saved.bytes[at + 1 + i] == 0);
+  for (int i = static_cast<int>(expected.size()); i < cap; ++i)
+    FUZZ_CHECK(saved.bytes[at + 1 + i] == 0);
 }
 
 void CheckEntryLayout(const EntryLine& line, int n) {
@@ -54,7 +55,8 @@ void CheckEntryLayout(const EntryLine& line, int n) {
   FUZZ_CHECK(line[el::kMark] == ' ');
   FUZZ_CHECK(line[el::kDataBits] == '7' || line[el::kDataBits] == '8');
   FUZZ_CHECK(line[el::kStopBits] == '1' || line[el::kStopBits] == '2');
-  FUZZ_CHECK(std::string_view("EMNOS").find(static_cast<char>(line[el::kParity])) != std::string_view::npos);
+  FUZZ_CHECK(std::string_view("EMNOS").find(static_cast<char>(line[el::kParity])) !=
+             std::string_view::npos);
   FUZZ_CHECK(line[el::kD] == 'F' || line[el::kD] == 'H');
 }
 
@@ -90,9 +92,9 @@ void CheckRecord(const FonRecord& original, const FonRecord& saved) {
   FUZZ_CHECK(LoadI16(v + rec::kDataBits) == data);
   FUZZ_CHECK(LoadI16(v + rec::kStopBits) == stop);
   const char parity = static_cast<char>(o[rec::kParity]);
-  FUZZ_CHECK(v[rec::kParity] == (std::string_view("EMNOS").find(parity) != std::string_view::npos
-                                     ? o[rec::kParity]
-                                     : 'N'));
+  FUZZ_CHECK(
+      v[rec::kParity] ==
+      (std::string_view("EMNOS").find(parity) != std::string_view::npos ? o[rec::kParity] : 'N'));
   FUZZ_CHECK(v[rec::kP] == o[rec::kP]);
   FUZZ_CHECK(v[rec::kD] == (o[rec::kD] == 'H' ? 'H' : 'F'));
   FUZZ_CHECK(LoadI32(v + rec::kBaud) == RoundBaud(LoadI32(o + rec::kBaud)));

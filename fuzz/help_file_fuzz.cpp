@@ -17,11 +17,13 @@ namespace {
 void CheckTopic(const HelpTopicText& t) {
   FUZZ_CHECK(t.title.size() <= static_cast<std::size_t>(kHelpTitleWidth));
   FUZZ_CHECK(t.lines.size() <= static_cast<std::size_t>(kHelpMaxTextLines));
-  for (const std::string& line : t.lines) FUZZ_CHECK(line.size() <= static_cast<std::size_t>(kHelpLineWidth));
+  for (const std::string& line : t.lines)
+    FUZZ_CHECK(line.size() <= static_cast<std::size_t>(kHelpLineWidth));
   FUZZ_CHECK(!t.links.empty() && t.links.size() <= static_cast<std::size_t>(kHelpMaxLinks));
   FUZZ_CHECK(t.labels.size() == t.links.size());
   std::vector<std::string> labels = t.labels;
-  for (const std::string& label : labels) FUZZ_CHECK(label.size() <= static_cast<std::size_t>(kHelpLabelWidth));
+  for (const std::string& label : labels)
+    FUZZ_CHECK(label.size() <= static_cast<std::size_t>(kHelpLabelWidth));
   const std::vector<int> columns = LayOutHelpLabels(labels);
   FUZZ_CHECK(columns.size() == labels.size());
   int free = 1;  // the first column the next label may take

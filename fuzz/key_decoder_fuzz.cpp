@@ -56,8 +56,7 @@ std::size_t DecodeChecked(std::span<const std::uint8_t> bytes, bool final) {
     // first row, where F3 with a modifier looks the same.
     FUZZ_CHECK(d.report.row >= 2 && d.report.col >= 1);
     const Decoded alone = DecodeKey(bytes.subspan(0, d.used), true);
-    FUZZ_CHECK(alone.status == Decoded::Report && alone.report == d.report &&
-               alone.used == d.used);
+    FUZZ_CHECK(alone.status == Decoded::Report && alone.report == d.report && alone.used == d.used);
   }
   if (d.status == Decoded::PasteStart || d.status == Decoded::PasteEnd) {
     // A paste's bracket is the whole CSI 200 ~ or 201 ~, decided by itself.

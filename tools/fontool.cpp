@@ -249,11 +249,11 @@ OutputTarget FindTarget(const std::string& given) {
     t.path = link[0] == '/' ? link : ParentOf(t.path) + "/" + link;
   }
   if (!S_ISREG(t.st.st_mode)) {
-    const char* what = S_ISDIR(t.st.st_mode)    ? "a folder"
-                       : S_ISFIFO(t.st.st_mode) ? "a FIFO"
-                       : S_ISSOCK(t.st.st_mode) ? "a socket"
+    const char* what = S_ISDIR(t.st.st_mode)                              ? "a folder"
+                       : S_ISFIFO(t.st.st_mode)                           ? "a FIFO"
+                       : S_ISSOCK(t.st.st_mode)                           ? "a socket"
                        : (S_ISCHR(t.st.st_mode) || S_ISBLK(t.st.st_mode)) ? "a device"
-                                                                           : "not a file";
+                                                                          : "not a file";
     Fail(given + ": is " + std::string(what) + ", not a regular file; nothing written");
   }
   t.exists = true;
@@ -477,8 +477,8 @@ DayNumber ParseLastCall(std::string_view text) {
   const auto y = ParseInteger(text.substr(0, 4)), m = ParseInteger(text.substr(5, 2)),
              d = ParseInteger(text.substr(8));
   if (!y || !m || !d) Fail("lastcall: not a date written yyyy-mm-dd");
-  const DayNumber day = ToDayNumber(static_cast<int>(*d), static_cast<int>(*m),
-                                    static_cast<int>(*y));
+  const DayNumber day =
+      ToDayNumber(static_cast<int>(*d), static_cast<int>(*m), static_cast<int>(*y));
   if (*y < 1900 || day == kNoDate) Fail("lastcall: no date from 1900-01-01 to 2078-12-31");
   return day;
 }
@@ -637,7 +637,8 @@ int Build(const std::string& textPath, const std::string& outPath) {
     const auto fields = SplitTabs(line);
     if (fields[0] == "entry") continue;
     const std::size_t before = mistakes.Count();
-    if (fields.size() > 14) mistakes.Note(std::to_string(fields.size()) + " fields, not at most 14");
+    if (fields.size() > 14)
+      mistakes.Note(std::to_string(fields.size()) + " fields, not at most 14");
     const std::optional<long long> number = ParseInteger(fields[0]);
     const int n = number && *number >= 1 && *number <= kEntries ? static_cast<int>(*number) : 0;
     if (n == 0) {
@@ -677,10 +678,10 @@ ColourTable DefaultColours() {
 }
 
 std::optional<int> ColourNumber(std::string_view name) {
-  static const char* const kNames[16] = {
-      "black",    "blue",      "green",      "cyan",      "red",      "magenta",
-      "brown",    "lightgrey", "darkgrey",   "lightblue", "lightgreen", "lightcyan",
-      "lightred", "lightmagenta", "yellow",  "white"};
+  static const char* const kNames[16] = {"black",    "blue",         "green",      "cyan",
+                                         "red",      "magenta",      "brown",      "lightgrey",
+                                         "darkgrey", "lightblue",    "lightgreen", "lightcyan",
+                                         "lightred", "lightmagenta", "yellow",     "white"};
   std::string lower;
   for (char c : name) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
   if (lower == "lightgray") lower = "lightgrey";
@@ -743,15 +744,14 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-const std::set<std::string> kSettingKeys = {
-    "parity",    "databits", "stopbits", "baud",    "dateformat", "separator",
-    "markchar",  "bottomfill", "sound",  "retrace", "explode",    "version"};
+const std::set<std::string> kSettingKeys = {"parity",     "databits",  "stopbits", "baud",
+                                            "dateformat", "separator", "markchar", "bottomfill",
+                                            "sound",      "retrace",   "explode",  "version"};
 
 void PutShortString(std::string& cnf, int at, std::string_view text, std::size_t capacity) {
   const auto bytes = Utf8ToCp437(text);
   if (!bytes) Fail("not UTF-8, or a character code page 437 lacks");
-  if (bytes->size() > capacity)
-    Fail("longer than " + std::to_string(capacity) + " characters");
+  if (bytes->size() > capacity) Fail("longer than " + std::to_string(capacity) + " characters");
   cnf[at] = static_cast<char>(bytes->size());
   cnf.replace(at + 1, bytes->size(), *bytes);
 }
@@ -771,11 +771,12 @@ int Cnf(const std::string& settingsPath, const std::string& outPath) {
   const ConfigSettings defaults;
   const ColourTable colours = DefaultColours();
   const std::map<std::string, int> colourKeys = {
-      {"backdrop", cnf::kBackdrop}, {"border", cnf::kBorder},   {"prompt", cnf::kPrompt},
-      {"normal", cnf::kNormal},     {"bar", cnf::kBar},         {"bottomline", cnf::kBottomLine},
-      {"help", cnf::kHelp},         {"frame", cnf::kFrame},     {"slot1", cnf::kSlot1},
-      {"slot2", cnf::kSlot2},       {"slot3", cnf::kSlot3},     {"slot4", cnf::kSlot4},
+      {"backdrop", cnf::kBackdrop}, {"border", cnf::kBorder}, {"prompt", cnf::kPrompt},
+      {"normal", cnf::kNormal},     {"bar", cnf::kBar},       {"bottomline", cnf::kBottomLine},
+      {"help", cnf::kHelp},         {"frame", cnf::kFrame},   {"slot1", cnf::kSlot1},
+      {"slot2", cnf::kSlot2},       {"slot3", cnf::kSlot3},   {"slot4", cnf::kSlot4},
       {"slot5", cnf::kSlot5},       {"slot12", cnf::kSlot12}};
+  // clang-format off
   const std::map<int, int> slotOf = {
       {cnf::kBackdrop, BackdropColour}, {cnf::kBorder, BorderColour},
       {cnf::kPrompt, PromptColour},     {cnf::kNormal, NormalColour},
@@ -784,6 +785,7 @@ int Cnf(const std::string& settingsPath, const std::string& outPath) {
       {cnf::kSlot1, 1},                 {cnf::kSlot2, 2},
       {cnf::kSlot3, 3},                 {cnf::kSlot4, 4},
       {cnf::kSlot5, 5},                 {cnf::kSlot12, 12}};
+  // clang-format on
   for (const auto& [offset, slot] : slotOf) cnf[offset] = static_cast<char>(colours[slot]);
   cnf[cnf::kParity] = static_cast<char>(defaults.defaultParity);
   put16(cnf::kStopBits, defaults.defaultStopBits);

@@ -15,9 +15,9 @@ namespace drx {
 // The exit codes of the ways a run ends (signals end with 128 + n).
 enum ExitCode : int {
   kExitNormal = 0,
-  kExitFailure = 1,     // an internal failure, after the failure report
-  kExitNoTerminal = 2,  // no terminal to run on
-  kExitBadOption = 2,   // an option DRX does not know
+  kExitFailure = 1,           // an internal failure, after the failure report
+  kExitNoTerminal = 2,        // no terminal to run on
+  kExitBadOption = 2,         // an option DRX does not know
   kExitNoFirstDirectory = 3,  // the first directory could not be loaded
   kExitNoMemory = 4,          // not enough memory to start
 };

@@ -49,9 +49,8 @@ IoStatus WriteNewFile(DosFiles& files, const std::string& name, FileHandle handl
   return status;
 }
 
-std::string RescueOne(DosFiles& files, const FonBuffer& fon,
-                      std::span<const FonBuffer* const> fons, std::string_view datePicture,
-                      int currentYear) {
+std::string RescueOne(DosFiles& files, const FonBuffer& fon, std::span<const FonBuffer* const> fons,
+                      std::string_view datePicture, int currentYear) {
   const std::string fonName(fon.fullName.View());
   BuildFonImage(fon, datePicture, currentYear, g_image);
   for (int n = 0; n < kRescueNames; ++n) {
@@ -80,8 +79,8 @@ std::string RescueName(std::string_view fonName, int n) {
   const std::size_t dot = file.rfind('.');
   const std::string_view base = dot == std::string_view::npos ? file : file.substr(0, dot);
   std::string_view ext = dot == std::string_view::npos ? std::string_view() : file.substr(dot + 1);
-  const bool small = ext.empty() ? HasSmall(base) && !HasCapital(base)
-                                 : HasSmall(ext) && !HasCapital(ext);
+  const bool small =
+      ext.empty() ? HasSmall(base) && !HasCapital(base) : HasSmall(ext) && !HasCapital(ext);
   std::string name(fonName.substr(0, dirLength));
   name += base;
   name += small ? "-save" : "-SAVE";

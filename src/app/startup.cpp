@@ -74,11 +74,13 @@ void FindKolter(Program& p) {
   if (std::optional<std::string> env = p.files.dos.GetEnv("KOLTER")) {
     p.files.kolterEnvDir = *env;
     // One trailing separator goes; the root stays the root.
-    if (p.files.kolterEnvDir.size() > 1 && IsSeparator(p.files.kolterEnvDir.back())) p.files.kolterEnvDir.pop_back();
+    if (p.files.kolterEnvDir.size() > 1 && IsSeparator(p.files.kolterEnvDir.back()))
+      p.files.kolterEnvDir.pop_back();
   }
   std::string name = "KOLTER.EXE";
   std::int32_t size = 0;
-  p.files.kolterDir = LocateFile(p.files, p.files.kolterEnvDir, name, size) ? DirectoryOf(name) : std::string();
+  p.files.kolterDir =
+      LocateFile(p.files, p.files.kolterEnvDir, name, size) ? DirectoryOf(name) : std::string();
 }
 
 // Why an IoStatus failed, in the words of the line on standard error.
@@ -123,13 +125,12 @@ std::string PlacesSearched(Program& p) {
 // The line on standard error after the first load failed with the message
 // given: the file and the reason, so that the shell keeps a trace of why.
 // Names are the host's own bytes, as the user typed them.
-std::string FirstLoadFailure(Program& p, const CommandLine& line,
-                             std::optional<Message> message) {
+std::string FirstLoadFailure(Program& p, const CommandLine& line, std::optional<Message> message) {
   std::string name = p.fonFileName;  // the name DRX tried
   std::string found = p.fonFileName;
   std::int32_t size = -1;
   if (message != Message::FonNotFound && LocateFile(p.files, "", found, size))
-    name = found;  // as found
+    name = found;                           // as found
   std::string reason = "cannot be loaded";  // unless the message tells more
   if (message) {
     switch (*message) {
@@ -211,7 +212,8 @@ int StartAndRun(Program& p, const std::vector<std::string>& args) {
   p.dumpAtExit = false;
   p.screen.helpTopic = Topic::StartingUp;
   p.fonFileName = "KOLTER.FON";
-  p.platform.screen.textAttr = SetColours(p.colours, p.screen.startupAttr & 0x0F, p.screen.startupAttr >> 4);
+  p.platform.screen.textAttr =
+      SetColours(p.colours, p.screen.startupAttr & 0x0F, p.screen.startupAttr >> 4);
   p.platform.windowOptions.explode = false;
 
   FindKolter(p);
@@ -242,7 +244,8 @@ int StartAndRun(Program& p, const std::vector<std::string>& args) {
   // separator here; host names begin with "/" and would otherwise run into it.
   // It keeps the spelling it was found in, so that of two folders differing
   // only in case it is the one KOLTER names.
-  if (!p.files.kolterDir.empty() && !IsSeparator(p.files.kolterDir.back())) p.files.kolterDir += '/';
+  if (!p.files.kolterDir.empty() && !IsSeparator(p.files.kolterDir.back()))
+    p.files.kolterDir += '/';
   p.fonFileName = ForceFonExtension(p.fonFileName);
   if (DirectoryPartLength(p.fonFileName) == 0 && !FileExists(p.files, p.fonFileName))
     p.fonFileName = p.files.kolterDir + p.fonFileName;

@@ -11,14 +11,14 @@ namespace drx {
 // What the command line asks for, before the program touches the screen.
 struct CommandLine {
   std::string fonFileName = "KOLTER.FON";  // as given, in the host's bytes
-  bool blackAndWhite = false;  // /B
-  bool whiteOnBlue = false;    // /C
-  bool dump = false;           // /D
-  bool quiet = false;          // /Q
-  bool noRetrace = false;      // /S
-  bool help = false;           // --help, -h
-  bool version = false;        // --version, -V
-  std::string unknownOption;   // the first "--" option DRX does not know
+  bool blackAndWhite = false;              // /B
+  bool whiteOnBlue = false;                // /C
+  bool dump = false;                       // /D
+  bool quiet = false;                      // /Q
+  bool noRetrace = false;                  // /S
+  bool help = false;                       // --help, -h
+  bool version = false;                    // --version, -V
+  std::string unknownOption;               // the first "--" option DRX does not know
 };
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 

@@ -60,9 +60,9 @@ LineEditResult AskFileName(CommandsContext& s) {
   FileNamePrompt(s.ui, true);
   LineEditResult result;
   try {
-    result = EditLine(s.platform, s.up, s.platform.screen.cursorCol, s.platform.screen.cursorRow, "", kFileNameLength,
-                      s.colours[PromptColour], s.colours[NormalColour], s.colours[NormalColour],
-                      Utf8ToCp437Shown(s.dirs.Current().fullName.View()));
+    result = EditLine(s.platform, s.up, s.platform.screen.cursorCol, s.platform.screen.cursorRow,
+                      "", kFileNameLength, s.colours[PromptColour], s.colours[NormalColour],
+                      s.colours[NormalColour], Utf8ToCp437Shown(s.dirs.Current().fullName.View()));
   } catch (...) {
     s.platform.lineEditor = saved;
     throw;
@@ -179,7 +179,8 @@ void LoadNewDirectory(CommandsContext& s) {
   }
 
   s.dirs.currentFon = target;
-  const bool intoFirstSlot = target != nullptr ? target == s.dirs.firstFon : s.dirs.firstFon == nullptr;
+  const bool intoFirstSlot =
+      target != nullptr ? target == s.dirs.firstFon : s.dirs.firstFon == nullptr;
   if (LoadDirectory(s.load, name, intoFirstSlot)) {
     FonBuffer& fon = s.dirs.Current();
     RedrawPage(s.edit);
@@ -206,7 +207,8 @@ void LoadNewDirectory(CommandsContext& s) {
     ShowUndo(s.ui, kept->undoAvailable, kept->undoCount);
     return;
   }
-  if (s.dirs.currentFon == nullptr) s.dirs.currentFon = s.dirs.firstFon != nullptr ? s.dirs.firstFon : s.dirs.secondFon;
+  if (s.dirs.currentFon == nullptr)
+    s.dirs.currentFon = s.dirs.firstFon != nullptr ? s.dirs.firstFon : s.dirs.secondFon;
 }
 
 }  // namespace drx

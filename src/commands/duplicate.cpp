@@ -15,12 +15,14 @@ struct DuplicatedField {
   int bit, first, width;  // EntryLine bytes first .. first + width - 1
 };
 constexpr DuplicatedField kFields[12] = {
+    // clang-format off
     {0x001, el::kName, el::kNameLen},         {0x002, el::kNumber, el::kNumberLen},
     {0x004, el::kBaud, el::kBaudLen},         {0x008, el::kDataBits, 1},
     {0x010, el::kParity, 1},                  {0x020, el::kStopBits, 1},
     {0x040, el::kScript, el::kScriptLen},     {0x080, el::kPassword, el::kPasswordLen},
     {0x100, el::kLastCall, el::kLastCallLen}, {0x200, el::kTotal, el::kTotalLen},
     {0x400, el::kP, 1},                       {0x800, el::kD, 1},
+    // clang-format on
 };
 constexpr int kLastCallBit = 0x100;
 
@@ -38,9 +40,9 @@ void DuplicateFields(CommandsContext& s) {
     return;
   }
   const EntryLine source = fon.Entry(s.dirs.CursorEntry());
-  const int mask = EntryForm(s.ui, true, source.View(el::kName, el::kNameLen),
-                             source.View(el::kNumber, el::kLen2Value),
-                             source.View(el::kPassword, 38));
+  const int mask =
+      EntryForm(s.ui, true, source.View(el::kName, el::kNameLen),
+                source.View(el::kNumber, el::kLen2Value), source.View(el::kPassword, 38));
   if (mask == 0) {
     s.up.ShowMessage(Message::NothingToDo);  // over the form, which shows that nothing was chosen
     EntryForm(s.ui, false);

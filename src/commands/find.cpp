@@ -35,9 +35,9 @@ void FindText(CommandsContext& s) {
   }
   SearchTextPrompt(s.ui, true);
   const LineEditResult result =
-      EditLine(s.platform, s.up, s.platform.screen.cursorCol, s.platform.screen.cursorRow, "", kSearchLength,
-               s.colours[PromptColour], s.colours[NormalColour], s.colours[NormalColour],
-               s.commands.searchText.View());
+      EditLine(s.platform, s.up, s.platform.screen.cursorCol, s.platform.screen.cursorRow, "",
+               kSearchLength, s.colours[PromptColour], s.colours[NormalColour],
+               s.colours[NormalColour], s.commands.searchText.View());
   // The line editor has taken the blanks off both ends.
   if (!result.escaped) s.commands.searchText.Assign(result.text);
   if (result.escaped || s.commands.searchText.Empty()) {

@@ -287,7 +287,7 @@ bool SaveDirectory(CommandsContext& s) {
   }
 
   status = s.files.dos.Rename(n.drx, n.fon);
-  oldFileIsBackup = false;  // past the window: message 31 keeps its own files
+  oldFileIsBackup = false;     // past the window: message 31 keeps its own files
   s.files.dos.SyncDir(n.fon);  // best effort: the renames are done either way
   if (status != 0) {
     // The new contents are safe under the temporary name; the user is told.

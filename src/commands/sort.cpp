@@ -20,15 +20,15 @@ struct RowPositions {
 // Text positions compared for each dialog row (Last Call is laid out from
 // DateFormat instead).
 constexpr RowPositions kRowPositions[kSortRows] = {
-    {1, 27},    // Name
-    {30, 48},   // Number, right-aligned as shown
-    {37, 39},   // Area Code of AAA-EEE-NNNN
-    {41, 43},   // Exchange
-    {50, 55},   // Baud
-    {103, 107}, // Total Calls
-    {0, 0},     // Last Call
-    {62, 73},   // Script
-    {75, 88},   // Password
+    {1, 27},     // Name
+    {30, 48},    // Number, right-aligned as shown
+    {37, 39},    // Area Code of AAA-EEE-NNNN
+    {41, 43},    // Exchange
+    {50, 55},    // Baud
+    {103, 107},  // Total Calls
+    {0, 0},      // Last Call
+    {62, 73},    // Script
+    {75, 88},    // Password
 };
 constexpr int kLastCallText = 90;  // picture position i is text position 90 + i
 
@@ -38,7 +38,8 @@ std::uint8_t FoldAscii(std::uint8_t c) {
 
 void AddKey(CommandsContext& s, int first, int last, bool descending) {
   if (s.commands.sortKeyCount >= static_cast<int>(s.commands.sortKeys.size())) return;
-  s.commands.sortKeys[static_cast<std::size_t>(s.commands.sortKeyCount++)] = SortKey{first, last, descending};
+  s.commands.sortKeys[static_cast<std::size_t>(s.commands.sortKeyCount++)] =
+      SortKey{first, last, descending};
 }
 
 void AddDateKey(CommandsContext& s, char letter, bool descending) {
@@ -55,7 +56,8 @@ int RecordSort(Heap& heap, int n, const std::function<bool(std::uint16_t&)>& giv
                const std::function<bool(std::uint16_t, std::uint16_t)>& less,
                const std::function<void(std::uint16_t)>& take) {
   const std::size_t count = n > 0 ? static_cast<std::size_t>(n) : 0;
-  const std::size_t tables = std::max<std::size_t>(1, (count + kItemsPerTable - 1) / kItemsPerTable);
+  const std::size_t tables =
+      std::max<std::size_t>(1, (count + kItemsPerTable - 1) / kItemsPerTable);
   HeapBlock block(heap, tables * kTableBytes);
   if (!block) return 1;
   auto* items = block.get<std::uint16_t>();
@@ -99,7 +101,9 @@ int SortRange(CommandsContext& s, int first, int last) {
         return true;
       },
       [&](std::uint16_t x, std::uint16_t y) { return EntryLess(s, x, y); },
-      [&](std::uint16_t item) { newOrder[static_cast<std::size_t>(slot++)] = static_cast<std::uint8_t>(item); });
+      [&](std::uint16_t item) {
+        newOrder[static_cast<std::size_t>(slot++)] = static_cast<std::uint8_t>(item);
+      });
   if (status != 0) return status;
   ReorderEntries(s.edit, first, last, newOrder);
   return 0;

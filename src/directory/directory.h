@@ -45,8 +45,7 @@ void CopyDateState(EntryLine& to, const EntryLine& from);
 // datePicture is DateFormat.
 EntryLine RecordToEntryLine(const FonRecord& record, int n, std::string_view datePicture);
 // Builds the record the save writes for an entry line.
-FonRecord EntryLineToRecord(const EntryLine& line, std::string_view datePicture,
-                            int currentYear);
+FonRecord EntryLineToRecord(const EntryLine& line, std::string_view datePicture, int currentYear);
 // The whole file image of a directory, as the save and the rescue write it:
 // every entry through EntryLineToRecord, in entry order.
 void BuildFonImage(const FonBuffer& fon, std::string_view datePicture, int currentYear,

@@ -34,9 +34,7 @@ int NormalDataBits(int stored) { return stored < 8 ? 7 : 8; }
 int NormalStopBits(int stored, int dataBits) {
   return dataBits == 8 ? 1 : std::clamp(stored, 1, 2);
 }
-std::uint8_t NormalParity(std::uint8_t p) {
-  return (p != 0 && std::strchr("EMNOS", p)) ? p : 'N';
-}
+std::uint8_t NormalParity(std::uint8_t p) { return (p != 0 && std::strchr("EMNOS", p)) ? p : 'N'; }
 
 void PutLengths(EntryLine& line) {
   line[el::kLen1] = el::kLen1Value;
@@ -72,12 +70,10 @@ EntryLine RecordToEntryLine(const FonRecord& record, int n, std::string_view dat
   line[el::kParity] = NormalParity(r[rec::kParity]);
   line[el::kStopBits] =
       static_cast<std::uint8_t>('0' + NormalStopBits(LoadI16(r + rec::kStopBits), dataBits));
-  Put(line, el::kScript, r + rec::kScript + 1,
-      StringLength(record, rec::kScript, rec::kScriptCap));
+  Put(line, el::kScript, r + rec::kScript + 1, StringLength(record, rec::kScript, rec::kScriptCap));
 
   const DayNumber lastCall = LoadU16(r + rec::kLastCall);
-  PutText(line, el::kLastCall,
-          FormatDate(lastCall, datePicture.substr(0, el::kLastCallLen)));
+  PutText(line, el::kLastCall, FormatDate(lastCall, datePicture.substr(0, el::kLastCallLen)));
   SetStoredDay(line, lastCall);
 
   const std::int32_t total = std::min<std::int32_t>(LoadI32(r + rec::kTotalCalls), 99999);

@@ -36,7 +36,7 @@ constexpr int kBaud = 111, kBytes115 = 115;
 
 // The ten line speeds, rising; a stored value is read as the largest one
 // that does not exceed it (110 for anything lower).
-constexpr std::array<std::int32_t, 10> kBaudRates = {110,   300,   1200,  2400,  4800,
+constexpr std::array<std::int32_t, 10> kBaudRates = {110,  300,   1200,  2400,  4800,
                                                      9600, 19200, 38400, 57600, 115200};
 std::int32_t RoundBaud(std::int64_t stored);
 
@@ -46,9 +46,9 @@ inline std::uint16_t LoadU16(const std::uint8_t* p) {
 }
 inline std::int16_t LoadI16(const std::uint8_t* p) { return static_cast<std::int16_t>(LoadU16(p)); }
 inline std::int32_t LoadI32(const std::uint8_t* p) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                                   (static_cast<std::uint32_t>(p[2]) << 16) |
-                                   (static_cast<std::uint32_t>(p[3]) << 24));
+  return static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+      (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
 }
 inline void StoreU16(std::uint8_t* p, std::uint16_t v) {
   p[0] = static_cast<std::uint8_t>(v);

@@ -35,8 +35,8 @@ std::string ForceFonExtension(std::string_view name) {
   const std::string_view file = base.substr(DirectoryPartLength(base));
   const auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
   const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
-  const bool small = std::any_of(file.begin(), file.end(), lower) &&
-                     std::none_of(file.begin(), file.end(), upper);
+  const bool small =
+      std::any_of(file.begin(), file.end(), lower) && std::none_of(file.begin(), file.end(), upper);
   return std::string(base) + (small ? ".fon" : ".FON");
 }
 

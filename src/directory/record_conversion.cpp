@@ -59,8 +59,7 @@ std::string ScriptToDosName(std::string_view text12) {
   return base + "." + ext;
 }
 
-FonRecord EntryLineToRecord(const EntryLine& line, std::string_view datePicture,
-                            int currentYear) {
+FonRecord EntryLineToRecord(const EntryLine& line, std::string_view datePicture, int currentYear) {
   FonRecord r;  // all zero
 
   PutString(r, rec::kName, TrimTrailingBlanks(Field(line, el::kName, el::kNameLen)));
@@ -85,10 +84,9 @@ FonRecord EntryLineToRecord(const EntryLine& line, std::string_view datePicture,
   const std::string_view picture = datePicture.substr(0, el::kLastCallLen);
   const std::string_view dateText = Field(line, el::kLastCall, static_cast<int>(picture.size()));
   const DayNumber stored = StoredDay(line);
-  const DayNumber day =
-      dateText == FormatDate(stored, picture)
-          ? stored
-          : ParseDate(dateText, picture, currentYear, YearIsBlank(line));
+  const DayNumber day = dateText == FormatDate(stored, picture)
+                            ? stored
+                            : ParseDate(dateText, picture, currentYear, YearIsBlank(line));
   StoreU16(&r.bytes[rec::kLastCall], day);
 
   std::string_view total = TrimTrailingBlanks(Field(line, el::kTotal, el::kTotalLen));
@@ -117,8 +115,7 @@ void BuildFonImage(const FonBuffer& fon, std::string_view datePicture, int curre
                    std::span<std::uint8_t, kFonFileSize> image) {
   for (int e = kEntries; e >= 1; --e) {
     const FonRecord record = EntryLineToRecord(fon.Entry(e), datePicture, currentYear);
-    std::copy(record.bytes.begin(), record.bytes.end(),
-              image.begin() + (e - 1) * kFonRecordSize);
+    std::copy(record.bytes.begin(), record.bytes.end(), image.begin() + (e - 1) * kFonRecordSize);
   }
 }
 

@@ -13,7 +13,7 @@ namespace drx {
 namespace {
 
 constexpr int kFirstByte = 6 + el::kTextFirst;
-constexpr int kWholeLength = el::kTextLast - el::kTextFirst + 1;     // what moves
+constexpr int kWholeLength = el::kTextLast - el::kTextFirst + 1;       // what moves
 constexpr int kVisibleLength = el::kVisibleLast - el::kTextFirst + 1;  // what Clear and Kopy write
 
 // An entry's content, from text position 1 on; number and mark stay.

@@ -36,16 +36,16 @@ FieldGroup Uniform(int firstColumn, int lastColumn, int firstTextPos, std::uint8
 
 std::vector<FieldGroup> MainViewGroups() {
   std::vector<FieldGroup> groups;
-  groups.push_back(Uniform(1, 27, 1, 1, kKindAsTyped, true));    // Name
-  groups.push_back(Uniform(29, 47, 30, 1, kKindUpper, true));    // Number
-  FieldGroup baud = Uniform(49, 52, 50, 0, kKindBaud, false);    // first four of six
+  groups.push_back(Uniform(1, 27, 1, 1, kKindAsTyped, true));  // Name
+  groups.push_back(Uniform(29, 47, 30, 1, kKindUpper, true));  // Number
+  FieldGroup baud = Uniform(49, 52, 50, 0, kKindBaud, false);  // first four of six
   baud.charSets = {14, 2, 3, 4};
   groups.push_back(baud);
   FieldGroup line = Uniform(56, 58, 57, 0, kKindAsTyped, false);  // data, parity, stop
   line.charSets = {5, 6, 7};
   line.kinds = {kKindAsTyped, kKindUpper, kKindAsTyped};
   groups.push_back(line);
-  groups.push_back(Uniform(61, 72, 62, 8, kKindUpper, true));    // Script
+  groups.push_back(Uniform(61, 72, 62, 8, kKindUpper, true));  // Script
   return groups;
 }
 
@@ -71,9 +71,9 @@ std::vector<FieldGroup> OtherViewGroups(const EditorState& s) {
     }
     groups.push_back(g);
   }
-  groups.push_back(Uniform(61, 65, 103, 13, kKindTotal, true));  // Total calls
-  groups.push_back(Uniform(68, 68, 110, 1, kKindUpper, false));  // P
-  groups.push_back(Uniform(70, 70, 112, 12, kKindUpper, false)); // D
+  groups.push_back(Uniform(61, 65, 103, 13, kKindTotal, true));   // Total calls
+  groups.push_back(Uniform(68, 68, 110, 1, kKindUpper, false));   // P
+  groups.push_back(Uniform(70, 70, 112, 12, kKindUpper, false));  // D
   return groups;
 }
 
@@ -97,7 +97,7 @@ ColumnMap MapFromGroups(const std::vector<FieldGroup>& groups) {
       ColumnInfo& info = map[c];
       const int offset = c - g.firstColumn;
       info.right = index + 1 < columns.size() ? static_cast<std::uint8_t>(columns[index + 1])
-                                             : Wrapped(cFirst);
+                                              : Wrapped(cFirst);
       info.left = index > 0 ? static_cast<std::uint8_t>(columns[index - 1]) : Wrapped(cLast);
       info.nextField = gi + 1 < groups.size()
                            ? static_cast<std::uint8_t>(groups[gi + 1].firstColumn)
@@ -132,7 +132,9 @@ struct CursorSpot {
   int page, row, column;
 };
 
-CursorSpot Spot(const EditorContext& s) { return {s.dirs.currentPage, s.dirs.cursorRow, s.dirs.cursorColumn}; }
+CursorSpot Spot(const EditorContext& s) {
+  return {s.dirs.currentPage, s.dirs.cursorRow, s.dirs.cursorColumn};
+}
 
 // Puts the cursor back where a word scan started.
 void Restore(EditorContext& s, CursorSpot spot) {

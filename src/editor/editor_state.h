@@ -19,8 +19,10 @@ struct ColumnInfo {
 // Flags bits.
 constexpr std::uint8_t kFlagShift = 1, kFlagDelete = 2, kFlagBackspace = 4;
 // Kinds.
+// clang-format off
 enum FieldKind : std::uint8_t { kKindAsTyped = 0, kKindUpper = 1, kKindBaud = 2,
                                 kKindTotal = 3, kKindDate = 4 };
+// clang-format on
 
 using ColumnMap = std::array<ColumnInfo, kCursorColumns + 1>;  // index 1..72
 

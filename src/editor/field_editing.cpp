@@ -37,8 +37,7 @@ int BaudSelection(int position, std::uint8_t ch) {
   static constexpr Choice kColumn1[] = {{' ', 0}, {'1', 2}, {'3', 3}, {'5', 4}};
   static constexpr Choice kColumn2[] = {{' ', 5}, {'1', 6}, {'2', 0}, {'4', 7},
                                         {'5', 1}, {'7', 4}, {'8', 3}, {'9', 8}};
-  static constexpr Choice kColumn3[] = {{'1', 9}, {'2', 6}, {'3', 5},
-                                        {'4', 0}, {'6', 8}, {'8', 7}};
+  static constexpr Choice kColumn3[] = {{'1', 9}, {'2', 6}, {'3', 5}, {'4', 0}, {'6', 8}, {'8', 7}};
   std::span<const Choice> column;
   switch (position) {
     case 0: column = kColumn0; break;
@@ -163,11 +162,11 @@ void CheckDateField(EditorContext& s) {
   EntryLine& line = CursorLine(s);
   const std::string_view picture = s.config.dateFormat.View();
   const std::size_t used = std::min<std::size_t>(picture.size(), kDateWidth);
-  const std::string_view text =
-      line.View(6 + kDateFirstPos, static_cast<int>(used));
+  const std::string_view text = line.View(6 + kDateFirstPos, static_cast<int>(used));
   const DayNumber n = ParseDate(text, picture, s.config.currentYear, YearIsBlank(line));
   if (n == kNoDate) {
-    if (!std::equal(s.editor.blankDateText.begin(), s.editor.blankDateText.end(), &line.Text(kDateFirstPos))) {
+    if (!std::equal(s.editor.blankDateText.begin(), s.editor.blankDateText.end(),
+                    &line.Text(kDateFirstPos))) {
       Beep(s.ui);
       CursorLeft(s);
     }
@@ -213,7 +212,8 @@ void ClearToFieldEnd(EditorContext& s) {
   EntryLine& line = CursorLine(s);
   if (InDateField(s)) {
     SetChanged(*s.dirs.currentFon);
-    std::copy(s.editor.blankDateText.begin(), s.editor.blankDateText.end(), &line.Text(kDateFirstPos));
+    std::copy(s.editor.blankDateText.begin(), s.editor.blankDateText.end(),
+              &line.Text(kDateFirstPos));
     // Its year digits are zeros that nobody typed: a month and day typed
     // into it take this year.
     SetYearIsBlank(line, true);

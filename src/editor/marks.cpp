@@ -55,7 +55,8 @@ void SetEndMark(EditorContext& s) {
   FonBuffer& fon = s.dirs.Current();
   const int k = s.dirs.CursorEntry();
   fon.markEnd = static_cast<std::uint8_t>(k);
-  if (fon.markEnd < fon.markStart || fon.markStart == 0) fon.markStart = static_cast<std::uint8_t>(k);
+  if (fon.markEnd < fon.markStart || fon.markStart == 0)
+    fon.markStart = static_cast<std::uint8_t>(k);
   fon.marksOn = true;
   RebuildMarks(s);
   RedrawPage(s);
@@ -106,8 +107,8 @@ char PageOrBlockScope(EditorContext& s, int first, int last) {
 }
 
 bool PageShows(const EditorContext& s, int first, int last) {
-  return RangesOverlap(s.dirs.EntryIndex(s.dirs.currentPage, 1), s.dirs.EntryIndex(s.dirs.currentPage, s.dirs.entriesPerPage),
-                       first, last);
+  return RangesOverlap(s.dirs.EntryIndex(s.dirs.currentPage, 1),
+                       s.dirs.EntryIndex(s.dirs.currentPage, s.dirs.entriesPerPage), first, last);
 }
 
 int GatherEmpties(EditorContext& s, int first, int last) {

@@ -124,7 +124,8 @@ bool HeapShortageHandler(EditorContext& s, std::size_t size) {
   // done no directory may be current, and a directory loaded over has its
   // backups released anyway).
   FonBuffer* givers[2] = {s.dirs.currentFon, nullptr};
-  if (s.dirs.loadingDirectory && s.dirs.OtherFon() != s.dirs.currentFon) givers[1] = s.dirs.OtherFon();
+  if (s.dirs.loadingDirectory && s.dirs.OtherFon() != s.dirs.currentFon)
+    givers[1] = s.dirs.OtherFon();
   // History is given up only for a request it can meet: a refusal that
   // follows anyway should not cost the user the undo steps as well.
   std::vector<void*> blocks;
@@ -146,7 +147,8 @@ bool HeapShortageHandler(EditorContext& s, std::size_t size) {
 void FinishCommand(EditorContext& s) {
   CloseBackup(s.dirs.firstFon);
   if (s.dirs.secondFon != s.dirs.firstFon) CloseBackup(s.dirs.secondFon);
-  if (s.dirs.currentFon != s.dirs.firstFon && s.dirs.currentFon != s.dirs.secondFon) CloseBackup(s.dirs.currentFon);
+  if (s.dirs.currentFon != s.dirs.firstFon && s.dirs.currentFon != s.dirs.secondFon)
+    CloseBackup(s.dirs.currentFon);
 }
 
 void NoteDirectorySaved(FonBuffer& fon) {

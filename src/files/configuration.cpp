@@ -125,7 +125,8 @@ void ApplyConfiguration(ConfigSettings& c, ColourTable& t,
       reinterpret_cast<const char*>(cnf.data() + cnf::kVersion + 1), versionLength));
 }
 
-void NormaliseDateFormat(ConfigSettings& c) {  std::string p(c.dateFormat.View());
+void NormaliseDateFormat(ConfigSettings& c) {
+  std::string p(c.dateFormat.View());
   auto blankOrControl = [](char ch) { return static_cast<std::uint8_t>(ch) <= ' ' || ch == 0x7F; };
   while (!p.empty() && blankOrControl(p.back())) p.pop_back();
   std::size_t start = 0;

@@ -37,7 +37,9 @@ bool RefuseUnopened(FilesState& s, const GuardedFile& file, IoStatus& status) {
   return true;
 }
 
-std::size_t RecordSizeOf(const GuardedFile& file) { return file.recordSize == 0 ? 1 : file.recordSize; }
+std::size_t RecordSizeOf(const GuardedFile& file) {
+  return file.recordSize == 0 ? 1 : file.recordSize;
+}
 
 // The bytes of a transfer of whole records, checked before it starts: the
 // file must be open and the count must fit (else `overflow`).
@@ -171,7 +173,8 @@ bool GuardedOpen(FilesState& s, std::string_view name, GuardedFile& file, std::s
   } else {
     // A missing file is not made here: the open reports it (2), and a
     // directory, FIFO or device (5).
-    result = s.dos.Open(name, access == Access::ReadOnly ? FileMode::ReadOnly : FileMode::ReadWrite, &h);
+    result =
+        s.dos.Open(name, access == Access::ReadOnly ? FileMode::ReadOnly : FileMode::ReadWrite, &h);
   }
   status = Settle(s, result);
   if (status != 0) {
@@ -194,8 +197,8 @@ bool GuardedOpenText(FilesState& s, std::string_view name, GuardedFile& file, Fi
   return true;
 }
 
-bool GuardedRead(FilesState& s, GuardedFile& file, void* dest, std::size_t records, std::size_t& done,
-                 IoStatus& status) {
+bool GuardedRead(FilesState& s, GuardedFile& file, void* dest, std::size_t records,
+                 std::size_t& done, IoStatus& status) {
   done = 0;
   std::size_t bytes = 0;
   if (!StartTransfer(s, file, records, kReadFailed, bytes, status)) return false;

@@ -21,10 +21,10 @@ constexpr std::size_t kFileBlockSize = 128;
 
 struct GuardedFile {
   FileHandle handle = -1;
-  std::string name;         // the name it was opened under
+  std::string name;  // the name it was opened under
   std::size_t recordSize = 1;
   Access access = Access::ReadOnly;
-  bool written = false;     // written since the last sync: the close syncs it first
+  bool written = false;  // written since the last sync: the close syncs it first
   bool IsOpen() const { return handle >= 0; }
 
   // Text files read through a buffer: the caller's (a heap block given to
@@ -50,8 +50,8 @@ std::int32_t FileSizeOf(FilesState& s, std::string_view name);
 // name without a directory part. On success name becomes the full name found
 // (real spelling) and size its size (or -IoStatus if the size query failed);
 // found, when given, receives what that query gave.
-bool LocateFile(FilesState& s, std::string_view directory, std::string& name,
-                std::int32_t& size, FileInfo* found = nullptr);
+bool LocateFile(FilesState& s, std::string_view directory, std::string& name, std::int32_t& size,
+                FileInfo* found = nullptr);
 
 // Opens (or with create, creates anew) a file. attr receives the attribute
 // word the file had (0 for a new file). A missing file is created only with
@@ -59,15 +59,13 @@ bool LocateFile(FilesState& s, std::string_view directory, std::string& name,
 // behind. Only regular files open (a directory, FIFO or device gives 5).
 // ReadWrite access clears the attributes first (a failure to clear is
 // reported) and puts them back when the open then fails. Result: status == 0.
-bool GuardedOpen(FilesState& s, std::string_view name, GuardedFile& file,
-                 std::size_t recordSize, FileAttr& attr, IoStatus& status, bool create,
-                 Access access = Access::ReadWrite);
+bool GuardedOpen(FilesState& s, std::string_view name, GuardedFile& file, std::size_t recordSize,
+                 FileAttr& attr, IoStatus& status, bool create, Access access = Access::ReadWrite);
 // The same for a text file read by lines and positioned by byte offset,
 // opened for reading only. The read buffer, when given, must outlive the
 // file's use; without one the file's own small buffer serves.
-bool GuardedOpenText(FilesState& s, std::string_view name, GuardedFile& file,
-                     FileAttr& attr, IoStatus& status, std::uint8_t* buffer = nullptr,
-                     std::size_t bufferSize = 0);
+bool GuardedOpenText(FilesState& s, std::string_view name, GuardedFile& file, FileAttr& attr,
+                     IoStatus& status, std::uint8_t* buffer = nullptr, std::size_t bufferSize = 0);
 // Transfers whole records; done receives how many. A short transfer that
 // leaves a record incomplete is a failure (100 read, 101 write).
 bool GuardedRead(FilesState& s, GuardedFile& file, void* dest, std::size_t records,

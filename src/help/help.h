@@ -55,8 +55,8 @@ struct HelpState {
   // Byte offset of each topic's title line, built from the file when it is
   // opened (-1: the topic is missing).
   std::array<std::int64_t, kHelpTopics> topicOffset{};
-  std::string ruleLine;     // help line 2 of every topic
-  int pageRows = 20;        // ScreenRows - 5: the most help lines shown at once
+  std::string ruleLine;  // help line 2 of every topic
+  int pageRows = 20;     // ScreenRows - 5: the most help lines shown at once
   // The topics the viewer moves between, as numbers: a link of the file can
   // name any number, and one without a topic shows the missing-topic page.
   int currentTopic = NumberOf(Topic::MainScreen);

@@ -233,7 +233,8 @@ bool ReadHelpTopic(FilesState& files, HelpState& s, int topic, HelpTopicText& te
   got = next(line);
   if (got < 0) return false;
   const std::vector<long> numbers = got > 0 ? CountLineNumbers(line) : std::vector<long>{};
-  const long lineCount = numbers.size() > 0 ? std::clamp(numbers[0], 0L, long{kHelpMaxTextLines}) : 0;
+  const long lineCount =
+      numbers.size() > 0 ? std::clamp(numbers[0], 0L, long{kHelpMaxTextLines}) : 0;
   const long linkCount = numbers.size() > 1 ? std::max(numbers[1], 0L) : 0;
   for (long i = 0; i < std::min(linkCount, long{kHelpMaxLinks}); ++i) {
     const std::size_t at = static_cast<std::size_t>(i) + 2;
@@ -272,10 +273,9 @@ std::vector<int> LayOutHelpLabels(std::vector<std::string>& labels) {
   // A blank before, between and after the labels.
   const int room = kHelpLabelArea - (count + 1);
   while (total > room) {
-    auto longest = std::max_element(labels.begin(), labels.end(),
-                                    [](const std::string& a, const std::string& b) {
-                                      return a.size() < b.size();
-                                    });
+    auto longest = std::max_element(
+        labels.begin(), labels.end(),
+        [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
     if (longest->size() <= 1) break;
     longest->pop_back();
     --total;

@@ -26,7 +26,6 @@ constexpr char kBottomMiddle[] =
 
 constexpr int kHelpTopicOfHelp = NumberOf(Topic::UsingHelp);
 
-
 // One topic on screen.
 struct Page {
   std::vector<std::string> lines;  // help lines 1..N: title, rule, text
@@ -67,7 +66,8 @@ void DrawLines(Ui& ui, HelpState& s, Page& p) {
 
 void ColourLabel(Ui& ui, const Page& p, std::uint8_t attr) {
   const std::size_t i = static_cast<std::size_t>(p.selected);
-  ui.platform.screen.SetWinAttrs(p.columns[i], p.labelRow, static_cast<int>(p.labels[i].size()), attr);
+  ui.platform.screen.SetWinAttrs(p.columns[i], p.labelRow, static_cast<int>(p.labels[i].size()),
+                                 attr);
 }
 
 // Keeps the caller's pending file status and clears the busy flag on every
@@ -153,14 +153,10 @@ void ShowHelp(Ui& ui, HelpState& s) {
         switch (scan) {
           case KeyScan(kTranslatedTab):
           case KeyScan(key::Right):
-          case KeyScan(key::CtrlRight):
-            step = 1;
-            break;
+          case KeyScan(key::CtrlRight): step = 1; break;
           case KeyScan(key::ShiftTab):
           case KeyScan(key::Left):
-          case KeyScan(key::CtrlLeft):
-            step = -1;
-            break;
+          case KeyScan(key::CtrlLeft): step = -1; break;
           case KeyScan(key::Up):
             if (p.top == 1) {
               Beep(ui);
@@ -212,8 +208,7 @@ void ShowHelp(Ui& ui, HelpState& s) {
             std::swap(s.currentTopic, s.previousTopic);
             nextTopic = true;
             break;
-          default:
-            break;
+          default: break;
         }
       }
       if (step != 0) {

@@ -133,7 +133,7 @@ int AnsiTerminal::ReadByte(int timeoutMs) {
       // read never waits.
       int ready = 0;
       if (TtyGivenBack() || (!(fds[1].revents & (POLLHUP | POLLERR)) &&
-                         ioctl(in_, FIONREAD, &ready) == 0 && ready <= 0))
+                             ioctl(in_, FIONREAD, &ready) == 0 && ready <= 0))
         continue;
       char buf[256];
       const ssize_t got = read(in_, buf, sizeof buf);

@@ -74,7 +74,7 @@ void InstallFatalHandlers(FatalHandler handler, const ProgramStack* guard) {
   g_handler = handler;
   g_guard = guard;
   if (g_installed) return;
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_sigaction = OnFatalSignal;
   // Not blocked while handled, so a second fault comes back to the handler
   // instead of killing the process outright.

@@ -92,8 +92,8 @@ IoStatus HostDosFiles::Create(std::string_view name, FileHandle* handle) {
     if (IoStatus st = removeExisting(r.host)) return st;
   }
   for (int attempt = 0; attempt < 3; ++attempt) {
-    int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                  0600);
+    int fd =
+        open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd >= 0) {
       *handle = fd;
       return 0;

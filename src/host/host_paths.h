@@ -13,10 +13,10 @@ namespace drx {
 // A DOS-style name taken apart and found on the host.
 struct ResolvedName {
   IoStatus status = 0;
-  std::string host;        // host path of the whole name
-  std::string hostParent;  // host path of the directory holding the last component
-  std::string real;        // the name in its real spelling ("/" separators)
-  std::string lastGiven;   // the last component as the caller spelt it
+  std::string host;         // host path of the whole name
+  std::string hostParent;   // host path of the directory holding the last component
+  std::string real;         // the name in its real spelling ("/" separators)
+  std::string lastGiven;    // the last component as the caller spelt it
   bool lastExists = false;  // the last component names an entry that is there
 };
 

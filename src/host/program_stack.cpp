@@ -34,8 +34,8 @@ struct ThreadStart {
 
 void* ThreadMain(void* arg) {
   // The fatal-signal handler has to run even when this stack is used up.
-  void* alt = mmap(nullptr, kAltStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                   -1, 0);
+  void* alt =
+      mmap(nullptr, kAltStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   stack_t ss{};
   if (alt != MAP_FAILED) {
     ss.ss_sp = alt;

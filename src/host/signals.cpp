@@ -48,8 +48,8 @@ std::size_t gEndLength = 0;
 // report instead, and the stops are job control. The real-time signals
 // SIGRTMIN..SIGRTMAX join these when the terminal is taken.
 constexpr int kEnding[] = {
-    SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE,
-    SIGXCPU, SIGSYS,  SIGTRAP,   SIGVTALRM, SIGPROF, SIGIO,
+    SIGTERM,   SIGHUP,  SIGINT, SIGQUIT, SIGUSR1,   SIGUSR2, SIGALRM,
+    SIGPIPE,   SIGXCPU, SIGSYS, SIGTRAP, SIGVTALRM, SIGPROF, SIGIO,
 #ifdef SIGPWR
     SIGPWR,
 #endif

@@ -78,14 +78,12 @@ TerminfoAnswers AsTmuxDoes(TerminfoAnswers answers) {
 std::string TerminalRefusal(const char* term, const TerminfoEntry& entry) {
   const std::string name = term ? term : "";
   switch (entry.status) {
-    case TerminfoEntry::NoTerm:
-      return "drx: TERM is not set; DRX needs a full-screen terminal\n";
+    case TerminfoEntry::NoTerm: return "drx: TERM is not set; DRX needs a full-screen terminal\n";
     case TerminfoEntry::NotFound:
       return "drx: TERM=" + name + " is unknown to terminfo; DRX needs a full-screen terminal\n";
     case TerminfoEntry::Hardcopy:
       return "drx: TERM=" + name + " is a hardcopy terminal; DRX needs a screen\n";
-    case TerminfoEntry::Found:
-      break;
+    case TerminfoEntry::Found: break;
   }
   if (!entry.answers.cursorAddress)
     return "drx: TERM=" + name + " cannot move the cursor; DRX needs a full-screen terminal\n";

@@ -11,9 +11,9 @@ namespace drx {
 struct TerminfoEntry {
   enum Status {
     Found,
-    NoTerm,       // TERM is not set (or empty)
-    NotFound,     // no entry of that name, or no database at all
-    Hardcopy,     // the entry says it prints on paper
+    NoTerm,    // TERM is not set (or empty)
+    NotFound,  // no entry of that name, or no database at all
+    Hardcopy,  // the entry says it prints on paper
   };
   Status status = NotFound;
   TerminfoAnswers answers;

@@ -34,8 +34,8 @@ enum CheckNumber : int {
   kCheckState = 210,  // state that cannot happen
 };
 
-#define DRX_CHECK(cond, number)                \
-  do {                                         \
+#define DRX_CHECK(cond, number)                     \
+  do {                                              \
     if (!(cond)) ::drx::FailCheck((number), #cond); \
   } while (0)
 

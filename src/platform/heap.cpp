@@ -53,10 +53,10 @@ void Unpoison(void* p, std::size_t n) {
 struct Heap::Impl {
   std::byte* arena = nullptr;
   std::size_t capacity = 0;
-  std::size_t top = 0;                     // offset of the untouched memory
+  std::size_t top = 0;                      // offset of the untouched memory
   std::map<std::size_t, std::size_t> free;  // offset -> size, in address order
   std::map<std::size_t, std::size_t> live;  // offset -> size (rounded)
-  std::size_t freeBytes = 0;               // sum of the free list
+  std::size_t freeBytes = 0;                // sum of the free list
   bool inHandler = false;
 
   void* TakeFromList(std::size_t need) {
@@ -91,7 +91,8 @@ struct Heap::Impl {
 Heap::Heap(std::size_t capacity) : impl_(std::make_unique<Impl>()) {
   impl_->capacity = capacity / kGranule * kGranule;
   if (impl_->capacity > 0) {
-    impl_->arena = static_cast<std::byte*>(::operator new(impl_->capacity, std::align_val_t{kGranule}));
+    impl_->arena =
+        static_cast<std::byte*>(::operator new (impl_->capacity, std::align_val_t{kGranule}));
     Poison(impl_->arena, impl_->capacity);
   }
 }
@@ -99,7 +100,7 @@ Heap::Heap(std::size_t capacity) : impl_(std::make_unique<Impl>()) {
 Heap::~Heap() {
   if (impl_->arena) {
     Unpoison(impl_->arena, impl_->capacity);
-    ::operator delete(impl_->arena, std::align_val_t{kGranule});
+    ::operator delete (impl_->arena, std::align_val_t{kGranule});
   }
 }
 

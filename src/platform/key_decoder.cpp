@@ -19,8 +19,10 @@ constexpr int kShift = 1, kAlt = 2, kCtrl = 4;
 // The keys a sequence can name, before the modifiers are applied.
 enum class Base {
   None,
+  // clang-format off
   Up, Down, Right, Left, Home, End, Ins, Del, PgUp, PgDn,
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10,
+  // clang-format on
   ShiftTab,
 };
 
@@ -91,7 +93,8 @@ std::optional<KeyCode> CharacterKey(long code, int mods) {
   const bool letter = (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z');
   if ((mods & kAlt) && code < 0x80) return AltKey(static_cast<std::uint8_t>(code));
   if (mods & kCtrl) {
-    if (letter || (code >= '[' && code <= '_')) return AsciiKey(static_cast<std::uint8_t>(code & 0x1F));
+    if (letter || (code >= '[' && code <= '_'))
+      return AsciiKey(static_cast<std::uint8_t>(code & 0x1F));
     if (code == '@' || code == ' ') return std::nullopt;
   }
   const auto byte = UnicodeToCp437(static_cast<char32_t>(code));
@@ -153,8 +156,10 @@ int ModsOf(long m) { return m >= 2 ? static_cast<int>((m - 1) & 0x0F) : 0; }
 
 Base TildeKey(long n) {
   switch (n) {
-    case 1: case 7: return Base::Home;
-    case 4: case 8: return Base::End;
+    case 1:
+    case 7: return Base::Home;
+    case 4:
+    case 8: return Base::End;
     case 2: return Base::Ins;
     case 3: return Base::Del;
     case 5: return Base::PgUp;
@@ -239,7 +244,8 @@ Sequence DecodeCsi(Bytes bytes, bool final) {
   if (bytes[2] == '[') {
     if (bytes.size() < 4) return final ? Dropped(3) : Incomplete();
     const std::uint8_t f = bytes[3];
-    if (f >= 'A' && f <= 'E') return Named(static_cast<Base>(static_cast<int>(Base::F1) + (f - 'A')), 0, 4);
+    if (f >= 'A' && f <= 'E')
+      return Named(static_cast<Base>(static_cast<int>(Base::F1) + (f - 'A')), 0, 4);
     return Dropped(f >= 0x40 && f <= 0x7E ? 4 : 3);
   }
   Params p;
@@ -258,8 +264,7 @@ Sequence DecodeCsi(Bytes bytes, bool final) {
   }
   // Parameter bytes after an intermediate make no sequence anyone knows; a
   // terminal skips them up to the final byte, and so does this.
-  while (intermediates > 0 && pos < bytes.size() && bytes[pos] >= 0x20 && bytes[pos] <= 0x3F)
-    ++pos;
+  while (intermediates > 0 && pos < bytes.size() && bytes[pos] >= 0x20 && bytes[pos] <= 0x3F) ++pos;
   if (pos >= bytes.size()) return final ? Dropped(bytes.size()) : Incomplete();
   const std::uint8_t f = bytes[pos];
   const std::size_t used = pos + 1;
@@ -307,9 +312,11 @@ Sequence DecodeCsi(Bytes bytes, bool final) {
       Sequence s{Decoded::Key, Base::None, 0, CharacterKey(p.Get(0), ModsOf(p.Get(1))), used};
       return s.key ? s : Dropped(used);
     }
-    case 'Z':
-      return Named(Base::ShiftTab, 0, used);
-    case 'a': case 'b': case 'c': case 'd':  // rxvt's shifted arrows
+    case 'Z': return Named(Base::ShiftTab, 0, used);
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd':  // rxvt's shifted arrows
       return Named(LetterKey(static_cast<std::uint8_t>(f - 'a' + 'A')), kShift, used);
     default: {
       const Base b = LetterKey(f);
@@ -385,7 +392,8 @@ bool SequenceBegun(Bytes bytes) {
 }
 
 Decoded DecodeEscape(Bytes bytes, bool final) {
-  if (bytes.size() < 2) return final ? Decoded{Decoded::Key, key::Esc, 1} : Decoded{Decoded::Incomplete};
+  if (bytes.size() < 2)
+    return final ? Decoded{Decoded::Key, key::Esc, 1} : Decoded{Decoded::Incomplete};
   const std::uint8_t b = bytes[1];
   if (b == '[') return DecodeCsi(bytes, final).Result();
   if (b == 'O') return DecodeSs3(bytes, final).Result();
@@ -433,8 +441,8 @@ Decoded DecodeStart(std::span<const std::uint8_t> bytes, bool final) {
     // decided within them is dropped, and the key reader skips the rest of
     // it as it comes. Everything else the decoder knows ends well before.
     const bool more = bytes.size() > kMaxSequenceLength;
-    const Decoded d = DecodeEscape(bytes.first(std::min(bytes.size(), kMaxSequenceLength)),
-                                   final && !more);
+    const Decoded d =
+        DecodeEscape(bytes.first(std::min(bytes.size(), kMaxSequenceLength)), final && !more);
     if (d.status == Decoded::Incomplete && bytes.size() >= kMaxSequenceLength)
       return {Decoded::Drop, 0, kMaxSequenceLength, true};
     return d;
@@ -456,7 +464,7 @@ SequenceRest SkipSequenceRest(std::span<const std::uint8_t> bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const std::uint8_t b = bytes[i];
     if (b >= 0x40 && b <= 0x7E) return {i + 1, true};  // the final byte
-    if (b < 0x20 || b > 0x7E) return {i, true};         // broken off: keep it
+    if (b < 0x20 || b > 0x7E) return {i, true};        // broken off: keep it
   }
   return {bytes.size(), false};
 }

@@ -131,9 +131,9 @@ Input ReadInput(PlatformState& s, bool returnWhenCutShort) {
 
 KeyTiming KeyTimingFor(std::optional<std::string_view> escDelay) {
   KeyTiming t;
-  const bool number = escDelay && !escDelay->empty() &&
-                      std::all_of(escDelay->begin(), escDelay->end(),
-                                  [](char c) { return c >= '0' && c <= '9'; });
+  const bool number =
+      escDelay && !escDelay->empty() &&
+      std::all_of(escDelay->begin(), escDelay->end(), [](char c) { return c >= '0' && c <= '9'; });
   if (number) {
     int ms = 0;
     for (const char c : *escDelay) ms = std::min(ms * 10 + (c - '0'), kEscDelayMostMs + 1);

@@ -78,10 +78,12 @@ Action ActionFor(KeyCode k) {
 // The second key of ^Q: the letter, in either case, or its control form.
 Action QuickAction(KeyCode k) {
   switch (KeyChar(k)) {
+    // clang-format off
     case 'L': case 'l': case Ctrl('L'): return Action::Restore;
     case 'S': case 's': case Ctrl('S'): return Action::Home;
     case 'D': case 'd': case Ctrl('D'): return Action::End;
     case 'Y': case 'y': case Ctrl('Y'): return Action::DeleteToEnd;
+    // clang-format on
     default: return Action::None;
   }
 }
@@ -131,8 +133,10 @@ class Editor {
       } else if (a == Action::None) {
         const std::uint8_t ch = KeyChar(k);
         // Unlisted control keys and extended keys do nothing.
-        if (ch >= 0x20 && ch != 0x7F) Type(s_.lineEditor.upperCase ? UpCase437(ch) : ch);
-        else continue;
+        if (ch >= 0x20 && ch != 0x7F)
+          Type(s_.lineEditor.upperCase ? UpCase437(ch) : ch);
+        else
+          continue;
       } else {
         Edit(a);
       }

@@ -13,10 +13,10 @@ class Upcalls;
 // The editor's settings. They are global to the toolkit, as a caller that
 // changes them (the file-name prompt) saves and restores them around its call.
 struct LineEditorSettings {
-  int fieldWidth = 0;       // visible columns; 0: maximum length + 1
-  bool upperCase = false;   // letters upper-cased as typed (code page 437)
-  bool startInsert = true;  // the mode the editor starts in
-  bool trim = true;         // remove leading and trailing blanks on accept
+  int fieldWidth = 0;             // visible columns; 0: maximum length + 1
+  bool upperCase = false;         // letters upper-cased as typed (code page 437)
+  bool startInsert = true;        // the mode the editor starts in
+  bool trim = true;               // remove leading and trailing blanks on accept
   std::uint8_t fieldFill = 0xB0;  // fills the field after the text
 };
 

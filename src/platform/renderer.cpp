@@ -151,12 +151,9 @@ std::string Move(int fc, int fr, int c, int r) {
 std::string ShapeSequence(CursorShape shape, const TerminalFeatures& f) {
   if (!f.cursorShapes) return "";
   switch (shape) {
-    case CursorShape::Block:
-      return "\x1b[2 q";
-    case CursorShape::Thick:
-      return "\x1b[1 q";
-    default:
-      return "\x1b[4 q";
+    case CursorShape::Block: return "\x1b[2 q";
+    case CursorShape::Thick: return "\x1b[1 q";
+    default: return "\x1b[4 q";
   }
 }
 
@@ -250,7 +247,7 @@ void Renderer::Invalidate() {
 }
 
 std::optional<Renderer::RepeatQuestion> Renderer::AskRepeat(const TextScreen& screen, bool ascii,
-                                                             std::string& out) {
+                                                            std::string& out) {
   constexpr int kLength = 4;
   if (!valid_ || !glyphsBuilt_) return std::nullopt;
   // The cursor ends after the run: that place must be on the terminal.
@@ -493,7 +490,7 @@ void Renderer::DrawRow(const TextScreen& screen, int r, std::string& out) {
     Sgr(to, attr, want.attr, IsBlank(want.ch));
     PutGlyph(to, want.ch, lineDrawing);
   };
-  auto advance = [&](int c) {  // the cursor after writing column c
+  auto advance = [&](int c) {              // the cursor after writing column c
     ttyCol_ = c >= termCols_ ? 0 : c + 1;  // at the margin: not to be trusted
     ttyRow_ = r;
   };
@@ -537,9 +534,9 @@ void Renderer::DrawRow(const TextScreen& screen, int r, std::string& out) {
 
     // How far the same cell repeats, and the last changed cell of that run.
     int runEnd = c;
-    while (runEnd < cols_ && (blank ? IsBlank(cell(runEnd + 1).ch) &&
-                                          Bg(cell(runEnd + 1).attr) == Bg(want.attr)
-                                    : cell(runEnd + 1) == want))
+    while (runEnd < cols_ &&
+           (blank ? IsBlank(cell(runEnd + 1).ch) && Bg(cell(runEnd + 1).attr) == Bg(want.attr)
+                  : cell(runEnd + 1) == want))
       ++runEnd;
     int lastChanged = c;
     for (int g = c + 1; g <= runEnd; ++g)

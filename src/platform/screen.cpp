@@ -134,8 +134,7 @@ void TextScreen::ScrollWinUp(int top, int bottom) {
   const int y2 = std::min(window.y1 + bottom - 1, window.y2);
   if (y1 > y2) return;
   const int width = window.x2 - window.x1 + 1;
-  for (int y = y1; y < y2; ++y)
-    std::copy_n(&At(window.x1, y + 1), width, &At(window.x1, y));
+  for (int y = y1; y < y2; ++y) std::copy_n(&At(window.x1, y + 1), width, &At(window.x1, y));
   Fill(window.x1, y2, width, ' ', textAttr);
 }
 
@@ -144,8 +143,7 @@ void TextScreen::ScrollWinDown(int top, int bottom) {
   const int y2 = std::min(window.y1 + bottom - 1, window.y2);
   if (y1 > y2) return;
   const int width = window.x2 - window.x1 + 1;
-  for (int y = y2; y > y1; --y)
-    std::copy_n(&At(window.x1, y - 1), width, &At(window.x1, y));
+  for (int y = y2; y > y1; --y) std::copy_n(&At(window.x1, y - 1), width, &At(window.x1, y));
   Fill(window.x1, y1, width, ' ', textAttr);
 }
 

@@ -35,7 +35,7 @@ class TextScreen {
   Cell& At(int col, int row);
   void Put(int col, int row, std::uint8_t ch, std::uint8_t attr);
   void WriteText(int col, int row, std::string_view text, std::uint8_t attr);
-  void WriteChars(int col, int row, std::string_view text);  // colours stay
+  void WriteChars(int col, int row, std::string_view text);       // colours stay
   void SetAttrs(int col, int row, int count, std::uint8_t attr);  // characters stay
   void Fill(int col, int row, int count, std::uint8_t ch, std::uint8_t attr);
   std::string RowText(int row, int col = 1, int count = kColumns) const;  // raw bytes
@@ -43,14 +43,14 @@ class TextScreen {
   // The current text window and colour.
   Rect window;
   std::uint8_t textAttr = 0x07;
-  void SetWindow(Rect r);        // clipped to the screen
-  void FullScreenWindow();       // the whole screen
+  void SetWindow(Rect r);   // clipped to the screen
+  void FullScreenWindow();  // the whole screen
   // Window-relative writes, clipped to the text window.
   void WriteWin(int col, int row, std::string_view text, std::uint8_t attr);
   void WriteWinChars(int col, int row, std::string_view text);
   void SetWinAttrs(int col, int row, int count, std::uint8_t attr);
-  void ClearWindow();                  // in textAttr
-  void ClearWinRow(int row);           // in textAttr
+  void ClearWindow();         // in textAttr
+  void ClearWinRow(int row);  // in textAttr
   // Scroll rows top..bottom (window-relative) of the text window by one row;
   // the freed row is cleared in textAttr.
   void ScrollWinUp(int top, int bottom);

@@ -25,11 +25,11 @@ struct LineDrawing {
 // The defaults are what an xterm does.
 struct TerminalFeatures {
   enum Repeat : std::uint8_t { NoRepeat, RepeatAscii, RepeatAny };
-  bool erase = true;             // EL and ED, in the current background
-  Repeat repeat = RepeatAny;     // REP of the character just written
-  bool eraseChars = true;        // ECH, in the current background
-  bool cursorShapes = true;      // CSI n SP q
-  bool alternateScreen = true;   // CSI ? 1049 h and l
+  bool erase = true;            // EL and ED, in the current background
+  Repeat repeat = RepeatAny;    // REP of the character just written
+  bool eraseChars = true;       // ECH, in the current background
+  bool cursorShapes = true;     // CSI n SP q
+  bool alternateScreen = true;  // CSI ? 1049 h and l
   // false: the locale is not UTF-8 and only 7-bit bytes are sent, the frames
   // through lineDrawing (when usable), every other glyph as an ASCII
   // stand-in.

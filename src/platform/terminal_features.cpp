@@ -27,7 +27,7 @@ TerminalFeatures DecideFeatures(const TerminfoAnswers& terminfo, const RepeatAns
   f.repeat = TerminalFeatures::NoRepeat;
   if (offered && answers.ascii == RepeatAnswers::Repeated)
     f.repeat = utf8 && answers.other == RepeatAnswers::Repeated ? TerminalFeatures::RepeatAny
-                                                                 : TerminalFeatures::RepeatAscii;
+                                                                : TerminalFeatures::RepeatAscii;
   return f;
 }
 

@@ -60,7 +60,8 @@ void StartUpWait(PlatformState& s, int ms) {
     const bool partial = !s.pendingKeys.empty();
     const std::int64_t left = end - s.clock.NowMs();
     if (left <= 0 && !partial) return;
-    const int b = s.terminal.ReadByte(partial ? s.terminal.InputTiming().escMs : static_cast<int>(left));
+    const int b =
+        s.terminal.ReadByte(partial ? s.terminal.InputTiming().escMs : static_cast<int>(left));
     if (b >= 0) {
       s.pendingKeys.push_back(static_cast<char>(b));
     } else if (b == Terminal::kTimeout) {

@@ -30,8 +30,8 @@ std::size_t CapacityFor(const Rect& frame) {
 }
 
 bool ShadowFits(const TextScreen& screen, const Rect& frame) {
-  return frame.x2 + 2 <= TextScreen::kColumns && frame.y2 + 1 <= screen.Rows() &&
-         frame.x1 >= 1 && frame.y1 >= 1;
+  return frame.x2 + 2 <= TextScreen::kColumns && frame.y2 + 1 <= screen.Rows() && frame.x1 >= 1 &&
+         frame.y1 >= 1;
 }
 
 bool InRect(const Rect& r, int col, int row) {

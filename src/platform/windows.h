@@ -40,7 +40,7 @@ struct Window {
 
   // Kept by the toolkit while shown.
   bool shown = false;
-  Cell* saved = nullptr;  // heap block: the covered cells and the shadow's
+  Cell* saved = nullptr;          // heap block: the covered cells and the shadow's
   std::size_t savedCapacity = 0;  // cells the block can hold
   Rect savedRect;                 // the area saved (window plus shadow)
   bool savedShadow = false;
@@ -58,8 +58,8 @@ void DrawFrameLines(TextScreen& screen, const Rect& r, const FrameChars& fc, std
 
 // Creates a window (not shown). Its save area comes from the heap; nullptr
 // when the heap cannot give it.
-Window* CreateWindow(PlatformState& s, Rect frame, std::uint8_t bodyAttr,
-                     std::uint8_t frameAttr, std::uint8_t titleAttr, std::string_view title);
+Window* CreateWindow(PlatformState& s, Rect frame, std::uint8_t bodyAttr, std::uint8_t frameAttr,
+                     std::uint8_t titleAttr, std::string_view title);
 // Shows it on top: saves the covered area, hides the cursor, draws the frame
 // (exploding when enabled), the centred title and the cleared inside, and
 // makes the inside the text window in the body colour.

@@ -15,12 +15,9 @@ constexpr int kImageRows = 25;
 
 // Big letters for the sign-on, '#' a full block.
 constexpr std::string_view kBigLetters[] = {
-    "#######    #######    ###   ###",
-    " ##   ##    ##   ##    ##   ## ",
-    " ##    ##   ##   ##     ## ##  ",
-    " ##    ##   ######       ###   ",
-    " ##    ##   ##  ##      ## ##  ",
-    " ##   ##    ##   ##    ##   ## ",
+    "#######    #######    ###   ###", " ##   ##    ##   ##    ##   ## ",
+    " ##    ##   ##   ##     ## ##  ", " ##    ##   ######       ###   ",
+    " ##    ##   ##  ##      ## ##  ", " ##   ##    ##   ##    ##   ## ",
     "#######    ###   ###  ###   ###",
 };
 
@@ -98,7 +95,8 @@ TerminalSize TerminalSizeNow(Ui& s) {
   // A terminal that cannot tell its size keeps the one it had (before the
   // start-up's layout, the DOS screen's).
   const int rows = s.platform.terminal.Rows(), columns = s.platform.terminal.Columns();
-  return {rows >= 1 ? rows : s.screen.screenRows, columns >= 1 ? columns : s.screen.terminalColumns};
+  return {rows >= 1 ? rows : s.screen.screenRows,
+          columns >= 1 ? columns : s.screen.terminalColumns};
 }
 
 bool ScreenSizeChanged(Ui& s) {
@@ -176,16 +174,16 @@ void OpenWindows(Ui& s) {
       {&s.screen.statusWindow, {33, 14, 48, 18}, " Status ", false},
   };
   for (const Popup& popup : popups) {
-    *popup.slot = popup.isHelp ? CreateWindow(s.platform, popup.rect, help, help, help, popup.title)
-                               : CreateWindow(s.platform, popup.rect, body, frame, frame, popup.title);
+    *popup.slot = popup.isHelp
+                      ? CreateWindow(s.platform, popup.rect, help, help, help, popup.title)
+                      : CreateWindow(s.platform, popup.rect, body, frame, frame, popup.title);
     if (*popup.slot == nullptr) {
       s.up.ShowMessage(Message::NoMemoryToOperate);
       return;
     }
   }
 
-  s.colours[HelpBarColour] =
-      static_cast<std::uint8_t>(((help & 7) << 4) + (help >> 4));
+  s.colours[HelpBarColour] = static_cast<std::uint8_t>(((help & 7) << 4) + (help >> 4));
 }
 
 void RestoreDosScreen(Ui& s) {

@@ -17,9 +17,8 @@ struct FormField {
   int column, row, width, source;  // inside column and row; source text 1..3
 };
 constexpr FormField kFields[12] = {
-    {3, 3, 27, 1},  {3, 6, 19, 2},  {23, 6, 6, 2},  {30, 6, 1, 2},
-    {31, 6, 1, 2},  {32, 6, 1, 2},  {35, 6, 12, 2}, {3, 9, 14, 3},
-    {19, 9, 8, 3},  {31, 9, 5, 3},  {38, 9, 1, 3},  {40, 9, 1, 3},
+    {3, 3, 27, 1},  {3, 6, 19, 2}, {23, 6, 6, 2}, {30, 6, 1, 2}, {31, 6, 1, 2}, {32, 6, 1, 2},
+    {35, 6, 12, 2}, {3, 9, 14, 3}, {19, 9, 8, 3}, {31, 9, 5, 3}, {38, 9, 1, 3}, {40, 9, 1, 3},
 };
 constexpr int kAllFields = 0x0FFF;
 
@@ -27,8 +26,7 @@ constexpr int kAllFields = 0x0FFF;
 std::string FieldText(std::string_view text, const FormField& f) {
   std::string out(static_cast<std::size_t>(f.width), ' ');
   const std::size_t start = static_cast<std::size_t>(f.column - 3);
-  for (std::size_t i = 0; i < out.size() && start + i < text.size(); ++i)
-    out[i] = text[start + i];
+  for (std::size_t i = 0; i < out.size() && start + i < text.size(); ++i) out[i] = text[start + i];
   return out;
 }
 

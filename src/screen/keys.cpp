@@ -13,13 +13,13 @@ static_assert(sizeof(KeyTranslationImage) == 1 + 21 + 1024,
 // The control keys that stand for cursor and editing keys.
 constexpr KeyCode TranslatedChar(std::uint8_t ch) {
   switch (ch) {
-    case 1: return 0x7300;   // ^A Ctrl-Left
-    case 2: return 0x7600;   // ^B Ctrl-PgDn
-    case 3: return 0x5100;   // ^C PgDn
-    case 4: return 0x4D00;   // ^D Right
-    case 5: return 0x4800;   // ^E Up
-    case 6: return 0x7400;   // ^F Ctrl-Right
-    case 7: return 0x5300;   // ^G Del
+    case 1: return 0x7300;  // ^A Ctrl-Left
+    case 2: return 0x7600;  // ^B Ctrl-PgDn
+    case 3: return 0x5100;  // ^C PgDn
+    case 4: return 0x4D00;  // ^D Right
+    case 5: return 0x4800;  // ^E Up
+    case 6: return 0x7400;  // ^F Ctrl-Right
+    case 7: return 0x5300;  // ^G Del
     case 8: return kTranslatedBackspace;
     case 9: return kTranslatedTab;
     case 18: return 0x4900;  // ^R PgUp

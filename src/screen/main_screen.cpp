@@ -61,7 +61,8 @@ std::uint8_t Colour(const Ui& s, int slot) { return s.colours[slot]; }
 void DrawFrame(Ui& s, int bottomRow) {
   const std::uint8_t attr = Colour(s, FrameColour);
   TextScreen& scr = s.platform.screen;
-  DrawFrameLines(scr, {1, 1, TextScreen::kColumns, bottomRow}, s.platform.windowOptions.frame, attr);
+  DrawFrameLines(scr, {1, 1, TextScreen::kColumns, bottomRow}, s.platform.windowOptions.frame,
+                 attr);
   const int titleColumn = 1 + (80 - static_cast<int>(kTitle.size())) / 2;
   scr.WriteText(titleColumn, 1, kTitle, attr);
 }
@@ -132,7 +133,8 @@ void ShowMode(Ui& s, bool command) {
 
 void ShowUndo(Ui& s, bool available, int count) {
   const int row = kUndoRow + s.screen.extraRows;
-  s.platform.screen.WriteText(kUndoLabelColumn, row, available ? "^U" : "  ", Colour(s, PromptColour));
+  s.platform.screen.WriteText(kUndoLabelColumn, row, available ? "^U" : "  ",
+                              Colour(s, PromptColour));
   std::string text = count != 0 ? "(" + std::to_string(count) + ") " : "";
   // Blank out to the frame: a shorter count (another directory's, or after
   // old backups were dropped) must not leave digits of the longer one.
@@ -141,17 +143,18 @@ void ShowUndo(Ui& s, bool available, int count) {
 }
 
 void ShowColumnHeader(Ui& s, bool otherView) {
-  s.platform.screen.WriteText(2, 4, otherView ? kOtherHeader : kMainHeader, Colour(s, PromptColour));
+  s.platform.screen.WriteText(2, 4, otherView ? kOtherHeader : kMainHeader,
+                              Colour(s, PromptColour));
 }
 
-void WriteEntryRow(Ui& s, std::string_view prefix, std::string_view text,
-                   std::uint8_t colour, int row) {
+void WriteEntryRow(Ui& s, std::string_view prefix, std::string_view text, std::uint8_t colour,
+                   int row) {
   s.platform.screen.WriteText(2, row + 4, prefix, colour);
   s.platform.screen.WriteText(2 + static_cast<int>(prefix.size()), row + 4, text, colour);
 }
 
-void RedrawFieldText(Ui& s, int kind, std::uint8_t ch, const std::uint8_t* source,
-                     int row, int first, int last) {
+void RedrawFieldText(Ui& s, int kind, std::uint8_t ch, const std::uint8_t* source, int row,
+                     int first, int last) {
   if (kind == 0) {
     if (source == nullptr || last < first) return;
     std::string_view text(reinterpret_cast<const char*>(source),

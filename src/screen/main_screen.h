@@ -18,12 +18,12 @@ void ShowMarks(Ui& s, bool on, int first, int last);
 void ShowMode(Ui& s, bool command);
 void ShowUndo(Ui& s, bool available, int count);
 void ShowColumnHeader(Ui& s, bool otherView);
-void WriteEntryRow(Ui& s, std::string_view prefix, std::string_view text,
-                   std::uint8_t colour, int row);
+void WriteEntryRow(Ui& s, std::string_view prefix, std::string_view text, std::uint8_t colour,
+                   int row);
 // kind 0: count = last - first + 1 characters from source at screen column
 // first + 7; kind 1: the single character ch at column first + 7.
-void RedrawFieldText(Ui& s, int kind, std::uint8_t ch, const std::uint8_t* source,
-                     int row, int first, int last);
+void RedrawFieldText(Ui& s, int kind, std::uint8_t ch, const std::uint8_t* source, int row,
+                     int first, int last);
 void PlaceCursor(Ui& s);
 void SetCursorShape(Ui& s, bool insert);
 void ShowBottomLine(Ui& s, std::string_view text);

@@ -22,8 +22,7 @@ std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std:
 
 // The closing lines of the file messages that report an error number.
 std::vector<std::string> ErrorNumberLines(unsigned code) {
-  return {"",
-          "The internal error number was " + std::to_string(code & 0xFFFFu),
+  return {"", "The internal error number was " + std::to_string(code & 0xFFFFu),
           "(If you think that this is a bug, please report it",
           "to Ashgrove Systems, with the error number.)"};
 }
@@ -72,8 +71,7 @@ std::vector<std::string> MessageText(int number, unsigned io) {
     case 0:
       return {"KOLTER.CNF is not the expected size. DRX will use",
               "default values rather than trying to read", "KOLTER.CNF."};
-    case 1:
-      return {"The .FON file is not the expected size. DRX will", "not read it."};
+    case 1: return {"The .FON file is not the expected size. DRX will", "not read it."};
     case 2:
       return Join(Join({"There is not enough available space on the disk to",
                         "permit saving the .FON file.", ""},
@@ -83,25 +81,21 @@ std::vector<std::string> MessageText(int number, unsigned io) {
     case 3:
       return {"The .BAQ file is marked \"read only.\" DRX cannot",
               "erase a file marked like that, and so cannot", "save the .FON file."};
-    case 4:
-      return TempFileError("create", io);
-    case 5:
-      return TempFileError("write", io);
-    case 6:
-      return TempFileError("close", io);
-    case 7:
-      return {"There is not enough RAM available for DRX to", "operate."};
-    case 8:
-      return {"There is not enough RAM presently available to", "perform this operation."};
+    case 4: return TempFileError("create", io);
+    case 5: return TempFileError("write", io);
+    case 6: return TempFileError("close", io);
+    case 7: return {"There is not enough RAM available for DRX to", "operate."};
+    case 8: return {"There is not enough RAM presently available to", "perform this operation."};
     case 11:
-      return {"There is no backup presently available, so you",
-              "cannot use the Undo command.", "",
+      return {"There is no backup presently available, so you", "cannot use the Undo command.", "",
               "When you can use Undo, you will see ^U in the", "command list."};
     case 12:
       return {"No entries are presently marked, so you cannot use",
-              "any command requiring marks.", "",
+              "any command requiring marks.",
+              "",
               "When entries have been marked, the screen will",
-              "display \"Marks are ON\" and the numbers of the", "first and last marked lines."};
+              "display \"Marks are ON\" and the numbers of the",
+              "first and last marked lines."};
     case 13:
       return {"The cursor cannot be within the marked block for",
               "this command. You must mark a smaller block, or",
@@ -111,7 +105,8 @@ std::vector<std::string> MessageText(int number, unsigned io) {
               "exchanged with. DRX cannot make this exchange",
               "because it does not know which lines you want",
               "to move and where you want to put them. You must",
-              "mark a smaller block, or move the cursor farther", "from the marked block."};
+              "mark a smaller block, or move the cursor farther",
+              "from the marked block."};
     case 15:
       return {"The cursor is too near the end of the .FON file",
               "for this command. You must move the cursor farther",
@@ -119,38 +114,30 @@ std::vector<std::string> MessageText(int number, unsigned io) {
     case 16:
       return {"There are not enough empty lines for this insert.",
               "You must try to insert fewer lines, or clear some",
-              "lines nearer the end of the .FON file.", "",
+              "lines nearer the end of the .FON file.",
+              "",
               "(\"Empty lines\" are those that are filled with",
               "blanks in the Name, Number and Script fields.)"};
     case 17:
       return {"There is no marked block to operate on. You must",
               "mark a block of lines with F3 and F4, or F6. (This",
               "command cannot operate on a \"marked block\" that is", "only one line long.)"};
-    case 18:
-      return {"There is nothing to do!"};
+    case 18: return {"There is nothing to do!"};
     case 19:
       return {"You cannot do a Find or (find) Again from the last",
               "line of the .FON. You must move the cursor to", "another line for this command."};
-    case 20:
-      return {"There was no match found in the rest of the .FON", "file."};
-    case 21:
-      return {"DRX cannot do this with only one .FON file loaded."};
-    case 22:
-      return {"DRX could not find the .FON file."};
-    case 23:
-      return FonFileError("open", io);
-    case 24:
-      return FonFileError("read", io);
-    case 25:
-      return {"DRX quits when it cannot operate on the first .FON", "file you try to load."};
+    case 20: return {"There was no match found in the rest of the .FON", "file."};
+    case 21: return {"DRX cannot do this with only one .FON file loaded."};
+    case 22: return {"DRX could not find the .FON file."};
+    case 23: return FonFileError("open", io);
+    case 24: return FonFileError("read", io);
+    case 25: return {"DRX quits when it cannot operate on the first .FON", "file you try to load."};
     case 26:
       return {"You cannot \"keep\" both .FON files and load another",
               "one. You must answer \"No\" to the \"Keep this file?\"",
               "prompt for one of these files."};
-    case 27:
-      return {"DRX cannot do a Find or (find) Again without text", "to be matched."};
-    case 28:
-      return {"No online help is available because DRX could not", "find DRX.HLP."};
+    case 27: return {"DRX cannot do a Find or (find) Again without text", "to be matched."};
+    case 28: return {"No online help is available because DRX could not", "find DRX.HLP."};
     case 29:
       return {"DRX.HLP seems to have disappeared! Online help is",
               "not available if the help file cannot be found."};
@@ -163,8 +150,7 @@ std::vector<std::string> MessageText(int number, unsigned io) {
                   ErrorNumberLines(io));
     case 31:
       return Join({"Your .FON file has been saved to disk with the",
-                   "extension .DRX. DRX was unable to change the",
-                   "extension to .FON."},
+                   "extension .DRX. DRX was unable to change the", "extension to .FON."},
                   ErrorNumberLines(io));
     case 32:
       return {"DRX was unable to save the temporary (.DRX) file",
@@ -178,8 +164,7 @@ std::vector<std::string> MessageText(int number, unsigned io) {
                         "to save it with the extension .DRX.", ""},
                        kRemovableDisk),
                   {"", "If you have a resident program which will erase",
-                   "files, you could use that to erase the .BAQ file,",
-                   "and try the save again."});
+                   "files, you could use that to erase the .BAQ file,", "and try the save again."});
     case 35:
       return {"The .FON file name you entered duplicates one",
               "already loaded. DRX cannot load the same file",
@@ -230,8 +215,8 @@ void InitMessageBoxes(Ui& s) {
   s.platform.screen.cursorShape = CursorShape::Hidden;
   s.platform.windowOptions.shadow = true;
   s.platform.windowOptions.explode = true;
-  s.screen.messageWindow = CreateWindow(s.platform, kMessageFrame, kMessageStartColour, kMessageStartColour,
-                                 kMessageStartColour, kMessageTitle);
+  s.screen.messageWindow = CreateWindow(s.platform, kMessageFrame, kMessageStartColour,
+                                        kMessageStartColour, kMessageStartColour, kMessageTitle);
   if (s.screen.messageWindow == nullptr) s.up.ShowMessage(Message::NoMemoryToOperate);
 }
 

@@ -42,7 +42,8 @@ void OpenQuestion(Ui& s, Window* w, std::string_view bottomLine,
   if (w == nullptr || WindowShown(*w)) return;
   ShowBottomLine(s, bottomLine);
   ShowWindow(s.platform, *w);
-  for (const Question& q : lines) s.platform.screen.WriteWin(3, q.row, q.text, s.colours[PromptColour]);
+  for (const Question& q : lines)
+    s.platform.screen.WriteWin(3, q.row, q.text, s.colours[PromptColour]);
   s.platform.screen.GotoWin(answerCol, answerRow);
 }
 
@@ -106,7 +107,8 @@ void ErasePrompt(Ui& s, std::string_view ext, bool open, bool readOnly) {
 std::vector<std::string> ChangedFileQuestion(std::string_view fullName, bool removed) {
   // The file's own name tells it; a name too long for its line keeps its end.
   std::string name = Utf8ToCp437Shown(fullName.substr(DirectoryPartLength(fullName)));
-  if (name.size() > kChangedNameWidth) name = "..." + name.substr(name.size() - (kChangedNameWidth - 3));
+  if (name.size() > kChangedNameWidth)
+    name = "..." + name.substr(name.size() - (kChangedNameWidth - 3));
   const std::string_view rest =
       removed ? "was removed by another program since DRX read it. Save DRX's copy? [Y/N/Esc]"
               : "was changed by another program since DRX read it. Replace it with DRX's copy? "

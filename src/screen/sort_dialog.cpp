@@ -143,14 +143,11 @@ KeyCode SortFieldDialog(Ui& s, bool open) {
           --row;
           UpwardSkip(s, row);
           break;
-        case KeyScan(key::Down):
-          ++row;
-          break;
+        case KeyScan(key::Down): ++row; break;
         case KeyScan(key::F10):
         case KeyScan(key::CtrlLeft):  // also ^A
           return key::F10;
-        default:
-          Beep(s);
+        default: Beep(s);
       }
     } else if (c == 27) {
       return k;

@@ -14,8 +14,8 @@ constexpr std::string_view kFileNameBottomLine =
 constexpr std::string_view kSearchBottomLine =
     " Edit Search String     [Enter] to Accept     [ESC] to Exit ";
 
-void OpenTextPrompt(Ui& s, Window* w, std::string_view bottomLine,
-                    std::string_view label, int fieldCol) {
+void OpenTextPrompt(Ui& s, Window* w, std::string_view bottomLine, std::string_view label,
+                    int fieldCol) {
   if (w == nullptr || WindowShown(*w)) return;
   ShowBottomLine(s, bottomLine);
   ShowWindow(s.platform, *w);

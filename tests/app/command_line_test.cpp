@@ -19,13 +19,13 @@ TEST(CommandLine, SwitchesAndNames) {
   };
   const Case cases[] = {
       {{}, "KOLTER.FON", ""},
-      {{"mylist"}, "mylist", ""},                        // names stay as spelt
+      {{"mylist"}, "mylist", ""},  // names stay as spelt
       {{"/q", "-b", "mylist"}, "mylist", "BQ"},
-      {{"first", "second"}, "second", ""},              // the last name wins
-      {{"/X"}, "KOLTER.FON", ""},                       // unknown letters mean nothing
-      {{"/"}, "/", ""},                                 // a lone "/" is a name
+      {{"first", "second"}, "second", ""},  // the last name wins
+      {{"/X"}, "KOLTER.FON", ""},           // unknown letters mean nothing
+      {{"/"}, "/", ""},                     // a lone "/" is a name
       {{"-"}, "-", ""},
-      {{"-dump", "-Silent"}, "KOLTER.FON", "DS"},       // "-" switches: second letter only
+      {{"-dump", "-Silent"}, "KOLTER.FON", "DS"},  // "-" switches: second letter only
       {{"/c", "/B", "/d", "/s", "/Q"}, "KOLTER.FON", "BCDQS"},
       {{"/home/me/list.fon"}, "/home/me/list.fon", ""},  // longer "/" arguments are paths
       {{"/bx"}, "/bx", ""},
@@ -118,8 +118,8 @@ TEST(CommandLine, OptionsThatEndBeforeTheTerminal) {
 // The help is the whole story of the options, and says where the rest is.
 TEST(CommandLine, HelpNamesEveryOptionAndTheManualPage) {
   const std::string help = HelpText();
-  for (const char* part : {"/B", "/C", "/D", "/Q", "/S", "-h, --help", "-V, --version", "  --  ",
-                           "drx(1)"})
+  for (const char* part :
+       {"/B", "/C", "/D", "/Q", "/S", "-h, --help", "-V, --version", "  --  ", "drx(1)"})
     EXPECT_NE(help.find(part), std::string::npos) << part;
   for (std::size_t at = 0, next; at < help.size(); at = next + 1) {
     next = help.find('\n', at);

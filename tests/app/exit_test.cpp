@@ -197,7 +197,10 @@ TEST(FailedStart, FirstDirectoryNotLoaded) {
       opensOfCleanStart += call.op == FileOp::Open && call.name.ends_with("KOLTER.FON");
   }
   const Case cases[] = {
-      {"missing, no Kolter", {}, [](FaultySession&) {}, Message::FonNotFound,
+      {"missing, no Kolter",
+       {},
+       [](FaultySession&) {},
+       Message::FonNotFound,
        "drx: KOLTER.FON: not found in ., @/bin/ or along PATH"},
       {"missing, Kolter found",
        {},
@@ -205,6 +208,7 @@ TEST(FailedStart, FirstDirectoryNotLoaded) {
          r.host.dir.Write("kol/KOLTER.EXE", "MZ");
          r.host.SetEnv("KOLTER", r.Dir() + "/kol");
        },
+       // clang-format off
        Message::FonNotFound, "drx: KOLTER.FON: not found in . or @/kol/"},
       {"missing in the folder named", {"sub/mylist"}, [](FaultySession&) {},
        Message::FonNotFound, "drx: sub/mylist.fon: not found"},
@@ -214,24 +218,28 @@ TEST(FailedStart, FirstDirectoryNotLoaded) {
       // only beeps, and the line still tells why the load failed.
       {"missing, help asked for in the box", {}, [](FaultySession&) {}, Message::FonNotFound,
        "drx: KOLTER.FON: not found in ., @/bin/ or along PATH", "{F1}{Esc}{Esc}"},
+      // clang-format on
       {"wrong size",
        {},
        [](FaultySession& r) { r.host.dir.Write("KOLTER.FON", std::string(100, 'x')); },
-       Message::FonWrongSize, "drx: KOLTER.FON: not a .FON file (100 bytes, not 23600)"},
+       Message::FonWrongSize,
+       "drx: KOLTER.FON: not a .FON file (100 bytes, not 23600)"},
       {"open refused",
        {},
        [&](FaultySession& r) {
          r.host.dir.Write("KOLTER.FON", fon);
          r.files.FailCall(FileOp::Open, EACCES, opensOfCleanStart, "KOLTER.FON");
        },
-       Message::FonOpenFailed, "drx: KOLTER.FON: cannot be opened (error 5: access denied)"},
+       Message::FonOpenFailed,
+       "drx: KOLTER.FON: cannot be opened (error 5: access denied)"},
       {"read fault",
        {},
        [&](FaultySession& r) {
          r.host.dir.Write("KOLTER.FON", fon);
          r.files.FailCall(FileOp::Read, EIO, 1, "KOLTER.FON");
        },
-       Message::FonReadFailed, "drx: KOLTER.FON: cannot be read (error 2899: read fault)"},
+       Message::FonReadFailed,
+       "drx: KOLTER.FON: cannot be read (error 2899: read fault)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -131,7 +131,9 @@ TEST(Rescue, EveryWayOutKeepsTheUnsavedDirectory) {
     const char* what;
     int sig;
     int code;
-  } ways[] = {{"end of input", 0, 129}, {"SIGHUP", SIGHUP, 129}, {"SIGTERM", SIGTERM, 143},
+  } ways[] = {{"end of input", 0, 129},
+              {"SIGHUP", SIGHUP, 129},
+              {"SIGTERM", SIGTERM, 143},
               {"SIGINT", SIGINT, 130}};
   for (const auto& way : ways) {
     SCOPED_TRACE(way.what);
@@ -140,9 +142,10 @@ TEST(Rescue, EveryWayOutKeepsTheUnsavedDirectory) {
     EXPECT_EQ(s.errors(), Kept("KOLTER.FON", "KOLTER-SAVE.FON"));
     EXPECT_EQ(Label(Read(s.Path("KOLTER-SAVE.FON"))), Label(kAlphaEdited));
     EXPECT_EQ(ModeOf(s.Path("KOLTER-SAVE.FON")), 0600u);
-    EXPECT_EQ(s.Files(), (std::vector<std::pair<std::string, std::string>>{
-                             {"B.FON", "bravo"}, {"KOLTER-SAVE.FON", "alpha edited"},
-                             {"KOLTER.FON", "alpha"}}));
+    EXPECT_EQ(
+        s.Files(),
+        (std::vector<std::pair<std::string, std::string>>{
+            {"B.FON", "bravo"}, {"KOLTER-SAVE.FON", "alpha edited"}, {"KOLTER.FON", "alpha"}}));
   }
 }
 
@@ -167,13 +170,17 @@ TEST(Rescue, EachChangedDirectoryAndNoOther) {
     std::vector<std::pair<std::string, std::string>> rescued;
     std::string said;
   } rows[] = {
-      {"both changed", "RZZZ{Esc}LB.FON{Enter}yRYYY{Esc}",
+      {"both changed",
+       "RZZZ{Esc}LB.FON{Enter}yRYYY{Esc}",
        {{"B-SAVE.FON", "bravo edited"}, {"KOLTER-SAVE.FON", "alpha edited"}},
        Kept("KOLTER.FON", "KOLTER-SAVE.FON") + Kept("B.FON", "B-SAVE.FON")},
-      {"only the first", "RZZZ{Esc}LB.FON{Enter}y",
+      {"only the first",
+       "RZZZ{Esc}LB.FON{Enter}y",
        {{"KOLTER-SAVE.FON", "alpha edited"}},
        Kept("KOLTER.FON", "KOLTER-SAVE.FON")},
-      {"only the second", "LB.FON{Enter}yRYYY{Esc}", {{"B-SAVE.FON", "bravo edited"}},
+      {"only the second",
+       "LB.FON{Enter}yRYYY{Esc}",
+       {{"B-SAVE.FON", "bravo edited"}},
        Kept("B.FON", "B-SAVE.FON")},
       {"none", "LB.FON{Enter}y", {}, ""},
   };
@@ -254,9 +261,9 @@ TEST(Rescue, DuringASaveTouchesNothingOfTheSave) {
   s.files.SetFreeSpace(100);
   EXPECT_EQ(s.Run("RZZZ{Esc}XYY", SIGTERM), 143);
   EXPECT_EQ(s.errors(), Kept("KOLTER.FON", "KOLTER-SAVE.FON"));
-  EXPECT_EQ(s.Files(), (std::vector<std::pair<std::string, std::string>>{
-                           {"B.FON", "bravo"}, {"KOLTER-SAVE.FON", "alpha edited"},
-                           {"KOLTER.FON", "alpha"}}));
+  EXPECT_EQ(s.Files(),
+            (std::vector<std::pair<std::string, std::string>>{
+                {"B.FON", "bravo"}, {"KOLTER-SAVE.FON", "alpha edited"}, {"KOLTER.FON", "alpha"}}));
   for (const FaultyDosFiles::Call& call : s.files.log) {
     const bool rescue = call.name.ends_with("-SAVE.FON") || call.name.empty();
     const bool changes = call.op != FileOp::Probe && call.op != FileOp::Open &&
@@ -276,9 +283,9 @@ TEST(Rescue, AtTheLateSpaceQuestionTheFonGetsItsNameBack) {
   s.files.SetFreeSpace(100);
   EXPECT_EQ(s.Run("RZZZ{Esc}XYY", SIGTERM), 143);
   EXPECT_EQ(s.errors(), Kept("KOLTER.FON", "KOLTER-SAVE.FON"));
-  EXPECT_EQ(s.Files(), (std::vector<std::pair<std::string, std::string>>{
-                           {"B.FON", "bravo"}, {"KOLTER-SAVE.FON", "alpha edited"},
-                           {"KOLTER.FON", "alpha"}}));
+  EXPECT_EQ(s.Files(),
+            (std::vector<std::pair<std::string, std::string>>{
+                {"B.FON", "bravo"}, {"KOLTER-SAVE.FON", "alpha edited"}, {"KOLTER.FON", "alpha"}}));
 }
 
 // Before the first rescue file is made, a further signal may end the
@@ -302,8 +309,8 @@ TEST(HeapSound, TheHeapChecksOutAndHoldsEveryDirectory) {
   const FonBuffer* stray[] = {fon, &elsewhere};
   EXPECT_FALSE(HeapSound(heap, stray));
   // Inside a block but not its start.
-  const FonBuffer* inside[] = {reinterpret_cast<const FonBuffer*>(
-      reinterpret_cast<const std::uint8_t*>(fon) + 16)};
+  const FonBuffer* inside[] = {
+      reinterpret_cast<const FonBuffer*>(reinterpret_cast<const std::uint8_t*>(fon) + 16)};
   EXPECT_FALSE(HeapSound(heap, inside));
   HeapDelete(heap, fon);
   EXPECT_FALSE(HeapSound(heap, loaded)) << "released";
@@ -359,8 +366,7 @@ TEST_F(RescueAfterAFault, OnlyWhileTheHeapIsSound) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::remove(folderPath.c_str());
-    EXPECT_EXIT(FaultAfterAnEdit(folderPath, errorPath, c.fault), ::testing::ExitedWithCode(1),
-                "");
+    EXPECT_EXIT(FaultAfterAnEdit(folderPath, errorPath, c.fault), ::testing::ExitedWithCode(1), "");
     folder = Read(folderPath);
     // No ASSERT inside the loop: the child of a later case runs through the
     // earlier ones on its way to its own.
@@ -372,8 +378,7 @@ TEST_F(RescueAfterAFault, OnlyWhileTheHeapIsSound) {
     EXPECT_TRUE(errors.starts_with(" DRX suffered an embarassing, terminal failure.")) << errors;
     EXPECT_EQ(Label(Read(folder / "KOLTER.FON")), Label(kAlpha));
     if (c.rescued) {
-      EXPECT_NE(errors.find(Kept("KOLTER.FON", "KOLTER-SAVE.FON") + "HeapOrg:"),
-                std::string::npos)
+      EXPECT_NE(errors.find(Kept("KOLTER.FON", "KOLTER-SAVE.FON") + "HeapOrg:"), std::string::npos)
           << "the rescue said after the report, before the heap figures: " << errors;
       EXPECT_EQ(Label(Read(folder / "KOLTER-SAVE.FON")), Label(kAlphaEdited));
       EXPECT_EQ(ModeOf(folder / "KOLTER-SAVE.FON"), 0600u);

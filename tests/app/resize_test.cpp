@@ -133,13 +133,11 @@ TEST(Resize, MainScreenIsLaidOutAgainForTheNewRows) {
   const struct {
     int from, to, entry;
   } cases[] = {
-      {25, 50, 15},  // page 2 row 5 -> page 1 row 15
-      {50, 25, 35},  // page 2 row 15 -> page 4 row 5
-      {25, 34, 15},  // still 10 a page; the key help moves down
-      {34, 35, 15},  // the first height with 20 a page
-      {35, 34, 200},
-      {50, 25, 200},
-      {25, 20, 15},  // too short: no warning now, unlike at the start
+      {25, 50, 15},                                // page 2 row 5 -> page 1 row 15
+      {50, 25, 35},                                // page 2 row 15 -> page 4 row 5
+      {25, 34, 15},                                // still 10 a page; the key help moves down
+      {34, 35, 15},                                // the first height with 20 a page
+      {35, 34, 200}, {50, 25, 200}, {25, 20, 15},  // too short: no warning now, unlike at the start
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to) + " rows, entry " +
@@ -147,8 +145,7 @@ TEST(Resize, MainScreenIsLaidOutAgainForTheNewRows) {
     ProgramHarness h(c.from);
     WriteNumberedFon(h);
     Play(h, {Keys(MarkThenGoTo(12, 17, c.entry)),
-             Look([&](Program& p) { ExpectLaidOut(p, c.from, c.entry, 12, 17); }),
-             Resize(c.to)});
+             Look([&](Program& p) { ExpectLaidOut(p, c.from, c.entry, 12, 17); }), Resize(c.to)});
     ExpectLaidOut(h.program, c.to, c.entry, 12, 17);
     EXPECT_EQ(h.messages, std::vector<Message>{});
   }
@@ -200,22 +197,21 @@ TEST(Resize, WaitsForAPopUpToClose) {
     const char* what;
     std::string open, close;
   } cases[] = {
-      {"message box", "A", "{Esc}"},   // find Again with nothing to find
-      {"question", "X", "N"},          // Are you sure?
+      {"message box", "A", "{Esc}"},  // find Again with nothing to find
+      {"question", "X", "N"},         // Are you sure?
       {"help viewer", "{F1}", "{Esc}"},
       {"sort dialog", "S", "{Esc}"},
   };
   for (const int to : {50, 25}) {
     for (const auto& c : cases) {
       const int from = to == 50 ? 25 : 50;
-      SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(from) + " -> " +
-                   std::to_string(to) + " rows");
+      SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(from) + " -> " + std::to_string(to) +
+                   " rows");
       ProgramHarness h(from);
       WriteNumberedFon(h);
       h.CopyFromBuild("DRX.HLP");
       std::vector<Cell> drawn;
-      Play(h, {Keys(MarkThenGoTo(12, 17, 33) + c.open),
-               Look([&](Program& p) {
+      Play(h, {Keys(MarkThenGoTo(12, 17, 33) + c.open), Look([&](Program& p) {
                  ASSERT_NE(TopWindow(p.platform), nullptr);
                  drawn = p.platform.screen.Cells();
                }),

@@ -100,18 +100,20 @@ TEST(StartUp, BareNameIsLookedForHereThenInKolterDir) {
 // it so, else the one entry matching it without regard to case; a folder in
 // any script; none where two match alike.
 TEST(StartUp, NamesAsTheUserSpeltThem) {
-  const std::string cyr = "\xD0\x97\xD0\xB0\xD0\xB3\xD1\x80\xD1\x83\xD0\xB7\xD0\xBA\xD0\xB8";  // Загрузки
+  const std::string cyr =
+      "\xD0\x97\xD0\xB0\xD0\xB3\xD1\x80\xD1\x83\xD0\xB7\xD0\xBA\xD0\xB8";  // Загрузки
   struct Case {
     const char* what;
     std::vector<std::pair<std::string, std::string>> fons;  // file -> its entry 1
     std::vector<std::string> exes;                          // KOLTER.EXE
     std::string kolter;                                     // KOLTER, under the folder
     std::vector<std::string> args;                          // "@" stands for the folder
-    const char* loaded;  // nullptr: FonNotFound, then FirstFonNotLoaded
+    const char* loaded;      // nullptr: FonNotFound, then FirstFonNotLoaded
     std::string shown = "";  // the display name (code page 437) begins so
     std::string programDir = "bin", path = "";
   };
   const Case cases[] = {
+      // clang-format off
       {"the exact spelling wins", {{"mylist.fon", "SMALL"}, {"MYLIST.FON", "CAPITAL"}}, {}, "",
        {"mylist.fon"}, "SMALL", "mylist.fon "},
       {"in either case", {{"mylist.fon", "SMALL"}, {"MYLIST.FON", "CAPITAL"}}, {}, "",
@@ -135,6 +137,7 @@ TEST(StartUp, NamesAsTheUserSpeltThem) {
       {"the program's folder so", {{cyr + "/BOARDS.FON", "BESIDE DRX"}}, {}, "", {"BOARDS"},
        "BESIDE DRX", "@/" + std::string(8, '?') + "/BOARDS.FON", cyr},
       {"PATH so", {{cyr + "/BOARDS.FON", "ON PATH"}}, {}, "", {"BOARDS"}, "ON PATH", "", "bin",
+       // clang-format on
        "/nowhere:@/" + cyr},
   };
   for (const Case& c : cases) {
@@ -235,11 +238,11 @@ TEST(StartUp, NamesOnTheCommandLine) {
     const char* loaded;  // entry 1 of the file loaded; nullptr: none
   };
   const Case cases[] = {
-      {{"one", "two"}, "TWO"},          // the last name wins
-      {{"/X"}, "DEFAULT"},              // an unknown switch changes nothing
-      {{"two.txt"}, "TWO"},             // the extension is always FON
-      {{"/"}, nullptr},                 // a name: the root's KOLTER.FON
-      {{"\xE2\x82\xAC"}, "EURO"},         // any name the host can hold
+      {{"one", "two"}, "TWO"},     // the last name wins
+      {{"/X"}, "DEFAULT"},         // an unknown switch changes nothing
+      {{"two.txt"}, "TWO"},        // the extension is always FON
+      {{"/"}, nullptr},            // a name: the root's KOLTER.FON
+      {{"\xE2\x82\xAC"}, "EURO"},  // any name the host can hold
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());

@@ -31,8 +31,8 @@ bool EndsWithNoCase(std::string_view s, std::string_view suffix) {
 
 // The messages a load that finds the file gone or changed may end in.
 bool IsLoadFailure(Message m) {
-  return m == Message::FonNotFound || m == Message::FonWrongSize ||
-         m == Message::FonOpenFailed || m == Message::FonReadFailed;
+  return m == Message::FonNotFound || m == Message::FonWrongSize || m == Message::FonOpenFailed ||
+         m == Message::FonReadFailed;
 }
 
 // Passes every call on (the fault layer with no faults set); before the nth

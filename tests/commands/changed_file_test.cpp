@@ -60,9 +60,7 @@ void DoOutside(CommandsRig& r, Outside what) {
     case Outside::TouchOnly:  // the same bytes, a nanosecond later
       fs::last_write_time(fon, before + std::chrono::nanoseconds(1));
       break;
-    case Outside::Remove:
-      fs::remove(fon);
-      break;
+    case Outside::Remove: fs::remove(fon); break;
   }
 }
 

@@ -35,8 +35,8 @@ template <std::size_t N>
   for (std::size_t i = 0; i < kEntries; ++i)  // the spare lines are working space
     for (int k = 0; k < kEntryLineSize; ++k)
       if (a[i][k] != b[i][k])
-        return ::testing::AssertionFailure()
-               << "entry " << i + 1 << " byte " << k << ": " << int(a[i][k]) << " vs " << int(b[i][k]);
+        return ::testing::AssertionFailure() << "entry " << i + 1 << " byte " << k << ": "
+                                             << int(a[i][k]) << " vs " << int(b[i][k]);
   return ::testing::AssertionSuccess();
 }
 
@@ -45,9 +45,9 @@ inline ::testing::AssertionResult SameImage(const std::string& a, const std::str
   if (a == b) return ::testing::AssertionSuccess();
   std::size_t i = 0;
   while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
-  return ::testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size()
-                                       << ", first difference at record " << i / kFonRecordSize + 1
-                                       << " byte " << i % kFonRecordSize;
+  return ::testing::AssertionFailure()
+         << "sizes " << a.size() << " and " << b.size() << ", first difference at record "
+         << i / kFonRecordSize + 1 << " byte " << i % kFonRecordSize;
 }
 
 // A terminal that reports every byte the program takes.
@@ -67,7 +67,8 @@ class TappedTerminal : public ScriptedTerminal {
 // take, so erasing a file makes room as on a real disk.
 class SmallDisk : public FaultyDosFiles {
  public:
-  SmallDisk(DosFiles& inner, std::filesystem::path root) : FaultyDosFiles(inner), root_(std::move(root)) {}
+  SmallDisk(DosFiles& inner, std::filesystem::path root)
+      : FaultyDosFiles(inner), root_(std::move(root)) {}
   std::int64_t capacity = -1;  // < 0: the real figure
   IoStatus FreeSpace(std::string_view name, std::int64_t* bytes) override {
     if (capacity < 0) return FaultyDosFiles::FreeSpace(name, bytes);
@@ -118,7 +119,8 @@ inline std::string QuestionShown(const TextScreen& s) {
 struct CommandsLayer : QuietUpcalls {
   explicit CommandsLayer(PlatformHost host) : parts(host, *this) {
     ui.platform.heap.shortageHandler = this;
-    SetUpScreen(ui, [](Ui& st) { st.platform.screen.textAttr = SetColours(st.colours, 0x0F, 0x01); });
+    SetUpScreen(ui,
+                [](Ui& st) { st.platform.screen.textAttr = SetColours(st.colours, 0x0F, 0x01); });
     SetPageGeometry(ui.dirs, ui.screen);
     recording = true;
   }
@@ -136,7 +138,8 @@ struct CommandsLayer : QuietUpcalls {
   Ui& ui = parts.ui;
   EditorState editor;
   EditorContext edit{ui, editor};
-  LoadContext load{ui.files, ui.platform.heap, ui.config, ui.colours, ui.dirs, ui.screen.helpTopic, *this};
+  LoadContext load{ui.files, ui.platform.heap,    ui.config, ui.colours,
+                   ui.dirs,  ui.screen.helpTopic, *this};
   CommandsState commands;
   CommandsContext s{edit, commands, load};
   bool recording = false;

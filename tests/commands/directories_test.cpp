@@ -40,14 +40,14 @@ struct Place {
   bool operator==(const Place&) const = default;
 };
 std::ostream& operator<<(std::ostream& os, const Place& p) {
-  return os << "page " << p.page << " row " << p.row << " column " << p.column << " view "
-            << p.view << " marks " << p.marksOn << " " << p.markStart << ".." << p.markEnd
-            << " undo " << p.undoCount;
+  return os << "page " << p.page << " row " << p.row << " column " << p.column << " view " << p.view
+            << " marks " << p.marksOn << " " << p.markStart << ".." << p.markEnd << " undo "
+            << p.undoCount;
 }
 Place Here(const CommandsContext& s) {
   const FonBuffer& f = *s.dirs.currentFon;
-  return {s.dirs.currentPage, s.dirs.cursorRow, s.dirs.cursorColumn, s.dirs.columnView, f.marksOn,
-          f.markStart,  f.markEnd,   f.undoCount};
+  return {s.dirs.currentPage, s.dirs.cursorRow, s.dirs.cursorColumn, s.dirs.columnView,
+          f.marksOn,          f.markStart,      f.markEnd,           f.undoCount};
 }
 
 TEST(TwoDirectories, EachComesBackWhereItWasAfterSwitch) {
@@ -133,7 +133,8 @@ TEST(TwoDirectories, KeepingTheCurrentOneReplacesTheOther) {
 
 TEST(TwoDirectories, FileLoadedInTheOtherSlotGivesAlreadyLoaded) {
   TwoRig r;
-  r.Script({{"LSECOND{Enter}yLKOLTER{Enter}n", [&] {
+  r.Script({{"LSECOND{Enter}yLKOLTER{Enter}n",
+             [&] {
                EXPECT_EQ(r.messages, std::vector<Message>{Message::AlreadyLoaded});
                EXPECT_EQ(r.Current(), "SECOND.FON");
                EXPECT_EQ(r.First(), "KOLTER.FON");
@@ -161,9 +162,12 @@ TEST(TwoDirectories, TheOtherSlotsFileGivesAlreadyLoadedAfterItWasSaved) {
   };
   for (const Row& row : rows) {
     for (const bool savedFirst : {true, false}) {
-      SCOPED_TRACE(std::string(row.what) + (savedFirst ? ", first slot saved" : ", second slot saved"));
+      SCOPED_TRACE(std::string(row.what) +
+                   (savedFirst ? ", first slot saved" : ", second slot saved"));
       CommandsRig r;
-      auto name = [&](const std::string& n) { return n[0] == '@' ? r.host.dir.str() + n.substr(1) : n; };
+      auto name = [&](const std::string& n) {
+        return n[0] == '@' ? r.host.dir.str() + n.substr(1) : n;
+      };
       r.Write("A.FON", FonBytes(Named("ALPHA ")));
       r.Write("B.FON", FonBytes(Named("BRAVO ")));
       std::filesystem::create_symlink("A.FON", r.host.dir.path() / "LINK.FON");
@@ -190,13 +194,14 @@ TEST(TwoDirectories, TheOtherSlotsFileGivesAlreadyLoadedAfterItWasSaved) {
 // The file-name prompt shows a folder that code page 437 cannot spell with
 // "?" for what it lacks, and means that folder as long as it is kept.
 TEST(TwoDirectories, TheFileNamePromptKeepsAFolderItCannotSpell) {
-  const std::string cyr = "\xD0\x97\xD0\xB0\xD0\xB3\xD1\x80\xD1\x83\xD0\xB7\xD0\xBA\xD0\xB8";  // Загрузки
+  const std::string cyr =
+      "\xD0\x97\xD0\xB0\xD0\xB3\xD1\x80\xD1\x83\xD0\xB7\xD0\xBA\xD0\xB8";  // Загрузки
   struct Row {
-    const char* keys;  // after L
+    const char* keys;    // after L
     const char* loaded;  // entry 1's name then; the current directory's own when unchanged
     std::vector<Message> messages;
   } rows[] = {
-      {"{Enter}n", "ALPHA 1", {}},                          // loaded again over itself
+      {"{Enter}n", "ALPHA 1", {}},                                      // loaded again over itself
       {"{End}{Bksp}{Bksp}{Bksp}{Bksp}{Bksp}B{Enter}y", "BRAVO 1", {}},  // its folder kept
       {"{End}{Bksp}{Bksp}{Bksp}{Bksp}{Bksp}b.fon{Enter}y", "BRAVO 1", {}},  // typed in either case
       {"{Enter}y", "ALPHA 1", {Message::AlreadyLoaded}},  // the same file beside itself
@@ -211,7 +216,8 @@ TEST(TwoDirectories, TheFileNamePromptKeepsAFolderItCannotSpell) {
     r.Script({{"L",
                [&] {
                  bool found = false;
-                 for (int n = 1; n <= r.s.platform.screen.Rows(); ++n) found |= r.Row(n).find(shown) != std::string::npos;
+                 for (int n = 1; n <= r.s.platform.screen.Rows(); ++n)
+                   found |= r.Row(n).find(shown) != std::string::npos;
                  EXPECT_TRUE(found) << "the prompt does not show " << shown;
                }},
               {row.keys, nullptr}});
@@ -224,7 +230,8 @@ TEST(TwoDirectories, FailedLoadIntoTheEmptySlotKeepsTheFirstWhereItWas) {
   TwoRig r;
   Place before{};
   r.Script({{"{PgDn}{Down}", [&] { before = Here(r.s); }},
-            {"LNOSUCH{Enter}y", [&] {
+            {"LNOSUCH{Enter}y",
+             [&] {
                EXPECT_EQ(r.messages, std::vector<Message>{Message::FonNotFound});
                EXPECT_EQ(r.Current(), "KOLTER.FON");
                EXPECT_EQ(r.Second(), "-");
@@ -365,16 +372,17 @@ TEST(TwoDirectories, OneDirectoryRefusesSwitchAndQuit) {
 
 TEST(Exit, BothChangedAsksTwiceAndEscAtTheSecondCancelsAfterTheFirstIsSaved) {
   TwoRig r;
-  const bool exited = r.Script({{"CLSECOND{Enter}yCXyy{Esc}", [&] {
-                                  EXPECT_EQ(r.asked, (std::vector<std::string>{
-                                                         "keep", "sure", "save", "save"}));
-                                  EXPECT_TRUE(r.Exists("SECOND.BAQ"));   // saved first
-                                  EXPECT_FALSE(r.Exists("KOLTER.BAQ"));  // not saved
-                                  EXPECT_EQ(r.Current(), "KOLTER.FON");  // shown for its question
-                                  EXPECT_TRUE(r.Shows("ALPHA 2 "));
-                                }},
-                               // Asked again, only the one still changed needs saving.
-                               {"Xyy", nullptr}});
+  const bool exited =
+      r.Script({{"CLSECOND{Enter}yCXyy{Esc}",
+                 [&] {
+                   EXPECT_EQ(r.asked, (std::vector<std::string>{"keep", "sure", "save", "save"}));
+                   EXPECT_TRUE(r.Exists("SECOND.BAQ"));   // saved first
+                   EXPECT_FALSE(r.Exists("KOLTER.BAQ"));  // not saved
+                   EXPECT_EQ(r.Current(), "KOLTER.FON");  // shown for its question
+                   EXPECT_TRUE(r.Shows("ALPHA 2 "));
+                 }},
+                // Asked again, only the one still changed needs saving.
+                {"Xyy", nullptr}});
   EXPECT_TRUE(exited);
   EXPECT_EQ(r.asked, (std::vector<std::string>{"keep", "sure", "save", "save", "sure", "save"}));
   EXPECT_TRUE(r.Exists("KOLTER.BAQ"));

@@ -13,7 +13,7 @@ struct DuplicateRig : CommandsRig {
     const std::int32_t rates[] = {300, 1200, 2400, 9600};
     for (int n = 1; n <= 12; ++n) {
       FonRecord r = Record("NAME " + std::to_string(n), "555-10" + std::to_string(n), rates[n % 4],
-                        "S" + std::to_string(n) + ".SCR");
+                           "S" + std::to_string(n) + ".SCR");
       StoreU16(&r.bytes[rec::kDataBits], n % 2 ? 7 : 8);
       r.bytes[rec::kParity] = n % 2 ? 'E' : 'N';
       StoreU16(&r.bytes[rec::kLastCall], ToDayNumber(n, n, 1990));
@@ -40,11 +40,15 @@ struct Range {
   int bit, first, last;
 };
 constexpr Range kRanges[] = {
+    // clang-format off
     {0x001, 7, 33},   {0x002, 36, 54},   {0x004, 56, 61},   {0x008, 63, 63},
     {0x010, 64, 64},  {0x020, 65, 65},   {0x040, 68, 79},   {0x080, 81, 94},
     {0x100, 97, 106}, {0x100, el::kStoredDay, el::kStoredDay + 1},
+    // clang-format on
     {0x100, el::kBlankYear, el::kBlankYear},
-    {0x200, 109, 113}, {0x400, 116, 116}, {0x800, 118, 118},
+    {0x200, 109, 113},
+    {0x400, 116, 116},
+    {0x800, 118, 118},
 };
 
 bool Copied(int mask, int byte) {
@@ -115,7 +119,8 @@ TEST(Duplicate, RefusalsChangeNothing) {
     std::vector<Message> messages;
   } rows[] = {
       {"marks off", false, "", {Message::NoMarks}},
-      {"every field omitted", true,
+      {"every field omitted",
+       true,
        "{Alt-b}{Alt-b}{Alt-b}{Alt-b}{Alt-b}{Alt-b}{Alt-b}{Alt-b}{Alt-b}{Alt-b}{Alt-b}{Alt-b}{F10}",
        {Message::NothingToDo}},
       {"Esc", true, "{Tab}{Alt-b}{Esc}", {}},

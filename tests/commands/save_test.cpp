@@ -116,7 +116,8 @@ TEST_P(SaveTable, MessagesResultAndFiles) {
     EXPECT_EQ(Holding(r, "KOLTER.DRX"), c.drxAfter);
   }
   EXPECT_EQ(r.s.dirs.Current().changed, outcome != Outcome::Saved);
-  EXPECT_TRUE(SameLines(r.s.dirs.Current().lines, linesBefore)) << "the directory in memory changed";
+  EXPECT_TRUE(SameLines(r.s.dirs.Current().lines, linesBefore))
+      << "the directory in memory changed";
   EXPECT_EQ(r.s.screen.helpTopic, Topic::Saving);
   for (const std::string& files : r.atMessage)
     EXPECT_EQ(files, std::string(c.fonAfter) + " " + c.drxAfter) << "(.FON .DRX) at a message";
@@ -127,6 +128,7 @@ constexpr std::int64_t kShort = 10000;  // less than a directory, until a file g
 using M = Message;
 
 const SaveCase kSaveCases[] = {
+    // clang-format off
     {"RoomWithBackup", true, kWhole, false, kPlenty, {}, "", Outcome::Saved, {}, {},
      "new", "old", "-"},
     {"RoomFonOnly", true, 0, false, kPlenty, {}, "", Outcome::Saved, {}, {},
@@ -194,6 +196,7 @@ const SaveCase kSaveCases[] = {
      {M::TempCreateFailed, M::TempSaveFailed}, {}, "old", "-", "-"},
     {"RenameDrxFails", true, kWhole, false, kPlenty, {{FileOp::Rename, EACCES, ".DRX"}}, "",
      Outcome::Saved, {M::FonRenameFailed}, {}, "-", "old", "new"},
+    // clang-format on
 };
 
 INSTANTIATE_TEST_SUITE_P(Save, SaveTable, ::testing::ValuesIn(kSaveCases),
@@ -248,7 +251,8 @@ TEST(Save, TheFilesIdentityIsTakenAgain) {
     EXPECT_EQ(r.messages, renameFails ? std::vector<Message>{Message::FonRenameFailed}
                                       : std::vector<Message>{});
     struct stat st {};
-    ASSERT_EQ(::stat((r.host.dir.path() / (renameFails ? "KOLTER.DRX" : "KOLTER.FON")).c_str(), &st), 0);
+    ASSERT_EQ(
+        ::stat((r.host.dir.path() / (renameFails ? "KOLTER.DRX" : "KOLTER.FON")).c_str(), &st), 0);
     EXPECT_EQ(r.s.dirs.Current().fileInode, st.st_ino) << renameFails;
     EXPECT_EQ(r.s.dirs.Current().fileDevice, st.st_dev) << renameFails;
   }
@@ -330,7 +334,7 @@ TEST(Save, UnchangedDirectoryIsWrittenBackByteForByte) {
   std::vector<FonRecord> records;
   for (int i = 0; i < 30; ++i)
     records.push_back(Record("ENTRY " + std::to_string(i), "1-800-555-" + std::to_string(1000 + i),
-                          i % 2 ? 9600 : 2400, i % 3 ? "LOGON.SCR" : ""));
+                             i % 2 ? 9600 : 2400, i % 3 ? "LOGON.SCR" : ""));
   const std::string image = FonBytes(records);
   r.Write("KOLTER.FON", image);
   ASSERT_TRUE(r.Load("KOLTER.FON"));
@@ -349,8 +353,10 @@ TEST(Save, UnchangedSampleIsWhatFontoolBuildsFromItsDump) {
   r.Write("KOLTER.FON", std::string(std::istreambuf_iterator<char>(in), {}));
   const std::string dir = r.host.dir.str();
   const std::string tool = "'" DRX_BINARY_DIR "/fontool'";
-  ASSERT_EQ(std::system((tool + " dump '" + dir + "/KOLTER.FON' >'" + dir + "/dump.txt'").c_str()), 0);
-  ASSERT_EQ(std::system((tool + " build '" + dir + "/dump.txt' '" + dir + "/BUILT.FON'").c_str()), 0);
+  ASSERT_EQ(std::system((tool + " dump '" + dir + "/KOLTER.FON' >'" + dir + "/dump.txt'").c_str()),
+            0);
+  ASSERT_EQ(std::system((tool + " build '" + dir + "/dump.txt' '" + dir + "/BUILT.FON'").c_str()),
+            0);
   ASSERT_TRUE(r.Load("KOLTER.FON"));
   ASSERT_TRUE(SaveDirectory(r.s));
   EXPECT_TRUE(SameImage(r.Read("KOLTER.FON"), r.Read("BUILT.FON")));
@@ -448,7 +454,8 @@ TEST(SaveOnDisk, ThroughASymbolicLinkTheFileItLeadsToIsSaved) {
     const fs::path target = r.Write("data/phones.fon", kOld);
     ::chmod(target.c_str(), 0640);
     for (const auto& [name, to] : row.links)
-      fs::create_symlink(to[0] == '@' ? r.host.dir.str() + to.substr(1) : to, r.host.dir.path() / name);
+      fs::create_symlink(to[0] == '@' ? r.host.dir.str() + to.substr(1) : to,
+                         r.host.dir.path() / name);
     const auto linkBefore = fs::read_symlink(r.host.dir.path() / "kolter.fon");
     ASSERT_TRUE(r.Load("KOLTER.FON"));
     for (const char* edit : {"NEW", "TWO"}) {

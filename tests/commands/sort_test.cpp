@@ -13,8 +13,10 @@ namespace {
 struct Item {
   Item(std::string name = "", std::string number = "", std::int32_t baud = 2400,
        std::string script = "", std::string password = "", std::string lastCall = "")
+      // clang-format off
       : name(std::move(name)), number(std::move(number)), baud(baud), script(std::move(script)),
         password(std::move(password)), lastCall(std::move(lastCall)) {}
+  // clang-format on
   std::string name, number;
   std::int32_t baud;
   std::string script, password, lastCall;
@@ -33,8 +35,10 @@ struct SortRig : CommandsRig {
     for (std::size_t i = 0; i < entries.size(); ++i) {
       EntryLine& line = Entry(static_cast<int>(i) + 1);
       const Item& e = entries[i];
-      std::memcpy(&line[el::kPassword], e.password.data(), std::min<std::size_t>(e.password.size(), 14));
-      std::memcpy(&line[el::kLastCall], e.lastCall.data(), std::min<std::size_t>(e.lastCall.size(), 10));
+      std::memcpy(&line[el::kPassword], e.password.data(),
+                  std::min<std::size_t>(e.password.size(), 14));
+      std::memcpy(&line[el::kLastCall], e.lastCall.data(),
+                  std::min<std::size_t>(e.lastCall.size(), 10));
     }
   }
   // Order characters straight into the table; the dialog is left with F10.
@@ -56,8 +60,10 @@ struct SortRig : CommandsRig {
 };
 
 TEST(Sort, BlockByNameGathersEmptiesReversedAtTheEnd) {
+  // clang-format off
   SortRig r({{"one"}, {"two"}, {"delta"}, {"", "", 2400, "", "E4"}, {"alpha"}, {"Charlie"},
              {"", "", 2400, "", "E7"}, {"bravo"}, {"echo"}, {"ten"}});
+  // clang-format on
   r.Mark(3, 9);
   r.Choose(kSortName, '1');
   ASSERT_TRUE(r.Sort());
@@ -68,7 +74,8 @@ TEST(Sort, BlockByNameGathersEmptiesReversedAtTheEnd) {
   EXPECT_EQ(r.Password(8), "E7");
   EXPECT_EQ(r.Password(9), "E4");
   for (int n = 3; n <= 9; ++n)
-    EXPECT_EQ(std::string(r.Entry(n).View(el::kNumberText, 3)), std::to_string(n) + (n < 10 ? "  " : " "));
+    EXPECT_EQ(std::string(r.Entry(n).View(el::kNumberText, 3)),
+              std::to_string(n) + (n < 10 ? "  " : " "));
   EXPECT_TRUE(r.s.dirs.Current().changed);
   EXPECT_EQ(r.s.dirs.Current().undoCount, 1);
   EXPECT_TRUE(r.messages.empty());
@@ -102,35 +109,63 @@ TEST_P(SortOrder, EntriesEndInOrder) {
 
 const OrderCase kOrderCases[] = {
     {"AreaCode",
-     {{"x", "212-555-1212", 2400, "", "B"}, {"y", "201-555-1212", 2400, "", "A"},
+     {{"x", "212-555-1212", 2400, "", "B"},
+      {"y", "201-555-1212", 2400, "", "A"},
       {"z", "1-800-201-5551", 2400, "", "C"}},
-     {{kSortAreaCode, '1'}}, {}, {"A", "B", "C"}, "mm-dd-yy"},
+     {{kSortAreaCode, '1'}},
+     {},
+     {"A", "B", "C"},
+     "mm-dd-yy"},
     {"NumberRightAligned",
-     {{"x", "5551212", 2400, "", "B"}, {"y", "911", 2400, "", "A"}}, {{kSortNumber, '1'}}, {},
-     {"A", "B"}, "mm-dd-yy"},
+     {{"x", "5551212", 2400, "", "B"}, {"y", "911", 2400, "", "A"}},
+     {{kSortNumber, '1'}},
+     {},
+     {"A", "B"},
+     "mm-dd-yy"},
     {"BaudByValue",
      {{"x", "", 9600, "", "C"}, {"y", "", 300, "", "A"}, {"z", "", 2400, "", "B"}},
-     {{kSortBaud, '1'}}, {}, {"A", "B", "C"}, "mm-dd-yy"},
+     {{kSortBaud, '1'}},
+     {},
+     {"A", "B", "C"},
+     "mm-dd-yy"},
     {"LastCallDescending",
-     {{"a", "", 2400, "", "C", "06-15-88"}, {"b", "", 2400, "", "A", "12-31-89"},
+     {{"a", "", 2400, "", "C", "06-15-88"},
+      {"b", "", 2400, "", "A", "12-31-89"},
       {"c", "", 2400, "", "B", "01-01-89"}},
-     {}, {{kSortLastCall, '1'}}, {"A", "B", "C"}, "mm-dd-yy"},
+     {},
+     {{kSortLastCall, '1'}},
+     {"A", "B", "C"},
+     "mm-dd-yy"},
     {"LastCallFourDigitYear",
-     {{"a", "", 2400, "", "B", "01.02.2001"}, {"b", "", 2400, "", "C", "31.12.1999"},
+     {{"a", "", 2400, "", "B", "01.02.2001"},
+      {"b", "", 2400, "", "C", "31.12.1999"},
       {"c", "", 2400, "", "A", "15.03.2001"}},
-     {}, {{kSortLastCall, '1'}}, {"A", "B", "C"}, "dd.mm.yyyy"},
+     {},
+     {{kSortLastCall, '1'}},
+     {"A", "B", "C"},
+     "dd.mm.yyyy"},
     // Order characters need not follow each other.
     {"ThreeThenSeven",
-     {{"bob", "", 9600, "", "D"}, {"al", "", 9600, "", "B"}, {"bob", "", 300, "", "C"},
+     {{"bob", "", 9600, "", "D"},
+      {"al", "", 9600, "", "B"},
+      {"bob", "", 300, "", "C"},
       {"al", "", 300, "", "A"}},
-     {{kSortName, '3'}, {kSortBaud, '7'}}, {}, {"A", "B", "C", "D"}, "mm-dd-yy"},
+     {{kSortName, '3'}, {kSortBaud, '7'}},
+     {},
+     {"A", "B", "C", "D"},
+     "mm-dd-yy"},
     {"NineThenColon",
+     // clang-format off
      {{"bob", "", 2400, "Z.SCR", "D"}, {"al", "", 2400, "B.SCR", "B"},
       {"bob", "", 2400, "A.SCR", "C"}, {"al", "", 2400, "A.SCR", "A"}},
      {{kSortScript, ':'}, {kSortName, '9'}}, {}, {"A", "B", "C", "D"}, "mm-dd-yy"},
+    // clang-format on
     {"ShorterNameFirstBlanksBeforeLetters",
      {{"ABC", "", 2400, "", "C"}, {"AB", "", 2400, "", "B"}, {"A B", "", 2400, "", "A"}},
-     {{kSortName, '1'}}, {}, {"A", "B", "C"}, "mm-dd-yy"},
+     {{kSortName, '1'}},
+     {},
+     {"A", "B", "C"},
+     "mm-dd-yy"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sort, SortOrder, ::testing::ValuesIn(kOrderCases),
@@ -145,14 +180,15 @@ TEST(Sort, KeysFollowTheOrderCharacters) {
   ASSERT_TRUE(r.Command([&] { EXPECT_TRUE(BuildSortKeys(r.s)); }, "{F10}"));
   std::vector<std::tuple<int, int, bool>> keys;
   for (int k = 0; k < r.s.commands.sortKeyCount; ++k)
-    keys.emplace_back(r.s.commands.sortKeys[k].first, r.s.commands.sortKeys[k].last, r.s.commands.sortKeys[k].descending);
+    keys.emplace_back(r.s.commands.sortKeys[k].first, r.s.commands.sortKeys[k].last,
+                      r.s.commands.sortKeys[k].descending);
   // Last Call under mm-dd-yy: year 97-98, month 91-92, day 94-95.
   EXPECT_EQ(keys, (std::vector<std::tuple<int, int, bool>>{{97, 98, false},
-                                                            {91, 92, false},
-                                                            {94, 95, false},
-                                                            {41, 43, true},
-                                                            {1, 27, true},
-                                                            {62, 73, false}}));
+                                                           {91, 92, false},
+                                                           {94, 95, false},
+                                                           {41, 43, true},
+                                                           {1, 27, true},
+                                                           {62, 73, false}}));
   EXPECT_FALSE(WindowShown(*r.s.screen.sortFieldsWindow));
 }
 
@@ -170,7 +206,10 @@ TEST(Sort, PageOrBlockQuestionOnlyForWholePages) {
   struct Row {
     int rows, first, last;
     bool asked;
-  } rows[] = {{50, 21, 60, true}, {50, 21, 59, false}, {25, 11, 20, false}, {25, 11, 30, true},
+  } rows[] = {{50, 21, 60, true},
+              {50, 21, 59, false},
+              {25, 11, 20, false},
+              {25, 11, 30, true},
               {25, 12, 30, false}};
   for (const Row& row : rows) {
     SortRig r({{"a"}}, row.rows);
@@ -190,7 +229,7 @@ TEST(Sort, PageByPageSortsEachPageOnItsOwn) {
   r.Mark(1, 20);
   r.Choose(kSortName, '1');
   ASSERT_TRUE(r.Sort("{F10}p"));
-  EXPECT_EQ(r.Trimmed(1), "p");   // the least of page 1 (entries 1..10 hold y..p)
+  EXPECT_EQ(r.Trimmed(1), "p");  // the least of page 1 (entries 1..10 hold y..p)
   EXPECT_EQ(r.Trimmed(10), "y");
   EXPECT_EQ(r.Trimmed(11), "f");  // page 2 holds o..f
   EXPECT_EQ(r.Trimmed(20), "o");
@@ -255,8 +294,8 @@ TEST(Sort, RandomDirectoryMatchesAReferenceOrder) {
   const std::int32_t rates[] = {300, 1200, 2400, 9600, 19200};
   std::vector<Item> entries;
   for (int n = 0; n < 200; ++n)
-    entries.push_back({pick("abAB ", 1 + static_cast<int>(random() % 3)),
-                       pick("0123456789", 7), rates[random() % 5], "", "", ""});
+    entries.push_back({pick("abAB ", 1 + static_cast<int>(random() % 3)), pick("0123456789", 7),
+                       rates[random() % 5], "", "", ""});
   SortRig r(entries);
   r.Mark(1, 200);
   r.Choose(kSortName, '1');

@@ -56,10 +56,12 @@ TEST(DayNumber, InvalidDatesAndShortYears) {
     int d, m, y;
     DayNumber expected;
   } cases[] = {
-      {29, 2, 1900, kNoDate}, {29, 2, 2004, ToDayNumber(29, 2, 2004)}, {30, 2, 2000, kNoDate},
-      {31, 4, 1990, kNoDate}, {0, 1, 1990, kNoDate},   {1, 0, 1990, kNoDate},
-      {1, 13, 1990, kNoDate}, {1, 1, 1899, kNoDate},   {1, 1, 2079, kNoDate},
-      {1, 3, 90, 32931},      {1, 1, 0, 0},            {1, 3, 1900, 59},
+      {29, 2, 1900, kNoDate}, {29, 2, 2004, ToDayNumber(29, 2, 2004)},
+      {30, 2, 2000, kNoDate}, {31, 4, 1990, kNoDate},
+      {0, 1, 1990, kNoDate},  {1, 0, 1990, kNoDate},
+      {1, 13, 1990, kNoDate}, {1, 1, 1899, kNoDate},
+      {1, 1, 2079, kNoDate},  {1, 3, 90, 32931},
+      {1, 1, 0, 0},           {1, 3, 1900, 59},
       {28, 2, 2000, 36582},   {1, 1, -5, kNoDate},
   };
   for (const Case& c : cases)

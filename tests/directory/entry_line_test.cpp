@@ -25,24 +25,24 @@ std::string Pad(std::string s, std::size_t width) {
 TEST(RecordToEntryLine, LaysOutEveryByte) {
   const EntryLine line = RecordToEntryLine(SampleRecord(), 7, "mm-dd-yy");
   std::string expected;
-  expected += '\x22';                                      // 0: length 34
-  expected += "7    ";                                     // 1-5: number, blank, mark
-  expected += ' ';                                         // 6
-  expected += Pad("Alice Example", 27);                    // 7-33
-  expected += ' ';                                         // 34
-  expected += '\x2C';                                      // 35: length 44
-  expected += std::string(7, ' ') + "201-555-0143";        // 36-54
-  expected += ' ';                                         // 55
-  expected += "  9600 8N1  ";                              // 56-67
-  expected += Pad("LOGIN.SCR", 12);                        // 68-79
-  expected += '\x28';                                      // 80: length 40
-  expected += Pad("secret", 14);                           // 81-94
-  expected += "  03-01-90    ";                            // 95-108
-  expected += "   42  * H    ";                            // 109-122
-  expected += "\x17\x18\x01\x19\x00\x1A\x1B\x01\x01"s;     // 123-131: 102 104 105 106 107 109 110
-  expected += "\x11\x12\x15\x16\x13\x14\x1C\x1D\x1E"s;     // 132-140: 28 83 50 115-117
-  expected += "\xA3\x80"s;                                 // 141-142: stored 32931
-  expected += std::string(5, ' ');                         // 143-147
+  expected += '\x22';                                   // 0: length 34
+  expected += "7    ";                                  // 1-5: number, blank, mark
+  expected += ' ';                                      // 6
+  expected += Pad("Alice Example", 27);                 // 7-33
+  expected += ' ';                                      // 34
+  expected += '\x2C';                                   // 35: length 44
+  expected += std::string(7, ' ') + "201-555-0143";     // 36-54
+  expected += ' ';                                      // 55
+  expected += "  9600 8N1  ";                           // 56-67
+  expected += Pad("LOGIN.SCR", 12);                     // 68-79
+  expected += '\x28';                                   // 80: length 40
+  expected += Pad("secret", 14);                        // 81-94
+  expected += "  03-01-90    ";                         // 95-108
+  expected += "   42  * H    ";                         // 109-122
+  expected += "\x17\x18\x01\x19\x00\x1A\x1B\x01\x01"s;  // 123-131: 102 104 105 106 107 109 110
+  expected += "\x11\x12\x15\x16\x13\x14\x1C\x1D\x1E"s;  // 132-140: 28 83 50 115-117
+  expected += "\xA3\x80"s;                              // 141-142: stored 32931
+  expected += std::string(5, ' ');                      // 143-147
   ASSERT_EQ(expected.size(), 148u);
   EXPECT_EQ(Bytes(line, 0, 148), expected);
 }
@@ -71,8 +71,7 @@ const Normalised kNormalised[] = {
     {"baud 200000", [](FonRecord& r) { SetI32(r, rec::kBaud, 200000); }, 56, "115200"},
     {"baud 57599", [](FonRecord& r) { SetI32(r, rec::kBaud, 57599); }, 56, " 38400"},
     {"baud 1200", [](FonRecord& r) { SetI32(r, rec::kBaud, 1200); }, 56, "  1200"},
-    {"8 data, 2 stop",
-     [](FonRecord& r) { SetI16(r, rec::kStopBits, 2); }, 63, "8N1"},
+    {"8 data, 2 stop", [](FonRecord& r) { SetI16(r, rec::kStopBits, 2); }, 63, "8N1"},
     {"5 data", [](FonRecord& r) { SetI16(r, rec::kDataBits, 5); }, 63, "7N1"},
     {"9 data", [](FonRecord& r) { SetI16(r, rec::kDataBits, 9); }, 63, "8N1"},
     {"7 data, 0 stop",
@@ -171,7 +170,7 @@ TEST(BlankLine, DefaultsTakeTheLoadersRules) {
     const char* shows;  // bytes 56-65
   } cases[] = {
       {115200, 8, 1, 'N', "115200 8N1"}, {600, 7, 2, 'E', "   300 7E2"},
-      {0, 7, 0, 'O', "   110 7O1"},     {4000000000u, 8, 2, 'x', "115200 8N1"},
+      {0, 7, 0, 'O', "   110 7O1"},      {4000000000u, 8, 2, 'x', "115200 8N1"},
       {57600, 5, 9, 'M', " 57600 7M2"},  {19200, 8, 1, 0, " 19200 8N1"},
   };
   for (const Case& c : cases) {

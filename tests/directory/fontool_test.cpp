@@ -190,10 +190,12 @@ TEST_F(Fontool, BadInputWritesNothing) {
     const char* what;
     std::string text;
   } settings[] = {
+      // clang-format off
       {"key", "colour = 3\n"},     {"colour", "normal = pink on blue\n"},
       {"picture", "dateformat = mm-dd-yyyy-\n"}, {"version", "version = 4.10a\n"},
       {"data bits", "databits = 9\n"}, {"twice", "baud = 9600\nbaud = 2400\n"},
       {"no equals", "sound\n"},     {"switch", "sound = loud\n"},
+      // clang-format on
   };
   for (const auto& c : settings) {
     const std::string in = Write("bad.cnf", c.text);
@@ -221,10 +223,10 @@ TEST_F(Fontool, ErrorsNameTheFileAndTheReason) {
   const std::string fon = Write("S.FON", std::string(kFonFileSize, '\0'));
   Write("bad.txt",
         "# line 1\n"
-        "1\tAlpha\t\t600\n"                         // one bad field
+        "1\tAlpha\t\t600\n"  // one bad field
         "2\tBeta\n"
         "3\tGamma\t\t2400\t9\tN\t1\t\t\t2001-13-01\n"  // two
-        "1\tAgain\n");                               // entry 1 a second time
+        "1\tAgain\n");                                 // entry 1 a second time
   const std::string badLines =
       "bad.txt:2: baud: not one of 110 300 1200 2400 4800 9600 19200 38400 57600 115200\n"
       "fontool: @/bad.txt:4: databits: must be 7 or 8\n"
@@ -239,8 +241,7 @@ TEST_F(Fontool, ErrorsNameTheFileAndTheReason) {
     std::string error;    // the whole of standard error, "@" for the folder
   };
   std::vector<Case> cases = {
-      {"missing input", "dump @/MISSING.FON",
-       "@/MISSING.FON: cannot be read" + reason(ENOENT)},
+      {"missing input", "dump @/MISSING.FON", "@/MISSING.FON: cannot be read" + reason(ENOENT)},
       {"missing text", "build @/MISSING.txt @/OUT.FON",
        "@/MISSING.txt: cannot be read" + reason(ENOENT)},
       {"unreadable (a read that fails)", "dump /proc/self/mem",
@@ -307,9 +308,9 @@ TEST_F(Fontool, StandardInputAndOutput) {
   ASSERT_EQ(fromInput.exitCode, 0) << fromInput.err;
   EXPECT_EQ(fromInput.out, dumped.out);
   // The round trip through a pipe, as a script would run it.
-  const ToolRun round = Tool(tool + "dump '" + Path("S.FON") + "' | " + tool + "build - - | " +
-                                 tool + "dump -",
-                             /*raw=*/true);
+  const ToolRun round =
+      Tool(tool + "dump '" + Path("S.FON") + "' | " + tool + "build - - | " + tool + "dump -",
+           /*raw=*/true);
   EXPECT_EQ(round.out, dumped.out);
   Write("settings.txt", "baud = 9600\n");
   ASSERT_EQ(Tool("cnf '" + Path("settings.txt") + "' '" + Path("K.CNF") + "'").exitCode, 0);
@@ -321,9 +322,12 @@ TEST_F(Fontool, StandardInputAndOutput) {
   EXPECT_EQ(empty.out, none.out);
   ASSERT_EQ(empty.out.size(), static_cast<std::size_t>(kFonFileSize));
   // A byte order mark before the first line (some spreadsheets write one).
+  // clang-format off
   const ToolRun marked = Tool("build '" + Write("bom.txt", "\xEF\xBB\xBF" "1\tAlpha\n") + "' -");
+  // clang-format on
   ASSERT_EQ(marked.exitCode, 0) << marked.err;
-  EXPECT_EQ(marked.out.substr(rec::kName, 6), std::string("\x05" "Alpha"));
+  EXPECT_EQ(marked.out.substr(rec::kName, 6), std::string("\x05"
+                                                          "Alpha"));
 }
 
 // A .FON is not sent to a terminal, where it would only garble the screen.
@@ -355,16 +359,18 @@ TEST_F(Fontool, HelpAndVersion) {
   ASSERT_EQ(names.size(), 14u);
   const std::size_t settings = help.out.find("\nSettings text");
   ASSERT_NE(settings, std::string::npos);
-  const std::string fieldPart = help.out.substr(0, settings), settingPart = help.out.substr(settings);
+  const std::string fieldPart = help.out.substr(0, settings),
+                    settingPart = help.out.substr(settings);
   auto explained = [](const std::string& text, const std::string& name) {
     return std::regex_search(text, std::regex("(\n  |, |\\w )" + name + "[ ,\n]"));
   };
   for (const std::string& name : names)
     EXPECT_TRUE(explained(fieldPart, name)) << "the field " << name << " is not explained";
-  for (const char* key : {"parity", "databits", "stopbits", "baud", "dateformat", "separator",
-                          "markchar", "bottomfill", "sound", "retrace", "explode", "version",
-                          "backdrop", "border", "prompt", "normal", "bar", "bottomline", "help",
-                          "frame", "slot1", "slot2", "slot3", "slot4", "slot5", "slot12"})
+  for (const char* key :
+       {"parity",     "databits", "stopbits", "baud",       "dateformat", "separator", "markchar",
+        "bottomfill", "sound",    "retrace",  "explode",    "version",    "backdrop",  "border",
+        "prompt",     "normal",   "bar",      "bottomline", "help",       "frame",     "slot1",
+        "slot2",      "slot3",    "slot4",    "slot5",      "slot12"})
     EXPECT_TRUE(explained(settingPart, key)) << "the setting " << key << " is not explained";
   EXPECT_EQ(help.out.find("fontool.cpp"), std::string::npos);
   EXPECT_NE(help.out.find("fontool(1)"), std::string::npos);
@@ -389,23 +395,22 @@ TEST_F(Fontool, OutputIsWrittenAsDrxSaves) {
   Write("in.cnf", settings);
   const std::string expectFon = [&] {
     Write("plain/ref.txt", text);
-    EXPECT_EQ(Tool("build '" + Path("plain/ref.txt") + "' '" + Path("plain/REF.FON") + "'").exitCode,
-              0);
+    EXPECT_EQ(
+        Tool("build '" + Path("plain/ref.txt") + "' '" + Path("plain/REF.FON") + "'").exitCode, 0);
     return dir.Read("plain/REF.FON");
   }();
 
   struct Case {
     const char* what;
     std::function<void()> arrange;  // makes "out/OUT" (and what it leads to)
-    const char* written;  // the regular file that gets the output; nullptr: refused
-    mode_t mode;          // its mode afterwards
+    const char* written;            // the regular file that gets the output; nullptr: refused
+    mode_t mode;                    // its mode afterwards
   };
   const std::string old = "old contents";
   const Case cases[] = {
-      {"a 0600 file",
-       [&] { chmod(Write("out/OUT", old).c_str(), 0600); }, "out/OUT", 0600},
-      {"a read-only 0444 file",
-       [&] { chmod(Write("out/OUT", old).c_str(), 0444); }, "out/OUT", 0444},
+      {"a 0600 file", [&] { chmod(Write("out/OUT", old).c_str(), 0600); }, "out/OUT", 0600},
+      {"a read-only 0444 file", [&] { chmod(Write("out/OUT", old).c_str(), 0444); }, "out/OUT",
+       0444},
       {"a new file, umask 002", [&] { fs::create_directories(dir.path() / "out"); }, "out/OUT",
        0644},
       {"a link to a 0640 file elsewhere",
@@ -428,8 +433,7 @@ TEST_F(Fontool, OutputIsWrittenAsDrxSaves) {
          ASSERT_EQ(mkfifo(Path("out/OUT").c_str(), 0600), 0);
        },
        nullptr, 0},
-      {"a folder", [&] { fs::create_directories(dir.path() / "out/OUT"); }, nullptr,
-       0},
+      {"a folder", [&] { fs::create_directories(dir.path() / "out/OUT"); }, nullptr, 0},
       {"a link to a device",
        [&] {
          fs::create_directories(dir.path() / "out");
@@ -503,8 +507,9 @@ struct CnfState {
   } s;
   void Apply(const std::string& bytes) {
     ASSERT_EQ(bytes.size(), kCnfSize);
-    ApplyConfiguration(s.config, s.colours, std::span<const std::uint8_t, kCnfSize>(
-                              reinterpret_cast<const std::uint8_t*>(bytes.data()), kCnfSize));
+    ApplyConfiguration(s.config, s.colours,
+                       std::span<const std::uint8_t, kCnfSize>(
+                           reinterpret_cast<const std::uint8_t*>(bytes.data()), kCnfSize));
   }
 };
 
@@ -573,9 +578,9 @@ TEST_F(Fontool, EverySetting) {
   EXPECT_EQ(t[5], 0x55);
   EXPECT_EQ(t[12], 0xCC);
   // Every byte DRX does not read is zero.
-  const std::set<int> read_at = {2,   3,   4,   5,   6,   53,  55,  57,  59,  61,  63,
-                                 466, 533, 859, 883, 887, 888, 898, 907, 915, 916, 917,
-                                 918, 983, 985, 986, 987, 989, 993};
+  const std::set<int> read_at = {2,   3,   4,   5,   6,   53,  55,  57,  59,  61,
+                                 63,  466, 533, 859, 883, 887, 888, 898, 907, 915,
+                                 916, 917, 918, 983, 985, 986, 987, 989, 993};
   for (int i = 0; i < static_cast<int>(kCnfSize); ++i) {
     if (read_at.count(i) || (i >= cnf::kDatePicture && i <= cnf::kDatePicture + 10) ||
         i >= cnf::kVersion)

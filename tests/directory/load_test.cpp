@@ -271,8 +271,7 @@ TEST(LoadDirectory, OpenAndReadFailures) {
     Message message;
     IoStatus status;
   } cases[] = {
-      {"open refused",
-       [](FaultyDosFiles& f, int n) { f.FailCall(FileOp::Open, EACCES, n); },
+      {"open refused", [](FaultyDosFiles& f, int n) { f.FailCall(FileOp::Open, EACCES, n); },
        Message::FonOpenFailed, IoStatusFromErrno(EACCES, false)},
       {"vanished before the open",
        [](FaultyDosFiles& f, int n) { f.FailCall(FileOp::Open, ENOENT, n); },
@@ -402,8 +401,7 @@ TEST(MakeDisplayName, SixtyFourCharacters) {
       {"C:\\KOLTER\\KOLTER.FON", "C:\\KOLTER\\KOLTER.FON" + std::string(44, ' ')},
       // Three dots before the last separator; the start fills the rest.
       {"C:\\KOLTER\\" + n51 + ".FON", "C:\\KO...\\" + n51 + ".FON"},
-      {"C:\\" + a40 + "\\" + b15 + "\\KOLTER.FON",
-       "C:\\" + a40 + "\\BBBBBB...\\KOLTER.FON"},
+      {"C:\\" + a40 + "\\" + b15 + "\\KOLTER.FON", "C:\\" + a40 + "\\BBBBBB...\\KOLTER.FON"},
       {"/home/" + a40 + "/" + b15 + "/dialing/KOLTER.FON", "/home/" + a40 + "/BBB.../KOLTER.FON"},
       // A file name longer than the field keeps its end.
       {std::string(70, 'N') + ".FON", "..." + std::string(57, 'N') + ".FON"},

@@ -36,11 +36,13 @@ TEST(ScriptToDosName, MakesADosName) {
     const char* text;
     const char* dos;
   } cases[] = {
+      // clang-format off
       {"MY SCRPT.TXT", "MYSCRPT.TXT"}, {"LOGON.SCRIPT", "LOGON.SCR"},
       {"ABCDEFGHIJ.X", "ABCDEFGH.X"},  {"A.B..C      ", "A.BC"},
       {"LONGSCRIPTNM", "LONGSCRIPTNM"}, {"ABCDEFGHI.TX", "ABCDEFGH.TX"},
       {"ABCDEFGH.TXT", "ABCDEFGH.TXT"}, {" A B C      ", "ABC"},
       {".LOGIN      ", ".LOG"},          {"NAME.       ", "NAME."},
+      // clang-format on
       {"            ", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(ScriptToDosName(c.text), c.dos) << c.text;
@@ -62,7 +64,7 @@ TEST(EntryLineToRecord, TextFields) {
   Type(line, el::kPassword, " pass word");
   Type(line, el::kScript, "MY SCRPT.TXT");
   r = Convert(line);
-  EXPECT_EQ(StringField(r, rec::kName), "  Bob  Smith");  // leading blanks stay
+  EXPECT_EQ(StringField(r, rec::kName), "  Bob  Smith");   // leading blanks stay
   EXPECT_EQ(StringField(r, rec::kNumber), "555-1234   ");  // trailing blanks stay
   EXPECT_EQ(StringField(r, rec::kPassword), " pass word");
   EXPECT_EQ(StringField(r, rec::kScript), "MYSCRPT.TXT");
@@ -78,12 +80,12 @@ TEST(EntryLineToRecord, NumbersFromText) {
     int recordAt;
     std::int32_t expected;
   } cases[] = {
-      {el::kBaud, "  2400", rec::kBaud, 2400},       {el::kBaud, "2400  ", rec::kBaud, 0},
-      {el::kBaud, "115200", rec::kBaud, 115200},     {el::kBaud, "   abc", rec::kBaud, 0},
-      {el::kBaud, "      ", rec::kBaud, 0},          {el::kBaud, " 12 00", rec::kBaud, 0},
-      {el::kTotal, "1 2  ", rec::kTotalCalls, 0},    {el::kTotal, "  42 ", rec::kTotalCalls, 42},
+      {el::kBaud, "  2400", rec::kBaud, 2400},        {el::kBaud, "2400  ", rec::kBaud, 0},
+      {el::kBaud, "115200", rec::kBaud, 115200},      {el::kBaud, "   abc", rec::kBaud, 0},
+      {el::kBaud, "      ", rec::kBaud, 0},           {el::kBaud, " 12 00", rec::kBaud, 0},
+      {el::kTotal, "1 2  ", rec::kTotalCalls, 0},     {el::kTotal, "  42 ", rec::kTotalCalls, 42},
       {el::kTotal, "99999", rec::kTotalCalls, 99999}, {el::kTotal, "   -5", rec::kTotalCalls, -5},
-      {el::kTotal, "     ", rec::kTotalCalls, 0},    {el::kTotal, "  4x ", rec::kTotalCalls, 0},
+      {el::kTotal, "     ", rec::kTotalCalls, 0},     {el::kTotal, "  4x ", rec::kTotalCalls, 0},
   };
   for (const Case& c : cases) {
     EntryLine line = Blank();
@@ -103,9 +105,9 @@ TEST(EntryLineToRecord, NumbersFromText) {
 TEST(EntryLineToRecord, DatesAcross2000) {
   // A date the user did not touch keeps its stored number, even where its
   // two-digit text would read as another century.
-  for (DayNumber stored : {DayNumber{0}, DayNumber{59}, DayNumber{36582}, DayNumber{36583},
-                           ToDayNumber(1, 3, 1905), ToDayNumber(15, 6, 2030),
-                           DayNumber{65377}, DayNumber{65400}, kNoDate}) {
+  for (DayNumber stored :
+       {DayNumber{0}, DayNumber{59}, DayNumber{36582}, DayNumber{36583}, ToDayNumber(1, 3, 1905),
+        ToDayNumber(15, 6, 2030), DayNumber{65377}, DayNumber{65400}, kNoDate}) {
     FonRecord r = SampleRecord();
     SetI16(r, rec::kLastCall, stored);
     const EntryLine line = RecordToEntryLine(r, 3, kPicture);
@@ -138,7 +140,8 @@ TEST(EntryLineToRecord, LoadAndConvertKeepEveryCarriedByte) {
   for (int round = 0; round < 2000; ++round) {
     FonRecord raw;
     for (auto& b : raw.bytes) b = static_cast<std::uint8_t>(rng());
-    if (round % 3 == 0) SetI16(raw, rec::kLastCall, ToDayNumber(1, 1 + round % 12, 1990 + round % 30));
+    if (round % 3 == 0)
+      SetI16(raw, rec::kLastCall, ToDayNumber(1, 1 + round % 12, 1990 + round % 30));
     const FonRecord once = Convert(RecordToEntryLine(raw, 1 + round % 200, kPicture));
     for (int at : carried) ASSERT_EQ(once.bytes[at], raw.bytes[at]) << at;
     for (int at : flags) ASSERT_EQ(once.bytes[at], raw.bytes[at] <= 1 ? raw.bytes[at] : 0) << at;

@@ -25,11 +25,11 @@ struct BlockCase {
   int markStart, markEnd;  // 0: marks off
   int cursor;
   std::function<void(EditorRig&)> setup;
-  int first;          // expected names from this entry on
+  int first;  // expected names from this entry on
   Names names;
-  int marksAfterStart, marksAfterEnd;  // 0: marks off
+  int marksAfterStart, marksAfterEnd;             // 0: marks off
   std::optional<Message> message = std::nullopt;  // none: the command is carried out
-  Topic helpTopic = Topic::MainScreen;  // set by a refused command
+  Topic helpTopic = Topic::MainScreen;            // set by a refused command
 };
 
 void RunCases(const std::vector<BlockCase>& cases) {
@@ -50,8 +50,9 @@ void RunCases(const std::vector<BlockCase>& cases) {
       EXPECT_EQ(rig.s.screen.helpTopic, c.helpTopic);
       EXPECT_FALSE(rig.fon().changed);
       EXPECT_FALSE(rig.fon().undoAvailable);
-      EXPECT_TRUE(std::equal(before.begin(), before.end(), rig.fon().lines.begin(),
-                             [](const EntryLine& a, const EntryLine& b) { return a.bytes == b.bytes; }));
+      EXPECT_TRUE(
+          std::equal(before.begin(), before.end(), rig.fon().lines.begin(),
+                     [](const EntryLine& a, const EntryLine& b) { return a.bytes == b.bytes; }));
     } else {
       EXPECT_TRUE(rig.messages.empty());
       EXPECT_TRUE(rig.fon().changed);
@@ -83,6 +84,7 @@ Names Cat(std::initializer_list<Names> parts) {
 
 TEST(BlockCommands, Move) {
   RunCases({
+      // clang-format off
       {"down", kMove, 2, 3, 6, {}, 1, Names{"E1", "E4", "E5", "E6", "E7", "E2", "E3", "E8", "E9", "E10"},
        6, 7},
       {"up", kMove, 6, 7, 2, {}, 1, Names{"E1", "E6", "E7", "E2", "E3", "E4", "E5", "E8", "E9", "E10"},
@@ -94,11 +96,13 @@ TEST(BlockCommands, Move) {
        Message::CursorInBlock, Topic::MoveBlock},
       {"block would pass entry 200", kMove, 1, 10, 195, {}, 1, Range(1, 10), 1, 10,
        Message::TooNearEnd, Topic::MoveBlock},
+      // clang-format on
   });
 }
 
 TEST(BlockCommands, Exchange) {
   RunCases({
+      // clang-format off
       {"block after the cursor", kExchange, 10, 12, 7, {}, 7,
        Names{"E10", "E11", "E12", "E7", "E8", "E9"}, 7, 9},
       {"block before the cursor", kExchange, 2, 3, 10, {}, 1,
@@ -111,6 +115,7 @@ TEST(BlockCommands, Exchange) {
        Message::CursorInBlock, Topic::ExchangeBlock},
       {"marks off", kExchange, 0, 0, 10, {}, 1, Range(1, 10), 0, 0,
        Message::NoMarks, Topic::ExchangeBlock},
+      // clang-format on
   });
 }
 
@@ -122,13 +127,15 @@ TEST(BlockCommands, InsertAndClear) {
   };
   RunCases({
       {"three lines at the block", kInsert, 5, 7, 1, emptyAt({9, 12, 20}), 4,
-       Names{"E4", "-", "-", "-", "E5", "E6", "E7", "E8", "E10", "E11", "E13", "E14", "E15",
-             "E16", "E17", "E18", "E19", "E21"},
+       Names{"E4", "-", "-", "-", "E5", "E6", "E7", "E8", "E10", "E11", "E13", "E14", "E15", "E16",
+             "E17", "E18", "E19", "E21"},
        5, 7},
       // The entry is itself empty: the order stays, the command still counts.
       {"on an empty entry", kInsert, 0, 0, 5, emptyAt({5}), 4, Names{"E4", "-", "E6"}, 0, 0},
       {"clear one entry", kClear, 0, 0, 5, {}, 4, Names{"E4", "-", "E6"}, 0, 0},
+      // clang-format off
       {"clear the block, marks stay", kClear, 4, 6, 50, {}, 3, Names{"E3", "-", "-", "-", "E7"}, 4,
+       // clang-format on
        6},
   });
 }
@@ -152,7 +159,7 @@ struct PackCase {
   int markStart, markEnd;
   const char* keys;  // the answer typed, if a question is asked
   bool asked;
-  Names names;       // of the block after
+  Names names;  // of the block after
   bool changed;
 };
 
@@ -162,8 +169,8 @@ TEST(BlockCommands, Pack) {
        Cat({Range(1, 2), Range(4, 10), {"-"}, {"E11"}, Range(13, 20), {"-"}}), true},
       {"as one block", 25, 1, 20, "B", true,
        Cat({Range(1, 2), Range(4, 11), Range(13, 20), {"-", "-"}}), true},
-      {"Esc", 25, 1, 20, "{Esc}", true, Cat({Range(1, 2), {"-"}, Range(4, 11), {"-"}, Range(13, 20)}),
-       false},
+      {"Esc", 25, 1, 20, "{Esc}", true,
+       Cat({Range(1, 2), {"-"}, Range(4, 11), {"-"}, Range(13, 20)}), false},
       {"ten entries: no question", 25, 1, 10, "Z", false, Cat({Range(1, 2), Range(4, 10), {"-"}}),
        true},
       {"twenty a page, block 1..20: asked", 50, 1, 20, "P", true,
@@ -280,12 +287,14 @@ TEST(BlockCommands, WhatTravelsWithAnEntry) {
   struct Case {
     const char* what;
     std::function<void(EditorRig&)> run;
-    int position;   // looked at
-    int source;     // entry whose carried bytes it should hold
+    int position;  // looked at
+    int source;    // entry whose carried bytes it should hold
     const char* name;
   };
   const Case cases[] = {
+      // clang-format off
       {"Clear keeps them", [](EditorRig& r) { r.PutCursorOn(5); DispatchCommand(r.s, kClear, 0); }, 5, 5, ""},
+      // clang-format on
       {"Kopy keeps them",
        [](EditorRig& r) {
          r.s.dirs.secondFon = r.NewDirectory(kEntries, "K");
@@ -294,6 +303,7 @@ TEST(BlockCommands, WhatTravelsWithAnEntry) {
        },
        5, 5, "K1"},
       {"Move carries them",
+       // clang-format off
        [](EditorRig& r) { r.Mark(2, 3); r.PutCursorOn(6); DispatchCommand(r.s, kMove, 0); }, 6, 2, "E2"},
       {"Exchange carries them",
        [](EditorRig& r) { r.Mark(2, 3); r.PutCursorOn(10); DispatchCommand(r.s, kExchange, 0); }, 10, 2,
@@ -303,13 +313,14 @@ TEST(BlockCommands, WhatTravelsWithAnEntry) {
        "E5"},
       {"Pack carries them",
        [](EditorRig& r) { r.MakeEmpty(3); r.Mark(1, 8); DispatchCommand(r.s, kPack, 0); }, 3, 4, "E4"},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EditorRig rig;
     for (int k = 1; k <= kEntries; ++k) {
       EntryLine& line = rig.fon().Entry(k);
-      line[el::kWord102] = static_cast<std::uint8_t>(k);  // a record field not shown
+      line[el::kWord102] = static_cast<std::uint8_t>(k);        // a record field not shown
       line[el::kStoredDay + 4] = static_cast<std::uint8_t>(k);  // the last text position
       line[el::kMark] = '*';
     }
@@ -318,7 +329,8 @@ TEST(BlockCommands, WhatTravelsWithAnEntry) {
     EXPECT_EQ(rig.Name(c.position), c.name);
     EXPECT_EQ(line[el::kWord102], c.source);
     EXPECT_EQ(line[el::kStoredDay + 4], c.source);
-    EXPECT_EQ(line.View(1, 3), std::to_string(c.position) + std::string(3 - std::to_string(c.position).size(), ' '));
+    EXPECT_EQ(line.View(1, 3),
+              std::to_string(c.position) + std::string(3 - std::to_string(c.position).size(), ' '));
   }
   // A cleared entry takes the blank line's fields: P and D become byte 0.
   EditorRig rig;

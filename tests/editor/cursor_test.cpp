@@ -126,11 +126,11 @@ TEST(Cursor, NewPageLengthKeepsEveryCursorOnItsEntry) {
   // each a page and a row of the old length.
   const struct {
     int oldPerPage, newPerPage, entry;
-  } cases[] = {{10, 20, 1},  {10, 20, 10}, {10, 20, 11},  {10, 20, 21}, {10, 20, 200},
-               {20, 10, 15}, {20, 10, 20}, {20, 10, 21},  {20, 10, 200}, {10, 10, 37}};
+  } cases[] = {{10, 20, 1},  {10, 20, 10}, {10, 20, 11}, {10, 20, 21},  {10, 20, 200},
+               {20, 10, 15}, {20, 10, 20}, {20, 10, 21}, {20, 10, 200}, {10, 10, 37}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.oldPerPage) + " -> " + std::to_string(c.newPerPage) +
-                 ", entry " + std::to_string(c.entry));
+    SCOPED_TRACE(std::to_string(c.oldPerPage) + " -> " + std::to_string(c.newPerPage) + ", entry " +
+                 std::to_string(c.entry));
     const int page = (c.entry - 1) / c.oldPerPage + 1, row = (c.entry - 1) % c.oldPerPage + 1;
     auto shown = std::make_unique<FonBuffer>(), kept = std::make_unique<FonBuffer>();
     UndoBackup older, newer;
@@ -178,10 +178,12 @@ TEST(Cursor, WordRightAndLeft) {
   const WordCase cases[] = {
       {"to the next word of the Name", "ALPHA BETA", "555-1234", 1, kWordRight, {1, 1, 7}},
       {"from inside a word", "ALPHA BETA", "555-1234", 3, kWordRight, {1, 1, 7}},
+      // clang-format off
       {"after the last word, on to the Number", "ALPHA BETA", "555-1234", 7, kWordRight,
        {1, 1, 40}},
       {"a Name filled to the end stops on column 29", "ABCDEFGHIJKLMNOPQRSTUVWXYZA",
        "1234567890123456789", 20, kWordRight, {1, 1, 29}},
+      // clang-format on
       {"over punctuation", "AB--CD", "", 1, kWordRight, {1, 1, 5}},
       {"left to the start of the word", "ALPHA BETA", "", 9, kWordLeft, {1, 1, 7}},
       {"left from a word start", "ALPHA BETA", "", 7, kWordLeft, {1, 1, 1}},

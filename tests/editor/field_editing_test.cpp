@@ -27,10 +27,10 @@ struct TypeCase {
   const char* what;
   int view, column;
   bool insert;
-  int pos;                 // field start (text position)
-  const char* before;      // its text before
+  int pos;             // field start (text position)
+  const char* before;  // its text before
   std::uint8_t typed;
-  const char* after;       // its text after
+  const char* after;  // its text after
   int columnAfter;
   bool beep;
   bool changed;
@@ -54,20 +54,19 @@ TEST(FieldEditing, TypingByCharSetAndKind) {
        "a                  ", 30, false, true},
       {"Number's last column upper-cases in insert mode", 0, 47, true, kNumber,
        "                   ", 'a', "                  A", 49, false, true},
-      {"code page 437 letters are upper-cased", 0, 29, false, kNumber, "                   ",
-       0x82, "\x90                  ", 30, false, true},
+      {"code page 437 letters are upper-cased", 0, 29, false, kNumber, "                   ", 0x82,
+       "\x90                  ", 30, false, true},
       {"Script refuses what DOS names cannot hold", 0, 61, false, kScript, "            ", '?',
        "            ", 61, true, false},
-      {"Script upper-cases", 0, 61, false, kScript, "            ", 'q', "Q           ", 62,
-       false, true},
+      {"Script upper-cases", 0, 61, false, kScript, "            ", 'q', "Q           ", 62, false,
+       true},
       {"5 on the third baud column: 115200", 0, 51, false, kBaud, "  2400", '5', "115200", 52,
        false, true},
-      {"1 on the fourth baud column: 110", 0, 52, false, kBaud, "  2400", '1', "   110", 56,
-       false, true},
+      {"1 on the fourth baud column: 110", 0, 52, false, kBaud, "  2400", '1', "   110", 56, false,
+       true},
       {"blank on the first baud column: 2400", 0, 49, false, kBaud, "115200", ' ', "  2400", 50,
        false, true},
-      {"a letter on the baud beeps", 0, 49, false, kBaud, "  2400", 'a', "  2400", 49, true,
-       false},
+      {"a letter on the baud beeps", 0, 49, false, kBaud, "  2400", 'a', "  2400", 49, true, false},
       {"3 on the second baud column: 38400", 0, 50, false, kBaud, "  2400", '3', " 38400", 51,
        false, true},
       {"parity e stored upper-case", 0, 57, false, kParity, "N", 'e', "E", 58, false, true},
@@ -77,10 +76,9 @@ TEST(FieldEditing, TypingByCharSetAndKind) {
       {"D refuses x", 1, 70, false, kD, "F", 'x', "F", 70, true, false},
       {"P stores any character upper-cased", 1, 68, false, kP, " ", 'q', "Q", 70, false, true},
       {"Total calls takes digits", 1, 65, false, kTotal, "    0", '7', "    7", 68, false, true},
-      {"Total calls refuses letters", 1, 65, false, kTotal, "    0", 'a', "    0", 65, true,
+      {"Total calls refuses letters", 1, 65, false, kTotal, "    0", 'a', "    0", 65, true, false},
+      {"character 255 is refused by the Name", 0, 5, false, kName, "ALPHA", 255, "ALPHA", 5, true,
        false},
-      {"character 255 is refused by the Name", 0, 5, false, kName, "ALPHA", 255, "ALPHA", 5,
-       true, false},
   };
   for (const TypeCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -125,8 +123,9 @@ TEST(FieldEditing, CharSetsOfTheDateColumns) {
     const char* refused;
   };
   const Case cases[] = {
-      {9, " 01", "2a"}, {10, "0123456789", " a"}, {11, " 123", "04"}, {16, "0123", " 4"},
-      {14, " 1", "02"}, {17, "12", "03 "}, {18, "0123456789", " a"}, {13, " 0123456789", "a"},
+      {9, " 01", "2a"},         {10, "0123456789", " a"}, {11, " 123", "04"},
+      {16, "0123", " 4"},       {14, " 1", "02"},         {17, "12", "03 "},
+      {18, "0123456789", " a"}, {13, " 0123456789", "a"},
   };
   for (const Case& c : cases) {
     for (const char* p = c.accepted; *p; ++p)
@@ -201,26 +200,56 @@ TEST(FieldEditing, TheYearRule) {
   const DayNumber k3Nov1991 = ToDayNumber(3, 11, 1991);
   const Case cases[] = {
       {"03-01-00 with its day edited", 36583, {{53, '2'}}, "03-02-00", ToDayNumber(2, 3, 2000)},
-      {"00 typed over the year of 91", k3Nov1991, {{55, '0'}, {56, '0'}}, "11-03-00",
+      {"00 typed over the year of 91",
+       k3Nov1991,
+       {{55, '0'}, {56, '0'}},
+       "11-03-00",
        ToDayNumber(3, 11, 2000)},
-      {"05 typed over the year", k3Nov1991, {{55, '0'}, {56, '5'}}, "11-03-05",
+      {"05 typed over the year",
+       k3Nov1991,
+       {{55, '0'}, {56, '5'}},
+       "11-03-05",
        ToDayNumber(3, 11, 2005)},
-      {"78 typed over the year", k3Nov1991, {{55, '7'}, {56, '8'}}, "11-03-78",
+      {"78 typed over the year",
+       k3Nov1991,
+       {{55, '7'}, {56, '8'}},
+       "11-03-78",
        ToDayNumber(3, 11, 1978)},
-      {"^Y, then 03-01 typed", k3Nov1991, {{55, kCtrlY}, {50, '3'}, {53, '1'}}, "03-01-26",
+      {"^Y, then 03-01 typed",
+       k3Nov1991,
+       {{55, kCtrlY}, {50, '3'}, {53, '1'}},
+       "03-01-26",
        ToDayNumber(1, 3, 2026)},
-      {"^Y on 2000, then 03-01 typed", 36583, {{49, kCtrlY}, {50, '3'}, {53, '1'}}, "03-01-26",
+      {"^Y on 2000, then 03-01 typed",
+       36583,
+       {{49, kCtrlY}, {50, '3'}, {53, '1'}},
+       "03-01-26",
        ToDayNumber(1, 3, 2026)},
-      {"^Y, 00 typed as the year, then 03-01", k3Nov1991,
-       {{55, kCtrlY}, {55, '0'}, {56, '0'}, {50, '3'}, {53, '1'}}, "03-01-00",
+      {"^Y, 00 typed as the year, then 03-01",
+       k3Nov1991,
+       {{55, kCtrlY}, {55, '0'}, {56, '0'}, {50, '3'}, {53, '1'}},
+       "03-01-00",
        ToDayNumber(1, 3, 2000)},
+      // clang-format off
       {"cleared entry, then 03-01 typed", 36583,
        {{49, kClearEntry}, {49, '0'}, {50, '3'}, {52, '0'}, {53, '1'}}, "03-01-26",
+      // clang-format off
+      // clang-format off
+      // clang-format off
+       // clang-format on
+       // clang-format on
+       // clang-format on
+       // clang-format on
        ToDayNumber(1, 3, 2026)},
-      {"no date, then 03-01 typed", kNoDate, {{49, '0'}, {50, '3'}, {52, '0'}, {53, '1'}},
-       "03-01-26", ToDayNumber(1, 3, 2026)},
-      {"no date, 00 typed as the year, then 03-01", kNoDate,
-       {{55, '0'}, {56, '0'}, {49, '0'}, {50, '3'}, {52, '0'}, {53, '1'}}, "03-01-00",
+      {"no date, then 03-01 typed",
+       kNoDate,
+       {{49, '0'}, {50, '3'}, {52, '0'}, {53, '1'}},
+       "03-01-26",
+       ToDayNumber(1, 3, 2026)},
+      {"no date, 00 typed as the year, then 03-01",
+       kNoDate,
+       {{55, '0'}, {56, '0'}, {49, '0'}, {50, '3'}, {52, '0'}, {53, '1'}},
+       "03-01-00",
        ToDayNumber(1, 3, 2000)},
   };
   for (const Case& c : cases) {
@@ -295,8 +324,9 @@ TEST(FieldEditing, DelBackspaceAndClearToFieldEnd) {
     RedrawPage(rig.s);
     rig.PutCursorOn(2, c.column);
     DispatchCommand(rig.s, c.command, 0);
-    EXPECT_EQ(std::string(rig.fon().Entry(2).View(el::kName, static_cast<int>(std::strlen(c.after)))),
-              c.after);
+    EXPECT_EQ(
+        std::string(rig.fon().Entry(2).View(el::kName, static_cast<int>(std::strlen(c.after)))),
+        c.after);
     EXPECT_EQ(rig.s.dirs.cursorRow, c.row);
     EXPECT_EQ(rig.s.dirs.cursorColumn, c.columnAfter);
     EXPECT_EQ(rig.host.terminal.bells, c.beep ? 1 : 0);

@@ -27,11 +27,12 @@ TEST(MainLoop, KeysWithoutMeaningBeepOrAreIgnored) {
     int beeps;
   };
   const Case cases[] = {
-      {"{Esc}", 1},          {"{Del}", 1},      {"{Ins}", 1},         {"{Bksp}", 1},
-      {"{^G}", 1},           {"{^V}", 1},       {"{^Y}", 1},          {"Z", 1},
-      {"{F7}", 1},           {"L", 1},          // a command whose routine is not installed
-      {"R{Alt-R}", 1},       {"R{F7}", 1},      {"R{^K}{^L}{^P}{^W}", 0},
-      {"{F2}", 0},           // clearing marks that are off says nothing
+      {"{Esc}", 1},    {"{Del}", 1}, {"{Ins}", 1},
+      {"{Bksp}", 1},   {"{^G}", 1},  {"{^V}", 1},
+      {"{^Y}", 1},     {"Z", 1},     {"{F7}", 1},
+      {"L", 1},  // a command whose routine is not installed
+      {"R{Alt-R}", 1}, {"R{F7}", 1}, {"R{^K}{^L}{^P}{^W}", 0},
+      {"{F2}", 0},  // clearing marks that are off says nothing
   };
   for (const Case& c : cases) {
     EditorRig rig;  // no command of the layers above: L has no routine
@@ -63,8 +64,10 @@ TEST(MainLoop, CommandLettersInEitherCaseAndAltLettersInEditMode) {
     const char* name1;
   };
   const Case cases[] = {
+      // clang-format off
       {"o", 1, "E1"},      {"O", 1, "E1"},         {"R{Alt-O}", 1, "E1"}, {"Ro", 0, "o1"},
       {"c", 0, ""},        {"R{Alt-C}", 0, ""},    {"C{^U}", 0, "E1"},    {"R{Alt-C}{^U}", 0, "E1"},
+      // clang-format on
       {"R{Alt-C}{Alt-U}", 0, "E1"},
   };
   for (const Case& c : cases) {
@@ -93,11 +96,11 @@ TEST(MainLoop, EachCommandLetterAndItsAltLetterMeanTheirCommand) {
     char letter;
     Command command;
   } cases[] = {
-      {'A', C::FindAgain},     {'C', C::ClearEntries},  {'D', C::DuplicateFields},
-      {'E', C::ExchangeBlock}, {'F', C::FindText},      {'I', C::InsertLines},
-      {'K', C::KopyOtherBlock}, {'L', C::LoadNewDirectory}, {'M', C::MoveBlock},
-      {'P', C::PackBlock},     {'Q', C::QuitDirectory}, {'S', C::SortMarkedBlock},
-      {'W', C::SwitchDirectory}, {'X', C::ExitProgram}, {'U', C::Undo},
+      {'A', C::FindAgain},       {'C', C::ClearEntries},     {'D', C::DuplicateFields},
+      {'E', C::ExchangeBlock},   {'F', C::FindText},         {'I', C::InsertLines},
+      {'K', C::KopyOtherBlock},  {'L', C::LoadNewDirectory}, {'M', C::MoveBlock},
+      {'P', C::PackBlock},       {'Q', C::QuitDirectory},    {'S', C::SortMarkedBlock},
+      {'W', C::SwitchDirectory}, {'X', C::ExitProgram},      {'U', C::Undo},
   };
   for (const auto& c : cases) {
     const KeyCode alt = Extended(LetterScanCode(c.letter));
@@ -166,9 +169,12 @@ TEST(MainLoop, TheDispatcherRunsTheEditorsOwnCommands) {
     Topic topic;
     const char* name1;
   } cases[] = {
-      {C::ClearEntries, Topic::UndoBackup, ""},   {C::ExchangeBlock, Topic::ExchangeBlock, "E1"},
-      {C::InsertLines, Topic::InsertLines, "E1"}, {C::KopyOtherBlock, Topic::KopyOtherBlock, "E1"},
-      {C::MoveBlock, Topic::MoveBlock, "E1"},     {C::PackBlock, Topic::PackBlock, "E1"},
+      {C::ClearEntries, Topic::UndoBackup, ""},
+      {C::ExchangeBlock, Topic::ExchangeBlock, "E1"},
+      {C::InsertLines, Topic::InsertLines, "E1"},
+      {C::KopyOtherBlock, Topic::KopyOtherBlock, "E1"},
+      {C::MoveBlock, Topic::MoveBlock, "E1"},
+      {C::PackBlock, Topic::PackBlock, "E1"},
       {C::Undo, Topic::Undo, "E1"},
   };
   for (const auto& c : cases) {
@@ -190,12 +196,14 @@ TEST(MainLoop, CursorAndMarkKeysWorkInBothModes) {
     int page, row, column;
   };
   const Case cases[] = {
+      // clang-format off
       {"{^X}{^X}{^D}", 1, 3, 2},   {"{Down}{Down}{Right}", 1, 3, 2}, {"{^X}{^E}", 1, 1, 1},
       {"{^D}{^S}", 1, 1, 1},       {"{^C}", 2, 1, 1},                {"{^C}{^R}", 1, 1, 1},
       {"{^B}", 20, 1, 1},          {"{^B}{^T}", 1, 1, 1},            {"{^I}", 1, 1, 29},
       {"{Tab}{S-Tab}", 1, 1, 1},   {"{^F}", 1, 1, 4},               {"{^F}{^A}", 1, 1, 1},
       {"{End}", 1, 1, 27},         {"{End}{Home}", 1, 1, 1},         {"{Enter}", 1, 2, 1},
       {"{C-PgDn}{C-PgUp}", 1, 1, 1}, {"{PgDn}{PgUp}{PgUp}", 20, 1, 1}, {"{C-Right}{C-Left}", 1, 1, 1},
+      // clang-format on
   };
   for (const char* mode : {"", "R"}) {
     for (const Case& c : cases) {

@@ -79,8 +79,8 @@ TEST(Ranges, Overlap) {
     bool overlap;
   };
   const Case cases[] = {
-      {10, 5, 5, 5, true},    {1, 10, 11, 20, false}, {195, 250, 200, 200, true},
-      {11, 20, 1, 10, false}, {20, 11, 15, 15, true}, {1, 200, 100, 100, true},
+      {10, 5, 5, 5, true},    {1, 10, 11, 20, false},     {195, 250, 200, 200, true},
+      {11, 20, 1, 10, false}, {20, 11, 15, 15, true},     {1, 200, 100, 100, true},
       {5, 5, 6, 6, false},    {250, 240, 200, 201, true},
   };
   for (const Case& c : cases)
@@ -164,8 +164,8 @@ TEST(Ranges, ReorderEntriesMatchesAReference) {
       // Bytes 0-6 (number and mark) and 146-147 stay; 7-145 come from the source.
       for (int b = 0; b < kEntryLineSize; ++b) {
         const bool moves = b >= 7 && b <= 145;
-        ASSERT_EQ(now[b], moves ? source[b] : here[b]) << "round " << round << " entry " << k
-                                                        << " byte " << b;
+        ASSERT_EQ(now[b], moves ? source[b] : here[b])
+            << "round " << round << " entry " << k << " byte " << b;
       }
     }
   }

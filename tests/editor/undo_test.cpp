@@ -40,10 +40,10 @@ TEST(Undo, BacksUpTheWholePagesOfTheRange) {
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->firstEntry, c.firstSaved);
     EXPECT_EQ(b->byteCount, c.linesSaved * kEntryLineSize);
-    EXPECT_EQ(b->lines[0].View(0, kEntryLineSize),
-              RecordToEntryLine(Record("E" + std::to_string(c.firstSaved)), c.firstSaved,
-                                "mm-dd-yy")
-                  .View(0, kEntryLineSize));
+    EXPECT_EQ(
+        b->lines[0].View(0, kEntryLineSize),
+        RecordToEntryLine(Record("E" + std::to_string(c.firstSaved)), c.firstSaved, "mm-dd-yy")
+            .View(0, kEntryLineSize));
   }
 }
 
@@ -53,8 +53,8 @@ TEST(Undo, RestoresEntriesCursorAndMarks) {
   RebuildMarks(rig.s);
   rig.PutCursorOn(6, 29);
   DispatchCommand(rig.s, kMove, 0);
-  ASSERT_EQ(rig.Names(1, 8), (std::vector<std::string>{"E1", "E4", "E5", "E6", "E7", "E2", "E3",
-                                                       "E8"}));
+  ASSERT_EQ(rig.Names(1, 8),
+            (std::vector<std::string>{"E1", "E4", "E5", "E6", "E7", "E2", "E3", "E8"}));
   rig.PutCursorOn(57, 61);
   DispatchCommand(rig.s, kUndo, 0);
   EXPECT_EQ(rig.Names(1, 8),
@@ -131,7 +131,9 @@ TEST(Undo, ChangedFlagFollowsWhatIsStillChanged) {
     DispatchCommand(rig.s, kType, 'x');
   };
   const Case cases[] = {
+      // clang-format off
       {"the only change undone", [&](EditorRig& r) { clearEntry(r, 3); DispatchCommand(r.s, kUndo, 0); }, false},
+      // clang-format on
       {"typing after the command",
        [&](EditorRig& r) {
          clearEntry(r, 3);

@@ -103,10 +103,9 @@ TEST_F(ConfigFixture, EveryFieldIsTakenFromItsOffset) {
   EXPECT_EQ(c.dateFormat.View(), "yyyy/mm/dd");
   EXPECT_FALSE(c.versionTooOld);
 
-  const std::pair<int, int> slots[] = {{1, 0x42},  {2, 0x44},  {3, 0x43},  {4, 0x41},
-                                        {5, 0x45},  {6, 0x5F},  {7, 0x1E},  {8, 0x17},
-                                        {9, 0x70},  {10, 0x03}, {11, 0x31}, {12, 0x46},
-                                        {13, 0x2F}, {14, 0x4E}, {16, 0x70}};
+  const std::pair<int, int> slots[] = {{1, 0x42},  {2, 0x44},  {3, 0x43},  {4, 0x41},  {5, 0x45},
+                                       {6, 0x5F},  {7, 0x1E},  {8, 0x17},  {9, 0x70},  {10, 0x03},
+                                       {11, 0x31}, {12, 0x46}, {13, 0x2F}, {14, 0x4E}, {16, 0x70}};
   for (auto [slot, value] : slots) EXPECT_EQ(s.colours[slot], value) << "slot " << slot;
 }
 
@@ -182,7 +181,9 @@ TEST_F(ConfigFixture, NoMemoryForTheBuffersIsNoMemoryToOperate) {
 
 TEST(ConfigurationFields, DefaultBaudIsHeldInThirtyTwoBits) {
   for (auto [stored, want] : {std::pair<std::int64_t, std::uint32_t>{115200, 115200},
-                              {230400, 230400}, {65536, 65536}, {-5, 0}}) {
+                              {230400, 230400},
+                              {65536, 65536},
+                              {-5, 0}}) {
     Settings s;
     Cnf cnf = FullCnf();
     Put32(cnf, cnf::kBaud, stored);
@@ -241,18 +242,18 @@ TEST(ConfigurationFields, DatePicture) {
       {"mm-dd-yy", '/', "mm/dd/yy", '/'},
       {"yyyy.mm.dd", '-', "yyyy-mm-dd", '-'},
       {"MM/DD/YYYY", '.', "MM.DD.YYYY", '.'},
-      {"dd.mm", '/', "dd/mm", '/'},               // no year: the current one
-      {"  mm-dd-yy\x01", '-', "mm-dd-yy", '-'},   // blanks and controls trimmed
-      {"          ", '/', "mm/dd/yy", '/'},       // nothing left: the default
+      {"dd.mm", '/', "dd/mm", '/'},              // no year: the current one
+      {"  mm-dd-yy\x01", '-', "mm-dd-yy", '-'},  // blanks and controls trimmed
+      {"          ", '/', "mm/dd/yy", '/'},      // nothing left: the default
       {"", '-', "mm-dd-yy", '-'},
-      {"m-d-y", '/', "mm-dd-yy", '-'},            // one-letter parts
-      {"mm--dd-yy", '/', "mm-dd-yy", '-'},        // two separators
-      {"mmdd-yy", '/', "mm-dd-yy", '-'},          // no separator
-      {"mm-dd-yy.", '/', "mm-dd-yy", '-'},        // trailing character
-      {"mmmm-dd-yy", '/', "mm-dd-yy", '-'},       // four letters only for a year
-      {"mm-mm-yy", '/', "mm-dd-yy", '-'},         // a part twice
-      {"yy-mm", '/', "mm-dd-yy", '-'},            // no day
-      {"mm-dd-yy", 'd', "mm-dd-yy", '-'},         // separator is a part letter
+      {"m-d-y", '/', "mm-dd-yy", '-'},       // one-letter parts
+      {"mm--dd-yy", '/', "mm-dd-yy", '-'},   // two separators
+      {"mmdd-yy", '/', "mm-dd-yy", '-'},     // no separator
+      {"mm-dd-yy.", '/', "mm-dd-yy", '-'},   // trailing character
+      {"mmmm-dd-yy", '/', "mm-dd-yy", '-'},  // four letters only for a year
+      {"mm-mm-yy", '/', "mm-dd-yy", '-'},    // a part twice
+      {"yy-mm", '/', "mm-dd-yy", '-'},       // no day
+      {"mm-dd-yy", 'd', "mm-dd-yy", '-'},    // separator is a part letter
       {"mm-dd-yy", 'Y', "mm-dd-yy", '-'},
   };
   for (const Case& c : cases) {
@@ -286,7 +287,7 @@ TEST(Colours, SlotsFromForegroundAndBackground) {
     colours[BorderColour] = 9;
     colours[HelpBarColour] = 0x55;
     const std::uint8_t text = SetColours(colours, c.fg, c.bg);
-    const std::array<std::uint8_t, 17> want = {0,   c.n, c.h, c.r, c.h, c.r, c.h, c.h, c.n,
+    const std::array<std::uint8_t, 17> want = {0,   c.n, c.h, c.r, c.h, c.r, c.h,  c.h, c.n,
                                                c.r, 0,   c.n, c.n, c.r, c.h, 0x55, c.r};
     for (int slot = 1; slot <= 16; ++slot)
       EXPECT_EQ(colours[slot], want[slot]) << c.fg << " on " << c.bg << ", slot " << slot;

@@ -268,13 +268,14 @@ TEST_F(GuardedFilesTest, TextFilesReadByLinesFromAnyOffset) {
     GuardedFile file;
     FileAttr attr = 0;
     IoStatus status = 0;
-    ASSERT_TRUE(GuardedOpenText(s, "DRX.HLP", file, attr, status, bufferSize ? buffer : nullptr, bufferSize));
+    ASSERT_TRUE(GuardedOpenText(s, "DRX.HLP", file, attr, status, bufferSize ? buffer : nullptr,
+                                bufferSize));
     std::vector<std::string> lines;
     std::string line;
     while (GuardedReadLine(s, file, line)) lines.push_back(line);
     EXPECT_EQ(ReadIoStatus(s), 0);  // the end, no error
-    EXPECT_EQ(lines, (std::vector<std::string>{"first", "second", "", "", "a line longer than the buffer",
-                                               "last"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"first", "second", "", "",
+                                               "a line longer than the buffer", "last"}));
     ASSERT_TRUE(GuardedSeek(s, file, 7, status));
     ASSERT_TRUE(GuardedReadLine(s, file, line));
     EXPECT_EQ(line, "second");

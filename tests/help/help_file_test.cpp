@@ -80,7 +80,8 @@ TEST(ShippedHelpFile, EveryTopicWithinTheLimitsAndReachableFromTopicOne) {
     }
     // Room for a blank around every label, so none is ever shortened.
     EXPECT_LE(total, 78 - static_cast<int>(t.labels.size()) - 1) << n;
-    for (int target : t.links) EXPECT_TRUE(target >= 0 && target < kHelpTopics) << n << " -> " << target;
+    for (int target : t.links)
+      EXPECT_TRUE(target >= 0 && target < kHelpTopics) << n << " -> " << target;
     for (const std::string& line : t.lines) {
       EXPECT_LE(line.size(), 75u) << n << ": " << line;
       for (unsigned char c : line) EXPECT_TRUE(c >= 32 && c < 127) << n << ": " << line;
@@ -197,8 +198,7 @@ TEST(ShippedHelpFile, TopicsQuoteTheirMessagesAsShown) {
     const std::string text = Flowing(topics.at(NumberOf(topic)));
     for (Message message : messages)
       EXPECT_NE(text.find("\"" + Opening(message)), std::string::npos)
-          << "topic " << topic << " does not quote message " << message << ": "
-          << Opening(message);
+          << "topic " << topic << " does not quote message " << message << ": " << Opening(message);
   }
 }
 
@@ -207,10 +207,10 @@ TEST(ShippedHelpFile, TopicsQuoteTheirMessagesAsShown) {
 // stand-ins for F10 that terminals which keep F10 leave usable.
 TEST(ShippedHelpFile, TopicsNameTheKeysThatWorkThere) {
   const std::vector<std::string> kLineEditorKeys = {
-      "Left",  "Right",    "^S",  "^D",  "Ctrl-Left", "Ctrl-Right", "^A",        "^F",
-      "Home",  "End",      "^Q S", "^Q D", "Backspace", "^H",        "Del",       "^G",
-      "^T",    "Ctrl-End", "^Q Y", "Ctrl-Home", "^Y", "^X",          "Ins",       "^R",
-      "^Q L",  "^P",       "Enter", "Esc", "F1"};
+      "Left", "Right",    "^S",    "^D",        "Ctrl-Left", "Ctrl-Right", "^A",  "^F",
+      "Home", "End",      "^Q S",  "^Q D",      "Backspace", "^H",         "Del", "^G",
+      "^T",   "Ctrl-End", "^Q Y",  "Ctrl-Home", "^Y",        "^X",         "Ins", "^R",
+      "^Q L", "^P",       "Enter", "Esc",       "F1"};
   const std::vector<std::string> kAcceptKeys = {"F10", "^A or Ctrl-Left"};
   const std::pair<Topic, std::vector<std::string>> kKeys[] = {
       {Topic::FindText, kLineEditorKeys},
@@ -263,8 +263,8 @@ TEST(OpenHelpFile, FoundWhereTheConfigurationIsAndInTheShareFolder) {
     bool kolterSet;
   };
   const Place kPlaces[] = {
-      {"kolter/DRX.HLP", true},    {"DRX.HLP", false},           {"bin/DRX.HLP", false},
-      {"path/DRX.HLP", false},     {"share/drx/DRX.HLP", false},
+      {"kolter/DRX.HLP", true}, {"DRX.HLP", false},           {"bin/DRX.HLP", false},
+      {"path/DRX.HLP", false},  {"share/drx/DRX.HLP", false},
   };
   for (const Place& p : kPlaces) {
     HelpRig r;
@@ -339,7 +339,9 @@ TEST(OpenHelpFile, AFileLargerThanAnyHelpFileIsNotRead) {
     // F1: the topic, or the message box saying why there is none.
     bool helpShown = false;
     std::optional<Message> box;
+    // clang-format off
     r.Then([&] { helpShown = r.HelpShown(); box = r.MessageUp(); }, "{Esc}");
+    // clang-format on
     r.Help(Topic::MainScreen);
     EXPECT_EQ(helpShown, c.taken);
     EXPECT_EQ(box, c.taken ? std::nullopt : std::optional(Message::HelpFileGone));
@@ -401,6 +403,7 @@ TEST(ReadHelpTopic, FilesThatBreakTheRules) {
   std::vector<std::string> forty = Numbered(40);
   const BrokenCase kCases[] = {
       {"more than six links",
+       // clang-format off
        Lines({"@@ 5", "Many", "1 8 1 2 3 4 5 6 7 8", "L1", "L2", "L3", "L4", "L5", "L6", "L7",
               "L8", "the text"}),
        "Many", {1, 2, 3, 4, 5, 6}, {"L1", "L2", "L3", "L4", "L5", "L6"}, {"the text"}},
@@ -434,6 +437,7 @@ TEST(ReadHelpTopic, FilesThatBreakTheRules) {
        {1}, {"Back"}, {}},
       {"topic missing", Lines({"@@ 4", "Four", "0 1 1", "Back", "@@ 5 x", "Not a marker"}),
        "Topic 5 is missing from DRX.HLP", {1}, {"Main screen"}, {}, false},
+      // clang-format on
   };
   for (const BrokenCase& c : kCases) {
     HelpRig r;

@@ -31,13 +31,19 @@ constexpr Topic kShort = Topic::MovingAbout, kLong = Topic::EditingEntries, kSpr
 std::vector<TopicSpec> Fixture() {
   const auto n = [](Topic t) { return NumberOf(t); };
   return {
-      {n(kMain), "Main topic", {{n(kShort), "Short"}, {n(kLong), "Long"}, {n(kSpread), "Spread"}},
+      {n(kMain),
+       "Main topic",
+       {{n(kShort), "Short"}, {n(kLong), "Long"}, {n(kSpread), "Spread"}},
        {"main text"}},
-      {n(kShort), "Short topic", {{n(kMain), "Main"}, {n(kLong), "Long"}, {n(kFind), "Find"}},
+      {n(kShort),
+       "Short topic",
+       {{n(kMain), "Main"}, {n(kLong), "Long"}, {n(kFind), "Find"}},
        {"a", "b", "c"}},
       {n(kLong), "Long topic", {{n(kMain), "Main"}}, Numbered(40)},
-      {n(kSpread), "Spread labels",
-       {{n(kMain), "Alpha"}, {n(kShort), "Bravo12"}, {n(kLong), "Char"}}, {"x"}},
+      {n(kSpread),
+       "Spread labels",
+       {{n(kMain), "Alpha"}, {n(kShort), "Bravo12"}, {n(kLong), "Char"}},
+       {"x"}},
       {n(kFind), "Find topic", {{n(kMain), "Main"}}, {"find"}},
       {n(kHelpOnHelp), "Help on help", {{n(kMain), "Main"}}, {"keys"}},
   };
@@ -63,11 +69,13 @@ TEST(HelpViewer, FortyLineTopicPagesOnTwentyFiveRows) {
   int bells = 0;
   r.Then([&] { shows(1, kFirstPage); }, "{PgDn}");
   r.Then([&] { shows(21, kMiddle); }, "{PgDn}");
+  // clang-format off
   r.Then([&] { shows(23, kLastPage); bells = r.Bells(); }, "{Down}");
   r.Then([&] { shows(23, kLastPage); EXPECT_EQ(r.Bells(), bells + 1); }, "{Up}");
   r.Then([&] { shows(22, kMiddle); }, "{PgUp}");
   r.Then([&] { shows(2, kMiddle); }, "{PgUp}");
   r.Then([&] { shows(1, kFirstPage); bells = r.Bells(); }, "{Up}{PgUp}");
+  // clang-format on
   r.Then([&] { EXPECT_EQ(r.Bells(), bells + 2); }, "{Down}");
   r.Then([&] { shows(2, kMiddle); }, "{Esc}");
   r.Help(kLong);
@@ -113,7 +121,8 @@ TEST(HelpViewer, LabelsLaidOutAndTheFirstSelected) {
         EXPECT_EQ(row.substr(59, 4), "Char");
         const std::uint8_t bar = r.ui.colours[HelpBarColour], text = r.ui.colours[HelpColour];
         for (int col = 16; col <= 23; ++col)
-          EXPECT_EQ(r.ui.platform.screen.At(col, 6).attr, col >= 17 && col <= 21 ? bar : text) << col;
+          EXPECT_EQ(r.ui.platform.screen.At(col, 6).attr, col >= 17 && col <= 21 ? bar : text)
+              << col;
         EXPECT_EQ(r.ui.platform.screen.At(37, 6).attr, text);
       },
       "{Esc}");
@@ -126,10 +135,12 @@ TEST(HelpViewer, LinkSelectionKeysAndEnter) {
     const char* title;  // shown after Enter
   };
   const Case kCases[] = {
+      // clang-format off
       {"", "Main topic"},          {"{Tab}", "Short topic"},   {"{Tab}{Tab}{Tab}", "Main topic"},
       {"{S-Tab}", "Long topic"},   {" ", "Short topic"},       {"{Right}", "Short topic"},
       {"{C-Right}", "Short topic"}, {"{^F}", "Short topic"},   {"{^D}", "Short topic"},
       {"{Left}", "Long topic"},    {"{C-Left}", "Long topic"}, {"{^A}", "Long topic"},
+      // clang-format on
       {"{S-Tab}{Tab}", "Main topic"},
   };
   for (const Case& c : kCases) {
@@ -311,10 +322,12 @@ TEST(HelpViewer, FileGoneWhileRunning) {
     r.Install(Fixture());
     r.disk.FailCall(FileOp::Seek, EIO);
     bool windowSeen = true;
-    r.Then([&] {
-      EXPECT_EQ(r.MessageUp(), Message::HelpFileGone);
-      windowSeen = r.HelpShown();
-    }, "{Esc}");
+    r.Then(
+        [&] {
+          EXPECT_EQ(r.MessageUp(), Message::HelpFileGone);
+          windowSeen = r.HelpShown();
+        },
+        "{Esc}");
     r.Help(kMain);
     EXPECT_FALSE(windowSeen);
     EXPECT_FALSE(r.HelpShown());
@@ -327,10 +340,12 @@ TEST(HelpViewer, FileGoneWhileRunning) {
     r.Install(Fixture());
     const std::vector<Cell> before = Cells(r);
     r.Then([&] { r.disk.FailCall(FileOp::Read, EIO); }, "{Enter}");
-    r.Then([&] {
-      EXPECT_EQ(r.MessageUp(), Message::HelpFileGone);
-      EXPECT_TRUE(r.HelpShown());
-    }, "{Esc}");
+    r.Then(
+        [&] {
+          EXPECT_EQ(r.MessageUp(), Message::HelpFileGone);
+          EXPECT_TRUE(r.HelpShown());
+        },
+        "{Esc}");
     r.Help(kMain);
     EXPECT_FALSE(r.HelpShown());
     EXPECT_FALSE(r.s.helpBusy);
@@ -384,7 +399,8 @@ TEST(HelpViewer, ReachedFromEveryKeyReader) {
   r.ui.screen.helpTopic = kFind;
   r.host.terminal.Type("ab{F1}");
   r.Then([&] { EXPECT_EQ(r.Shown(1), "Find topic"); }, "{Esc}c{Enter}");
-  const LineEditResult result = EditLine(r.ui.platform, r.ui.up, 10, 16, "", 27, 0x1F, 0x17, 0x17, "");
+  const LineEditResult result =
+      EditLine(r.ui.platform, r.ui.up, 10, 16, "", 27, 0x1F, 0x17, 0x17, "");
   EXPECT_FALSE(result.escaped);
   EXPECT_EQ(result.text, "abc");
   EXPECT_FALSE(r.HelpShown());

@@ -132,7 +132,9 @@ bool ModeAfter(std::string_view bytes, std::string_view number, bool before) {
       case 'h': mode = true; break;
       case 'l': mode = false; break;
       case 's': saved = mode; break;
-      case 'r': if (saved) mode = *saved; break;
+      case 'r':
+        if (saved) mode = *saved;
+        break;
       default: break;
     }
   }
@@ -226,9 +228,9 @@ TEST_F(PtyTest, DuringTheRescueASecondSignalEndsAtOnce) {
     int during;  // one while it runs, 0: none
     int code;    // 128 + n: ended at once; 0: the rescue went on
   } rows[] = {
-      {SIGTERM, 0, SIGINT, 130},  {SIGTERM, 0, SIGTERM, 143}, {SIGHUP, 0, SIGTERM, 143},
-      {SIGHUP, 0, SIGHUP, 0},     {0, 0, SIGHUP, 0},          {0, 0, SIGQUIT, 131},
-      {SIGHUP, SIGTERM, 0, 143},  {SIGTERM, SIGHUP, 0, 129},  {SIGHUP, 0, 0, 0},
+      {SIGTERM, 0, SIGINT, 130}, {SIGTERM, 0, SIGTERM, 143}, {SIGHUP, 0, SIGTERM, 143},
+      {SIGHUP, 0, SIGHUP, 0},    {0, 0, SIGHUP, 0},          {0, 0, SIGQUIT, 131},
+      {SIGHUP, SIGTERM, 0, 143}, {SIGTERM, SIGHUP, 0, 129},  {SIGHUP, 0, 0, 0},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::to_string(row.first) + " " + std::to_string(row.before) + " " +
@@ -308,9 +310,9 @@ TEST_F(PtyTest, TheTerminalsAltModeIsGivenBackOnEveryWayOut) {
 // default, cannot be caught, end through the failure report (the faults),
 // or are the C library's own.
 std::vector<int> TerminatingSignals() {
-  const std::set<int> others = {SIGKILL, SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT,
-                                SIGCHLD, SIGURG,  SIGWINCH, SIGSEGV, SIGBUS, SIGFPE,
-                                SIGILL,  SIGABRT, SIGXFSZ};
+  const std::set<int> others = {SIGKILL, SIGSTOP, SIGTSTP, SIGTTIN,  SIGTTOU,
+                                SIGCONT, SIGCHLD, SIGURG,  SIGWINCH, SIGSEGV,
+                                SIGBUS,  SIGFPE,  SIGILL,  SIGABRT,  SIGXFSZ};
   std::vector<int> all;
   for (int sig = 1; sig <= SIGRTMAX; ++sig)
     if (!others.count(sig) && (sig < 32 || sig >= SIGRTMIN)) all.push_back(sig);
@@ -662,8 +664,8 @@ TEST_F(PtyTest, TheLocaleAndTmuxChangeTheFeatures) {
     const TerminalFeatures f = t.Features();
     EXPECT_FALSE(f.utf8);
     EXPECT_TRUE(f.lineDrawing.Usable());
-    EXPECT_FALSE(f.erase);       // screen's entry: no bce
-    EXPECT_FALSE(f.askRepeat);   // nor rep
+    EXPECT_FALSE(f.erase);      // screen's entry: no bce
+    EXPECT_FALSE(f.askRepeat);  // nor rep
     t.Stop();
     for (char c : Drain()) EXPECT_LT(static_cast<unsigned char>(c), 0x80);
   }
@@ -691,8 +693,10 @@ TEST_F(PtyTest, EscDelayAndASplitKeyOnTheRealTty) {
   } cases[] = {{nullptr, 30}, {"200", 200}, {"junk", 30}, {"0", 10}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value ? c.value : "unset");
-    if (c.value) setenv("ESCDELAY", c.value, 1);
-    else unsetenv("ESCDELAY");
+    if (c.value)
+      setenv("ESCDELAY", c.value, 1);
+    else
+      unsetenv("ESCDELAY");
     AnsiTerminal t;
     ASSERT_TRUE(t.Start(slave, slave));
     EXPECT_EQ(t.InputTiming().escMs, c.escMs);

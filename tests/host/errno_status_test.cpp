@@ -34,7 +34,8 @@ TEST(IoStatus, FromErrno) {
       {EIO, true, 10 * 256 + 83},
   };
   for (const auto& r : rows) {
-    EXPECT_EQ(IoStatusFromErrno(r.err, r.writing), r.want) << "errno " << r.err << " writing " << r.writing;
+    EXPECT_EQ(IoStatusFromErrno(r.err, r.writing), r.want)
+        << "errno " << r.err << " writing " << r.writing;
   }
 }
 
@@ -44,8 +45,9 @@ TEST(IoStatus, FromFailedTransfer) {
     bool writing;
     IoStatus want;
   } rows[] = {
-      {EINVAL, false, 100}, {EINVAL, true, 101},           {ENOSPC, true, 101},
-      {EBADF, false, 6},    {EIO, false, 11 * 256 + 83},   {EIO, true, 10 * 256 + 83},
+      {EINVAL, false, 100},         {EINVAL, true, 101},
+      {ENOSPC, true, 101},          {EBADF, false, 6},
+      {EIO, false, 11 * 256 + 83},  {EIO, true, 10 * 256 + 83},
       {EROFS, true, 13 * 256 + 83},
   };
   for (const auto& r : rows) {

@@ -53,7 +53,7 @@ TEST_F(DosFilesTest, NamesResolveAsSpeltElseWithoutRegardToCase) {
   dir.Write("twin/A.FON", "2");
   dir.Write("kd/KOLTER.FON", "3");
   dir.Write("KD/KOLTER.FON", "4");
-  dir.Write("\xC3\xA9t\xC3\xA9.fon", "e");                       // "été"
+  dir.Write("\xC3\xA9t\xC3\xA9.fon", "e");                        // "été"
   dir.Write("\xC4\x81.fon", "a");                                 // U+0101, not in code page 437
   dir.Write("\xD0\x97\xD0\xB0\xD0\xB3\xD1\x80/BOARDS.FON", "z");  // "Загр"
   dir.Write("caf\xC3\xA9/kolter.fon", "c");
@@ -87,7 +87,8 @@ TEST_F(DosFilesTest, NamesResolveAsSpeltElseWithoutRegardToCase) {
       {"\xC3\x89T\xC3\x89.FON", 0, "\xC3\xA9t\xC3\xA9.fon"},
       {"\xC4\x81.FON", 0, "\xC4\x81.fon"},
       {"\xC4\x80.fon", 2, ""},
-      {"\xD0\x97\xD0\xB0\xD0\xB3\xD1\x80/boards.fon", 0, "\xD0\x97\xD0\xB0\xD0\xB3\xD1\x80/BOARDS.FON"},
+      {"\xD0\x97\xD0\xB0\xD0\xB3\xD1\x80/boards.fon", 0,
+       "\xD0\x97\xD0\xB0\xD0\xB3\xD1\x80/BOARDS.FON"},
       {"CAF\xC3\x89\\KOLTER.FON", 0, "caf\xC3\xA9/kolter.fon"},
       {std::string("TOP.FON\0X", 9), 2, ""},
       {"", 2, ""},

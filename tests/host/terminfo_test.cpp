@@ -19,10 +19,16 @@ class ScopedEnv {
  public:
   ScopedEnv(const char* name, const char* value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
-    if (value) setenv(name, value, 1); else unsetenv(name);
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   }
   ~ScopedEnv() {
-    if (old_) setenv(name_, old_->c_str(), 1); else unsetenv(name_);
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
   }
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
@@ -56,8 +62,7 @@ class TerminfoTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::string source = dir.Write("entries.src", kEntries).string();
-    const std::string command =
-        "tic -x -o '" + dir.str() + "/db' '" + source + "' >/dev/null 2>&1";
+    const std::string command = "tic -x -o '" + dir.str() + "/db' '" + source + "' >/dev/null 2>&1";
     if (std::system(("mkdir -p '" + dir.str() + "/db' && " + command).c_str()) != 0)
       GTEST_SKIP() << "the terminfo compiler (tic) is not available";
     terminfo.emplace("TERMINFO", (dir.str() + "/db").c_str());
@@ -98,7 +103,8 @@ TEST_F(TerminfoTest, ATerminalThatCannotMoveItsCursorIsRefused) {
   } rows[] = {
       {"drx-full", ""},
       {"drx-plain", ""},
-      {"drx-glass", "drx: TERM=drx-glass cannot move the cursor; DRX needs a full-screen terminal\n"},
+      {"drx-glass",
+       "drx: TERM=drx-glass cannot move the cursor; DRX needs a full-screen terminal\n"},
       {"dumb", "drx: TERM=dumb cannot move the cursor; DRX needs a full-screen terminal\n"},
       {"drx-paper", "drx: TERM=drx-paper is a hardcopy terminal; DRX needs a screen\n"},
       {"drx-nonesuch",
@@ -127,13 +133,13 @@ TEST(Locale, WhichNamesAreUtf8) {
     const char* name;
     bool utf8;
   } codesets[] = {
-      {"UTF-8", true}, {"utf8", true}, {"UTF8", true}, {"utf-8", true},
-      {"ANSI_X3.4-1968", false}, {"ISO-8859-1", false}, {"", false}, {"UTF-16", false},
+      {"UTF-8", true},           {"utf8", true},        {"UTF8", true}, {"utf-8", true},
+      {"ANSI_X3.4-1968", false}, {"ISO-8859-1", false}, {"", false},    {"UTF-16", false},
   };
   for (const Row& r : codesets) EXPECT_EQ(IsUtf8Codeset(r.name), r.utf8) << r.name;
   Row names[] = {
-      {"en_GB.UTF-8", true}, {"C.UTF-8", true}, {"de_DE.utf8@euro", true}, {"C", false},
-      {"POSIX", false}, {"en_US", false}, {"fr_FR.ISO-8859-1", false}, {"", false},
+      {"en_GB.UTF-8", true}, {"C.UTF-8", true}, {"de_DE.utf8@euro", true},   {"C", false},
+      {"POSIX", false},      {"en_US", false},  {"fr_FR.ISO-8859-1", false}, {"", false},
   };
   for (const Row& r : names) EXPECT_EQ(LocaleNameIsUtf8(r.name), r.utf8) << r.name;
 }
@@ -153,13 +159,13 @@ TEST(Locale, TheEnvironmentChoosesTheCharacterSet) {
       {nullptr, nullptr, "C", false},
       {nullptr, nullptr, "POSIX", false},
       {nullptr, nullptr, nullptr, false},
-      {nullptr, nullptr, "xx_YY.UTF-8", true},        // not installed
+      {nullptr, nullptr, "xx_YY.UTF-8", true},         // not installed
       {nullptr, nullptr, "xx_YY.ISO-8859-15", false},  // not installed
   };
   const std::string before = std::setlocale(LC_CTYPE, nullptr);
   for (const Row& r : rows) {
-    SCOPED_TRACE(std::string(r.lcAll ? r.lcAll : "-") + " " + (r.lcCtype ? r.lcCtype : "-") +
-                 " " + (r.lang ? r.lang : "-"));
+    SCOPED_TRACE(std::string(r.lcAll ? r.lcAll : "-") + " " + (r.lcCtype ? r.lcCtype : "-") + " " +
+                 (r.lang ? r.lang : "-"));
     ScopedEnv all("LC_ALL", r.lcAll), ctype("LC_CTYPE", r.lcCtype), lang("LANG", r.lang);
     EXPECT_EQ(LocaleIsUtf8(), r.utf8);
     EXPECT_EQ(std::setlocale(LC_CTYPE, nullptr), before);

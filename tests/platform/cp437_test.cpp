@@ -86,10 +86,11 @@ TEST(Cp437, HostNamesShownAndFolded) {
     const char* folded;
   } rows[] = {
       {"kolter.fon", "kolter.fon", "KOLTER.FON"},
-      {"caf\xC3\xA9", "caf\x82", "CAF\xC3\x89"},         // é: É in either
-      {"\xC3\xA8\xC3\xA2", "\x8A\x83", "EA"},                // è and â have no capital in the page
-      {"\xD0\x97\xD0\xB0 x", "?? x", "\xD0\x97\xD0\xB0 X"},  // Cyrillic: shown as "?", kept as spelt
-      {"a\xFF\xC3", "a??", "A\xFF\xC3"},                   // bytes that are no UTF-8
+      {"caf\xC3\xA9", "caf\x82", "CAF\xC3\x89"},  // é: É in either
+      {"\xC3\xA8\xC3\xA2", "\x8A\x83", "EA"},     // è and â have no capital in the page
+      {"\xD0\x97\xD0\xB0 x", "?? x",
+       "\xD0\x97\xD0\xB0 X"},             // Cyrillic: shown as "?", kept as spelt
+      {"a\xFF\xC3", "a??", "A\xFF\xC3"},  // bytes that are no UTF-8
       {"\xE2\x98\xBA\x01", "\x01\x01", "\xE2\x98\xBA\x01"},  // a glyph is not its control byte
       {"\xC3\x9F\xCE\xB2", "\xE1\xE1", "\xC3\x9F\xCE\xB2"},  // sharp s and beta share a byte only
   };

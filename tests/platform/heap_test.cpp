@@ -16,7 +16,8 @@ std::uintptr_t Addr(const void* p) { return reinterpret_cast<std::uintptr_t>(p);
 
 // A shortage handler for one case, the heap's while it lives.
 struct Shortage : test::QuietUpcalls {
-  Shortage(Heap& heap, std::function<bool(std::size_t)> free) : heap_(heap), free_(std::move(free)) {
+  Shortage(Heap& heap, std::function<bool(std::size_t)> free)
+      : heap_(heap), free_(std::move(free)) {
     heap_.shortageHandler = this;
   }
   ~Shortage() override { heap_.shortageHandler = nullptr; }
@@ -235,7 +236,8 @@ TEST(Heap, FiguresStayConsistentUnderRandomTraffic) {
     if (step % 997 == 0) {
       ASSERT_TRUE(heap.CheckConsistent());
       auto f = heap.Report();
-      std::size_t listed = std::accumulate(f.freeBlocks.begin(), f.freeBlocks.end(), std::size_t{0});
+      std::size_t listed =
+          std::accumulate(f.freeBlocks.begin(), f.freeBlocks.end(), std::size_t{0});
       EXPECT_EQ(f.memAvail, heap.Capacity() - used);
       EXPECT_EQ(listed + (f.heapOrg + heap.Capacity() - f.heapPtr), f.memAvail);
       std::size_t largest = f.heapOrg + heap.Capacity() - f.heapPtr;

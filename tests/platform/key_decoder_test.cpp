@@ -10,8 +10,8 @@ namespace drx {
 namespace {
 
 Decoded Decode(std::string_view bytes, bool final = false) {
-  return DecodeKey(
-      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), final);
+  return DecodeKey(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                   final);
 }
 
 // Every key of the input, as the key reader would take them once the Esc
@@ -43,14 +43,20 @@ struct Row {
 TEST(KeyDecoder, EverySequenceOfTheTerminals) {
   const Row rows[] = {
       // Cursor keys: xterm normal and application mode.
+      // clang-format off
       {"\x1b[A", key::Up}, {"\x1b[B", key::Down}, {"\x1b[C", key::Right}, {"\x1b[D", key::Left},
       {"\x1bOA", key::Up}, {"\x1bOB", key::Down}, {"\x1bOC", key::Right}, {"\x1bOD", key::Left},
+      // clang-format on
       // Ctrl-Right/Left: xterm, rxvt, older terminals.
-      {"\x1b[1;5C", key::CtrlRight}, {"\x1b[1;5D", key::CtrlLeft},
-      {"\x1bOc", key::CtrlRight}, {"\x1bOd", key::CtrlLeft},
-      {"\x1b[5C", key::CtrlRight}, {"\x1b[5D", key::CtrlLeft},
+      {"\x1b[1;5C", key::CtrlRight},
+      {"\x1b[1;5D", key::CtrlLeft},
+      {"\x1bOc", key::CtrlRight},
+      {"\x1bOd", key::CtrlLeft},
+      {"\x1b[5C", key::CtrlRight},
+      {"\x1b[5D", key::CtrlLeft},
       {"\x1b[1:5C", key::CtrlRight},
       // Home/End in all their forms.
+      // clang-format off
       {"\x1b[H", key::Home}, {"\x1b[F", key::End}, {"\x1bOH", key::Home}, {"\x1bOF", key::End},
       {"\x1b[1~", key::Home}, {"\x1b[4~", key::End}, {"\x1b[7~", key::Home}, {"\x1b[8~", key::End},
       {"\x1b[1;5H", key::CtrlHome}, {"\x1b[1;5F", key::CtrlEnd},
@@ -75,11 +81,16 @@ TEST(KeyDecoder, EverySequenceOfTheTerminals) {
       {"\x1b[24~", key::F2}, {"\x1b[1;2Q", key::F2}, {"\x1b[1;5A", key::Up},
       {"\x1b[1;2D", key::Left}, {"\x1b[3;5~", key::Del}, {"\x1b[a", key::Up},
       {"\x1b[2$", key::Ins}, {"\x1b[1;6C", key::CtrlRight},
+      // clang-format on
       // An ESC before a whole sequence is Alt: the key itself.
-      {"\x1b\x1b[A", key::Up}, {"\x1b\x1bOB", key::Down}, {"\x1b\x1b[5~", key::PgUp},
+      {"\x1b\x1b[A", key::Up},
+      {"\x1b\x1bOB", key::Down},
+      {"\x1b\x1b[5~", key::PgUp},
       // Shift-Tab, xterm and the Linux console.
-      {"\x1b[Z", key::ShiftTab}, {"\x1b\t", key::ShiftTab},
+      {"\x1b[Z", key::ShiftTab},
+      {"\x1b\t", key::ShiftTab},
       // Single bytes.
+      // clang-format off
       {"\x7f", key::Backspace}, {"\x08", key::Backspace}, {"\r", key::Enter}, {"\t", key::Tab},
       {"\x01", 0x1E01}, {"\x13", 0x1F13}, {"\x19", 0x1519}, {"\x1a", 0x2C1A}, {"\x1c", 0x2B1C},
       {"\x1f", 0x0C1F}, {"\n", 0x240A},
@@ -91,9 +102,12 @@ TEST(KeyDecoder, EverySequenceOfTheTerminals) {
       {"\x1b[27;5;115~", 0x1F13}, {"\x1b[27;3;104~", 0x2300}, {"\x1b[27;2;65~", 0x1E41},
       {"\x1b[27;2;9~", key::ShiftTab}, {"\x1b[104;3u", 0x2300}, {"\x1b[97;5u", 0x1E01},
       {"\x1b[27u", key::Esc}, {"\x1b[13u", key::Enter}, {"\x1b[127u", key::Backspace},
+      // clang-format on
       {"\x1b[252u", 0x0081},
       // UTF-8 to code page 437.
-      {"\xc3\xbc", 0x0081}, {"\xc3\x9f", 0x00E1}, {"\xe2\x96\x92", 0x00B1},
+      {"\xc3\xbc", 0x0081},
+      {"\xc3\x9f", 0x00E1},
+      {"\xe2\x96\x92", 0x00B1},
       {"\xc2\xa0", 0x00FF},
   };
   for (const Row& r : rows) {
@@ -107,8 +121,7 @@ TEST(KeyDecoder, EverySequenceOfTheTerminals) {
 
 TEST(KeyDecoder, PrefixesWaitUntilTheTimeoutDecides) {
   const Row rows[] = {
-      {"\x1b", key::Esc},
-      {"\x1bO", 0x1800},  // Alt-O
+      {"\x1b", key::Esc}, {"\x1bO", 0x1800},  // Alt-O
   };
   for (const Row& r : rows) {
     EXPECT_EQ(Decode(r.bytes).status, Decoded::Incomplete) << testing::PrintToString(r.bytes);
@@ -140,28 +153,27 @@ TEST(KeyDecoder, UnknownSequencesAreDroppedWhole) {
     std::vector<KeyCode> keys;
   } cases[] = {
       {"\x1b[99~x", {0x2D78}},
-      {"\x1b[?1;2cx", {0x2D78}},        // a device attributes answer
-      {"\x1b[<0;12;5Mx", {0x2D78}},     // an SGR mouse report
-      {"\x1b[M !!x", {0x2D78}},         // an X10 mouse report
+      {"\x1b[?1;2cx", {0x2D78}},                   // a device attributes answer
+      {"\x1b[<0;12;5Mx", {0x2D78}},                // an SGR mouse report
+      {"\x1b[M !!x", {0x2D78}},                    // an X10 mouse report
       {"\x1b[200~ab\x1b[201~", {0x1E61, 0x3062}},  // paste brackets go, the text stays
-      {"\x1b[I\x1b[O", {}},             // focus reports
-      {"\x1b[E\x1b[G", {}},             // the keypad's middle key
+      {"\x1b[I\x1b[O", {}},                        // focus reports
+      {"\x1b[E\x1b[G", {}},                        // the keypad's middle key
       {"\x1bOx", {}},
       {"\x1b[[Z", {}},
       {"\x1b[1;5X", {}},
-      {"\x1b[1;5:3C", {}},              // a key release
+      {"\x1b[1;5:3C", {}},  // a key release
       {"\x1b\x1b[99~", {}},
-      {"\x1b\r\x1b\x7f", {}},           // Alt with a control key
-      {"\x1b\xc3\xbc", {}},             // Alt with a non-ASCII letter
+      {"\x1b\r\x1b\x7f", {}},  // Alt with a control key
+      {"\x1b\xc3\xbc", {}},    // Alt with a non-ASCII letter
       {"\x1b!", {}},
-      {"\x1b[27;5;64~", {}},            // Ctrl-@
-      {"\x1b[1 5;2Xx", {0x2D78}},       // parameters after an intermediate
+      {"\x1b[27;5;64~", {}},       // Ctrl-@
+      {"\x1b[1 5;2Xx", {0x2D78}},  // parameters after an intermediate
       // A sequence broken off by another keeps the second one.
       {"\x1b[1\x1b[A", {key::Up}},
       {"\x1b[\x01", {0x1E01}},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(Keys(c.bytes), c.keys) << testing::PrintToString(c.bytes);
+  for (const Case& c : cases) EXPECT_EQ(Keys(c.bytes), c.keys) << testing::PrintToString(c.bytes);
 }
 
 TEST(KeyDecoder, AnOverlongSequenceIsCutOffAndItsRestSkipped) {
@@ -191,12 +203,12 @@ TEST(KeyDecoder, AnOverlongSequenceIsCutOffAndItsRestSkipped) {
     std::string bytes;
     std::vector<KeyCode> keys;
   } cases[] = {
-      {params + "Ax", {0x2D78}},                   // ended by its final byte
-      {params + "$~x", {0x2D78}},                  // intermediates before it
-      {params + "\x1b[B", {key::Down}},            // broken off by the next key
-      {params + "\r", {key::Enter}},               // or by a control character
+      {params + "Ax", {0x2D78}},                      // ended by its final byte
+      {params + "$~x", {0x2D78}},                     // intermediates before it
+      {params + "\x1b[B", {key::Down}},               // broken off by the next key
+      {params + "\r", {key::Enter}},                  // or by a control character
       {"\x1bO" + params.substr(2) + "Px", {0x2D78}},  // SS3
-      {"\x1b" + params + "Ax", {0x2D78}},          // with Alt
+      {"\x1b" + params + "Ax", {0x2D78}},             // with Alt
   };
   for (const Case& c : cases)
     EXPECT_EQ(Keys(c.bytes), c.keys) << testing::PrintToString(c.bytes.substr(c.bytes.size() - 8));
@@ -207,6 +219,7 @@ TEST(KeyDecoder, TextOutsideTheCodePageAndBrokenUtf8AreDropped) {
     const char* bytes;
     std::vector<KeyCode> keys;
   } cases[] = {
+      // clang-format off
       {"\xe2\x82\xac" "a", {0x1E61}},   // the euro sign
       {"\xf0\x9f\x98\x80" "a", {0x1E61}},
       {"\xc0\xaf" "a", {0x1E61}},       // overlong
@@ -219,9 +232,9 @@ TEST(KeyDecoder, TextOutsideTheCodePageAndBrokenUtf8AreDropped) {
       {"\xe2\x98\xba" "a", {0x1E61}}, {"\xe2\x99\xaa" "a", {0x1E61}},
       {"\xe2\x86\x90" "a", {0x1E61}}, {"\xc2\xa7" "a", {0x1E61}},
       {"\xe2\x8c\x82" "a", {0x1E61}},
+      // clang-format on
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(Keys(c.bytes), c.keys) << testing::PrintToString(c.bytes);
+  for (const Case& c : cases) EXPECT_EQ(Keys(c.bytes), c.keys) << testing::PrintToString(c.bytes);
   EXPECT_EQ(Keys(std::string_view("\0a", 2)), std::vector<KeyCode>{0x1E61});  // NUL goes
 }
 
@@ -240,8 +253,8 @@ TEST(KeyDecoder, ACursorPositionReportIsNoKey) {
       {"\x1b[1;2R", Decoded::Key, {}, key::F3},  // Shift-F3 as xterm sends it
       {"\x1b[1;5R", Decoded::Key, {}, key::F3},
       {"\x1b[R", Decoded::Key, {}, key::F3},
-      {"\x1b[5R", Decoded::Key, {}, key::F3},    // a modifier alone, as older terminals
-      {"\x1b[?4;16R", Decoded::Drop, {}, 0},     // the DEC form, never asked for
+      {"\x1b[5R", Decoded::Key, {}, key::F3},  // a modifier alone, as older terminals
+      {"\x1b[?4;16R", Decoded::Drop, {}, 0},   // the DEC form, never asked for
       {"\x1b[4;16;1R", Decoded::Key, {}, key::F3},
   };
   for (const Case& c : cases) {
@@ -275,14 +288,10 @@ TEST(KeyDecoder, ThePastesBracketsAreNoKeys) {
     Decoded::Status status;
     std::size_t used;
   } cases[] = {
-      {"\x1b[200~", Decoded::PasteStart, 6},
-      {"\x1b[201~", Decoded::PasteEnd, 6},
-      {"\x1b[200~abc", Decoded::PasteStart, 6},
-      {"\x1b[200;2~", Decoded::Drop, 8},
-      {"\x1b[?200~", Decoded::Drop, 7},
-      {"\x1b[200:1~", Decoded::Drop, 8},
-      {"\x1b[202~", Decoded::Drop, 6},
-      {"\x1bO200~", Decoded::Drop, 6},
+      {"\x1b[200~", Decoded::PasteStart, 6},    {"\x1b[201~", Decoded::PasteEnd, 6},
+      {"\x1b[200~abc", Decoded::PasteStart, 6}, {"\x1b[200;2~", Decoded::Drop, 8},
+      {"\x1b[?200~", Decoded::Drop, 7},         {"\x1b[200:1~", Decoded::Drop, 8},
+      {"\x1b[202~", Decoded::Drop, 6},          {"\x1bO200~", Decoded::Drop, 6},
       {"\x1b\x1b[200~", Decoded::Key, 1},
   };
   for (const Case& c : cases) {
@@ -302,10 +311,10 @@ TEST(KeyDecoder, AnUndecidedPrefixSaysWhetherASequenceIsUnderWay) {
     const char* bytes;
     bool begun;
   } cases[] = {
-      {"\x1b", false},       {"\x1b\x1b", false},     {"\x1b[", true},       {"\x1bO", true},
-      {"\x1b[1;5", true},    {"\x1b[[", true},        {"\x1bO2", true},      {"\x1b\x1b[", true},
-      {"\x1b\x1bO", true},   {"\x1b\x1b[1", true},    {"\x1b[20", true},     {"\xe2", true},
-      {"\xe2\x96", true},    {"\x1b\xc3", true},
+      {"\x1b", false},     {"\x1b\x1b", false},  {"\x1b[", true},   {"\x1bO", true},
+      {"\x1b[1;5", true},  {"\x1b[[", true},     {"\x1bO2", true},  {"\x1b\x1b[", true},
+      {"\x1b\x1bO", true}, {"\x1b\x1b[1", true}, {"\x1b[20", true}, {"\xe2", true},
+      {"\xe2\x96", true},  {"\x1b\xc3", true},
   };
   for (const Case& c : cases) {
     const Decoded d = Decode(c.bytes);

@@ -41,12 +41,12 @@ TEST_F(KeyReaderTest, TheEscTimeoutSplitsWhatArrivesApart) {
     std::vector<KeyCode> keys;
   } cases[] = {
       {"{Esc}x", {key::Esc, 0x2D78}},
-      {"\x1bx", {0x2D00}},                  // together: Alt-X
+      {"\x1bx", {0x2D00}},  // together: Alt-X
       {"{Esc}{Up}", {key::Esc, key::Up}},
-      {"\x1b[{Wait}A", {0x1E41}},           // a sequence cut by a pause is dropped
-      {"\x1bO{Wait}P", {0x1800, 0x1950}},   // ESC O alone is Alt-O
+      {"\x1b[{Wait}A", {0x1E41}},          // a sequence cut by a pause is dropped
+      {"\x1bO{Wait}P", {0x1800, 0x1950}},  // ESC O alone is Alt-O
       {"{Esc}{Esc}", {key::Esc, key::Esc}},
-      {"\x1b", {key::Esc}},                 // the input ends after a lone ESC
+      {"\x1b", {key::Esc}},  // the input ends after a lone ESC
       {"a{Wait}b{F10}", {0x1E61, 0x3062, key::F10}},
       {"\xE1\x81", {0x00E1, 0x0081}},
   };
@@ -216,10 +216,10 @@ TEST_F(KeyReaderTest, AKeySplitAnywhereIsOneKeyWithinItsWait) {
     const char* bytes;
     KeyCode key;
   } wholes[] = {
-      {"\x1b[C", key::Right},      {"\x1b[1;5C", key::CtrlRight}, {"\x1bOA", key::Up},
-      {"\x1bOP", key::F1},         {"\x1b[15~", key::F5},         {"\x1b[[B", key::F2},
-      {"\x1b\x1b[A", key::Up},     {"\x1b\x1bOP", key::AltF1},    {"\x1bx", 0x2D00},
-      {"\xc3\xbc", 0x0081},        {"\xe2\x96\x92", 0x00B1},
+      {"\x1b[C", key::Right},  {"\x1b[1;5C", key::CtrlRight}, {"\x1bOA", key::Up},
+      {"\x1bOP", key::F1},     {"\x1b[15~", key::F5},         {"\x1b[[B", key::F2},
+      {"\x1b\x1b[A", key::Up}, {"\x1b\x1bOP", key::AltF1},    {"\x1bx", 0x2D00},
+      {"\xc3\xbc", 0x0081},    {"\xe2\x96\x92", 0x00B1},
   };
   for (const KeyTiming timing : {KeyTiming{}, KeyTimingFor("100"), KeyTimingFor("800")}) {
     host.terminal.timing = timing;
@@ -326,7 +326,10 @@ TEST_F(KeyReaderTest, APasteIsItsMarkAndItsPrintableCharacters) {
   } cases[] = {
       {"plain", "{Paste}Ab 1{/Paste}x", {0x1E41, 0x3062, 0x3920, 0x0231}, {0x2D78}},
       {"controls", "{Paste}a\r\n\tb\x7f\x08\x01\x1b{Wait}c{/Paste}", {0x1E61, 0x3062, 0x2E63}, {}},
-      {"sequences", "{Paste}a\x1b[Ab\x1bOPc\x1b" "xd{/Paste}{Up}", {0x1E61, 0x3062, 0x2E63, 0x2064},
+      {"sequences",
+       "{Paste}a\x1b[Ab\x1bOPc\x1b"
+       "xd{/Paste}{Up}",
+       {0x1E61, 0x3062, 0x2E63, 0x2064},
        {key::Up}},
       {"code page 437", "{Paste}\x81\xe1{/Paste}", {0x0081, 0x00E1}, {}},
       {"empty", "{Paste}{/Paste}x", {}, {0x2D78}},

@@ -183,7 +183,9 @@ TEST_F(LineEditorTest, InsToggleSetsTheCursorAndTheKeyboardFlag) {
 
 TEST_F(LineEditorTest, CtrlPTakesTheNextKeyLiterally) {
   const LineEditResult r = Edit("{^P}{^A}b{^P}{^M}{Enter}", "old");
-  EXPECT_EQ(r.text, "\x01" "b\x0D");
+  EXPECT_EQ(r.text,
+            "\x01"
+            "b\x0D");
   EXPECT_EQ(s.screen.At(kCol, kRow), (Cell{0x01, kCtrlAttr}));
   EXPECT_EQ(s.screen.At(kCol + 1, kRow), (Cell{'b', kTextAttr}));
   EXPECT_EQ(s.screen.At(kCol + 2, kRow), (Cell{0x0D, kCtrlAttr}));

@@ -112,7 +112,9 @@ class TerminalModel {
           ++row;
         }
         break;
-      case '\b': if (col > 1) --col; break;
+      case '\b':
+        if (col > 1) --col;
+        break;
       case 0x0E: shifted_ = true; break;   // SO: the G1 set
       case 0x0F: shifted_ = false; break;  // SI: the G0 set
       default: FAIL() << "control character " << int(b) << " sent";
@@ -159,8 +161,10 @@ class TerminalModel {
   static std::vector<int> Numbers(const std::string& p) {
     std::vector<int> v{0};
     for (char c : p) {
-      if (c == ';') v.push_back(0);
-      else if (c >= '0' && c <= '9') v.back() = v.back() * 10 + (c - '0');
+      if (c == ';')
+        v.push_back(0);
+      else if (c >= '0' && c <= '9')
+        v.back() = v.back() * 10 + (c - '0');
     }
     return v;
   }
@@ -181,7 +185,10 @@ class TerminalModel {
     const std::vector<int> n = Numbers(p);
     const int n0 = n[0] == 0 ? 1 : n[0];
     switch (f) {
-      case 'H': row = n0; col = n.size() > 1 && n[1] ? n[1] : 1; break;
+      case 'H':
+        row = n0;
+        col = n.size() > 1 && n[1] ? n[1] : 1;
+        break;
       case 'G': col = n0; break;
       case 'd': row = n0; break;
       case 'A': row -= n0; break;
@@ -191,10 +198,12 @@ class TerminalModel {
       case 'm':
         for (std::size_t k = 0; k < n.size(); ++k) {
           const int v = n[k];
+          // clang-format off
           if (v == 0) fg_ = bg_ = -1;
           else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) fg_ = v;
           else if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107)) bg_ = v;
           else ADD_FAILURE() << "SGR " << v;
+          // clang-format on
         }
         break;
       case 'r':
@@ -284,8 +293,9 @@ void ExpectShows(const TerminalModel& t, const TextScreen& s, int rows, int cols
     EXPECT_TRUE(t.cursorVisible);
     EXPECT_EQ(t.col, std::min(s.cursorCol, cols));
     EXPECT_EQ(t.row, std::min(s.cursorRow, rows));
-    const int style = s.cursorShape == CursorShape::Block ? 2
-                      : s.cursorShape == CursorShape::Thick ? 1 : 4;
+    const int style = s.cursorShape == CursorShape::Block   ? 2
+                      : s.cursorShape == CursorShape::Thick ? 1
+                                                            : 4;
     EXPECT_EQ(t.cursorStyle, style);
   }
 }
@@ -315,31 +325,32 @@ TEST_F(RendererTest, SmallChangesCostOnlyTheirBytes) {
       {"nothing changed", [](TextScreen&) {}, ""},
       {"one cell far away", [](TextScreen& s) { s.Put(10, 5, 'A', 0x07); }, "\x1b[5;10HA"},
       {"the cell right after it", [](TextScreen& s) { s.Put(11, 5, 'B', 0x07); }, "B"},
-      {"a cell on the next row, first column",
-       [](TextScreen& s) { s.Put(1, 6, 'C', 0x07); }, "\r\nC"},
+      {"a cell on the next row, first column", [](TextScreen& s) { s.Put(1, 6, 'C', 0x07); },
+       "\r\nC"},
       {"two cells with a short unchanged gap",
        [](TextScreen& s) {
          s.Put(20, 6, 'x', 0x07);
          s.Put(23, 6, 'y', 0x07);
        },
        "\x1b[20Gx  y"},
-      {"a new colour, sent once for a run",
-       [](TextScreen& s) { s.WriteText(30, 6, "abc", 0x1F); }, "\x1b[6C\x1b[97;44mabc"},
-      {"only the foreground changes",
-       [](TextScreen& s) { s.WriteText(33, 6, "de", 0x1E); }, "\x1b[93mde"},
+      {"a new colour, sent once for a run", [](TextScreen& s) { s.WriteText(30, 6, "abc", 0x1F); },
+       "\x1b[6C\x1b[97;44mabc"},
+      {"only the foreground changes", [](TextScreen& s) { s.WriteText(33, 6, "de", 0x1E); },
+       "\x1b[93mde"},
       {"data holding ESC shows its glyph", [](TextScreen& s) { s.Put(35, 6, 0x1B, 0x1E); },
        "\xe2\x86\x90"},
-      {"a blank needs only its background", [](TextScreen& s) { s.Put(36, 6, ' ', 0x17); },
-       " "},
+      {"a blank needs only its background", [](TextScreen& s) { s.Put(36, 6, ' ', 0x17); }, " "},
       {"the last cell of the last row", [](TextScreen& s) { s.Put(80, 25, 'Z', 0x1E); },
        "\x1b[25;80HZ"},
       {"after the margin the column is taken afresh",
        [](TextScreen& s) { s.Put(79, 25, 'Y', 0x1E); }, "\x1b[79GY"},
-      {"a cursor shown", [](TextScreen& s) {
+      {"a cursor shown",
+       [](TextScreen& s) {
          s.cursorShape = CursorShape::Normal;
          s.cursorCol = 8;
          s.cursorRow = 5;
-       }, "\x1b[5;8H\x1b[4 q\x1b[?25h"},
+       },
+       "\x1b[5;8H\x1b[4 q\x1b[?25h"},
       {"the cursor one to the right", [](TextScreen& s) { s.cursorCol = 9; }, "\x1b[C"},
       {"the block cursor", [](TextScreen& s) { s.cursorShape = CursorShape::Block; }, "\x1b[2 q"},
       {"the thick cursor", [](TextScreen& s) { s.cursorShape = CursorShape::Thick; }, "\x1b[1 q"},
@@ -426,10 +437,13 @@ TEST(Renderer, TextScrolledByARowIsScrolledByTheTerminal) {
 }
 
 TEST(Renderer, EveryByteShowsItsGlyphAndNoControlCharacterIsSent) {
-  for (const TerminalFeatures& f : {TerminalFeatures{}, TerminalFeatures{false, TerminalFeatures::NoRepeat}}) {
+  for (const TerminalFeatures& f :
+       {TerminalFeatures{}, TerminalFeatures{false, TerminalFeatures::NoRepeat}}) {
     TextScreen screen(25);
+    // clang-format off
     for (int b = 0; b < 256; ++b) screen.Put(1 + b % 64, 2 + b / 64 * 2, static_cast<std::uint8_t>(b), 0x1E);
     screen.WriteText(1, 12, "\x1b[2J\x1b]0;x\x07\r\n\x9b" "1m", 0x07);  // ESC-laden data
+    // clang-format on
     Renderer r;
     r.features = f;
     TerminalModel model(25, 80, f.erase);
@@ -445,8 +459,8 @@ TEST(Renderer, SgrFollowsTheDosColourOrder) {
     std::uint8_t attr;
     const char* sgr;
   } cases[] = {
-      {0x07, "0;37;40"}, {0x17, "0;37;44"}, {0x1F, "0;97;44"}, {0x71, "0;34;47"},
-      {0x4E, "0;93;41"}, {0x30, "0;30;46"}, {0x63, "0;36;43"}, {0xC9, "0;94;101"},
+      {0x07, "0;37;40"},  {0x17, "0;37;44"},  {0x1F, "0;97;44"}, {0x71, "0;34;47"},
+      {0x4E, "0;93;41"},  {0x30, "0;30;46"},  {0x63, "0;36;43"}, {0xC9, "0;94;101"},
       {0xF0, "0;30;107"}, {0x85, "0;35;100"},
   };
   for (const Case& c : cases) EXPECT_EQ(SgrForAttr(c.attr), c.sgr) << int(c.attr);
@@ -550,26 +564,36 @@ TEST(Renderer, RandomDrawingAlwaysEndsShowingTheScreen) {
         for (int k = 0; k < ops; ++k) {
           const std::uint8_t a = attrs[pick(0, 6)];
           switch (pick(0, 7)) {
+            // clang-format off
             case 0: screen.Put(pick(1, 80), pick(1, 25), static_cast<std::uint8_t>(pick(0, 255)), a); break;
             case 1: screen.Fill(pick(1, 80), pick(1, 25), pick(1, 80), pick(0, 1) ? ' ' : 0xCD, a); break;
+            // clang-format on
             case 2: screen.SetAttrs(pick(1, 80), pick(1, 25), pick(1, 40), a); break;
             case 3: screen.WriteText(pick(1, 80), pick(1, 25), "Page  1 of KOLTER.FON", a); break;
-            case 4: screen.Fill(pick(1, 80), pick(1, 25), pick(1, 80), static_cast<std::uint8_t>(pick(0, 255)), a); break;
+            case 4:
+              screen.Fill(pick(1, 80), pick(1, 25), pick(1, 80),
+                          static_cast<std::uint8_t>(pick(0, 255)), a);
+              break;
             case 5: screen.Fill(1, pick(1, 25), 80, 0, a); break;
             case 6:
             case 7: {
               // A text in a window, written and later scrolled by a few rows.
-              static const Rect windows[] = {{1, 1, 80, 25}, {1, 3, 80, 22}, {2, 2, 79, 23},
-                                             {10, 5, 70, 20}};
+              static const Rect windows[] = {
+                  {1, 1, 80, 25}, {1, 3, 80, 22}, {2, 2, 79, 23}, {10, 5, 70, 20}};
               screen.SetWindow(windows[pick(0, 3)]);
               screen.textAttr = a;
               const int h = screen.window.y2 - screen.window.y1 + 1;
               if (pick(0, 1)) {
                 for (int row = 1; row <= h; ++row)
-                  screen.WriteWin(pick(1, 3), row, std::to_string(rng()) + " of the help text " + std::to_string(rng()), a);
+                  screen.WriteWin(
+                      pick(1, 3), row,
+                      std::to_string(rng()) + " of the help text " + std::to_string(rng()), a);
               } else {
                 for (int n = pick(1, 3); n > 0; --n)
-                  if (pick(0, 1)) screen.ScrollWinUp(1, h); else screen.ScrollWinDown(1, h);
+                  if (pick(0, 1))
+                    screen.ScrollWinUp(1, h);
+                  else
+                    screen.ScrollWinDown(1, h);
               }
               screen.FullScreenWindow();
               break;
@@ -600,7 +624,10 @@ TEST(Renderer, SevenBitOutputDrawsEveryByte) {
     TextScreen screen(25);
     for (int b = 0; b < 256; ++b)
       screen.Put(1 + b % 64, 2 + b / 64 * 2, static_cast<std::uint8_t>(b), b % 2 ? 0x1E : 0x17);
-    screen.WriteText(1, 12, "\x1b[2J\x1b]0;x\x07\r\n\x9b" "1m", 0x07);
+    screen.WriteText(1, 12,
+                     "\x1b[2J\x1b]0;x\x07\r\n\x9b"
+                     "1m",
+                     0x07);
     screen.Fill(1, 14, 80, 0xCD, 0x1F);  // a frame's line, long enough for REP
     Renderer r;
     r.features = f;
@@ -625,16 +652,14 @@ TEST(Renderer, TheSessionSequencesFollowTheFeatures) {
   const TerminalFeatures xterm;
   // Bracketed paste is on for the session and off at its end, whatever the
   // terminal's features.
-  EXPECT_EQ(Renderer::StartSequence(xterm),
-            "\x1b[?1049h\x1b[?7l\x1b[?1036s\x1b[?1036h\x1b[?2004h");
+  EXPECT_EQ(Renderer::StartSequence(xterm), "\x1b[?1049h\x1b[?7l\x1b[?1036s\x1b[?1036h\x1b[?2004h");
   EXPECT_EQ(Renderer::EndSequence(xterm),
             "\x1b[r\x1b[?1036r\x1b[?2004l\x1b[0 q\x1b[?25h\x1b[0m\x1b[?7h\x1b[?1049l");
   TerminalFeatures bare;
   bare.alternateScreen = false;
   bare.cursorShapes = false;
   EXPECT_EQ(Renderer::StartSequence(bare), "\x1b[?7l\x1b[?1036s\x1b[?1036h\x1b[?2004h");
-  EXPECT_EQ(Renderer::EndSequence(bare),
-            "\x1b[r\x1b[?1036r\x1b[?2004l\x1b[?25h\x1b[0m\x1b[?7h");
+  EXPECT_EQ(Renderer::EndSequence(bare), "\x1b[r\x1b[?1036r\x1b[?2004l\x1b[?25h\x1b[0m\x1b[?7h");
   EXPECT_EQ(Renderer::StartSequence(SevenBit(kTmuxSet)),
             "\x1b[?1049h\x1b[?7l\x1b[?1036s\x1b[?1036h\x1b[?2004h\x1b(B\x1b)0");
   EXPECT_EQ(Renderer::EndSequence(SevenBit(kTmuxSet)).substr(0, 4), "\x0f\x1b[r");

@@ -46,6 +46,7 @@ TEST(KeyScript, EveryNamedKeyDecodesAsItself) {
     const char* name;
     KeyCode key;
   } cases[] = {
+      // clang-format off
       {"{F1}", key::F1},         {"{F2}", key::F2},         {"{F3}", key::F3},
       {"{F4}", key::F4},         {"{F5}", key::F5},         {"{F6}", key::F6},
       {"{F7}", key::F7},         {"{F8}", key::F8},         {"{F9}", key::F9},
@@ -54,11 +55,14 @@ TEST(KeyScript, EveryNamedKeyDecodesAsItself) {
       {"{End}", key::End},       {"{PgUp}", key::PgUp},     {"{PgDn}", key::PgDn},
       {"{Ins}", key::Ins},       {"{Del}", key::Del},       {"{Tab}", key::Tab},
       {"{S-Tab}", key::ShiftTab}, {"{Enter}", key::Enter},  {"{Bksp}", key::Backspace},
+      // clang-format on
+      // clang-format off
       {"{C-Left}", key::CtrlLeft}, {"{C-Right}", key::CtrlRight},
       {"{C-Home}", key::CtrlHome}, {"{C-End}", key::CtrlEnd},
       {"{C-PgUp}", key::CtrlPgUp}, {"{C-PgDn}", key::CtrlPgDn},
       {"{S-F1}", key::ShiftF1},  {"{A-F1}", key::AltF1},    {"{Alt-h}", 0x2300},
       {"{^S}", 0x1F13},          {"{Esc}", key::Esc},
+      // clang-format on
   };
   for (const Case& c : cases) {
     std::string bytes;

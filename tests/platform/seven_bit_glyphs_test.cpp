@@ -22,20 +22,20 @@ TEST(SevenBitGlyphs, EveryByteHasAPrintableAsciiStandIn) {
     std::uint8_t byte;
     char standIn, drawn;
   } rows[] = {
-      {0x00, ' ', 0},   {0xFF, ' ', 0},   {0x82, 'e', 0},   {0x9A, 'U', 0},
-      {0xE1, 'B', 0},   {0xFB, 'v', 0},   {0x7F, '^', 0},   {0x01, 'o', 0},
-      {0xC4, '-', 'q'}, {0xCD, '=', 'q'}, {0xB3, '|', 'x'}, {0xBA, '|', 'x'},
-      {0xC9, '+', 'l'}, {0xD5, '+', 'l'}, {0xBB, '+', 'k'}, {0xBE, '+', 'j'},
-      {0xC8, '+', 'm'}, {0xC5, '+', 'n'}, {0xCC, '+', 't'}, {0xB9, '+', 'u'},
-      {0xCB, '+', 'w'}, {0xCA, '+', 'v'}, {0xB1, ':', 'a'}, {0xDB, '#', '0'},
-      {0xF8, 'o', 'f'}, {0x9C, 'L', '}'}, {0x10, '>', '+'}, {0xDC, '#', 0},
+      {0x00, ' ', 0},   {0xFF, ' ', 0},   {0x82, 'e', 0},   {0x9A, 'U', 0},   {0xE1, 'B', 0},
+      {0xFB, 'v', 0},   {0x7F, '^', 0},   {0x01, 'o', 0},   {0xC4, '-', 'q'}, {0xCD, '=', 'q'},
+      {0xB3, '|', 'x'}, {0xBA, '|', 'x'}, {0xC9, '+', 'l'}, {0xD5, '+', 'l'}, {0xBB, '+', 'k'},
+      {0xBE, '+', 'j'}, {0xC8, '+', 'm'}, {0xC5, '+', 'n'}, {0xCC, '+', 't'}, {0xB9, '+', 'u'},
+      {0xCB, '+', 'w'}, {0xCA, '+', 'v'}, {0xB1, ':', 'a'}, {0xDB, '#', '0'}, {0xF8, 'o', 'f'},
+      {0x9C, 'L', '}'}, {0x10, '>', '+'}, {0xDC, '#', 0},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(AsciiStandIn(r.byte), r.standIn) << int(r.byte);
     EXPECT_EQ(LineDrawingFor(r.byte), r.drawn) << int(r.byte);
   }
   // Every line and corner of the PC's frames is drawn by the set.
-  for (int b = 0xB3; b <= 0xDA; ++b) EXPECT_NE(LineDrawingFor(static_cast<std::uint8_t>(b)), 0) << b;
+  for (int b = 0xB3; b <= 0xDA; ++b)
+    EXPECT_NE(LineDrawingFor(static_cast<std::uint8_t>(b)), 0) << b;
 }
 
 // The README's table of stand-ins is the program's: each row gives the

@@ -41,6 +41,7 @@ TEST(DecideFeatures, RepeatNeedsTheEntryAndTheTerminalsAnswer) {
       {"rep, asked, never answered", xterm, {A::Asked, A::Asked}, true, F::NoRepeat, false},
       {"rep, both repeated", xterm, {A::Repeated, A::Repeated}, true, F::RepeatAny, false},
       {"rep, ASCII only (tmux)", xterm, {A::Repeated, A::NotRepeated}, true, F::RepeatAscii, false},
+      // clang-format off
       {"rep, ASCII answered, the other not yet", xterm, {A::Repeated, A::Asked}, true,
        F::RepeatAscii, false},
       {"rep, the wrong column", xterm, {A::NotRepeated, A::NotRepeated}, true, F::NoRepeat, false},
@@ -49,12 +50,15 @@ TEST(DecideFeatures, RepeatNeedsTheEntryAndTheTerminalsAnswer) {
       {"rep, 7-bit: ASCII is all there is", xterm, {A::Repeated, A::NotAsked}, false,
        F::RepeatAscii, false},
       {"rep, 7-bit, repeated both", xterm, {A::Repeated, A::Repeated}, false, F::RepeatAscii,
+       // clang-format on
        false},
       {"no rep, not asked", noRep, {}, true, F::NoRepeat, false},
       {"no rep, though it repeated", noRep, {A::Repeated, A::Repeated}, true, F::NoRepeat, false},
       {"rep but no cursor report: cannot ask", noReport, {}, true, F::NoRepeat, false},
+      // clang-format off
       {"rep but no cursor report, answered", noReport, {A::Repeated, A::Repeated}, true,
        F::NoRepeat, false},
+      // clang-format on
   };
   for (const Row& r : rows) {
     const F f = DecideFeatures(r.terminfo, r.answers, r.utf8);
@@ -70,8 +74,8 @@ TEST(DecideFeatures, TheOtherFeaturesFollowTheEntry) {
     bool erase, eraseChars, shapes, alternate;
   } rows[] = {
       {"xterm", Xterm(), true, true, true, true},
-      {"no bce: nothing erased", Without(Xterm(), &TerminfoAnswers::backColourErase), false,
-       false, true, true},
+      {"no bce: nothing erased", Without(Xterm(), &TerminfoAnswers::backColourErase), false, false,
+       true, true},
       {"bce without ech", Without(Xterm(), &TerminfoAnswers::eraseChars), true, false, true, true},
       {"no Ss", Without(Xterm(), &TerminfoAnswers::cursorShapes), true, true, false, true},
       {"no smcup", Without(Xterm(), &TerminfoAnswers::alternateScreen), true, true, true, false},

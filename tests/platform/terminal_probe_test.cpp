@@ -96,14 +96,11 @@ TEST_F(TerminalProbeTest, RepeatOnlyAfterTheTerminalShowedIt) {
     F::Repeat repeat;
   } rows[] = {
       {"xterm, repeats everything", true, true, AnsweringTerminal::RepeatsAll, 2, F::RepeatAny},
-      {"tmux, repeats ASCII only", true, true, AnsweringTerminal::RepeatsAscii, 2,
-       F::RepeatAscii},
-      {"says REP, does not repeat", true, true, AnsweringTerminal::RepeatsNothing, 2,
-       F::NoRepeat},
+      {"tmux, repeats ASCII only", true, true, AnsweringTerminal::RepeatsAscii, 2, F::RepeatAscii},
+      {"says REP, does not repeat", true, true, AnsweringTerminal::RepeatsNothing, 2, F::NoRepeat},
       {"says REP, never answers", true, true, AnsweringTerminal::Silent, 2, F::NoRepeat},
       {"no rep in its entry", false, true, AnsweringTerminal::RepeatsAll, 0, F::NoRepeat},
-      {"7-bit, repeats everything", true, false, AnsweringTerminal::RepeatsAll, 1,
-       F::RepeatAscii},
+      {"7-bit, repeats everything", true, false, AnsweringTerminal::RepeatsAll, 1, F::RepeatAscii},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -119,7 +116,7 @@ TEST_F(TerminalProbeTest, RepeatOnlyAfterTheTerminalShowedIt) {
     StartUpWait(s, 1000);
     EXPECT_EQ(Asked(), r.asked);
     EXPECT_EQ(terminal.Features().repeat, r.repeat);
-    EXPECT_FALSE(terminal.Features().askRepeat);  // asked once only
+    EXPECT_FALSE(terminal.Features().askRepeat);      // asked once only
     EXPECT_EQ(clock.sleeps, std::vector<int>{1000});  // answers do not cut the wait short
     EXPECT_TRUE(s.pendingKeys.empty());
     // The screen as it was drawn, REP or not, when next presented.
@@ -146,8 +143,8 @@ TEST_F(TerminalProbeTest, AnAnswerAfterTheWaitIsTakenByTheKeyReader) {
   terminal.Type("\x1b[3;9Rk");
   EXPECT_EQ(ReadRawKey(s), 0x256B);
   EXPECT_EQ(s.repeatProbe.last, (CursorReport{3, 9}));
-  EXPECT_EQ(terminal.handed.back(), (RepeatAnswers{RepeatAnswers::Repeated,
-                                                   RepeatAnswers::NotRepeated}));
+  EXPECT_EQ(terminal.handed.back(),
+            (RepeatAnswers{RepeatAnswers::Repeated, RepeatAnswers::NotRepeated}));
 }
 
 // A key pressed during the wait ends it, and is then read as usual; the

@@ -10,11 +10,11 @@ int ScreenRow(int insideRow) { return 12 + insideRow; }
 
 const std::string kName = "SMITH, JOHN" + std::string(16, ' ');  // 27
 // Number 19, Baud 6, the line settings, Script 12: 44 characters.
-const std::string kLine2 = "(555) 123-4567     " + std::string(" ") + "19200 " + " " + "8N1" +
-                           "  " + "LOGIN.SCR   ";
+const std::string kLine2 =
+    "(555) 123-4567     " + std::string(" ") + "19200 " + " " + "8N1" + "  " + "LOGIN.SCR   ";
 // Password 14, Last Call 8, Total 5, P and D: 38 characters.
-const std::string kLine3 = "SECRET        " + std::string("  ") + "12-24-26" + "    " + "   42" +
-                           "  " + "A" + " " + "B";
+const std::string kLine3 =
+    "SECRET        " + std::string("  ") + "12-24-26" + "    " + "   42" + "  " + "A" + " " + "B";
 
 struct FormCase {
   const char* keys;
@@ -28,10 +28,10 @@ TEST(EntryForm, SelectionByKeys) {
       {"{Esc}", -1, 0},
       {"{Alt-b}{F10}", 0x0FFE, 0},
       {"{Alt-b}{S-Tab}{Alt-b}{F10}", 0x0FFF, 0},
-      {"{S-Tab}{Alt-b}{F10}", 0x07FF, 0},                            // field 12, the D flag
+      {"{S-Tab}{Alt-b}{F10}", 0x07FF, 0},  // field 12, the D flag
       {"{Tab}{Tab}{Tab}{Tab}{Tab}{Tab}{Tab}{Tab}{Tab}{Tab}{Tab}{Tab}{Alt-b}{F10}", 0x0FFE, 0},
-      {"{Enter}{Alt-b}{F10}", 0x0FFD, 0},                            // Enter moves on
-      {"{Right}{Right}{Left}{^B}{F10}", 0x0FFD, 0},                  // ^B is Ctrl-PgDn
+      {"{Enter}{Alt-b}{F10}", 0x0FFD, 0},            // Enter moves on
+      {"{Right}{Right}{Left}{^B}{F10}", 0x0FFD, 0},  // ^B is Ctrl-PgDn
       {"{C-Left}", 0x0FFF, 0},
       {"{^A}", 0x0FFF, 0},
       {"x5 {Home}{F2}{F10}", 0x0FFF, 5},
@@ -87,7 +87,8 @@ TEST(EntryForm, LabelsTextsAndTheHighlight) {
   EXPECT_EQ(EntryForm(r.s, false), 0);
   EXPECT_FALSE(WindowShown(*r.s.screen.duplicateWindow));
   EXPECT_EQ(r.Text(9, 25, 64), kEditBottomLine);
-  EXPECT_TRUE(std::equal(before.begin(), before.begin() + 24 * 80, r.s.platform.screen.Cells().begin()));
+  EXPECT_TRUE(
+      std::equal(before.begin(), before.begin() + 24 * 80, r.s.platform.screen.Cells().begin()));
   EXPECT_EQ(EntryForm(r.s, false), 0);  // closing a closed form: nothing
 }
 

@@ -49,7 +49,7 @@ TEST(KeyTranslationTest, TablesFollowTheMarkerCharacterTableFirst) {
   }
   const struct {
     std::uint8_t ch, scan;
-  } usual[] = {{13, 0x1C}, {27, 0x01}, {'a', 0x1E}, {'A', 0x1E}, {'1', 0x02},
+  } usual[] = {{13, 0x1C},  {27, 0x01},  {'a', 0x1E}, {'A', 0x1E}, {'1', 0x02},
                {'0', 0x0B}, {' ', 0x39}, {'/', 0x35}, {'m', 0x32}, {17, 0x10}};
   for (const auto& u : usual) EXPECT_EQ(KeyScan(Stored(u.ch)), u.scan) << int(u.ch);
 
@@ -77,10 +77,10 @@ TEST_F(ReadKeyTest, KeysComeBackTranslated) {
     const char* keys;
     KeyCode code;
   } cases[] = {
-      {"{^E}", 0x4800},   {"{^Y}", 0xA600}, {"{Tab}", 0x0900}, {"{Bksp}", 0x0800},
-      {"{^S}", 0x4B00},   {"{Up}", 0x4800}, {"{Del}", 0x5300}, {"{Enter}", 0x1C0D},
-      {"{Esc}", 0x011B},  {"a", 0x1E61},    {"Z", 0x2C5A},     {"{^Q}", 0x1011},
-      {"\x82", 0x0082},   {"{F3}", 0x3D00}, {"{Alt-m}", 0x3200},
+      {"{^E}", 0x4800},  {"{^Y}", 0xA600}, {"{Tab}", 0x0900},   {"{Bksp}", 0x0800},
+      {"{^S}", 0x4B00},  {"{Up}", 0x4800}, {"{Del}", 0x5300},   {"{Enter}", 0x1C0D},
+      {"{Esc}", 0x011B}, {"a", 0x1E61},    {"Z", 0x2C5A},       {"{^Q}", 0x1011},
+      {"\x82", 0x0082},  {"{F3}", 0x3D00}, {"{Alt-m}", 0x3200},
   };
   for (const auto& c : cases) EXPECT_EQ(Read(c.keys), c.code) << c.keys;
 }

@@ -85,7 +85,8 @@ TEST_P(MainScreenLayout, EveryTextAtItsPlaceInItsColour) {
 
   // The entry rows and the blank row under the divider are empty, in the
   // main screen's base colour.
-  for (int row = 5; row <= 14 + x; ++row) ExpectPlaced(r, {row, 2, std::string(78, ' '), kPrompt}, 0);
+  for (int row = 5; row <= 14 + x; ++row)
+    ExpectPlaced(r, {row, 2, std::string(78, ' '), kPrompt}, 0);
   ExpectPlaced(r, {16 + x, 2, std::string(78, ' '), kPrompt}, 0);
   // Between the frame and the last row of a tall screen: nothing.
   for (int row = bottomFrame + 1; row < rows; ++row)
@@ -146,10 +147,8 @@ TEST(MainScreen, ShowUndoLabelAndCount) {
     const char* count10;  // columns 70-79
   };
   const Case cases[] = {
-      {true, 0, "^U", "          "},
-      {false, 0, "  ", "          "},
-      {true, 3, "^U", "(3)       "},
-      {true, 12, "^U", "(12)      "},
+      {true, 0, "^U", "          "},     {false, 0, "  ", "          "},
+      {true, 3, "^U", "(3)       "},     {true, 12, "^U", "(12)      "},
       {true, 65535, "^U", "(65535)   "},
   };
   for (int rows : {25, 50}) {
@@ -209,10 +208,7 @@ TEST(MainScreen, BottomLineCentredBetweenFillCharacters) {
     int left, right;
   };
   const Case cases[] = {
-      {kCommandBottomLine, 20, 21},
-      {kEditBottomLine, 8, 8},
-      {"", 40, 40},
-      {"odd", 38, 39},
+      {kCommandBottomLine, 20, 21}, {kEditBottomLine, 8, 8}, {"", 40, 40}, {"odd", 38, 39},
       {std::string(80, 'x'), 0, 0},
   };
   for (const Case& c : cases) {

@@ -229,8 +229,7 @@ TEST_P(FatalMessage, EndsTheProgramAfterARawEsc) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NoMemoryAndFirstFonNotLoaded, FatalMessage,
-                         ::testing::Values(Message::NoMemoryToOperate,
-                                           Message::FirstFonNotLoaded));
+                         ::testing::Values(Message::NoMemoryToOperate, Message::FirstFonNotLoaded));
 
 TEST(ShowMessage, WithoutAMessageWindowTheLinesGoOnTheScreen) {
   FakeHost host(25, 1000);  // too small for the message box itself

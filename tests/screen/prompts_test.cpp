@@ -15,7 +15,7 @@ struct PromptCase {
   const char* title;
   const char* bottomLine;
   std::vector<std::pair<int, std::string>> lines;  // inside row, text at inside column 3
-  int answerCol, answerRow;                         // inside
+  int answerCol, answerRow;                        // inside
 };
 
 const char kEraseLine[] = " [Y]es to Erase File   [No] to Keep File   [Esc] to Return to Editor ";
@@ -24,8 +24,12 @@ const char kChangedLine[] = " [Y]es to Replace the File     [N]o or [ESC] to Ret
 
 std::vector<PromptCase> Prompts() {
   return {
-      {"save", SavePrompt, {23, 14, 58, 18}, " Save File ",
+      {"save",
+       SavePrompt,
+       {23, 14, 58, 18},
+       " Save File ",
        " [Y]es to Save     [N]o to Not Save     [ESC] to Return to Editor ",
+       // clang-format off
        {{2, "Save this file? [Y/N/Esc]"}}, 29, 2},
       {"keep", KeepPrompt, {23, 14, 58, 18}, " Keep File ",
        " [Y]es to Keep      [N]o to Abandon     [ESC] to Return to Editor ",
@@ -51,17 +55,25 @@ std::vector<PromptCase> Prompts() {
       {"erase disk full FON", [](Ui& s, bool open) { ErasePrompt(s, "FON", open, false); },
        {17, 14, 65, 20}, " Erase File ", kEraseLine,
        {{4, "erase the existing .FON file? [Y/N/Esc] "}}, 43, 4},
+      // clang-format on
       {"file changed",
        [](Ui& s, bool open) { ChangedFilePrompt(s, "/home/kim/KOLTER.FON", false, open); },
-       {15, 14, 66, 20}, " File Changed ", kChangedLine,
+       {15, 14, 66, 20},
+       " File Changed ",
+       kChangedLine,
        {{2, "KOLTER.FON was changed by another program"},
         {3, "since DRX read it. Replace it with DRX's"},
-        {4, "copy? [Y/N/Esc] "}}, 19, 4},
+        {4, "copy? [Y/N/Esc] "}},
+       19,
+       4},
       {"file removed",
        [](Ui& s, bool open) { ChangedFilePrompt(s, "kolter.fon", true, open); },
-       {15, 14, 66, 20}, " File Changed ", kChangedLine,
+       {15, 14, 66, 20},
+       " File Changed ",
+       kChangedLine,
        {{2, "kolter.fon was removed by another program"},
         {3, "since DRX read it. Save DRX's copy?"},
+        // clang-format off
         {4, "[Y/N/Esc] "}}, 13, 4},
       {"page or block", PageOrBlockPrompt, {16, 14, 65, 18}, " Page or Block ",
        " [P]age to Do by Page     [B]lock to Do Entire Block      [ESC] to Exit ",
@@ -70,8 +82,11 @@ std::vector<PromptCase> Prompts() {
        " Edit File Name     [Enter] to Accept     [ESC] to Exit ",
        {{2, " >" + std::string(64, '\xB0')}}, 5, 2},
       {"search text", SearchTextPrompt, {16, 14, 64, 18}, " Find Text ",
+       // clang-format on
        " Edit Search String     [Enter] to Accept     [ESC] to Exit ",
-       {{2, "Search for >"}}, 16, 2},
+       {{2, "Search for >"}},
+       16,
+       2},
   };
 }
 
@@ -126,19 +141,24 @@ TEST(Prompts, TheChangedFileQuestionFitsAnyName) {
     bool removed;
     std::vector<std::string> lines;
   } cases[] = {
-      {"C:\\KOLTER\\KOLTER.FON", false,
+      {"C:\\KOLTER\\KOLTER.FON",
+       false,
        {"KOLTER.FON was changed by another program", "since DRX read it. Replace it with DRX's",
         "copy? [Y/N/Esc] "}},
-      {"my phones.fon", true,
+      {"my phones.fon",
+       true,
        {"my phones.fon was removed by another program", "since DRX read it. Save DRX's copy?",
         "[Y/N/Esc] "}},
-      {"caf\xC3\xA9/t\xC3\xA9l\xC3\xA9phones.fon", false,
+      {"caf\xC3\xA9/t\xC3\xA9l\xC3\xA9phones.fon",
+       false,
        {"t\x82l\x82phones.fon was changed by another", "program since DRX read it. Replace it with",
         "DRX's copy? [Y/N/Esc] "}},
-      {"a-name-of-exactly-forty-characters-1.fon", false,
+      {"a-name-of-exactly-forty-characters-1.fon",
+       false,
        {"a-name-of-exactly-forty-characters-1.fon was", "changed by another program since DRX read",
         "it. Replace it with DRX's copy? [Y/N/Esc] "}},
-      {"dir/a-name-much-longer-than-the-window-has-room-for.fon", true,
+      {"dir/a-name-much-longer-than-the-window-has-room-for.fon",
+       true,
        {"...nger-than-the-window-has-room-for.fon was", "removed by another program since DRX read",
         "it. Save DRX's copy? [Y/N/Esc] "}},
   };
@@ -157,10 +177,8 @@ struct AnswerCase {
 
 TEST(Prompts, ReadYesNoEscAcceptsOnlyItsAnswers) {
   const AnswerCase cases[] = {
-      {"y", 'Y', "Yes"},
-      {"N", 'N', "No "},
-      {"{Esc}", 27, "Esc"},
-      {"{F2}{Up}{Enter}{PgDn}{Tab} qx1{^N}n", 'N', "No "},
+      {"y", 'Y', "Yes"},     {"N", 'N', "No "},
+      {"{Esc}", 27, "Esc"},  {"{F2}{Up}{Enter}{PgDn}{Tab} qx1{^N}n", 'N', "No "},
       {"\x81Y", 'Y', "Yes"},
   };
   for (const AnswerCase& c : cases) {

@@ -45,8 +45,7 @@ TEST(SortFieldDialog, KeysEditTheTableAndMoveTheCursor) {
       {"{Down}1{Down}{Left}{Left}", Table({{kSortNumber, "1 "}}), 25, 4, 0},
       {"{Down}{Down}{Down}3{Up}{Up}", Table({{kSortExchange, "3 "}}), 25, 3, 0},
       {"{Down}{Down}{Down}3{Up}{Up}{Down}", Table({{kSortExchange, "3 "}}), 25, 5, 0},
-      {"{Down}{Down}{Down}3{Left}{Left}{Up}{Enter}", Table({{kSortExchange, "3 "}}), 20, 5,
-       0},
+      {"{Down}{Down}{Down}3{Left}{Left}{Up}{Enter}", Table({{kSortExchange, "3 "}}), 20, 5, 0},
       // Wrapping at both ends.
       {"{Up}", Table({}), 20, 11, 0},
       {"{Up}{Down}", Table({}), 20, 3, 0},
@@ -99,7 +98,8 @@ TEST(SortFieldDialog, TableCursorAndExclusionsSurviveToTheNextUse) {
   EXPECT_EQ(SortFieldDialog(r.s, false), 0);
   EXPECT_FALSE(WindowShown(*r.s.screen.sortFieldsWindow));
   EXPECT_EQ(r.Text(9, 25, 64), kEditBottomLine);
-  EXPECT_TRUE(std::equal(before.begin(), before.begin() + 24 * 80, r.s.platform.screen.Cells().begin()));
+  EXPECT_TRUE(
+      std::equal(before.begin(), before.begin() + 24 * 80, r.s.platform.screen.Cells().begin()));
   EXPECT_FALSE(r.s.screen.sortPartsBlank);
   EXPECT_TRUE(r.s.screen.sortNumberBlank);
 
@@ -107,8 +107,8 @@ TEST(SortFieldDialog, TableCursorAndExclusionsSurviveToTheNextUse) {
   r.WhenWaiting(
       [&] {
         EXPECT_EQ(r.Text(kLeft + 5, kTop + 2, 22), "              Asc  Des");
-        const char* labels[] = {"Name", "Number", "  Area Code", "  Exchange", "Baud",
-                                "Total Calls", "Last Call", "Script", "Password"};
+        const char* labels[] = {"Name",        "Number",    "  Area Code", "  Exchange", "Baud",
+                                "Total Calls", "Last Call", "Script",      "Password"};
         for (int i = 0; i < 9; ++i) {
           // The input area from column 19 covers the end of each label.
           std::string label = labels[i];

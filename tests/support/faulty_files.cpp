@@ -83,7 +83,8 @@ void FaultyDosFiles::ClearFaults() {
 }
 
 int FaultyDosFiles::CountCalls(FileOp op) const {
-  return static_cast<int>(std::count_if(log.begin(), log.end(), [op](const Call& c) { return c.op == op; }));
+  return static_cast<int>(
+      std::count_if(log.begin(), log.end(), [op](const Call& c) { return c.op == op; }));
 }
 
 void FaultyDosFiles::Track(FileHandle h, std::string_view name) {
@@ -180,7 +181,8 @@ IoStatus FaultyDosFiles::Read(FileHandle h, void* dest, std::size_t bytes, std::
   return st;
 }
 
-IoStatus FaultyDosFiles::Write(FileHandle h, const void* src, std::size_t bytes, std::size_t* done) {
+IoStatus FaultyDosFiles::Write(FileHandle h, const void* src, std::size_t bytes,
+                               std::size_t* done) {
   int err = 0;
   IoStatus st;
   if (Take(FileOp::Write, NameOf(h), &err)) {
@@ -271,7 +273,9 @@ void FaultyDosFiles::Unlock(FileHandle handle) {
   log.push_back({FileOp::Unlock, {}, 0});
 }
 
-std::optional<std::string> FaultyDosFiles::GetEnv(std::string_view name) { return inner_.GetEnv(name); }
+std::optional<std::string> FaultyDosFiles::GetEnv(std::string_view name) {
+  return inner_.GetEnv(name);
+}
 
 std::string FaultyDosFiles::ProgramDir() { return inner_.ProgramDir(); }
 

@@ -13,8 +13,8 @@
 namespace drx::test {
 
 // Colour slots that all differ, so that a text drawn in the wrong slot shows.
-constexpr std::uint8_t kFrame = 0x1E, kPrompt = 0x1F, kNormal = 0x17, kBar = 0x71,
-                       kBackdrop = 0x13, kBottom = 0x70, kHelp = 0x3F;
+constexpr std::uint8_t kFrame = 0x1E, kPrompt = 0x1F, kNormal = 0x17, kBar = 0x71, kBackdrop = 0x13,
+                       kBottom = 0x70, kHelp = 0x3F;
 
 inline void SetDistinctColours(Ui& s) {
   s.colours[FrameColour] = kFrame;

@@ -14,9 +14,10 @@ namespace drx::test {
 
 struct UiParts {
   UiParts(PlatformHost host, Upcalls& up)
-      : platform(*host.terminal, *host.clock, *host.heap),
-        files(*host.files),
-        ui{platform, files, config, colours, dirs, screen, up} {}
+      : platform(*host.terminal, *host.clock, *host.heap), files(*host.files), ui{platform, files,
+                                                                                  config,   colours,
+                                                                                  dirs,     screen,
+                                                                                  up} {}
   PlatformState platform;
   FilesState files;
   ConfigSettings config;
