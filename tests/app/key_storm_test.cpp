@@ -541,8 +541,8 @@ class Storm {
     } else {
       const FileOp op = kOps[std::uniform_int_distribution<std::size_t>(0, std::size(kOps) - 1)(rng_)];
       const int err = kErrors[std::uniform_int_distribution<std::size_t>(0, std::size(kErrors) - 1)(rng_)];
-      f.FailCall(op, err, std::uniform_int_distribution<int>(1, 3)(rng_),
-                 kSuffixes[std::uniform_int_distribution<std::size_t>(0, 3)(rng_)]);
+      f.FailCall(op, err, std::uniform_int_distribution<int>(1, 2)(rng_),
+                 Chance(1, 2) ? "" : kSuffixes[std::uniform_int_distribution<std::size_t>(1, 3)(rng_)]);
       Note(std::string("{fault ") + FileOpName(op) + "}");
     }
     ++faultsPlanted;
@@ -662,8 +662,10 @@ class Storm {
     if (!mayAsk) return;
     pendingSave_.clear();
     commandMessages_.clear();
+    bool anyChanged = false;
     for (FonBuffer* fon : {p.dirs.firstFon, p.dirs.secondFon}) {
       if (!fon) continue;
+      anyChanged = anyChanged || fon->changed;
       Pending pending;
       pending.fon = fon;
       pending.name = std::string(fon->fullName.View());
@@ -673,7 +675,8 @@ class Storm {
       pending.baqBefore = Disk(*h_, ReplaceExtension(pending.name, "BAQ"));
       pendingSave_.push_back(std::move(pending));
     }
-    if (faults_ && !pendingSave_.empty() && Chance(1, 3)) PlantFault();
+    // Only a changed directory is saved: the faults go where they can fire.
+    if (faults_ && anyChanged && Chance(1, 2)) PlantFault();
   }
 
   // A file that changed since then was saved: it holds that directory, and
