@@ -226,7 +226,7 @@ class Storm {
   long keysSent = 0, stepChecks = 0, invariantChecks = 0, saveChecks = 0, undoReturns = 0,
        restarts = 0, droppedBackups = 0, fatalEnds = 0;
   long screenChecks = 0, bytesReplayed = 0, entryRowChecks = 0, backupChecks = 0, faultsPlanted = 0,
-       faultsFired = 0, faultedSaves = 0, resizes = 0, stops = 0, pastes = 0, rawSends = 0,
+       faultsFired = 0, resizes = 0, stops = 0, pastes = 0, rawSends = 0,
        outsideChanges = 0, wildKeys = 0;
   std::vector<std::string> failures;
 
@@ -729,7 +729,6 @@ class Storm {
       }
     }
     if (faultPlanted_) {
-      ++faultedSaves;
       FaultyDosFiles& faulty = h.faulty;
       const bool fired = shortWritePlanted_   ? faulty.CountCalls(FileOp::Write) > 0
                          : freeSpacePlanted_ ? faulty.CountCalls(FileOp::FreeSpace) > 0
@@ -874,13 +873,13 @@ void RunStorm(const StormRun& run) {
   std::printf("key storm: %ld keys (bytes typed), %ld steps, %ld of them wild; %ld invariant checks, "
               "%ld screens replayed (%ld bytes) and compared, %ld entry rows compared; "
               "%ld saved files checked, %ld backups compared with the .FON before, "
-              "%ld faults planted under saves (%ld fired, %ld saves checked under them); "
+              "%ld faults planted under saves (%ld fired); "
               "%ld resizes, %ld stops/continues, %ld pastes, %ld raw sends, %ld outside changes; "
               "%ld returns to an empty undo list checked, %ld restarts after eXit, "
               "%ld ends by NoMemoryToOperate, %ld backups dropped\n",
               storm.keysSent, storm.stepChecks, storm.wildKeys, storm.invariantChecks, storm.screenChecks,
               storm.bytesReplayed, storm.entryRowChecks, storm.saveChecks, storm.backupChecks,
-              storm.faultsPlanted, storm.faultsFired, storm.faultedSaves, storm.resizes, storm.stops,
+              storm.faultsPlanted, storm.faultsFired, storm.resizes, storm.stops,
               storm.pastes, storm.rawSends, storm.outsideChanges, storm.undoReturns, storm.restarts,
               storm.fatalEnds, storm.droppedBackups);
 }
