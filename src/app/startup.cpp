@@ -233,9 +233,7 @@ int StartAndRun(Program& p, const std::vector<std::string>& args) {
 
   OpenWindows(p.ui);
   if (p.screen.screenTooShortDue) p.ShowMessage(Message::ScreenTooShort);
-  // Narrower than the screen DRX draws, the terminal cuts off the right of
-  // every row: the same warning, for the columns.
-  if (p.platform.terminal.Columns() < TextScreen::kColumns) p.ShowMessage(Message::ScreenTooNarrow);
+  WarnIfNarrow(p.ui);
   OpenHelpFile(p.ui, p.help);
   if (p.config.versionTooOld) p.ShowMessage(Message::ConfigTooOld);
   SetPageGeometry(p.dirs, p.screen);

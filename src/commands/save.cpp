@@ -1,6 +1,7 @@
 #include "commands/save.h"
 
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -246,12 +247,26 @@ bool SaveDirectory(CommandsContext& s) {
   // A save that fails in between puts it back first, so that the name the
   // user knows holds the directory it held.
   bool oldFileIsBackup = fonExists;
-  auto fail = [&](std::vector<Told> messages) {
+  auto putBack = [&] {
     if (oldFileIsBackup) s.files.dos.Rename(n.baq, n.fon);
+    oldFileIsBackup = false;
     s.files.dos.SyncDir(n.fon);
+  };
+  auto fail = [&](std::vector<Told> messages) {
+    putBack();
     Tell(s, messages);
     return false;
   };
+  // A signal that ends DRX at the space question below unwinds through
+  // here: the old directory goes back under its own name then too, before
+  // the rescue files are written.
+  struct PutBackOnUnwind {
+    decltype(putBack)& run;
+    const int unwinding = std::uncaught_exceptions();
+    ~PutBackOnUnwind() {
+      if (std::uncaught_exceptions() > unwinding) run();
+    }
+  } putBackOnUnwind{putBack};
 
   if (!written) {
     bool enough = EnoughSpace(s, n);
@@ -272,6 +287,7 @@ bool SaveDirectory(CommandsContext& s) {
   }
 
   status = s.files.dos.Rename(n.drx, n.fon);
+  oldFileIsBackup = false;  // past the window: message 31 keeps its own files
   s.files.dos.SyncDir(n.fon);  // best effort: the renames are done either way
   if (status != 0) {
     // The new contents are safe under the temporary name; the user is told.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 #include <vector>
 
 #include "screen/keys.h"
@@ -159,6 +160,36 @@ int WordScanLimit(const EditorContext& s) { return CursorColumnCount(s) * kEntri
 void SetPageGeometry(DirectoryState& dirs, const ScreenState& screen) {
   dirs.entriesPerPage = screen.extraRows == 10 ? 20 : 10;
   dirs.pageCount = kEntries / dirs.entriesPerPage;
+}
+
+namespace {
+
+// A place kept as page and row, moved to the same entry on pages of
+// perPage entries; a place outside the old pages is left as it is.
+template <class T>
+void Repage(T& page, T& row, int oldPerPage, int perPage) {
+  const int oldPage = page, oldRow = row;
+  if (oldPage < 1 || oldRow < 1 || oldRow > oldPerPage) return;
+  const int entry = oldRow + oldPerPage * (oldPage - 1);
+  if (entry > kEntries) return;
+  page = static_cast<T>((entry - 1) / perPage + 1);
+  row = static_cast<T>((entry - 1) % perPage + 1);
+}
+
+}  // namespace
+
+void KeepEntriesOnPages(DirectoryState& dirs, int oldPerPage) {
+  const int perPage = dirs.entriesPerPage;
+  if (perPage == oldPerPage) return;
+  Repage(dirs.currentPage, dirs.cursorRow, oldPerPage, perPage);
+  // The other directory's cursor, and the places the undo steps go back
+  // to, are pages and rows too.
+  for (FonBuffer* fon : {dirs.firstFon, dirs.secondFon}) {
+    if (fon == nullptr) continue;
+    Repage(fon->savedPage, fon->savedRow, oldPerPage, perPage);
+    for (UndoBackup* b = fon->oldestBackup; b != nullptr; b = b->next)
+      Repage(b->page, b->row, oldPerPage, perPage);
+  }
 }
 
 void LayoutDateColumns(EditorState& s, const ConfigSettings& config) {

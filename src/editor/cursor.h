@@ -6,6 +6,10 @@ namespace drx {
 
 // EntriesPerPage and the page count for the screen's rows.
 void SetPageGeometry(DirectoryState& dirs, const ScreenState& screen);
+// After a change of EntriesPerPage from oldPerPage: the cursor, the other
+// directory's kept cursor and every undo step's cursor on the page and row
+// of the entry they were on.
+void KeepEntriesOnPages(DirectoryState& dirs, int oldPerPage);
 // Builds both views' ColumnMap from their field groups (the date groups from
 // DateFormat) and BlankDateText.
 void LayoutDateColumns(EditorState& s, const ConfigSettings& config);

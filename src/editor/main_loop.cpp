@@ -8,6 +8,7 @@
 #include "editor/marks.h"
 #include "editor/undo.h"
 #include "platform/control.h"
+#include "screen/colours.h"
 #include "screen/keys.h"
 #include "screen/main_screen.h"
 
@@ -136,6 +137,35 @@ KeyOutcome HandleKey(EditorContext& s, KeyCode key) {
 
 }  // namespace
 
+void RelayOutScreen(EditorContext& s) {
+  const TerminalSize size = TerminalSizeNow(s.ui);
+  if (size.rows != s.screen.screenRows) {
+    const int oldPerPage = s.dirs.entriesPerPage;
+    SetScreenGeometry(s.ui, size.rows, size.columns);
+    SetPageGeometry(s.dirs, s.screen);
+    KeepEntriesOnPages(s.dirs, oldPerPage);
+    // Drawn at once, without the start-up's wipe: a window being dragged
+    // to size sends one change after another.
+    DrawMainLayout(s.ui);
+    if (s.dirs.currentFon != nullptr) {
+      const FonBuffer& fon = s.dirs.Current();
+      ShowDirectoryName(s.ui, fon.displayName.View());
+      ShowMarks(s.ui, fon.marksOn, fon.markStart, fon.markEnd);
+      ShowUndo(s.ui, fon.undoAvailable, fon.undoCount);
+    }
+    ShowColumnHeader(s.ui, s.dirs.columnView == 1);
+    ShowMode(s.ui, s.screen.commandMode);
+    RedrawPage(s);
+    SetCursorShape(s.ui, s.screen.insertMode);
+    PlaceCursor(s.ui);
+  } else {
+    s.screen.terminalColumns = size.columns;
+  }
+  // Too few rows is told once, at the start; too few columns the first
+  // time the terminal has them.
+  WarnIfNarrow(s.ui);
+}
+
 void RunMainLoop(EditorContext& s) {
   s.dirs.cursorRow = 1;
   s.dirs.cursorColumn = 1;
@@ -146,8 +176,14 @@ void RunMainLoop(EditorContext& s) {
     try {
       s.screen.helpTopic = Topic::MainScreen;
       // EDIT mode types a paste into the fields; COMMAND mode refuses it.
-      const KeyCode key =
-          ReadKeyWithHelp(s.ui, s.screen.commandMode ? PasteUse::Refuse : PasteUse::Type);
+      // A change of the terminal's size is taken here, between keys, with
+      // no pop-up open.
+      const KeyCode key = ReadKeyWithHelp(
+          s.ui, s.screen.commandMode ? PasteUse::Refuse : PasteUse::Type, SizeChange::Take);
+      if (key == kScreenSizeChanged) {
+        RelayOutScreen(s);
+        continue;
+      }
       if (HandleKey(s, key) == KeyOutcome::Leave) return;
     } catch (const ReturnToMainLoopSignal&) {
       // The command gave up; everything stays as it left it.

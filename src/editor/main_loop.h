@@ -7,8 +7,14 @@
 
 namespace drx {
 
-// Runs until the eXit command returns.
+// Runs until the eXit command returns. A change of the terminal's size is
+// taken between keys (RelayOutScreen).
 void RunMainLoop(EditorContext& s);
+// Lays the main screen out for the terminal's size now, as the start-up
+// does: 20 entries a page from 35 rows, the cursor's entry kept, the page,
+// status lines and command list drawn where the new rows put them; a
+// terminal narrower than 80 columns warned of, once a run.
+void RelayOutScreen(EditorContext& s);
 // What a key means to the main loop in the mode given: a command to carry
 // out (with the character typed, for TypeCharacter), a change of mode or of
 // the insert flag, a key refused (a beep) or one passed over.

@@ -72,6 +72,10 @@ struct HelpState {
 // it for reading, builds the topic table. A file larger than
 // kHelpMaxFileSize is not read at all.
 void OpenHelpFile(Ui& ui, HelpState& s);
+// The most help lines shown at once, for the screen's rows, and the lines
+// the help window now has room for: set when the file is opened and each
+// time the viewer opens, so that help fits a screen laid out anew.
+void SetHelpGeometry(Ui& ui, HelpState& s);
 // The help file stays open for the whole run: this closes it and gives its
 // buffer back, at the end.
 void CloseHelp(Ui& ui, HelpState& s);

@@ -134,6 +134,14 @@ std::string Clip(std::string text, int width) {
 
 }  // namespace
 
+void SetHelpGeometry(Ui& ui, HelpState& s) {
+  s.pageRows = std::max(1, ui.screen.screenRows - 5);
+  // The window keeps the size the last topic gave it until the next one
+  // is shown, which sizes it from there for the screen's rows.
+  const Window* w = ui.screen.helpWindow;
+  s.lastShownLines = w != nullptr ? w->frame.y2 - w->frame.y1 - 3 : s.pageRows;
+}
+
 void OpenHelpFile(Ui& ui, HelpState& s) {
   FilesState& files = ui.files;
   CloseHelpFile(files, s);
@@ -141,8 +149,7 @@ void OpenHelpFile(Ui& ui, HelpState& s) {
   s.topicOffset.fill(-1);
   s.ruleLine.assign(kHelpLineWidth, static_cast<char>(0xC4));
   s.previousTopic = NumberOf(Topic::UsingHelp);
-  s.pageRows = std::max(1, ui.screen.screenRows - 5);
-  s.lastShownLines = s.pageRows;
+  SetHelpGeometry(ui, s);
 
   // Where KOLTER.CNF is looked for, then where an installed DRX keeps it.
   std::string name = "DRX.HLP";

@@ -93,6 +93,7 @@ void ShowHelp(Ui& ui, HelpState& s) {
   }
   s.helpBusy = true;
   BusyGuard guard{s, ui.files, ui.files.pendingStatus};
+  SetHelpGeometry(ui, s);
   Window& window = *ui.screen.helpWindow;
 
   for (;;) {

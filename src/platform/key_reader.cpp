@@ -21,7 +21,7 @@ namespace {
 
 // What the terminal sent next: a key, or a paste opened or closed.
 struct Input {
-  enum Kind { Key, PasteStart, PasteEnd } kind = Key;
+  enum Kind { Key, PasteStart, PasteEnd, CutShort } kind = Key;
   KeyCode key = 0;
 };
 
@@ -31,7 +31,7 @@ bool Typable(KeyCode k) {
   return c >= 0x20 && c != 0x7F;
 }
 
-Input ReadInput(PlatformState& s) {
+Input ReadInput(PlatformState& s, bool returnWhenCutShort) {
   if (s.terminal.PendingSignal() != 0) EndProgram(s.terminal);
   s.Present();
   const KeyTiming timing = s.terminal.InputTiming();
@@ -114,6 +114,9 @@ Input ReadInput(PlatformState& s) {
       }
     } else if (b == Terminal::kInterrupted) {
       if (s.terminal.PendingSignal() != 0) EndProgram(s.terminal);
+      // The caller lays the screen out for the new size before it is
+      // shown; what was gathered of a key stays pending for the next read.
+      if (returnWhenCutShort) return {Input::CutShort};
       s.Present();  // a resize or a stop: the whole screen again
     } else if (wait >= 0 && !final && !s.pendingKeys.empty()) {
       // The input ended in the middle of a sequence: decide what was sent.
@@ -141,16 +144,17 @@ KeyTiming KeyTimingFor(std::optional<std::string_view> escDelay) {
   return t;
 }
 
-KeyCode ReadRawKey(PlatformState& s) {
+KeyCode ReadRawKey(PlatformState& s, bool returnWhenCutShort) {
   for (;;) {
-    const Input in = ReadInput(s);
+    const Input in = ReadInput(s, returnWhenCutShort);
+    if (in.kind == Input::CutShort) return kWaitCutShort;
     if (in.kind == Input::PasteStart) return kPasteBegins;
     if (in.kind == Input::Key && (!s.pasting || Typable(in.key))) return in.key;
   }
 }
 
 void SkipPaste(PlatformState& s) {
-  while (s.pasting) ReadInput(s);
+  while (s.pasting) ReadInput(s, false);
 }
 
 }  // namespace drx

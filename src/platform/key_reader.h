@@ -30,11 +30,18 @@ KeyTiming KeyTimingFor(std::optional<std::string_view> escDelay);
 // bracket, or when its bytes stop coming for KeyTiming::pasteMs.
 constexpr KeyCode kPasteBegins = 0xFF00;
 
+// Not a PC key: ReadRawKey's answer, to a caller that asks for it, when
+// the wait was cut short by a change of the terminal's size (or its return
+// after a stop). The screen has not been presented since, and the bytes of
+// a key begun stay pending for the next read.
+constexpr KeyCode kWaitCutShort = 0xFE00;
+
 // The next key, untranslated. Presents the screen first. When the terminal
 // input ends (EOF, EIO) or a terminating signal is pending, ends the
 // program (throws ProgramEnd with exit code 129, as for SIGHUP, or 128 and
-// the signal's number).
-KeyCode ReadRawKey(PlatformState& s);
+// the signal's number). A wait cut short presents the screen afresh and
+// goes on, or with returnWhenCutShort gives kWaitCutShort.
+KeyCode ReadRawKey(PlatformState& s, bool returnWhenCutShort = false);
 
 // Reads the rest of the paste under way, if any, to its end, and drops it.
 void SkipPaste(PlatformState& s);

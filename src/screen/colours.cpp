@@ -86,16 +86,42 @@ const char* SignOnImage() {
   return image.cells.data();
 }
 
-void ScreenSetup(Ui& s) {
-  int rows = s.platform.terminal.Rows();
-  if (rows < 1) rows = 25;
+void SetScreenGeometry(Ui& s, int rows, int columns) {
   s.platform.screen.Resize(rows);
   s.screen.screenRows = rows;
-  // The layout needs 25 rows; with fewer DRX still runs, after a warning
-  // that can only be shown once the message box exists.
-  s.screen.screenTooShortDue = rows < 25;
+  s.screen.terminalColumns = columns;
   s.screen.extraRows = rows > 34 ? 10 : 0;
   s.screen.smallFont = rows >= 43;
+}
+
+TerminalSize TerminalSizeNow(Ui& s) {
+  // A terminal that cannot tell its size keeps the one it had (before the
+  // start-up's layout, the DOS screen's).
+  const int rows = s.platform.terminal.Rows(), columns = s.platform.terminal.Columns();
+  return {rows >= 1 ? rows : s.screen.screenRows, columns >= 1 ? columns : s.screen.terminalColumns};
+}
+
+bool ScreenSizeChanged(Ui& s) {
+  const TerminalSize now = TerminalSizeNow(s);
+  return now.rows != s.screen.screenRows || now.columns != s.screen.terminalColumns;
+}
+
+void WarnIfNarrow(Ui& s) {
+  // Narrower than the screen DRX draws, the terminal cuts off the right of
+  // every row. Once told, the user knows: a window dragged narrower and
+  // wider again does not ask for Esc each time.
+  if (s.screen.terminalColumns >= TextScreen::kColumns || s.screen.narrowWarned) return;
+  s.screen.narrowWarned = true;
+  s.up.ShowMessage(Message::ScreenTooNarrow);
+}
+
+void ScreenSetup(Ui& s) {
+  const TerminalSize size = TerminalSizeNow(s);
+  SetScreenGeometry(s, size.rows, size.columns);
+  // The layout needs 25 rows; with fewer DRX still runs, after a warning
+  // that can only be shown once the message box exists.
+  s.screen.screenTooShortDue = size.rows < 25;
+  s.screen.narrowWarned = false;
   s.screen.startupAttr = 0x07;
   s.screen.startupCursorShape = s.platform.screen.cursorShape;
   s.platform.windowOptions.explodeDelayMs = 10;

@@ -11,6 +11,19 @@ namespace drx {
 // shape found at start; ScreenTooShort due under 25 rows; exploding delay
 // 10 ms.
 void ScreenSetup(Ui& s);
+// The screen's rows and what follows from them (ExtraRows, the small
+// font), and the terminal's columns: the geometry of the start-up, and of
+// every layout after a change of the terminal's size.
+void SetScreenGeometry(Ui& s, int rows, int columns);
+struct TerminalSize {
+  int rows, columns;
+};
+TerminalSize TerminalSizeNow(Ui& s);
+// The terminal's size differs from the one the screen was laid out for.
+bool ScreenSizeChanged(Ui& s);
+// ScreenTooNarrow when the terminal is narrower than 80 columns, the first
+// time only.
+void WarnIfNarrow(Ui& s);
 // The sign-on backdrop (one second, cut short by a key), then the eleven
 // windows in their order; NoMemoryToOperate when one cannot be created;
 // HelpBarColour.

@@ -1,6 +1,7 @@
 #include "screen/keys.h"
 
 #include "platform/key_reader.h"
+#include "screen/colours.h"
 
 namespace drx {
 
@@ -70,8 +71,13 @@ constinit const KeyTranslationImage kKeyTranslation = MakeImage();
 KeyCode TranslateByChar(std::uint8_t ch) { return TableEntry(ch); }
 KeyCode TranslateByScan(std::uint8_t scan) { return TableEntry(256u + scan); }
 
-KeyCode ReadKeyWithHelp(Ui& s, PasteUse paste) {
+KeyCode ReadKeyWithHelp(Ui& s, PasteUse paste, SizeChange size) {
+  const bool takeSize = size == SizeChange::Take;
   for (;;) {
+    // Only with nothing over the screen: a pop-up's cells stay as drawn
+    // until it has closed.
+    if (takeSize && s.platform.windowStack.empty() && ScreenSizeChanged(s))
+      return kScreenSizeChanged;
     // Pasted letters must never run as commands or answer a question: the
     // paste goes as a whole, with one beep. One begun under a caller that
     // took it (a character typed into a field that then asks something)
@@ -81,8 +87,8 @@ KeyCode ReadKeyWithHelp(Ui& s, PasteUse paste) {
       Beep(s);
       continue;
     }
-    const KeyCode raw = ReadRawKey(s.platform);
-    if (raw == kPasteBegins) continue;
+    const KeyCode raw = ReadRawKey(s.platform, takeSize);
+    if (raw == kPasteBegins || raw == kWaitCutShort) continue;
     if (KeyChar(raw) != 0) return TranslateByChar(KeyChar(raw));
     const KeyCode k = TranslateByScan(KeyScan(raw));
     if (KeyScan(k) != kScanF1 && KeyScan(k) != kScanAltH) return k;

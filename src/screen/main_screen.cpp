@@ -70,15 +70,19 @@ void DrawFrame(Ui& s, int bottomRow) {
 
 void DrawMainScreen(Ui& s) {
   TextScreen& scr = s.platform.screen;
-  const int extra = s.screen.extraRows;
-  scr.FullScreenWindow();
-  scr.textAttr = Colour(s, PromptColour);
-
   // The wipe, one row at a time, so that it is seen to sweep down.
   for (int row = 1; row <= scr.Rows(); ++row) {
     scr.Fill(1, row, TextScreen::kColumns, 0xB1, Colour(s, BackdropColour));
     s.platform.Delay(7);
   }
+  DrawMainLayout(s);
+}
+
+void DrawMainLayout(Ui& s) {
+  TextScreen& scr = s.platform.screen;
+  const int extra = s.screen.extraRows;
+  scr.FullScreenWindow();
+  scr.textAttr = Colour(s, PromptColour);
   scr.ClearWindow();
 
   DrawFrame(s, 24 + extra);

@@ -7,7 +7,11 @@
 
 namespace drx {
 
+// The wipe, then the layout.
 void DrawMainScreen(Ui& s);
+// The layout alone, for the screen's rows, with the status texts of a
+// fresh start (page 1, marks off, COMMAND mode, the first view).
+void DrawMainLayout(Ui& s);
 void ShowPageNumber(Ui& s, int page);
 void ShowDirectoryName(Ui& s, std::string_view text);
 void ShowMarks(Ui& s, bool on, int first, int last);

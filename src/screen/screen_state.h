@@ -23,6 +23,10 @@ enum SortRow : int { kSortName, kSortNumber, kSortAreaCode, kSortExchange, kSort
 struct ScreenState {
   int screenRows = 25;
   int extraRows = 0;           // 10 on screens of more than 34 rows
+  // The terminal's width when the screen was last laid out; the screen
+  // itself is always 80 columns, of which a narrower terminal shows part.
+  int terminalColumns = 80;
+  bool narrowWarned = false;   // ScreenTooNarrow is shown once a run
   bool smallFont = false;      // 43/50-row modes: thick cursor in overwrite
   std::uint8_t startupAttr = 0x07;
   CursorShape startupCursorShape = CursorShape::Normal;  // put back at the end

@@ -26,17 +26,7 @@ namespace {
 using test::ProgramHarness;
 using test::Record;
 
-// A program whose Find command (F in COMMAND mode) fails as a case says.
-struct FailingFind : Program {
-  using Program::Program;
-  std::function<void()> fault;
-  bool RunCommand(Command c) override {
-    if (c != Command::FindText || !fault) return Program::RunCommand(c);
-    fault();
-    return true;
-  }
-};
-using FailingFindHarness = test::ProgramHarnessOf<FailingFind>;
+using test::FailingFindHarness;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -179,17 +169,7 @@ TEST(ExitReports, DumpAfterFirstFonNotLoaded) {
 }
 
 // The whole program over a file layer that fails the calls a case picks.
-struct FaultySession {
-  test::FakeHost host;
-  FaultyDosFiles files{host.files};
-  test::WatchedTerminal terminal{25};
-  KeptOutput kept;
-  Program program{PlatformHost{&terminal, &host.clock, &files, &host.heap}, kept};
-  std::vector<Message> messages;
-  test::MessageWatch watch;
-  FaultySession() {
-    terminal.beforeRead = [this] { watch.Look(program.ui, messages); };
-  }
+struct FaultySession : test::ProgramOn<FaultyDosFiles> {
   std::string Dir() const { return host.dir.str(); }
 };
 

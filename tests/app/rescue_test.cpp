@@ -66,13 +66,7 @@ class NotingTerminal : public test::WatchedTerminal {
 
 // The whole program on the fault-injecting file layer over a folder of its
 // own.
-struct Session {
-  test::FakeHost host;
-  FaultyDosFiles files{host.files};
-  NotingTerminal terminal{25};
-  KeptOutput kept;
-  Program program{PlatformHost{&terminal, &host.clock, &files, &host.heap}, kept};
-
+struct Session : test::ProgramOn<FaultyDosFiles, NotingTerminal> {
   Session() {
     terminal.files = &files;
     host.dir.Write("KOLTER.FON", kAlpha);
@@ -273,6 +267,20 @@ TEST(Rescue, DuringASaveTouchesNothingOfTheSave) {
   }
 }
 
+// A signal at the space question that comes after the .FON became the
+// .BAQ: the old directory is back under the .FON's name (the older backup
+// is gone, as with No at that question), the edits are in the rescue file.
+TEST(Rescue, AtTheLateSpaceQuestionTheFonGetsItsNameBack) {
+  Session s;
+  s.host.dir.Write("KOLTER.BAQ", kBravo);
+  s.files.SetFreeSpace(100);
+  EXPECT_EQ(s.Run("RZZZ{Esc}XYY", SIGTERM), 143);
+  EXPECT_EQ(s.errors(), Kept("KOLTER.FON", "KOLTER-SAVE.FON"));
+  EXPECT_EQ(s.Files(), (std::vector<std::pair<std::string, std::string>>{
+                           {"B.FON", "bravo"}, {"KOLTER-SAVE.FON", "alpha edited"},
+                           {"KOLTER.FON", "alpha"}}));
+}
+
 // Before the first rescue file is made, a further signal may end the
 // program at once.
 TEST(Rescue, ASecondSignalMayEndItBeforeAnyFileIsMade) {
@@ -316,21 +324,10 @@ class RescueAfterAFault : public ::testing::Test {
   fs::path folder;
 };
 
-// A program whose Find command (F in COMMAND mode) runs the case's fault.
-struct FailingFind : Program {
-  using Program::Program;
-  std::function<void()> fault;
-  bool RunCommand(Command c) override {
-    if (c != Command::FindText || !fault) return Program::RunCommand(c);
-    fault();
-    return true;
-  }
-};
-
 [[noreturn]] void FaultAfterAnEdit(const std::string& folderPath, const std::string& errorPath,
                                    std::function<void(Program&)> fault) {
   if (!std::freopen(errorPath.c_str(), "w", stderr)) std::abort();
-  test::ProgramHarnessOf<FailingFind> h;
+  test::FailingFindHarness h;
   h.WriteFile("KOLTER.FON", kAlpha);
   h.program.fault = [&] {
     std::ofstream(folderPath) << h.dir().str();

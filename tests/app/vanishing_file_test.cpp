@@ -61,18 +61,7 @@ class ChangingFiles : public FaultyDosFiles {
   }
 };
 
-struct Session {
-  test::FakeHost host;
-  ChangingFiles files{host.files};
-  test::WatchedTerminal terminal{25};
-  KeptOutput kept;
-  Program program{PlatformHost{&terminal, &host.clock, &files, &host.heap}, kept};
-  std::vector<Message> messages;
-  test::MessageWatch watch;
-
-  Session() {
-    terminal.beforeRead = [this] { watch.Look(program.ui, messages); };
-  }
+struct Session : test::ProgramOn<ChangingFiles> {
   fs::path Path(const std::string& name) const { return host.dir.path() / name; }
   void WriteFon(const std::string& name, const std::string& firstName) {
     host.dir.Write(name, test::FonBytes({test::Record(firstName, "555-0100")}));

@@ -153,3 +153,53 @@ def signon_key(cfg):
         check(waited < 0.6, f"the exit question came {waited:.2f} s after the key")
         d.type("y")
         check(d.wait_exit() == 0, f"exit code {d.rc}")
+
+
+@scenario
+def terminal_resize(cfg):
+    """The terminal resized from 80x25 to 80x50 and back: the page is laid
+    out again at once, 20 entries a page and then 10, the cursor on the same
+    entry, the command list and the key help where the new rows put them,
+    and no short-screen warning. At 70 columns the narrow-screen warning,
+    once: not again at 60."""
+    def resize(cols, rows):
+        d.tmux("resize-window", "-t", "drx", "-x", str(cols), "-y", str(rows))
+
+    with Session(cfg) as d:
+        d.started()
+        d.keys(*["Down"] * 14, "F3", "Down", "Down", "F4")
+        d.wait("ON (15:17)", where=(13, 3))
+        d.wait_cursor(8, 11)  # entry 17: page 2, row 7
+
+        resize(80, 50)
+        s = d.wait(lambda s: s.text(2, 3, 10) == "Page  1 of" and
+                   s.text(50).strip().startswith("Command"))
+        for row in range(5, 25):
+            expect_text(d, s, 2, row, f"{row - 4:<2}")
+        expect_text(d, s, 1, 21, "\u250217  \u221a")
+        expect_text(d, s, 1, 25, "\u255e" + "\u2550" * 34 + " Commands ")
+        expect_text(d, s, 5, 27, "F2 - clear marks")
+        expect_text(d, s, 70, 34, "F1 Help")
+        for row in range(35, 50):
+            check(s.text(row).strip() == "", f"row {row} is not blank:\n{s.plain()}")
+        d.wait_cursor(8, 21)
+
+        resize(80, 25)
+        s = d.wait(lambda s: s.text(2, 3, 10) == "Page  2 of" and
+                   s.text(25).strip().startswith("Command"))
+        expect_text(d, s, 1, 5, "\u250211")
+        expect_text(d, s, 1, 15, "\u255e" + "\u2550" * 34 + " Commands ")
+        expect_text(d, s, 70, 24, "F1 Help")
+        d.wait_cursor(8, 11)
+        check("fewer than 25 lines" not in d.raw().decode("utf-8", "replace"),
+              "the short-screen warning was shown")
+
+        resize(70, 25)
+        d.wait("fewer than 80 columns")
+        d.esc("fewer than 80 columns", gone=True)
+        resize(60, 25)
+        time.sleep(0.5)
+        check(not d.screen().contains("fewer than 80 columns"), "warned a second time")
+        resize(80, 25)
+        d.wait(lambda s: s.text(3, 64, 15) == "Mode is COMMAND")
+        quit_and_check(d)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "editor/cursor.h"
@@ -117,6 +119,50 @@ TEST(Cursor, TallScreensHaveTwentyRowsAPage) {
   EXPECT_EQ(rig.s.dirs.currentPage, 1);
   EXPECT_EQ(rig.s.dirs.cursorRow, 1);
   EXPECT_EQ(rig.ScreenText(24, 2, 9), "20    E20");
+}
+
+TEST(Cursor, NewPageLengthKeepsEveryCursorOnItsEntry) {
+  // The cursor shown, the other directory's kept one and an undo step's,
+  // each a page and a row of the old length.
+  const struct {
+    int oldPerPage, newPerPage, entry;
+  } cases[] = {{10, 20, 1},  {10, 20, 10}, {10, 20, 11},  {10, 20, 21}, {10, 20, 200},
+               {20, 10, 15}, {20, 10, 20}, {20, 10, 21},  {20, 10, 200}, {10, 10, 37}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.oldPerPage) + " -> " + std::to_string(c.newPerPage) +
+                 ", entry " + std::to_string(c.entry));
+    const int page = (c.entry - 1) / c.oldPerPage + 1, row = (c.entry - 1) % c.oldPerPage + 1;
+    auto shown = std::make_unique<FonBuffer>(), kept = std::make_unique<FonBuffer>();
+    UndoBackup older, newer;
+    older.next = &newer;
+    newer.prev = &older;
+    kept->oldestBackup = &older;
+    kept->newestBackup = &newer;
+    for (UndoBackup* b : {&older, &newer}) {
+      b->page = static_cast<std::uint8_t>(page);
+      b->row = static_cast<std::uint8_t>(row);
+    }
+    kept->savedPage = static_cast<std::uint8_t>(page);
+    kept->savedRow = static_cast<std::uint8_t>(row);
+    DirectoryState dirs;
+    dirs.firstFon = dirs.currentFon = shown.get();
+    dirs.secondFon = kept.get();
+    dirs.currentPage = page;
+    dirs.cursorRow = row;
+    dirs.entriesPerPage = c.newPerPage;
+    KeepEntriesOnPages(dirs, c.oldPerPage);
+
+    const auto entry = [&](int p, int r) { return dirs.EntryIndex(p, r); };
+    EXPECT_EQ(dirs.CursorEntry(), c.entry);
+    EXPECT_LE(dirs.cursorRow, c.newPerPage);
+    EXPECT_EQ(entry(kept->savedPage, kept->savedRow), c.entry);
+    EXPECT_LE(kept->savedRow, c.newPerPage);
+    for (const UndoBackup* b : {&older, &newer}) {
+      EXPECT_EQ(entry(b->page, b->row), c.entry);
+      EXPECT_LE(b->row, c.newPerPage);
+    }
+    kept->oldestBackup = kept->newestBackup = nullptr;  // not the buffer's to release
+  }
 }
 
 struct WordCase {

@@ -147,4 +147,34 @@ class ProgramHarnessOf {
 
 using ProgramHarness = ProgramHarnessOf<Program>;
 
+// The whole program, built as main builds it, on the fake host with a file
+// layer and a terminal that a test picks (wrappers over the fake host's
+// own), noting every message box it shows.
+template <class Files, class Term = WatchedTerminal>
+struct ProgramOn {
+  FakeHost host;
+  Files files{host.files};
+  Term terminal{25};
+  KeptOutput kept;
+  Program program{PlatformHost{&terminal, &host.clock, &files, &host.heap}, kept};
+  std::vector<Message> messages;
+  MessageWatch watch;
+  ProgramOn() {
+    terminal.beforeRead = [this] { watch.Look(program.ui, messages); };
+  }
+};
+
+// A program whose Find command (F in COMMAND mode) runs a test's fault
+// instead, at a moment the test picks by the keys it types.
+struct FailingFind : Program {
+  using Program::Program;
+  std::function<void()> fault;
+  bool RunCommand(Command c) override {
+    if (c != Command::FindText || !fault) return Program::RunCommand(c);
+    fault();
+    return true;
+  }
+};
+using FailingFindHarness = ProgramHarnessOf<FailingFind>;
+
 }  // namespace drx::test
