@@ -27,6 +27,7 @@
 #include <iterator>
 #include <optional>
 #include <map>
+#include <set>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -477,12 +478,15 @@ class Storm {
   }
 
   // A new window size (most often back to the first), the next read cut
-  // short as SIGWINCH cuts it.
+  // short as SIGWINCH cuts it: the program lays its screen out again.
   void Resize() {
     ScriptedTerminal& t = h_->terminal;
     static const int kColumns[] = {80, 80, 80, 60, 79, 81, 100, 132};
     const int columns = kColumns[std::uniform_int_distribution<std::size_t>(0, 7)(rng_)];
-    const int rows = Chance(1, 2) ? rows_ : std::uniform_int_distribution<int>(rows_ - 6, rows_ + 6)(rng_);
+    // Sizes either side of the layout's steps: too short, 25, the extra
+    // rows from 35, the small font from 43.
+    static const int kRows[] = {20, 24, 25, 26, 34, 35, 42, 43, 50, 60};
+    const int rows = Chance(1, 2) ? rows_ : kRows[std::uniform_int_distribution<std::size_t>(0, 9)(rng_)];
     t.rows = rows;
     t.columns = columns;
     t.resized = true;
@@ -630,8 +634,12 @@ class Storm {
         return;
       }
       const int lines = b->byteCount / kEntryLineSize;
-      Expect(b->byteCount % kEntryLineSize == 0 && lines > 0 && b->lines &&
-                 (b->firstEntry - 1) % p.dirs.entriesPerPage == 0 && b->firstEntry + lines - 1 <= kEntries,
+      // Whole pages of the page size it was taken at: once a resize has
+      // changed that size, whole lines.
+      pageSizes_.insert(p.dirs.entriesPerPage);
+      const bool aligned = pageSizes_.size() > 1 || (b->firstEntry - 1) % p.dirs.entriesPerPage == 0;
+      Expect(b->byteCount % kEntryLineSize == 0 && lines > 0 && b->lines && b->firstEntry >= 1 && aligned &&
+                 b->firstEntry + lines - 1 <= kEntries,
              "an undo backup that is not whole pages");
       if (!b->prev)
         Expect(fon.oldestBackup == b, "OldestBackup is not the end of the list");
@@ -836,6 +844,7 @@ class Storm {
   std::unique_ptr<TerminalModel> model_;
   bool modelBroken_ = false;
   std::vector<Message> commandMessages_;
+  std::set<int> pageSizes_;  // entries a page, each size the run has had
   bool faultPlanted_ = false, shortWritePlanted_ = false, freeSpacePlanted_ = false;
 
  public:
