@@ -23,7 +23,9 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The long key storm: a million random keys through the whole program with
-# its invariants checked between keys (the short one runs in `make test`).
+# its invariants, its screen and its files checked between keys (half as
+# many on the tall screen, a quarter on the 7-bit terminal; the short one
+# runs in `make test`).
 STORM_KEYS ?= 1000000
 storm: build
 	DRX_STORM_KEYS=$(STORM_KEYS) $(BUILD)/tests/test_app --gtest_filter='KeyStorm.*'

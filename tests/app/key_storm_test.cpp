@@ -3,9 +3,18 @@
 // entry numbers and length bytes in place, marks as MarksOn says, the undo
 // list as long as UndoCount, the heap's free list sound, no window left up
 // once a command is over, and after every save the file on disk equal to
-// the directory as it was in memory. When the undo list runs back to empty,
-// the entries must be those it started from (unless typing, a failed backup
-// or the shortage handler left changes no backup holds).
+// the directory as it was in memory and the .BAQ equal to the .FON before
+// it. When the undo list runs back to empty, the entries must be those it
+// started from (unless typing, a failed backup or the shortage handler left
+// changes no backup holds).
+//
+// The keys are every key the decoder knows in its several spellings, raw
+// bytes, UTF-8 (broken too) and pastes. Between keys the window changes
+// size, the job is stopped and continued, another program rewrites or
+// removes a loaded file; some saves run on a file layer that fails a call.
+// Everything the program sends is replayed on a model terminal, which must
+// know every sequence and show what the program's screen holds; at the main
+// loop the entry rows must show the entries in memory.
 //
 // The keys are seeded, so a run is the same every time. DRX_STORM_KEYS sets
 // the number of keys (20,000 by default), DRX_STORM_SEED the seed.
@@ -18,15 +27,24 @@
 #include <iterator>
 #include <optional>
 #include <map>
+#include <set>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <cerrno>
+#include <filesystem>
+
 #include "directory/directory.h"
 #include "host/host_paths.h"
+#include "platform/cp437.h"
 #include "platform/dos_names.h"
+#include "platform/renderer.h"
+#include "support/faulty_files.h"
 #include "support/harness.h"
+#include "support/terminal_model.h"
 
 namespace drx {
 namespace {
@@ -43,7 +61,53 @@ class StormProgram : public Program {
   bool RunCommand(Command c) override;
   bool FreeMemory(std::size_t bytes) override;
 };
-using Harness = test::ProgramHarnessOf<StormProgram>;
+
+// The whole program as the harness builds it, with the fault-injecting file
+// layer between it and the folder.
+class StormRig {
+ public:
+  StormRig(int rows, std::size_t heapBytes, const TerminalFeatures& features)
+      : host(rows, heapBytes),
+        terminal(rows),
+        faulty(host.files),
+        program(PlatformHost{&terminal, &host.clock, &faulty, &host.heap}, kept) {
+    terminal.features = features;
+    terminal.beforeRead = [this] {
+      watch.Look(program.ui, messages);
+      if (beforeRead) beforeRead();
+    };
+  }
+  test::FakeHost host;
+  test::WatchedTerminal terminal;
+  KeptOutput kept;
+  FaultyDosFiles faulty;
+  StormProgram program;
+  std::vector<Message> messages;
+  std::function<void()> beforeRead;
+
+  void CopyFromBuild(const std::string& name, std::string relative = "") {
+    if (relative.empty()) relative = name;
+    std::ifstream in(std::string(DRX_BINARY_DIR) + "/" + name, std::ios::binary);
+    host.dir.Write(relative, std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+  void WriteFile(const std::string& relative, const std::string& bytes) { host.dir.Write(relative, bytes); }
+  std::vector<std::pair<std::string, std::string>> Files() const {
+    std::vector<std::pair<std::string, std::string>> all;
+    for (auto& e : std::filesystem::recursive_directory_iterator(host.dir.path()))
+      if (e.is_regular_file()) {
+        const std::string rel = std::filesystem::relative(e.path(), host.dir.path()).string();
+        all.emplace_back(rel, host.dir.Read(rel));
+      }
+    std::sort(all.begin(), all.end());
+    return all;
+  }
+  int Run() { return RunProgram(program, {}); }
+  const std::string& errors() const { return kept.standardError; }
+
+ private:
+  test::MessageWatch watch;
+};
+using Harness = StormRig;
 
 long EnvNumber(const char* name, long fallback) {
   const char* v = std::getenv(name);
@@ -84,7 +148,7 @@ const std::vector<Choice> kCommandMode = {
     {1, {"{F1}", "{Alt-H}", "z", "{Esc}", "{Del}", "X", "Xyy"}},
     // Saves: reload the same file, load the second directory beside it,
     // quit one of two, leave the program.
-    {2, {"L{Enter}ny", "LSECOND.FON{Enter}y", "Qyy"}},
+    {5, {"L{Enter}ny", "LSECOND.FON{Enter}y", "Qyy", "Xyy"}},
 };
 const std::vector<Choice> kEditMode = {
     {40, {"a", "Z", "7", "0", " ", "-", ".", "/", "\x84", "\xE1", "(", "9", "1"}},
@@ -110,22 +174,73 @@ const std::vector<Choice> kAnswers = {
 
 const std::vector<Choice> kEscape = {{1, {"{Esc}"}}};
 
+// Every key a script can name, WordStar's control keys and the Alt keys
+// included.
+const std::vector<std::string>& AllKeys() {
+  static const std::vector<std::string> keys = [] {
+    std::vector<std::string> k = {
+        "{F1}",  "{F2}",   "{F3}",    "{F4}",     "{F5}",    "{F6}",   "{F7}",    "{F8}",
+        "{F9}",  "{F10}",  "{S-F1}",  "{A-F1}",   "{Up}",    "{Down}", "{Left}",  "{Right}",
+        "{Home}", "{End}", "{PgUp}",  "{PgDn}",   "{Ins}",   "{Del}",  "{Tab}",   "{S-Tab}",
+        "{Enter}", "{Bksp}", "{Esc}", "{C-Left}", "{C-Right}", "{C-Home}", "{C-End}", "{C-PgUp}",
+        "{C-PgDn}", " ", "{Esc}{Wait 40}"};
+    for (char c = 'a'; c <= 'z'; ++c) {
+      k.push_back(std::string("{Alt-") + c + "}");
+      k.push_back(std::string("{^") + c + "}");
+    }
+    for (char c = '0'; c <= '9'; ++c) k.push_back(std::string("{Alt-") + c + "}");
+    for (char c = '!'; c <= '~'; ++c)
+      if (c != '{') k.push_back(std::string(1, c));
+    k.push_back("{{}");
+    return k;
+  }();
+  return keys;
+}
+
+// Other terminals' spellings of keys, the answers and reports a terminal
+// sends, and sequences no key has: raw bytes.
+const std::vector<std::string> kSpellings = {
+    "\x1b[1~", "\x1b[4~", "\x1b[7~", "\x1b[8~", "\x1bOH", "\x1bOF", "\x1bOA", "\x1bOD",
+    "\x1b[11~", "\x1b[12~", "\x1b[13~", "\x1b[14~", "\x1b[[A", "\x1b[[C", "\x1b[[E",
+    "\x1b[23~", "\x1b[25~", "\x1b[34~", "\x1b[2$", "\x1b[3$", "\x1b[5^", "\x1b[6@", "\x1b[a",
+    "\x1b[d", "\x1b[5D", "\x1b[1;5H", "\x1b[1;3P", "\x1b[1;2P", "\x1b[97;5u", "\x1b[120;3u",
+    "\x1b[13;2u", "\x1b[9;2u", "\x1b[27u", "\x1b[127u", "\x1b[97;1:3u", "\x1b[27;5;100~",
+    "\x1b[27;3;120~", "\x1b[M !!", "\x1b[5;10R", "\x1b[1;1R", "\x1b[?1;2c", "\x1b[99x",
+    "\x1b[1;2;3;4;5;6;7;8;9;10A", "\x1b[200~", "\x1b[201~", "\x1b-", "\x1b=", "\x1bx", "\x1bX",
+    "\x1b\x1b", "\x1b[", "\x1bO", "\x08", std::string(1, '\0'), "\x1b[3;5~", "\x1b[2;2~", "\x1b[15;5~",
+};
+
+// Characters outside code page 437, and UTF-8 that is broken.
+const std::vector<std::string> kUtf8 = {
+    "\xE2\x82\xAC", "\xC5\x82", "\xF0\x9F\x98\x80", "\xE4\xB8\xAD", "\xC3", "\xE2\x82",
+    "\xFF", "\xC0\xAF", "\xED\xA0\x80", "\x80", "\xC3\xA9", "\xE2\x95\x94", "\xCE\xB1",
+};
+
 class Storm {
  public:
   friend class StormProgram;
 
-  Storm(long keys, std::uint64_t seed, int rows = 25, std::size_t heapBytes = Heap::kDefaultCapacity)
-      : keysLeft_(keys), rng_(seed), rows_(rows), heapBytes_(heapBytes) {}
+  Storm(long keys, std::uint64_t seed, int rows = 25, std::size_t heapBytes = Heap::kDefaultCapacity,
+        TerminalFeatures features = {})
+      : keysLeft_(keys), rng_(seed), rows_(rows), heapBytes_(heapBytes), features_(features) {}
 
   long keysSent = 0, stepChecks = 0, invariantChecks = 0, saveChecks = 0, undoReturns = 0,
        restarts = 0, droppedBackups = 0, fatalEnds = 0;
+  long screenChecks = 0, bytesReplayed = 0, entryRowChecks = 0, backupChecks = 0, faultsPlanted = 0,
+       faultsFired = 0, resizes = 0, stops = 0, pastes = 0, rawSends = 0,
+       outsideChanges = 0, wildKeys = 0;
   std::vector<std::string> failures;
 
   void Run() {
     std::vector<std::pair<std::string, std::string>> files;
     for (;;) {
-      Harness h(rows_, heapBytes_);
+      Harness h(rows_, heapBytes_, features_);
       h.program.storm = this;
+      h.terminal.features = features_;
+      // What the host's Start sends before the program draws anything.
+      model_ = std::make_unique<TerminalModel>(h.terminal.rows, h.terminal.columns);
+      model_->Feed(Renderer::StartSequence(features_));
+      h.beforeRead = [this] { Replay(); };
       if (files.empty()) {
         h.CopyFromBuild("KOLTER.FON");
         h.CopyFromBuild("KOLTER.CNF");
@@ -145,6 +260,7 @@ class Storm {
         // eXit: the saves it made are checked like any other.
         CheckSaves(h);
         files = h.Files();
+        RestoreStartFile(files);
         ++restarts;
         atExit_ = false;
         if (keysLeft_ > 0 && failures.empty()) continue;
@@ -158,17 +274,28 @@ class Storm {
         // NoMemoryToOperate: no memory for what the program cannot go without. It
         // ends the program, which starts again on what is on disk.
         files = h.Files();
+        RestoreStartFile(files);
         ++fatalEnds;
         sawFatal_ = false;
         if (keysLeft_ > 0 && failures.empty()) continue;
         return;
       }
       if (code != 129) Fail("the program ended with code " + std::to_string(code) + ": " + h.errors());
+      else if (keysLeft_ > 0) Fail("the input ended before the keys did");
       return;
     }
   }
 
  private:
+  // The program starts on KOLTER.FON: when another program removed it, the
+  // sample takes its place again.
+  static void RestoreStartFile(std::vector<std::pair<std::string, std::string>>& files) {
+    for (const auto& [name, bytes] : files)
+      if (name == "KOLTER.FON") return;
+    std::ifstream in(std::string(DRX_BINARY_DIR) + "/KOLTER.FON", std::ios::binary);
+    files.emplace_back("KOLTER.FON", std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+
   void Fail(const std::string& what) {
     if (failures.size() >= 10) return;
     std::ostringstream os;
@@ -211,10 +338,28 @@ class Storm {
     return retry;
   }
 
+  // Before every read the terminal has shown all that was sent: it must
+  // show what the program holds.
+  void Replay() {
+    if (!h_ || modelBroken_) return;
+    ScriptedTerminal& t = h_->terminal;
+    bytesReplayed += static_cast<long>(t.output.size());
+    model_->Feed(t.output);
+    t.output.clear();  // a long run would keep every byte sent
+    ++screenChecks;
+    const std::string why = model_->Differs(h_->program.platform.screen, features_);
+    if (!why.empty()) {
+      Fail("the terminal does not show the program's screen: " + why);
+      modelBroken_ = true;  // one fault, not one a key from here on
+    }
+  }
+
   void Step() {
     Program& p = h_->program;
-    h_->terminal.output.clear();  // a long run would keep every byte sent
-    for (Message m : h_->messages) sawFatal_ = sawFatal_ || m == Message::NoMemoryToOperate;
+    for (Message m : h_->messages) {
+      sawFatal_ = sawFatal_ || m == Message::NoMemoryToOperate;
+      commandMessages_.push_back(m);
+    }
     h_->messages.clear();
     ++stepChecks;
     CheckEveryRead(p);
@@ -229,6 +374,14 @@ class Storm {
       }
       // Undo to the bottom of the list, then let the input end.
       if (p.dirs.currentFon && p.dirs.Current().undoCount > 0 && ++finalUndos_ <= 10000) Send("{^U}");
+      return;
+    }
+    // Between keys the world moves: the window, the job, another program.
+    if (Chance(1, 50)) Resize();
+    if (Chance(1, 120)) StopAndContinue();
+    if (atMain && Chance(1, 150)) ChangeOutside(p);
+    if (Chance(1, 7)) {
+      Wild(p, atMain);
       return;
     }
     // A message box waits for Esc; other keys there are mostly wasted.
@@ -255,10 +408,160 @@ class Storm {
     return table.front().keys.front();
   }
 
+  // Anything at all, whatever the program waits for.
+  void Wild(Program& p, bool atMain) {
+    ++wildKeys;
+    const int kind = std::uniform_int_distribution<int>(0, 9)(rng_);
+    if (kind <= 4) {
+      const std::vector<std::string>& all = AllKeys();
+      const std::string keys = all[std::uniform_int_distribution<std::size_t>(0, all.size() - 1)(rng_)];
+      if (atMain) NoteSaveCandidates(p, keys);
+      Send(keys);
+    } else if (kind == 5) {
+      SendRaw(kSpellings[std::uniform_int_distribution<std::size_t>(0, kSpellings.size() - 1)(rng_)]);
+    } else if (kind == 6) {
+      std::string bytes;
+      const int n = std::uniform_int_distribution<int>(1, 4)(rng_);
+      for (int i = 0; i < n; ++i) bytes += static_cast<char>(std::uniform_int_distribution<int>(0, 255)(rng_));
+      SendRaw(bytes);
+    } else if (kind == 7) {
+      if (Chance(1, 2)) {
+        // A code page 437 character, typed as its UTF-8.
+        Send(std::string(1, static_cast<char>(std::uniform_int_distribution<int>(0x80, 0xFF)(rng_))));
+      } else {
+        SendRaw(kUtf8[std::uniform_int_distribution<std::size_t>(0, kUtf8.size() - 1)(rng_)]);
+      }
+    } else {
+      Paste();
+    }
+  }
+
+  // Pasted text: mostly printable, now and then a control character, a
+  // character outside code page 437 or a key's sequence; now and then the
+  // closing bracket never comes.
+  void Paste() {
+    ++pastes;
+    std::string text = "\x1b[200~";
+    const int n = std::uniform_int_distribution<int>(0, 40)(rng_);
+    for (int i = 0; i < n; ++i) {
+      const int r = std::uniform_int_distribution<int>(0, 99)(rng_);
+      if (r < 70) {
+        text += static_cast<char>(std::uniform_int_distribution<int>(0x20, 0x7E)(rng_));
+      } else if (r < 85) {
+        AppendUtf8(text, Cp437ToUnicode(static_cast<std::uint8_t>(std::uniform_int_distribution<int>(0x80, 0xFF)(rng_))));
+      } else if (r < 92) {
+        static const char kControls[] = {'\r', '\n', '\t', 0x7F, 0x1B, 0x01, 0x08};
+        text += kControls[std::uniform_int_distribution<std::size_t>(0, sizeof kControls - 1)(rng_)];
+      } else if (r < 96) {
+        text += kUtf8[std::uniform_int_distribution<std::size_t>(0, kUtf8.size() - 1)(rng_)];
+      } else {
+        text += "\x1b[A";
+      }
+    }
+    if (!Chance(1, 10)) text += "\x1b[201~";
+    SendRaw(text);
+  }
+
+  void SendRaw(const std::string& bytes) {
+    ++rawSends;
+    lastWasUndo_ = bytes == "\x15";
+    std::string shown = "raw:";
+    for (const char c : bytes) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%02X", static_cast<std::uint8_t>(c));
+      shown += hex;
+    }
+    Note(shown);
+    keysSent += static_cast<long>(bytes.size());
+    keysLeft_ -= static_cast<long>(bytes.size());
+    h_->terminal.TypeBytes(bytes);
+  }
+
+  // A new window size (most often back to the first), the next read cut
+  // short as SIGWINCH cuts it: the program lays its screen out again.
+  void Resize() {
+    ScriptedTerminal& t = h_->terminal;
+    static const int kColumns[] = {80, 80, 80, 60, 79, 81, 100, 132};
+    const int columns = kColumns[std::uniform_int_distribution<std::size_t>(0, 7)(rng_)];
+    // Sizes either side of the layout's steps: too short, 25, the extra
+    // rows from 35, the small font from 43.
+    static const int kRows[] = {20, 24, 25, 26, 34, 35, 42, 43, 50, 60};
+    const int rows = Chance(1, 2) ? rows_ : kRows[std::uniform_int_distribution<std::size_t>(0, 9)(rng_)];
+    t.rows = rows;
+    t.columns = columns;
+    t.resized = true;
+    model_->Resize(rows, columns);
+    model_->Forget();  // a resized terminal shows what it likes until repainted
+    ++resizes;
+    Note("{resize " + std::to_string(columns) + "x" + std::to_string(rows) + "}");
+  }
+
+  void StopAndContinue() {
+    h_->terminal.StopAndContinue();
+    ++stops;
+    Note("{stop}");
+  }
+
+  // Another program rewrites a loaded directory's file (a new file put in
+  // its place, one entry changed) or removes it: the next save must ask.
+  void ChangeOutside(Program& p) {
+    FonBuffer* fon = Chance(1, 2) && p.dirs.secondFon ? p.dirs.secondFon : p.dirs.firstFon;
+    if (!fon) return;
+    const std::string name(fon->fullName.View());
+    const std::optional<std::string> path = HostPath(h_->host.dir.str(), name, true);
+    if (!path) return;
+    std::string bytes = Disk(*h_, name);
+    std::error_code ec;
+    if (bytes.empty() || Chance(1, 4)) {
+      std::filesystem::remove(*path, ec);
+    } else {
+      const std::size_t at = std::uniform_int_distribution<std::size_t>(0, bytes.size() - 1)(rng_);
+      bytes[at] = static_cast<char>('A' + std::uniform_int_distribution<int>(0, 25)(rng_));
+      const std::string temporary = *path + ".new";
+      { std::ofstream(temporary, std::ios::binary) << bytes; }
+      std::filesystem::rename(temporary, *path, ec);
+    }
+    ++outsideChanges;
+    Note("{changed " + name + "}");
+  }
+
+  // One call of the save's file steps fails (or writes short, or the disk
+  // reports little room).
+  void PlantFault() {
+    FaultyDosFiles& f = h_->faulty;
+    static const FileOp kOps[] = {FileOp::Create, FileOp::CreateNew, FileOp::Write,   FileOp::Sync,
+                                  FileOp::Close,  FileOp::SetAttr,   FileOp::GetAttr, FileOp::Erase,
+                                  FileOp::Rename, FileOp::SyncDir,   FileOp::Probe,   FileOp::Open,
+                                  FileOp::Read,   FileOp::Lock,      FileOp::FreeSpace};
+    static const int kErrors[] = {EIO, ENOSPC, EACCES, EROFS, EDQUOT, EPERM};
+    static const char* const kSuffixes[] = {"", ".FON", ".BAQ", ".DRX"};
+    const int kind = std::uniform_int_distribution<int>(0, 9)(rng_);
+    if (kind == 0) {
+      f.ShortTransfer(FileOp::Write, std::uniform_int_distribution<std::size_t>(0, 9000)(rng_));
+      shortWritePlanted_ = true;
+    } else if (kind == 1) {
+      f.SetFreeSpace(std::uniform_int_distribution<std::int64_t>(-1, 40000)(rng_));
+      freeSpacePlanted_ = true;
+    } else {
+      const FileOp op = kOps[std::uniform_int_distribution<std::size_t>(0, std::size(kOps) - 1)(rng_)];
+      const int err = kErrors[std::uniform_int_distribution<std::size_t>(0, std::size(kErrors) - 1)(rng_)];
+      f.FailCall(op, err, std::uniform_int_distribution<int>(1, 2)(rng_),
+                 Chance(1, 2) ? "" : kSuffixes[std::uniform_int_distribution<std::size_t>(1, 3)(rng_)]);
+      Note(std::string("{fault ") + FileOpName(op) + "}");
+    }
+    ++faultsPlanted;
+    faultPlanted_ = true;
+  }
+
+  // The last keys and events, for a failure's report.
+  void Note(std::string what) {
+    history_.push_back(std::move(what));
+    if (history_.size() > 24) history_.pop_front();
+  }
+
   void Send(const std::string& keys) {
     lastWasUndo_ = keys == "{^U}" || keys == "{Alt-U}";
-    history_.push_back(keys);
-    if (history_.size() > 24) history_.pop_front();
+    Note(keys);
     const long count = static_cast<long>(ParseKeyScript(keys).size());
     keysSent += count;
     keysLeft_ -= count;
@@ -296,7 +599,8 @@ class Storm {
         CheckMarks(p, *fon);
         CheckUndoList(p, *fon);
       }
-    CheckSaves(*h_);
+    CheckSaves(*h_, &p);
+    if (p.dirs.currentFon) CheckEntryRows(p);
     if (p.dirs.currentFon) TrackUndo(p, p.dirs.Current());
   }
 
@@ -330,8 +634,12 @@ class Storm {
         return;
       }
       const int lines = b->byteCount / kEntryLineSize;
-      Expect(b->byteCount % kEntryLineSize == 0 && lines > 0 && b->lines &&
-                 (b->firstEntry - 1) % p.dirs.entriesPerPage == 0 && b->firstEntry + lines - 1 <= kEntries,
+      // Whole pages of the page size it was taken at: once a resize has
+      // changed that size, whole lines.
+      pageSizes_.insert(p.dirs.entriesPerPage);
+      const bool aligned = pageSizes_.size() > 1 || (b->firstEntry - 1) % p.dirs.entriesPerPage == 0;
+      Expect(b->byteCount % kEntryLineSize == 0 && lines > 0 && b->lines && b->firstEntry >= 1 && aligned &&
+                 b->firstEntry + lines - 1 <= kEntries,
              "an undo backup that is not whole pages");
       if (!b->prev)
         Expect(fon.oldestBackup == b, "OldestBackup is not the end of the list");
@@ -343,42 +651,145 @@ class Storm {
     Expect(fon.undoAvailable == (count != 0), "UndoAvailable disagrees with the list");
   }
 
-  // Before a key that may save, what each loaded directory would be on disk.
+  // What a directory would be on disk.
+  static std::string ImageOf(Program& p, const FonBuffer& fon) {
+    std::string image;
+    for (int n = 1; n <= kEntries; ++n) {
+      const FonRecord r = EntryLineToRecord(fon.Entry(n), p.config.dateFormat.View(), p.config.currentYear);
+      image.append(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
+    }
+    return image;
+  }
+
+  // Before a key that may save, what each loaded directory would be on disk
+  // and what the files hold; some saves get a fault.
   void NoteSaveCandidates(Program& p, const std::string& keys) {
     static const std::string kSavers = "LQXlqx";
     const bool mayAsk = p.screen.commandMode ? kSavers.find(keys[0]) != std::string::npos
-                                      : keys == "{Alt-L}" || keys == "{Alt-Q}";
+                                      : keys == "{Alt-L}" || keys == "{Alt-Q}" || keys == "{Alt-X}";
     if (!mayAsk) return;
     pendingSave_.clear();
+    commandMessages_.clear();
+    bool anyChanged = false;
     for (FonBuffer* fon : {p.dirs.firstFon, p.dirs.secondFon}) {
       if (!fon) continue;
+      anyChanged = anyChanged || fon->changed;
       Pending pending;
+      pending.fon = fon;
       pending.name = std::string(fon->fullName.View());
-      for (int n = 1; n <= kEntries; ++n) {
-        const FonRecord r = EntryLineToRecord(fon->Entry(n), p.config.dateFormat.View(), p.config.currentYear);
-        pending.image.append(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
-      }
+      pending.image = ImageOf(p, *fon);
       pending.fonBefore = Disk(*h_, pending.name);
       pending.drxBefore = Disk(*h_, ReplaceExtension(pending.name, "DRX"));
+      pending.baqBefore = Disk(*h_, ReplaceExtension(pending.name, "BAQ"));
       pendingSave_.push_back(std::move(pending));
     }
+    // Only a changed directory is saved: the faults go where they can fire.
+    if (faults_ && anyChanged && Chance(1, 2)) PlantFault();
   }
 
-  // A file that changed since then was saved: it holds that directory.
-  void CheckSaves(Harness& h) {
+  // A file that changed since then was saved: it holds that directory, and
+  // the backup holds what the file held before. A save that failed (a fault)
+  // leaves every file old or new whole and the directories in memory as
+  // they were.
+  void CheckSaves(Harness& h, Program* p = nullptr) {
+    static const Message kFailures[] = {Message::TempSaveFailed, Message::BackupEraseFailed,
+                                        Message::BackupRenameFailed, Message::DiskFull};
+    for (Message m : h.messages) commandMessages_.push_back(m);
+    bool failed = false;
+    for (Message m : commandMessages_)
+      failed = failed || std::find(std::begin(kFailures), std::end(kFailures), m) != std::end(kFailures);
     for (const Pending& pending : pendingSave_) {
       const std::string fon = Disk(h, pending.name);
       const std::string drx = Disk(h, ReplaceExtension(pending.name, "DRX"));
-      if (fon != pending.fonBefore) {
+      const std::string baq = Disk(h, ReplaceExtension(pending.name, "BAQ"));
+      const bool fonMoved = fon != pending.fonBefore;
+      if (fonMoved) {
         ++saveChecks;
-        Expect(fon == pending.image, pending.name + " saved, but not as the directory was in memory");
+        if (fon.empty()) {
+          // Only a failed rename leaves no .FON: the old one is the backup.
+          Expect(faultPlanted_, pending.name + " is gone after a save without a fault");
+          // Unless the user gave the old file up for room that was not there.
+          Expect(baq == pending.fonBefore || (baq.empty() && freeSpacePlanted_),
+                 pending.name + " is gone and the .BAQ does not hold it");
+        } else {
+          Expect(fon == pending.image || HeldUnderName(pending.name, fon),
+                 pending.name + " saved, but not as the directory was in memory" +
+                     FirstDifference(fon, pending.image));
+        }
+      }
+      if (baq != pending.baqBefore || (fonMoved && !fon.empty() && !pending.fonBefore.empty())) {
+        ++backupChecks;
+        const bool mayBeGone = faultPlanted_;  // an old backup erased before a step failed
+        Expect(baq == pending.fonBefore || (baq.empty() && mayBeGone),
+               "the .BAQ of " + pending.name + " is not the .FON as it was before the save");
       }
       if (drx != pending.drxBefore && !drx.empty()) {
         ++saveChecks;
-        Expect(drx == pending.image, "the .DRX holds something else than the directory");
+        Expect(drx == pending.image || HeldUnderName(pending.name, drx),
+               "the .DRX holds something else than the directory");
+      }
+      if (p && failed) {
+        for (FonBuffer* f : {p->dirs.firstFon, p->dirs.secondFon})
+          if (f == pending.fon && f->fullName.View() == pending.name) {
+            ++saveChecks;
+            Expect(ImageOf(*p, *f) == pending.image, "a failed save changed the directory in memory");
+          }
       }
     }
+    if (faultPlanted_) {
+      FaultyDosFiles& faulty = h.faulty;
+      const bool fired = shortWritePlanted_   ? faulty.CountCalls(FileOp::Write) > 0
+                         : freeSpacePlanted_ ? faulty.CountCalls(FileOp::FreeSpace) > 0
+                                             : faulty.FaultsWaiting() == 0;
+      if (fired) ++faultsFired;
+      faulty.ClearFaults();
+    }
+    faultPlanted_ = shortWritePlanted_ = freeSpacePlanted_ = false;
+    h.faulty.log.clear();  // a long run would keep every call
     pendingSave_.clear();
+    commandMessages_.clear();
+  }
+
+  // Both slots may hold the same file: either directory may be saved to it.
+  bool HeldUnderName(const std::string& name, const std::string& bytes) const {
+    for (const Pending& other : pendingSave_)
+      if (other.name == name && other.image == bytes) return true;
+    return false;
+  }
+
+  // The rows of the current page show its entries: the mark column and the
+  // visible fields of the view in force, in the entry's colour.
+  void CheckEntryRows(Program& p) {
+    const FonBuffer& fon = p.dirs.Current();
+    for (int r = 1; r <= p.dirs.entriesPerPage; ++r) {
+      const int k = p.dirs.EntryIndex(p.dirs.currentPage, r);
+      if (k < 1 || k > kEntries) break;
+      const EntryLine& line = fon.Entry(k);
+      std::string text(line.View(el::kLen1 + 1, el::kLen1Value));
+      if (p.dirs.columnView == 0) {
+        text.append(line.View(el::kLen2 + 1, el::kLen2Value));
+      } else {
+        text.append("    ");
+        text.append(line.View(el::kLen3 + 1, el::kLen3Value));
+      }
+      const int count = std::min<int>(static_cast<int>(text.size()), TextScreen::kColumns - 1);
+      const int row = r + 4;
+      bool ok = p.platform.screen.RowText(row, 2, count) == text.substr(0, static_cast<std::size_t>(count));
+      for (int c = 2; ok && c < 2 + count; ++c) ok = p.platform.screen.At(c, row).attr == fon.lineColours[k - 1];
+      ++entryRowChecks;
+      if (!ok) {
+        Expect(false, "screen row " + std::to_string(row) + " does not show entry " + std::to_string(k) +
+                          ": \"" + p.platform.screen.RowText(row, 2, count) + "\"");
+        return;
+      }
+    }
+  }
+
+  static std::string FirstDifference(const std::string& a, const std::string& b) {
+    std::size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    return " (" + std::to_string(a.size()) + " and " + std::to_string(b.size()) + " bytes, first difference at " +
+           std::to_string(i) + ")";
   }
 
   // What a file holds, "" when there is none.
@@ -420,7 +831,8 @@ class Storm {
     std::vector<EntryLine> baseline, previous;
   };
   struct Pending {
-    std::string name, image, fonBefore, drxBefore;
+    const FonBuffer* fon = nullptr;
+    std::string name, image, fonBefore, drxBefore, baqBefore;
   };
 
   long keysLeft_;
@@ -428,6 +840,17 @@ class Storm {
   Harness* h_ = nullptr;
   int rows_;
   std::size_t heapBytes_;
+  TerminalFeatures features_;
+  std::unique_ptr<TerminalModel> model_;
+  bool modelBroken_ = false;
+  std::vector<Message> commandMessages_;
+  std::set<int> pageSizes_;  // entries a page, each size the run has had
+  bool faultPlanted_ = false, shortWritePlanted_ = false, freeSpacePlanted_ = false;
+
+ public:
+  bool faults_ = true;
+
+ private:
   bool inCommand_ = false, atExit_ = false, lastWasUndo_ = false, sawFatal_ = false;
   int escapes_ = 0, finalUndos_ = 0;
   std::map<const FonBuffer*, Tracked> tracked_;
@@ -438,28 +861,60 @@ class Storm {
 bool StormProgram::RunCommand(Command c) { return storm->RunCommand(*this, c); }
 bool StormProgram::FreeMemory(std::size_t bytes) { return storm->FreeMemory(*this, bytes); }
 
-void RunStorm(long keys, std::uint64_t seed, int rows, std::size_t heapBytes) {
-  Storm storm(keys, seed, rows, heapBytes);
+struct StormRun {
+  long keys;
+  std::uint64_t seed;
+  int rows = 25;
+  std::size_t heapBytes = Heap::kDefaultCapacity;
+  TerminalFeatures features{};
+  bool faults = true;
+};
+
+void RunStorm(const StormRun& run) {
+  Storm storm(run.keys, run.seed, run.rows, run.heapBytes, run.features);
+  storm.faults_ = run.faults;
   storm.Run();
   for (const std::string& f : storm.failures) ADD_FAILURE() << f;
-  EXPECT_GE(storm.keysSent, keys);
-  std::printf("key storm: %ld keys, %ld steps, %ld invariant checks, %ld saves checked, "
+  EXPECT_GE(storm.keysSent, run.keys);
+  // The run must have met what it is there to meet.
+  EXPECT_GT(storm.screenChecks, 0);
+  EXPECT_GT(storm.entryRowChecks, 0);
+  std::printf("key storm: %ld keys (bytes typed), %ld steps, %ld of them wild; %ld invariant checks, "
+              "%ld screens replayed (%ld bytes) and compared, %ld entry rows compared; "
+              "%ld saved files checked, %ld backups compared with the .FON before, "
+              "%ld faults planted under saves (%ld fired); "
+              "%ld resizes, %ld stops/continues, %ld pastes, %ld raw sends, %ld outside changes; "
               "%ld returns to an empty undo list checked, %ld restarts after eXit, "
               "%ld ends by NoMemoryToOperate, %ld backups dropped\n",
-              storm.keysSent, storm.stepChecks, storm.invariantChecks, storm.saveChecks,
-              storm.undoReturns, storm.restarts, storm.fatalEnds, storm.droppedBackups);
+              storm.keysSent, storm.stepChecks, storm.wildKeys, storm.invariantChecks, storm.screenChecks,
+              storm.bytesReplayed, storm.entryRowChecks, storm.saveChecks, storm.backupChecks,
+              storm.faultsPlanted, storm.faultsFired, storm.resizes, storm.stops,
+              storm.pastes, storm.rawSends, storm.outsideChanges, storm.undoReturns, storm.restarts,
+              storm.fatalEnds, storm.droppedBackups);
 }
 
-TEST(KeyStorm, InvariantsHoldBetweenEveryKey) {
-  RunStorm(EnvNumber("DRX_STORM_KEYS", 20000),
-           static_cast<std::uint64_t>(EnvNumber("DRX_STORM_SEED", 1990)), 25, Heap::kDefaultCapacity);
-}
+long StormKeys() { return EnvNumber("DRX_STORM_KEYS", 20000); }
+std::uint64_t StormSeed() { return static_cast<std::uint64_t>(EnvNumber("DRX_STORM_SEED", 1990)); }
+
+TEST(KeyStorm, InvariantsHoldBetweenEveryKey) { RunStorm({StormKeys(), StormSeed()}); }
 
 // 20 entries a page, and a heap that holds two directories and only a few
 // backups: the shortage handler gives old ones up all the time.
 TEST(KeyStorm, TallScreenAndASmallHeap) {
-  RunStorm(EnvNumber("DRX_STORM_KEYS", 20000) / 2,
-           static_cast<std::uint64_t>(EnvNumber("DRX_STORM_SEED", 1990)) + 1, 50, 110u << 10);
+  RunStorm({StormKeys() / 2, StormSeed() + 1, 50, 110u << 10});
+}
+
+// A terminal without UTF-8, cursor shapes or erasing, repeating only ASCII:
+// the frames go through its line-drawing set, the rest as ASCII.
+TEST(KeyStorm, SevenBitTerminal) {
+  TerminalFeatures f;
+  f.utf8 = false;
+  f.cursorShapes = false;
+  f.erase = false;
+  f.eraseChars = false;
+  f.repeat = TerminalFeatures::RepeatAscii;
+  f.lineDrawing = {"``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~", "\x1b(0", "\x1b(B", ""};
+  RunStorm({StormKeys() / 4, StormSeed() + 2, 25, Heap::kDefaultCapacity, f});
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 // it held, the old directory or the new one: never a part of one, not even
 // while a message is on screen. A save that fails leaves the old directory
 // under the .FON's own name, unless the user agreed at the disk-full
-// question to give it up.
+// question to give it up. Some starting states have another program change
+// or remove the .FON after it was loaded: the save asks first, and what it
+// then keeps as the old directory is what that program left.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -28,6 +30,7 @@ const std::string kOld = FonBytes({Record("OLD ONE", "555-1111"), Record("OLD TW
 const std::string kBak = FonBytes({Record("OLDER BACKUP")});
 const std::string kJunk(kFonFileSize, 'j');
 const std::string kAbsent = "(no such file)";
+const std::string kOutside = FonBytes({Record("WRITTEN ELSEWHERE", "555-3333")});
 
 // The small disk on which, besides, a write that does not fit writes what
 // fits and fails as a full disk does.
@@ -57,6 +60,9 @@ struct Scenario {
   std::int64_t spare;  // free bytes at the start; < 0: no limit
   const char* keys;    // the planned answers
   bool saves = true;   // without a fault the save succeeds (else: DiskFull)
+  // After the load another program puts a new .FON in its place, or
+  // removes it.
+  enum Outside { Untouched, Replaced, Removed } outside = Untouched;
 };
 
 void PrintTo(const Scenario& c, std::ostream* os) { *os << c.what; }
@@ -153,6 +159,12 @@ SaveRun Save(const Scenario& c, const Fault* fault, const std::string& policy) {
   std::memcpy(&r.s.dirs.Current().Entry(1)[el::kName], "NEW", 3);
   std::memcpy(&r.s.dirs.Current().Entry(150)[el::kName], "ADDED AT 150", 12);
   SetChanged(r.s.dirs.Current());
+  if (c.outside == Scenario::Replaced) {
+    r.host.dir.Write("KOLTER.NEW", kOutside);
+    fs::rename(r.host.dir.path() / "KOLTER.NEW", r.host.dir.path() / "KOLTER.FON");
+  } else if (c.outside == Scenario::Removed) {
+    fs::remove(r.host.dir.path() / "KOLTER.FON");
+  }
   if (c.baq) r.host.dir.Write("KOLTER.BAQ", kBak.substr(0, c.baqSize));
   if (c.drx) r.host.dir.Write("KOLTER.DRX", kJunk);
   if (c.readOnlyBaq) ::chmod(r.Path("BAQ").c_str(), 0444);
@@ -202,7 +214,7 @@ SaveRun Save(const Scenario& c, const Fault* fault, const std::string& policy) {
   run.after = r.Disk();
   auto whole = [&](const std::map<std::string, std::string>& files, const char* when) {
     for (const auto& [ext, now] : files)
-      EXPECT_TRUE(now == kAbsent || now == run.before[ext] || now == kOld || now == run.newImage)
+      EXPECT_TRUE(now == kAbsent || now == run.before[ext] || now == run.before["FON"] || now == run.newImage)
           << "KOLTER." << ext << " holds a mixture (" << now.size() << " bytes) " << when;
   };
   whole(run.after, "at the end");
@@ -270,6 +282,11 @@ const Scenario kScenarios[] = {
     // fails with DiskFull and puts it back.
     {"ShortTinyBackupKept", true, 100, false, false, 10000, "n", false},
     {"ShortTinyBackupKeptEsc", true, 100, false, false, 10000, "{Esc}", false},
+    // The changed-file question answered Yes: the file another program
+    // wrote becomes the backup; with the file gone, the save makes it anew.
+    {"ChangedOnDiskReplaced", true, kFonFileSize, false, false, -1, "y", true, Scenario::Replaced},
+    {"ChangedOnDiskShortGivenUp", false, 0, false, false, 10000, "yy", true, Scenario::Replaced},
+    {"RemovedOnDiskMadeAnew", true, kFonFileSize, false, false, -1, "y", true, Scenario::Removed},
 };
 
 class SaveFaultMatrix : public ::testing::TestWithParam<Scenario> {};
@@ -278,6 +295,11 @@ TEST_P(SaveFaultMatrix, EveryStepFailingAlone) {
   const Scenario& c = GetParam();
   const SaveRun clean = Save(c, nullptr, "y");
   ASSERT_FALSE(clean.unplanned);
+  if (c.outside != Scenario::Untouched) {
+    ASSERT_FALSE(clean.answers.empty());
+    ASSERT_EQ(clean.answers.front().first, c.outside == Scenario::Replaced ? "changed" : "removed");
+  }
+  if (c.outside == Scenario::Replaced && c.spare < 0) ASSERT_EQ(clean.after.at("BAQ"), kOutside);
   if (c.saves) {
     ASSERT_EQ(clean.outcome, Outcome::Saved);
     ASSERT_TRUE(clean.messages.empty());
@@ -285,7 +307,7 @@ TEST_P(SaveFaultMatrix, EveryStepFailingAlone) {
   } else {
     ASSERT_EQ(clean.outcome, Outcome::Failed);
     ASSERT_EQ(clean.messages, std::vector<Message>{Message::DiskFull});
-    ASSERT_TRUE(SameImage(clean.after.at("FON"), kOld));
+    ASSERT_TRUE(SameImage(clean.after.at("FON"), clean.before.at("FON")));
     ASSERT_EQ(clean.after.at("DRX"), kAbsent);
   }
 
@@ -312,6 +334,7 @@ TEST_P(SaveFaultMatrix, EveryStepFailingAlone) {
       ++runs;
       const bool gaveUp = GaveUpOldFile(run);
       const auto& after = run.after;
+      const std::string& old = run.before.at("FON");  // the old directory: what the .FON held
 
       if (told) {
         EXPECT_EQ(run.messages, *told);
@@ -341,10 +364,10 @@ TEST_P(SaveFaultMatrix, EveryStepFailingAlone) {
             // Only when putting it back is the step that failed may the old
             // directory stay under the backup's name.
             const bool putBackFailed = f.op == FileOp::Rename && f.name.ends_with(".BAQ");
-            EXPECT_TRUE(SameImage(after.at("FON"), kOld) || (putBackFailed && after.at("BAQ") == kOld))
+            EXPECT_TRUE(SameImage(after.at("FON"), old) || (putBackFailed && after.at("BAQ") == old))
                 << "the old directory is not back under its own name, and the user never agreed";
             for (const auto& files : run.atMessage)
-              EXPECT_TRUE(files.at("FON") == kOld || (putBackFailed && files.at("BAQ") == kOld))
+              EXPECT_TRUE(files.at("FON") == old || (putBackFailed && files.at("BAQ") == old))
                   << "a message shown before the old directory was back under its own name";
           }
           break;
@@ -376,7 +399,8 @@ TEST(SaveFaultMatrix, TheSavesTakeEveryKindOfFileStep) {
       steps.insert(step);
     }
   for (const char* step : {"Probe", "FreeSpace", "GetAttr", "SetAttr", "Erase", "Rename.FON",
-                           "Rename.DRX", "Rename.BAQ", "Create", "Write", "Sync", "Close", "SyncDir"})
+                           "Rename.DRX", "Rename.BAQ", "Create", "Write", "Sync", "Close", "SyncDir",
+                           "Lock"})
     EXPECT_TRUE(steps.count(step)) << step;
 }
 

@@ -31,6 +31,8 @@ class FaultyDosFiles : public DosFiles {
   // FreeSpace reports this figure (negative: the call fails with EIO).
   void SetFreeSpace(std::int64_t bytes);
   void ClearFaults();
+  // The calls chosen to fail that have not failed yet.
+  std::size_t FaultsWaiting() const { return faults_.size(); }
 
   struct Call {
     FileOp op;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/cp437.h"
+#include "platform/renderer.h"
 #include "support/fake_clock.h"
 
 namespace drx {
@@ -189,6 +190,12 @@ int ScriptedTerminal::ReadByte(int timeoutMs) {
     hook();
     if (input.empty() && !resized) return kEnd;
   }
+}
+
+void ScriptedTerminal::StopAndContinue() {
+  output += Renderer::EndSequence(features);
+  output += Renderer::StartSequence(features);
+  resized = true;
 }
 
 bool ScriptedTerminal::TakeResized() { return std::exchange(resized, false); }

@@ -45,6 +45,10 @@ class ScriptedTerminal : public Terminal {
   // one takes its time, one that gives up waits its whole limit.
   FakeClock* clock = nullptr;
   int pendingSignal = 0;  // what PendingSignal reports
+  // The job stopped (SIGTSTP) and continued in the foreground (SIGCONT), as
+  // the host handles it: the terminal given back (the end sequence), taken
+  // again (the start sequence), the next read interrupted for a repaint.
+  void StopAndContinue();
   // Called when a read that would wait finds the input dry, once per dry
   // spell, before reporting kEnd; may Type() more. A read with a time limit
   // finds nothing instead (kTimeout), as a real terminal would.
