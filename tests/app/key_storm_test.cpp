@@ -25,11 +25,11 @@
 #include <deque>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <map>
-#include <set>
 #include <memory>
+#include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -90,7 +90,9 @@ class StormRig {
     std::ifstream in(std::string(DRX_BINARY_DIR) + "/" + name, std::ios::binary);
     host.dir.Write(relative, std::string(std::istreambuf_iterator<char>(in), {}));
   }
-  void WriteFile(const std::string& relative, const std::string& bytes) { host.dir.Write(relative, bytes); }
+  void WriteFile(const std::string& relative, const std::string& bytes) {
+    host.dir.Write(relative, bytes);
+  }
   std::vector<std::pair<std::string, std::string>> Files() const {
     std::vector<std::pair<std::string, std::string>> all;
     for (auto& e : std::filesystem::recursive_directory_iterator(host.dir.path()))
@@ -142,8 +144,9 @@ const std::vector<Choice> kCommandMode = {
     {3, {"L", "Q"}},
     {12, {"{^U}"}},
     {16, {"{F2}", "{F3}", "{F4}", "{F6}"}},
-    {28, {"{Up}", "{Down}", "{Left}", "{Right}", "{PgUp}", "{PgDn}", "{Home}", "{End}", "{Tab}",
-          "{S-Tab}", "{C-PgUp}", "{C-PgDn}", "{C-Left}", "{C-Right}", "{Enter}"}},
+    {28,
+     {"{Up}", "{Down}", "{Left}", "{Right}", "{PgUp}", "{PgDn}", "{Home}", "{End}", "{Tab}",
+      "{S-Tab}", "{C-PgUp}", "{C-PgDn}", "{C-Left}", "{C-Right}", "{Enter}"}},
     {5, {"R"}},
     {1, {"{F1}", "{Alt-H}", "z", "{Esc}", "{Del}", "X", "Xyy"}},
     // Saves: reload the same file, load the second directory beside it,
@@ -154,10 +157,12 @@ const std::vector<Choice> kEditMode = {
     {40, {"a", "Z", "7", "0", " ", "-", ".", "/", "\x84", "\xE1", "(", "9", "1"}},
     {8, {"{Del}", "{Bksp}", "{Ins}"}},
     {6, {"{Esc}"}},
-    {16, {"{Alt-C}", "{Alt-M}", "{Alt-E}", "{Alt-I}", "{Alt-P}", "{Alt-K}", "{Alt-D}", "{Alt-S}",
-          "{Alt-F}", "{Alt-A}", "{Alt-W}", "{Alt-O}", "{Alt-U}", "{^U}", "{Alt-L}", "{Alt-Q}"}},
-    {22, {"{Up}", "{Down}", "{Left}", "{Right}", "{PgUp}", "{PgDn}", "{Home}", "{End}", "{Tab}",
-          "{S-Tab}", "{Enter}", "{C-Left}", "{C-Right}"}},
+    {16,
+     {"{Alt-C}", "{Alt-M}", "{Alt-E}", "{Alt-I}", "{Alt-P}", "{Alt-K}", "{Alt-D}", "{Alt-S}",
+      "{Alt-F}", "{Alt-A}", "{Alt-W}", "{Alt-O}", "{Alt-U}", "{^U}", "{Alt-L}", "{Alt-Q}"}},
+    {22,
+     {"{Up}", "{Down}", "{Left}", "{Right}", "{PgUp}", "{PgDn}", "{Home}", "{End}", "{Tab}",
+      "{S-Tab}", "{Enter}", "{C-Left}", "{C-Right}"}},
     {6, {"{F2}", "{F3}", "{F4}", "{F6}"}},
 };
 // Inside a command: the answers its questions, dialogs and prompts take.
@@ -168,7 +173,8 @@ const std::vector<Choice> kAnswers = {
     {14, {"{Enter}"}},
     {6, {"p", "b"}},
     {8, {"1", "2", "3", "{Up}", "{Down}", "{Left}", "{Right}", " ", "{Tab}"}},
-    {6, {"SECOND.FON{Enter}", "KOLTER.FON{Enter}", "NOSUCH{Enter}", "harbor{Enter}", "{End}{Bksp}"}},
+    {6,
+     {"SECOND.FON{Enter}", "KOLTER.FON{Enter}", "NOSUCH{Enter}", "harbor{Enter}", "{End}{Bksp}"}},
     {4, {"a", "{Del}", "{Home}", "{F1}"}},
 };
 
@@ -179,11 +185,11 @@ const std::vector<Choice> kEscape = {{1, {"{Esc}"}}};
 const std::vector<std::string>& AllKeys() {
   static const std::vector<std::string> keys = [] {
     std::vector<std::string> k = {
-        "{F1}",  "{F2}",   "{F3}",    "{F4}",     "{F5}",    "{F6}",   "{F7}",    "{F8}",
-        "{F9}",  "{F10}",  "{S-F1}",  "{A-F1}",   "{Up}",    "{Down}", "{Left}",  "{Right}",
-        "{Home}", "{End}", "{PgUp}",  "{PgDn}",   "{Ins}",   "{Del}",  "{Tab}",   "{S-Tab}",
-        "{Enter}", "{Bksp}", "{Esc}", "{C-Left}", "{C-Right}", "{C-Home}", "{C-End}", "{C-PgUp}",
-        "{C-PgDn}", " ", "{Esc}{Wait 40}"};
+        "{F1}",      "{F2}",     "{F3}",    "{F4}",     "{F5}",     "{F6}",   "{F7}",
+        "{F8}",      "{F9}",     "{F10}",   "{S-F1}",   "{A-F1}",   "{Up}",   "{Down}",
+        "{Left}",    "{Right}",  "{Home}",  "{End}",    "{PgUp}",   "{PgDn}", "{Ins}",
+        "{Del}",     "{Tab}",    "{S-Tab}", "{Enter}",  "{Bksp}",   "{Esc}",  "{C-Left}",
+        "{C-Right}", "{C-Home}", "{C-End}", "{C-PgUp}", "{C-PgDn}", " ",      "{Esc}{Wait 40}"};
     for (char c = 'a'; c <= 'z'; ++c) {
       k.push_back(std::string("{Alt-") + c + "}");
       k.push_back(std::string("{^") + c + "}");
@@ -200,6 +206,7 @@ const std::vector<std::string>& AllKeys() {
 // Other terminals' spellings of keys, the answers and reports a terminal
 // sends, and sequences no key has: raw bytes.
 const std::vector<std::string> kSpellings = {
+    // clang-format off
     "\x1b[1~", "\x1b[4~", "\x1b[7~", "\x1b[8~", "\x1bOH", "\x1bOF", "\x1bOA", "\x1bOD",
     "\x1b[11~", "\x1b[12~", "\x1b[13~", "\x1b[14~", "\x1b[[A", "\x1b[[C", "\x1b[[E",
     "\x1b[23~", "\x1b[25~", "\x1b[34~", "\x1b[2$", "\x1b[3$", "\x1b[5^", "\x1b[6@", "\x1b[a",
@@ -208,27 +215,29 @@ const std::vector<std::string> kSpellings = {
     "\x1b[27;3;120~", "\x1b[M !!", "\x1b[5;10R", "\x1b[1;1R", "\x1b[?1;2c", "\x1b[99x",
     "\x1b[1;2;3;4;5;6;7;8;9;10A", "\x1b[200~", "\x1b[201~", "\x1b-", "\x1b=", "\x1bx", "\x1bX",
     "\x1b\x1b", "\x1b[", "\x1bO", "\x08", std::string(1, '\0'), "\x1b[3;5~", "\x1b[2;2~", "\x1b[15;5~",
+    // clang-format on
 };
 
 // Characters outside code page 437, and UTF-8 that is broken.
 const std::vector<std::string> kUtf8 = {
-    "\xE2\x82\xAC", "\xC5\x82", "\xF0\x9F\x98\x80", "\xE4\xB8\xAD", "\xC3", "\xE2\x82",
-    "\xFF", "\xC0\xAF", "\xED\xA0\x80", "\x80", "\xC3\xA9", "\xE2\x95\x94", "\xCE\xB1",
+    "\xE2\x82\xAC", "\xC5\x82",     "\xF0\x9F\x98\x80", "\xE4\xB8\xAD", "\xC3",
+    "\xE2\x82",     "\xFF",         "\xC0\xAF",         "\xED\xA0\x80", "\x80",
+    "\xC3\xA9",     "\xE2\x95\x94", "\xCE\xB1",
 };
 
 class Storm {
  public:
   friend class StormProgram;
 
-  Storm(long keys, std::uint64_t seed, int rows = 25, std::size_t heapBytes = Heap::kDefaultCapacity,
-        TerminalFeatures features = {})
+  Storm(long keys, std::uint64_t seed, int rows = 25,
+        std::size_t heapBytes = Heap::kDefaultCapacity, TerminalFeatures features = {})
       : keysLeft_(keys), rng_(seed), rows_(rows), heapBytes_(heapBytes), features_(features) {}
 
   long keysSent = 0, stepChecks = 0, invariantChecks = 0, saveChecks = 0, undoReturns = 0,
        restarts = 0, droppedBackups = 0, fatalEnds = 0;
   long screenChecks = 0, bytesReplayed = 0, entryRowChecks = 0, backupChecks = 0, faultsPlanted = 0,
-       faultsFired = 0, resizes = 0, stops = 0, pastes = 0, rawSends = 0,
-       outsideChanges = 0, wildKeys = 0;
+       faultsFired = 0, resizes = 0, stops = 0, pastes = 0, rawSends = 0, outsideChanges = 0,
+       wildKeys = 0;
   std::vector<std::string> failures;
 
   void Run() {
@@ -280,8 +289,10 @@ class Storm {
         if (keysLeft_ > 0 && failures.empty()) continue;
         return;
       }
-      if (code != 129) Fail("the program ended with code " + std::to_string(code) + ": " + h.errors());
-      else if (keysLeft_ > 0) Fail("the input ended before the keys did");
+      if (code != 129)
+        Fail("the program ended with code " + std::to_string(code) + ": " + h.errors());
+      else if (keysLeft_ > 0)
+        Fail("the input ended before the keys did");
       return;
     }
   }
@@ -363,8 +374,8 @@ class Storm {
     h_->messages.clear();
     ++stepChecks;
     CheckEveryRead(p);
-    const bool atMain = !inCommand_ && p.screen.helpTopic == Topic::MainScreen && !p.screen.messageBusy &&
-                        !p.help.helpBusy;
+    const bool atMain = !inCommand_ && p.screen.helpTopic == Topic::MainScreen &&
+                        !p.screen.messageBusy && !p.help.helpBusy;
     if (atMain) CheckAtMainLoop(p);
 
     if (keysLeft_ <= 0) {
@@ -373,7 +384,8 @@ class Storm {
         return;
       }
       // Undo to the bottom of the list, then let the input end.
-      if (p.dirs.currentFon && p.dirs.Current().undoCount > 0 && ++finalUndos_ <= 10000) Send("{^U}");
+      if (p.dirs.currentFon && p.dirs.Current().undoCount > 0 && ++finalUndos_ <= 10000)
+        Send("{^U}");
       return;
     }
     // Between keys the world moves: the window, the job, another program.
@@ -386,9 +398,9 @@ class Storm {
     }
     // A message box waits for Esc; other keys there are mostly wasted.
     const std::vector<Choice>& table = p.screen.messageBusy && Chance(3, 4) ? kEscape
-                                       : !atMain                     ? kAnswers
+                                       : !atMain                            ? kAnswers
                                        : p.screen.commandMode               ? kCommandMode
-                                                                     : kEditMode;
+                                                                            : kEditMode;
     const std::string keys = Pick(table);
     if (atMain) NoteSaveCandidates(p, keys);
     Send(keys);
@@ -414,20 +426,24 @@ class Storm {
     const int kind = std::uniform_int_distribution<int>(0, 9)(rng_);
     if (kind <= 4) {
       const std::vector<std::string>& all = AllKeys();
-      const std::string keys = all[std::uniform_int_distribution<std::size_t>(0, all.size() - 1)(rng_)];
+      const std::string keys =
+          all[std::uniform_int_distribution<std::size_t>(0, all.size() - 1)(rng_)];
       if (atMain) NoteSaveCandidates(p, keys);
       Send(keys);
     } else if (kind == 5) {
-      SendRaw(kSpellings[std::uniform_int_distribution<std::size_t>(0, kSpellings.size() - 1)(rng_)]);
+      SendRaw(
+          kSpellings[std::uniform_int_distribution<std::size_t>(0, kSpellings.size() - 1)(rng_)]);
     } else if (kind == 6) {
       std::string bytes;
       const int n = std::uniform_int_distribution<int>(1, 4)(rng_);
-      for (int i = 0; i < n; ++i) bytes += static_cast<char>(std::uniform_int_distribution<int>(0, 255)(rng_));
+      for (int i = 0; i < n; ++i)
+        bytes += static_cast<char>(std::uniform_int_distribution<int>(0, 255)(rng_));
       SendRaw(bytes);
     } else if (kind == 7) {
       if (Chance(1, 2)) {
         // A code page 437 character, typed as its UTF-8.
-        Send(std::string(1, static_cast<char>(std::uniform_int_distribution<int>(0x80, 0xFF)(rng_))));
+        Send(std::string(1,
+                         static_cast<char>(std::uniform_int_distribution<int>(0x80, 0xFF)(rng_))));
       } else {
         SendRaw(kUtf8[std::uniform_int_distribution<std::size_t>(0, kUtf8.size() - 1)(rng_)]);
       }
@@ -448,10 +464,12 @@ class Storm {
       if (r < 70) {
         text += static_cast<char>(std::uniform_int_distribution<int>(0x20, 0x7E)(rng_));
       } else if (r < 85) {
-        AppendUtf8(text, Cp437ToUnicode(static_cast<std::uint8_t>(std::uniform_int_distribution<int>(0x80, 0xFF)(rng_))));
+        AppendUtf8(text, Cp437ToUnicode(static_cast<std::uint8_t>(
+                             std::uniform_int_distribution<int>(0x80, 0xFF)(rng_))));
       } else if (r < 92) {
         static const char kControls[] = {'\r', '\n', '\t', 0x7F, 0x1B, 0x01, 0x08};
-        text += kControls[std::uniform_int_distribution<std::size_t>(0, sizeof kControls - 1)(rng_)];
+        text +=
+            kControls[std::uniform_int_distribution<std::size_t>(0, sizeof kControls - 1)(rng_)];
       } else if (r < 96) {
         text += kUtf8[std::uniform_int_distribution<std::size_t>(0, kUtf8.size() - 1)(rng_)];
       } else {
@@ -486,7 +504,8 @@ class Storm {
     // Sizes either side of the layout's steps: too short, 25, the extra
     // rows from 35, the small font from 43.
     static const int kRows[] = {20, 24, 25, 26, 34, 35, 42, 43, 50, 60};
-    const int rows = Chance(1, 2) ? rows_ : kRows[std::uniform_int_distribution<std::size_t>(0, 9)(rng_)];
+    const int rows =
+        Chance(1, 2) ? rows_ : kRows[std::uniform_int_distribution<std::size_t>(0, 9)(rng_)];
     t.rows = rows;
     t.columns = columns;
     t.resized = true;
@@ -529,10 +548,10 @@ class Storm {
   // reports little room).
   void PlantFault() {
     FaultyDosFiles& f = h_->faulty;
-    static const FileOp kOps[] = {FileOp::Create, FileOp::CreateNew, FileOp::Write,   FileOp::Sync,
-                                  FileOp::Close,  FileOp::SetAttr,   FileOp::GetAttr, FileOp::Erase,
-                                  FileOp::Rename, FileOp::SyncDir,   FileOp::Probe,   FileOp::Open,
-                                  FileOp::Read,   FileOp::Lock,      FileOp::FreeSpace};
+    static const FileOp kOps[] = {
+        FileOp::Create,  FileOp::CreateNew, FileOp::Write, FileOp::Sync,   FileOp::Close,
+        FileOp::SetAttr, FileOp::GetAttr,   FileOp::Erase, FileOp::Rename, FileOp::SyncDir,
+        FileOp::Probe,   FileOp::Open,      FileOp::Read,  FileOp::Lock,   FileOp::FreeSpace};
     static const int kErrors[] = {EIO, ENOSPC, EACCES, EROFS, EDQUOT, EPERM};
     static const char* const kSuffixes[] = {"", ".FON", ".BAQ", ".DRX"};
     const int kind = std::uniform_int_distribution<int>(0, 9)(rng_);
@@ -543,10 +562,13 @@ class Storm {
       f.SetFreeSpace(std::uniform_int_distribution<std::int64_t>(-1, 40000)(rng_));
       freeSpacePlanted_ = true;
     } else {
-      const FileOp op = kOps[std::uniform_int_distribution<std::size_t>(0, std::size(kOps) - 1)(rng_)];
-      const int err = kErrors[std::uniform_int_distribution<std::size_t>(0, std::size(kErrors) - 1)(rng_)];
-      f.FailCall(op, err, std::uniform_int_distribution<int>(1, 2)(rng_),
-                 Chance(1, 2) ? "" : kSuffixes[std::uniform_int_distribution<std::size_t>(1, 3)(rng_)]);
+      const FileOp op =
+          kOps[std::uniform_int_distribution<std::size_t>(0, std::size(kOps) - 1)(rng_)];
+      const int err =
+          kErrors[std::uniform_int_distribution<std::size_t>(0, std::size(kErrors) - 1)(rng_)];
+      f.FailCall(
+          op, err, std::uniform_int_distribution<int>(1, 2)(rng_),
+          Chance(1, 2) ? "" : kSuffixes[std::uniform_int_distribution<std::size_t>(1, 3)(rng_)]);
       Note(std::string("{fault ") + FileOpName(op) + "}");
     }
     ++faultsPlanted;
@@ -578,7 +600,8 @@ class Storm {
         std::string number = std::to_string(n);
         number.resize(3, ' ');
         const bool ok = line[el::kLen1] == el::kLen1Value && line[el::kLen2] == el::kLen2Value &&
-                        line[el::kLen3] == el::kLen3Value && line.View(el::kNumberText, 3) == number;
+                        line[el::kLen3] == el::kLen3Value &&
+                        line.View(el::kNumberText, 3) == number;
         if (!ok) {
           Expect(false, "entry " + std::to_string(n) + " lost its number or a length byte");
           break;
@@ -591,7 +614,8 @@ class Storm {
   void CheckAtMainLoop(Program& p) {
     Expect(p.platform.windowStack.empty(),
            std::to_string(p.platform.windowStack.size()) + " window(s) left up after a command");
-    Expect(p.dirs.currentFon && (p.dirs.currentFon == p.dirs.firstFon || p.dirs.currentFon == p.dirs.secondFon),
+    Expect(p.dirs.currentFon &&
+               (p.dirs.currentFon == p.dirs.firstFon || p.dirs.currentFon == p.dirs.secondFon),
            "CurrentFon is neither slot");
     Expect(p.dirs.firstFon != nullptr, "FirstFon is none");
     for (FonBuffer* fon : {p.dirs.firstFon, p.dirs.secondFon})
@@ -618,7 +642,8 @@ class Storm {
       const bool ok = fon.Entry(n)[el::kMark] == (in ? p.config.markChar : ' ') &&
                       fon.lineColours[n - 1] == (in ? bar : normal);
       if (!ok) {
-        Expect(false, "entry " + std::to_string(n) + "'s mark column or colour disagrees with the marks");
+        Expect(false,
+               "entry " + std::to_string(n) + "'s mark column or colour disagrees with the marks");
         return;
       }
     }
@@ -637,17 +662,17 @@ class Storm {
       // Whole pages of the page size it was taken at: once a resize has
       // changed that size, whole lines.
       pageSizes_.insert(p.dirs.entriesPerPage);
-      const bool aligned = pageSizes_.size() > 1 || (b->firstEntry - 1) % p.dirs.entriesPerPage == 0;
-      Expect(b->byteCount % kEntryLineSize == 0 && lines > 0 && b->lines && b->firstEntry >= 1 && aligned &&
-                 b->firstEntry + lines - 1 <= kEntries,
+      const bool aligned =
+          pageSizes_.size() > 1 || (b->firstEntry - 1) % p.dirs.entriesPerPage == 0;
+      Expect(b->byteCount % kEntryLineSize == 0 && lines > 0 && b->lines && b->firstEntry >= 1 &&
+                 aligned && b->firstEntry + lines - 1 <= kEntries,
              "an undo backup that is not whole pages");
-      if (!b->prev)
-        Expect(fon.oldestBackup == b, "OldestBackup is not the end of the list");
+      if (!b->prev) Expect(fon.oldestBackup == b, "OldestBackup is not the end of the list");
       newer = b;
     }
     if (!fon.newestBackup) Expect(fon.oldestBackup == nullptr, "OldestBackup without NewestBackup");
-    Expect(count == fon.undoCount,
-           "UndoCount " + std::to_string(fon.undoCount) + " but " + std::to_string(count) + " backups");
+    Expect(count == fon.undoCount, "UndoCount " + std::to_string(fon.undoCount) + " but " +
+                                       std::to_string(count) + " backups");
     Expect(fon.undoAvailable == (count != 0), "UndoAvailable disagrees with the list");
   }
 
@@ -655,7 +680,8 @@ class Storm {
   static std::string ImageOf(Program& p, const FonBuffer& fon) {
     std::string image;
     for (int n = 1; n <= kEntries; ++n) {
-      const FonRecord r = EntryLineToRecord(fon.Entry(n), p.config.dateFormat.View(), p.config.currentYear);
+      const FonRecord r =
+          EntryLineToRecord(fon.Entry(n), p.config.dateFormat.View(), p.config.currentYear);
       image.append(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
     }
     return image;
@@ -665,8 +691,9 @@ class Storm {
   // and what the files hold; some saves get a fault.
   void NoteSaveCandidates(Program& p, const std::string& keys) {
     static const std::string kSavers = "LQXlqx";
-    const bool mayAsk = p.screen.commandMode ? kSavers.find(keys[0]) != std::string::npos
-                                      : keys == "{Alt-L}" || keys == "{Alt-Q}" || keys == "{Alt-X}";
+    const bool mayAsk = p.screen.commandMode
+                            ? kSavers.find(keys[0]) != std::string::npos
+                            : keys == "{Alt-L}" || keys == "{Alt-Q}" || keys == "{Alt-X}";
     if (!mayAsk) return;
     pendingSave_.clear();
     commandMessages_.clear();
@@ -697,7 +724,8 @@ class Storm {
     for (Message m : h.messages) commandMessages_.push_back(m);
     bool failed = false;
     for (Message m : commandMessages_)
-      failed = failed || std::find(std::begin(kFailures), std::end(kFailures), m) != std::end(kFailures);
+      failed =
+          failed || std::find(std::begin(kFailures), std::end(kFailures), m) != std::end(kFailures);
     for (const Pending& pending : pendingSave_) {
       const std::string fon = Disk(h, pending.name);
       const std::string drx = Disk(h, ReplaceExtension(pending.name, "DRX"));
@@ -732,13 +760,14 @@ class Storm {
         for (FonBuffer* f : {p->dirs.firstFon, p->dirs.secondFon})
           if (f == pending.fon && f->fullName.View() == pending.name) {
             ++saveChecks;
-            Expect(ImageOf(*p, *f) == pending.image, "a failed save changed the directory in memory");
+            Expect(ImageOf(*p, *f) == pending.image,
+                   "a failed save changed the directory in memory");
           }
       }
     }
     if (faultPlanted_) {
       FaultyDosFiles& faulty = h.faulty;
-      const bool fired = shortWritePlanted_   ? faulty.CountCalls(FileOp::Write) > 0
+      const bool fired = shortWritePlanted_  ? faulty.CountCalls(FileOp::Write) > 0
                          : freeSpacePlanted_ ? faulty.CountCalls(FileOp::FreeSpace) > 0
                                              : faulty.FaultsWaiting() == 0;
       if (fired) ++faultsFired;
@@ -774,12 +803,15 @@ class Storm {
       }
       const int count = std::min<int>(static_cast<int>(text.size()), TextScreen::kColumns - 1);
       const int row = r + 4;
-      bool ok = p.platform.screen.RowText(row, 2, count) == text.substr(0, static_cast<std::size_t>(count));
-      for (int c = 2; ok && c < 2 + count; ++c) ok = p.platform.screen.At(c, row).attr == fon.lineColours[k - 1];
+      bool ok = p.platform.screen.RowText(row, 2, count) ==
+                text.substr(0, static_cast<std::size_t>(count));
+      for (int c = 2; ok && c < 2 + count; ++c)
+        ok = p.platform.screen.At(c, row).attr == fon.lineColours[k - 1];
       ++entryRowChecks;
       if (!ok) {
-        Expect(false, "screen row " + std::to_string(row) + " does not show entry " + std::to_string(k) +
-                          ": \"" + p.platform.screen.RowText(row, 2, count) + "\"");
+        Expect(false, "screen row " + std::to_string(row) + " does not show entry " +
+                          std::to_string(k) + ": \"" + p.platform.screen.RowText(row, 2, count) +
+                          "\"");
         return;
       }
     }
@@ -788,8 +820,8 @@ class Storm {
   static std::string FirstDifference(const std::string& a, const std::string& b) {
     std::size_t i = 0;
     while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
-    return " (" + std::to_string(a.size()) + " and " + std::to_string(b.size()) + " bytes, first difference at " +
-           std::to_string(i) + ")";
+    return " (" + std::to_string(a.size()) + " and " + std::to_string(b.size()) +
+           " bytes, first difference at " + std::to_string(i) + ")";
   }
 
   // What a file holds, "" when there is none.
@@ -879,18 +911,19 @@ void RunStorm(const StormRun& run) {
   // The run must have met what it is there to meet.
   EXPECT_GT(storm.screenChecks, 0);
   EXPECT_GT(storm.entryRowChecks, 0);
-  std::printf("key storm: %ld keys (bytes typed), %ld steps, %ld of them wild; %ld invariant checks, "
-              "%ld screens replayed (%ld bytes) and compared, %ld entry rows compared; "
-              "%ld saved files checked, %ld backups compared with the .FON before, "
-              "%ld faults planted under saves (%ld fired); "
-              "%ld resizes, %ld stops/continues, %ld pastes, %ld raw sends, %ld outside changes; "
-              "%ld returns to an empty undo list checked, %ld restarts after eXit, "
-              "%ld ends by NoMemoryToOperate, %ld backups dropped\n",
-              storm.keysSent, storm.stepChecks, storm.wildKeys, storm.invariantChecks, storm.screenChecks,
-              storm.bytesReplayed, storm.entryRowChecks, storm.saveChecks, storm.backupChecks,
-              storm.faultsPlanted, storm.faultsFired, storm.resizes, storm.stops,
-              storm.pastes, storm.rawSends, storm.outsideChanges, storm.undoReturns, storm.restarts,
-              storm.fatalEnds, storm.droppedBackups);
+  std::printf(
+      "key storm: %ld keys (bytes typed), %ld steps, %ld of them wild; %ld invariant checks, "
+      "%ld screens replayed (%ld bytes) and compared, %ld entry rows compared; "
+      "%ld saved files checked, %ld backups compared with the .FON before, "
+      "%ld faults planted under saves (%ld fired); "
+      "%ld resizes, %ld stops/continues, %ld pastes, %ld raw sends, %ld outside changes; "
+      "%ld returns to an empty undo list checked, %ld restarts after eXit, "
+      "%ld ends by NoMemoryToOperate, %ld backups dropped\n",
+      storm.keysSent, storm.stepChecks, storm.wildKeys, storm.invariantChecks, storm.screenChecks,
+      storm.bytesReplayed, storm.entryRowChecks, storm.saveChecks, storm.backupChecks,
+      storm.faultsPlanted, storm.faultsFired, storm.resizes, storm.stops, storm.pastes,
+      storm.rawSends, storm.outsideChanges, storm.undoReturns, storm.restarts, storm.fatalEnds,
+      storm.droppedBackups);
 }
 
 long StormKeys() { return EnvNumber("DRX_STORM_KEYS", 20000); }

@@ -26,7 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kOld = FonBytes({Record("OLD ONE", "555-1111"), Record("OLD TWO", "555-2222", 9600)});
+const std::string kOld =
+    FonBytes({Record("OLD ONE", "555-1111"), Record("OLD TWO", "555-2222", 9600)});
 const std::string kBak = FonBytes({Record("OLDER BACKUP")});
 const std::string kJunk(kFonFileSize, 'j');
 const std::string kAbsent = "(no such file)";
@@ -53,9 +54,9 @@ class SizedDisk : public SmallDisk {
 
 struct Scenario {
   const char* what;
-  bool baq;            // an older backup beside the .FON
-  std::size_t baqSize; // its size when there is one
-  bool drx;            // a .DRX left from an earlier save
+  bool baq;             // an older backup beside the .FON
+  std::size_t baqSize;  // its size when there is one
+  bool drx;             // a .DRX left from an earlier save
   bool readOnlyBaq;
   std::int64_t spare;  // free bytes at the start; < 0: no limit
   const char* keys;    // the planned answers
@@ -101,7 +102,9 @@ struct FaultRig : FaultRigHost, CommandsLayer {
   std::vector<std::pair<std::string, char>> answers;
   std::vector<std::map<std::string, std::string>> atMessage;  // the files as each message shows
 
-  std::string Path(const char* ext) const { return (host.dir.path() / ("KOLTER." + std::string(ext))).string(); }
+  std::string Path(const char* ext) const {
+    return (host.dir.path() / ("KOLTER." + std::string(ext))).string();
+  }
   bool Exists(const char* ext) const { return fs::exists(fs::symlink_status(Path(ext))); }
   std::string Read(const char* ext) const { return host.dir.Read("KOLTER." + std::string(ext)); }
   std::map<std::string, std::string> Disk() const {
@@ -114,8 +117,8 @@ struct FaultRig : FaultRigHost, CommandsLayer {
 std::string NewImage(FaultRig& r) {
   std::string image;
   for (int n = 1; n <= kEntries; ++n) {
-    const FonRecord rec = EntryLineToRecord(r.s.dirs.Current().Entry(n), r.s.config.dateFormat.View(),
-                                            r.s.config.currentYear);
+    const FonRecord rec = EntryLineToRecord(r.s.dirs.Current().Entry(n),
+                                            r.s.config.dateFormat.View(), r.s.config.currentYear);
     image.append(reinterpret_cast<const char*>(rec.bytes.data()), rec.bytes.size());
   }
   return image;
@@ -130,7 +133,8 @@ struct Fault {
   std::string Describe() const {
     std::ostringstream os;
     if (shortWrite) return "a write that stops after 1000 bytes";
-    os << FileOpName(op) << " #" << nth << " " << fs::path(name).filename().string() << " errno " << err;
+    os << FileOpName(op) << " #" << nth << " " << fs::path(name).filename().string() << " errno "
+       << err;
     return os.str();
   }
 };
@@ -140,7 +144,7 @@ struct SaveRun {
   std::vector<Message> messages;
   std::vector<unsigned> codes;
   std::vector<std::pair<std::string, char>> answers;
-  std::map<std::string, std::string> before, after;  // ext -> bytes, or kAbsent
+  std::map<std::string, std::string> before, after;           // ext -> bytes, or kAbsent
   std::vector<std::map<std::string, std::string>> atMessage;  // the files as each message shows
   std::string newImage;
   std::vector<FaultyDosFiles::Call> log;
@@ -214,7 +218,8 @@ SaveRun Save(const Scenario& c, const Fault* fault, const std::string& policy) {
   run.after = r.Disk();
   auto whole = [&](const std::map<std::string, std::string>& files, const char* when) {
     for (const auto& [ext, now] : files)
-      EXPECT_TRUE(now == kAbsent || now == run.before[ext] || now == run.before["FON"] || now == run.newImage)
+      EXPECT_TRUE(now == kAbsent || now == run.before[ext] || now == run.before["FON"] ||
+                  now == run.newImage)
           << "KOLTER." << ext << " holds a mixture (" << now.size() << " bytes) " << when;
   };
   whole(run.after, "at the end");
@@ -227,7 +232,8 @@ SaveRun Save(const Scenario& c, const Fault* fault, const std::string& policy) {
   if (fault && !fault->shortWrite) {
     int n = 0;
     for (const auto& call : run.log)
-      if (call.op == fault->op && call.name == fault->name && ++n == fault->nth) run.faultStatus = call.status;
+      if (call.op == fault->op && call.name == fault->name && ++n == fault->nth)
+        run.faultStatus = call.status;
   }
   return run;
 }
@@ -299,7 +305,9 @@ TEST_P(SaveFaultMatrix, EveryStepFailingAlone) {
     ASSERT_FALSE(clean.answers.empty());
     ASSERT_EQ(clean.answers.front().first, c.outside == Scenario::Replaced ? "changed" : "removed");
   }
-  if (c.outside == Scenario::Replaced && c.spare < 0) ASSERT_EQ(clean.after.at("BAQ"), kOutside);
+  if (c.outside == Scenario::Replaced && c.spare < 0) {
+    ASSERT_EQ(clean.after.at("BAQ"), kOutside);
+  }
   if (c.saves) {
     ASSERT_EQ(clean.outcome, Outcome::Saved);
     ASSERT_TRUE(clean.messages.empty());
@@ -364,7 +372,8 @@ TEST_P(SaveFaultMatrix, EveryStepFailingAlone) {
             // Only when putting it back is the step that failed may the old
             // directory stay under the backup's name.
             const bool putBackFailed = f.op == FileOp::Rename && f.name.ends_with(".BAQ");
-            EXPECT_TRUE(SameImage(after.at("FON"), old) || (putBackFailed && after.at("BAQ") == old))
+            EXPECT_TRUE(SameImage(after.at("FON"), old) ||
+                        (putBackFailed && after.at("BAQ") == old))
                 << "the old directory is not back under its own name, and the user never agreed";
             for (const auto& files : run.atMessage)
               EXPECT_TRUE(files.at("FON") == old || (putBackFailed && files.at("BAQ") == old))
@@ -374,7 +383,8 @@ TEST_P(SaveFaultMatrix, EveryStepFailingAlone) {
         }
         case Outcome::Abandoned:
           for (const char* ext : {"FON", "BAQ", "DRX"})
-            EXPECT_TRUE(SameImage(after.at(ext), run.before.at(ext))) << "an abandoned save changed the ." << ext;
+            EXPECT_TRUE(SameImage(after.at(ext), run.before.at(ext)))
+                << "an abandoned save changed the ." << ext;
           break;
       }
       if (!run.unplanned) break;  // the other answers would go the same way
@@ -398,9 +408,9 @@ TEST(SaveFaultMatrix, TheSavesTakeEveryKindOfFileStep) {
       if (call.op == FileOp::Rename) step += fs::path(call.name).extension().string();
       steps.insert(step);
     }
-  for (const char* step : {"Probe", "FreeSpace", "GetAttr", "SetAttr", "Erase", "Rename.FON",
-                           "Rename.DRX", "Rename.BAQ", "Create", "Write", "Sync", "Close", "SyncDir",
-                           "Lock"})
+  for (const char* step :
+       {"Probe", "FreeSpace", "GetAttr", "SetAttr", "Erase", "Rename.FON", "Rename.DRX",
+        "Rename.BAQ", "Create", "Write", "Sync", "Close", "SyncDir", "Lock"})
     EXPECT_TRUE(steps.count(step)) << step;
 }
 

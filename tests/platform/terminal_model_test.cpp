@@ -40,8 +40,10 @@ TEST(TerminalModel, FollowsTheRendererOnEveryKindOfTerminal) {
     int rows, columns;
   };
   const Case cases[] = {
+      // clang-format off
       {"xterm", {}, 25, 80},      {"7-bit", SevenBit(), 25, 80}, {"no erase, no REP", Plain(), 25, 80},
       {"narrower", {}, 20, 60},   {"wider", {}, 30, 100},       {"tall", {}, 50, 80},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -56,15 +58,21 @@ TEST(TerminalModel, FollowsTheRendererOnEveryKindOfTerminal) {
     for (int frame = 0; frame < 300; ++frame) {
       const int r = pick(1, screen.Rows());
       switch (pick(0, 5)) {
-        case 0: screen.Fill(pick(1, 80), r, pick(1, 80), static_cast<std::uint8_t>(pick(0, 255)),
-                            static_cast<std::uint8_t>(pick(0, 255))); break;
+        case 0:
+          screen.Fill(pick(1, 80), r, pick(1, 80), static_cast<std::uint8_t>(pick(0, 255)),
+                      static_cast<std::uint8_t>(pick(0, 255)));
+          break;
         case 1: screen.Fill(1, r, 80, ' ', static_cast<std::uint8_t>(pick(0, 255))); break;
-        case 2: screen.WriteText(pick(1, 70), r, "\xC9\xCD\xCD\xBB abc \xB3\xDB\x01", static_cast<std::uint8_t>(pick(0, 255))); break;
+        case 2:
+          screen.WriteText(pick(1, 70), r, "\xC9\xCD\xCD\xBB abc \xB3\xDB\x01",
+                           static_cast<std::uint8_t>(pick(0, 255)));
+          break;
         case 3: screen.ScrollWinUp(pick(1, 5), pick(15, screen.Rows())); break;
         case 4: screen.ScrollWinDown(pick(1, 5), pick(15, screen.Rows())); break;
         default:
           for (int k = 0; k < 10; ++k)
-            screen.WriteText(pick(1, 80), pick(1, screen.Rows()), std::string(1, static_cast<char>(pick(0, 255))),
+            screen.WriteText(pick(1, 80), pick(1, screen.Rows()),
+                             std::string(1, static_cast<char>(pick(0, 255))),
                              static_cast<std::uint8_t>(pick(0, 255)));
       }
       screen.cursorCol = pick(1, 80);
@@ -127,7 +135,9 @@ TEST(TerminalModel, RefusesWhatNoTerminalOfOursTakes) {
       {"a surrogate", "\xED\xA0\x80"},
       {"REP with nothing before", "\x1b[3b"},
       {"a scroll region upside down", "\x1b[9;3r"},
-      {"an unknown escape", "\x1b" "7"},
+      {"an unknown escape",
+       "\x1b"
+       "7"},
       {"a broken sequence", "\x1b[1;\x01H"},
       {"parameters on a move", "\x1b[1;2A"},
       {"an unknown character set", "\x1b(K"},

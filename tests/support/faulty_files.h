@@ -12,8 +12,10 @@
 namespace drx {
 
 enum class FileOp {
+  // clang-format off
   Probe, Open, Create, Read, Write, Seek, Sync, Close,
   GetAttr, SetAttr, Erase, Rename, FreeSpace, SyncDir, CreateNew, Lock, Unlock
+  // clang-format on
 };
 const char* FileOpName(FileOp op);
 

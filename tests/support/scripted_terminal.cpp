@@ -21,17 +21,17 @@ struct NamedKey {
 
 // What an xterm sends for each key a script can name.
 constexpr NamedKey kNamedKeys[] = {
-    {"F1", "\x1bOP"},          {"F2", "\x1bOQ"},          {"F3", "\x1bOR"},
-    {"F4", "\x1bOS"},          {"F5", "\x1b[15~"},        {"F6", "\x1b[17~"},
-    {"F7", "\x1b[18~"},        {"F8", "\x1b[19~"},        {"F9", "\x1b[20~"},
-    {"F10", "\x1b[21~"},       {"Up", "\x1b[A"},          {"Down", "\x1b[B"},
-    {"Right", "\x1b[C"},       {"Left", "\x1b[D"},        {"Home", "\x1b[H"},
-    {"End", "\x1b[F"},         {"PgUp", "\x1b[5~"},       {"PgDn", "\x1b[6~"},
-    {"Ins", "\x1b[2~"},        {"Del", "\x1b[3~"},        {"Tab", "\t"},
-    {"S-Tab", "\x1b[Z"},       {"Enter", "\r"},           {"Bksp", "\x7f"},
-    {"C-Left", "\x1b[1;5D"},   {"C-Right", "\x1b[1;5C"},  {"C-Home", "\x1b[1;5H"},
-    {"C-End", "\x1b[1;5F"},    {"C-PgUp", "\x1b[5;5~"},   {"C-PgDn", "\x1b[6;5~"},
-    {"S-F1", "\x1b[1;2P"},     {"A-F1", "\x1b[1;3P"},     {"Space", " "},
+    {"F1", "\x1bOP"},        {"F2", "\x1bOQ"},         {"F3", "\x1bOR"},
+    {"F4", "\x1bOS"},        {"F5", "\x1b[15~"},       {"F6", "\x1b[17~"},
+    {"F7", "\x1b[18~"},      {"F8", "\x1b[19~"},       {"F9", "\x1b[20~"},
+    {"F10", "\x1b[21~"},     {"Up", "\x1b[A"},         {"Down", "\x1b[B"},
+    {"Right", "\x1b[C"},     {"Left", "\x1b[D"},       {"Home", "\x1b[H"},
+    {"End", "\x1b[F"},       {"PgUp", "\x1b[5~"},      {"PgDn", "\x1b[6~"},
+    {"Ins", "\x1b[2~"},      {"Del", "\x1b[3~"},       {"Tab", "\t"},
+    {"S-Tab", "\x1b[Z"},     {"Enter", "\r"},          {"Bksp", "\x7f"},
+    {"C-Left", "\x1b[1;5D"}, {"C-Right", "\x1b[1;5C"}, {"C-Home", "\x1b[1;5H"},
+    {"C-End", "\x1b[1;5F"},  {"C-PgUp", "\x1b[5;5~"},  {"C-PgDn", "\x1b[6;5~"},
+    {"S-F1", "\x1b[1;2P"},   {"A-F1", "\x1b[1;3P"},    {"Space", " "},
 };
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -119,8 +119,7 @@ std::deque<ScriptItem> ParseKeyScript(std::string_view script) {
       // "{{}" is a literal brace; otherwise the name runs to the next '}'.
       std::size_t close = script.find('}', i + 2);
       if (script.compare(i, 3, "{{}") == 0) close = i + 2;
-      if (close != std::string_view::npos &&
-          PushNamed(out, script.substr(i + 1, close - i - 1))) {
+      if (close != std::string_view::npos && PushNamed(out, script.substr(i + 1, close - i - 1))) {
         i = close + 1;
         continue;
       }

@@ -19,9 +19,9 @@ class FakeClock;
 // {C-Right} {C-Home} {C-End} {C-PgUp} {C-PgDn} {S-F1} {A-F1}, {Alt-x} for a
 // letter x, {^x} for Ctrl-x, {Wait} for a pause longer than any wait of the
 // key reader, {Wait n} for a pause of n milliseconds by the terminal's clock,
-// {Paste} and {/Paste} for the brackets of a paste, {{} for a literal brace. {Esc} is always followed by a pause, so it never
-// joins the next key into an Alt key. A brace naming no key is typed as it
-// stands.
+// {Paste} and {/Paste} for the brackets of a paste, {{} for a literal brace. {Esc} is always
+// followed by a pause, so it never joins the next key into an Alt key. A brace naming no key is
+// typed as it stands.
 struct ScriptItem {
   bool pause = false;
   std::uint8_t byte = 0;
@@ -32,9 +32,9 @@ std::deque<ScriptItem> ParseKeyScript(std::string_view script);
 class ScriptedTerminal : public Terminal {
  public:
   explicit ScriptedTerminal(int rows = 25, int columns = 80);
-  void Type(std::string_view script);  // appends to the input
+  void Type(std::string_view script);      // appends to the input
   void TypeBytes(std::string_view bytes);  // raw bytes, no parsing
-  std::string output;  // everything written
+  std::string output;                      // everything written
   int bells = 0;
   int rows, columns;
   bool resized = false;  // set: the next read is interrupted until TakeResized

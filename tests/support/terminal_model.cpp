@@ -56,7 +56,8 @@ int Arg(const std::vector<int>& p, std::size_t i, int fallback) {
 }  // namespace
 
 TerminalModel::TerminalModel(int rows_, int columns_)
-    : rows(rows_), columns(columns_),
+    : rows(rows_),
+      columns(columns_),
       cells_(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(columns_)) {}
 
 TerminalModel::Cell& TerminalModel::CellAt(int col, int row) {
@@ -243,12 +244,14 @@ void TerminalModel::Csi(std::string_view params, std::string_view inter, char fi
     return;
   }
   switch (final) {
+    // clang-format off
     case 'A': cursorRow -= n; clampCursor(); break;
     case 'B': cursorRow += n; clampCursor(); break;
     case 'C': cursorCol += n; clampCursor(); break;
     case 'D': cursorCol -= n; clampCursor(); break;
     case 'G': cursorCol = n; clampCursor(); break;
     case 'd': cursorRow = n; clampCursor(); break;
+    // clang-format on
     case 'H':
     case 'f':
       if (p.size() > 2) {
@@ -386,11 +389,13 @@ void TerminalModel::ScrollDown(int top, int bottom) {
 }
 
 void TerminalModel::EraseCells(int row, int from, int to) {
-  for (int c = std::max(from, 1); c <= std::min(to, columns); ++c) CellAt(c, row) = Cell{' ', attr_};
+  for (int c = std::max(from, 1); c <= std::min(to, columns); ++c)
+    CellAt(c, row) = Cell{' ', attr_};
   pendingWrap_ = false;
 }
 
-std::string TerminalModel::Differs(const TextScreen& screen, const TerminalFeatures& features) const {
+std::string TerminalModel::Differs(const TextScreen& screen,
+                                   const TerminalFeatures& features) const {
   std::ostringstream os;
   if (!error_.empty()) return "the output holds what no terminal takes: " + error_;
   if (!pending_.empty()) return "the output ends inside a sequence: " + Printable(pending_);
@@ -419,9 +424,10 @@ std::string TerminalModel::Differs(const TextScreen& screen, const TerminalFeatu
         same = got.ch == glyph && got.attr == want.attr;
       }
       if (!same) {
-        os << "cell " << c << "," << r << " shows U+" << std::hex << static_cast<unsigned long>(got.ch) << " in " << int(got.attr)
-           << ", the program holds byte " << int(want.ch) << " (U+" << static_cast<unsigned long>(glyph) << ") in "
-           << int(want.attr);
+        os << "cell " << c << "," << r << " shows U+" << std::hex
+           << static_cast<unsigned long>(got.ch) << " in " << int(got.attr)
+           << ", the program holds byte " << int(want.ch) << " (U+"
+           << static_cast<unsigned long>(glyph) << ") in " << int(want.attr);
         return os.str();
       }
     }
@@ -434,8 +440,8 @@ std::string TerminalModel::Differs(const TextScreen& screen, const TerminalFeatu
   const int wantCol = std::clamp(screen.cursorCol, 1, shownCols);
   const int wantRow = std::clamp(screen.cursorRow, 1, shownRows);
   if (cursorCol != wantCol || cursorRow != wantRow) {
-    os << "the cursor is at " << cursorCol << "," << cursorRow << ", the program's at " << wantCol << ","
-       << wantRow;
+    os << "the cursor is at " << cursorCol << "," << cursorRow << ", the program's at " << wantCol
+       << "," << wantRow;
     return os.str();
   }
   if (features.cursorShapes) {
@@ -443,7 +449,8 @@ std::string TerminalModel::Differs(const TextScreen& screen, const TerminalFeatu
                       : screen.cursorShape == CursorShape::Thick ? 1
                                                                  : 4;
     if (cursorStyle != style)
-      return "cursor style " + std::to_string(cursorStyle) + ", the program's wants " + std::to_string(style);
+      return "cursor style " + std::to_string(cursorStyle) + ", the program's wants " +
+             std::to_string(style);
   }
   return "";
 }

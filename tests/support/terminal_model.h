@@ -72,7 +72,7 @@ class TerminalModel {
 
   std::vector<Cell> cells_;
   std::uint8_t attr_ = 0x07;
-  char32_t last_ = 0;  // the character REP repeats; 0: none
+  char32_t last_ = 0;         // the character REP repeats; 0: none
   int top_ = 1, bottom_ = 0;  // scroll region (bottom 0: the last row)
   bool pendingWrap_ = false;
   std::string pending_;
