@@ -748,7 +748,12 @@ class Storm {
       if (baq != pending.baqBefore || (fonMoved && !fon.empty() && !pending.fonBefore.empty())) {
         ++backupChecks;
         const bool mayBeGone = faultPlanted_;  // an old backup erased before a step failed
-        Expect(baq == pending.fonBefore || (baq.empty() && mayBeGone),
+        // Both slots may hold the same file (the other program's version
+        // loaded beside DRX's copy); when both are saved, the second save's
+        // backup is what the first one wrote, and the .FON the second's.
+        const bool bothSaved = HeldByAnotherUnderName(pending, baq) ||
+                               (baq == pending.image && HeldByAnotherUnderName(pending, fon));
+        Expect(baq == pending.fonBefore || (baq.empty() && mayBeGone) || bothSaved,
                "the .BAQ of " + pending.name + " is not the .FON as it was before the save");
       }
       if (drx != pending.drxBefore && !drx.empty()) {
@@ -780,6 +785,13 @@ class Storm {
   }
 
   // Both slots may hold the same file: either directory may be saved to it.
+  // Pending is declared below; a template takes it as it is used.
+  template <class P>
+  bool HeldByAnotherUnderName(const P& pending, const std::string& bytes) const {
+    for (const P& other : pendingSave_)
+      if (&other != &pending && other.name == pending.name && other.image == bytes) return true;
+    return false;
+  }
   bool HeldUnderName(const std::string& name, const std::string& bytes) const {
     for (const Pending& other : pendingSave_)
       if (other.name == name && other.image == bytes) return true;
