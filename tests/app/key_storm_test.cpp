@@ -86,22 +86,13 @@ class StormRig {
   std::function<void()> beforeRead;
 
   void CopyFromBuild(const std::string& name, std::string relative = "") {
-    if (relative.empty()) relative = name;
-    std::ifstream in(std::string(DRX_BINARY_DIR) + "/" + name, std::ios::binary);
-    host.dir.Write(relative, std::string(std::istreambuf_iterator<char>(in), {}));
+    test::CopySample(host.dir, name, std::move(relative));
   }
   void WriteFile(const std::string& relative, const std::string& bytes) {
     host.dir.Write(relative, bytes);
   }
   std::vector<std::pair<std::string, std::string>> Files() const {
-    std::vector<std::pair<std::string, std::string>> all;
-    for (auto& e : std::filesystem::recursive_directory_iterator(host.dir.path()))
-      if (e.is_regular_file()) {
-        const std::string rel = std::filesystem::relative(e.path(), host.dir.path()).string();
-        all.emplace_back(rel, host.dir.Read(rel));
-      }
-    std::sort(all.begin(), all.end());
-    return all;
+    return test::AllFiles(host.dir);
   }
   int Run() { return RunProgram(program, {}); }
   const std::string& errors() const { return kept.standardError; }

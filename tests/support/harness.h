@@ -53,6 +53,28 @@ inline void AtMainLoop(Program& p, std::function<void(Program&)>& once) {
   run(p);
 }
 
+// A sample file the build makes from data/ (KOLTER.FON, KOLTER.CNF,
+// DRX.HLP; the "sample" target, which every test program depends on),
+// copied into a test's folder.
+inline std::filesystem::path CopySample(const TempDir& dir, const std::string& name,
+                                        std::string relative = "") {
+  if (relative.empty()) relative = name;
+  std::ifstream in(std::string(DRX_BINARY_DIR) + "/" + name, std::ios::binary);
+  return dir.Write(relative, std::string(std::istreambuf_iterator<char>(in), {}));
+}
+
+// Every file under a test's folder with its bytes, sorted by name.
+inline std::vector<std::pair<std::string, std::string>> AllFiles(const TempDir& dir) {
+  std::vector<std::pair<std::string, std::string>> all;
+  for (auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
+    if (e.is_regular_file()) {
+      const std::string rel = std::filesystem::relative(e.path(), dir.path()).string();
+      all.emplace_back(rel, dir.Read(rel));
+    }
+  std::sort(all.begin(), all.end());
+  return all;
+}
+
 // A scripted terminal that lets the harness look at the program before
 // every byte it reads (that is where a message box waits). The script is
 // typed once the program first waits for a key: the sign-on, which would
@@ -105,9 +127,7 @@ class ProgramHarnessOf {
   // A sample file the build makes from data/ (KOLTER.FON, KOLTER.CNF,
   // DRX.HLP; the "sample" target, which every test program depends on).
   std::filesystem::path CopyFromBuild(const std::string& name, std::string relative = "") {
-    if (relative.empty()) relative = name;
-    std::ifstream in(std::string(DRX_BINARY_DIR) + "/" + name, std::ios::binary);
-    return host.dir.Write(relative, std::string(std::istreambuf_iterator<char>(in), {}));
+    return CopySample(host.dir, name, std::move(relative));
   }
   std::filesystem::path WriteFile(const std::string& relative, const std::string& bytes) {
     return host.dir.Write(relative, bytes);
@@ -117,16 +137,7 @@ class ProgramHarnessOf {
     return std::filesystem::exists(host.dir.path() / relative);
   }
   // Every file under the folder with its bytes, to show that nothing changed.
-  std::vector<std::pair<std::string, std::string>> Files() const {
-    std::vector<std::pair<std::string, std::string>> all;
-    for (auto& e : std::filesystem::recursive_directory_iterator(host.dir.path()))
-      if (e.is_regular_file()) {
-        const std::string rel = std::filesystem::relative(e.path(), host.dir.path()).string();
-        all.emplace_back(rel, host.dir.Read(rel));
-      }
-    std::sort(all.begin(), all.end());
-    return all;
-  }
+  std::vector<std::pair<std::string, std::string>> Files() const { return AllFiles(host.dir); }
 
   int Run(std::vector<std::string> args = {}, std::string_view keys = "") {
     terminal.Type(keys);
