@@ -24,10 +24,13 @@ test: build
 
 # The C++ sources in the house style (.clang-format; clang-format 14).
 CLANG_FORMAT ?= $(shell command -v clang-format-14 || command -v clang-format)
+# The tracked sources; outside a git checkout, those of the source folders.
+SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null || \
+  find src tests tools fuzz bench -name '*.cpp' -o -name '*.h')
 format:
-	git ls-files '*.cpp' '*.h' | xargs $(CLANG_FORMAT) -i
+	$(CLANG_FORMAT) -i $(SOURCES)
 format-check:
-	git ls-files '*.cpp' '*.h' | xargs $(CLANG_FORMAT) --dry-run -Werror
+	$(CLANG_FORMAT) --dry-run -Werror $(SOURCES)
 
 # The long key storm: a million random keys through the whole program with
 # its invariants, its screen and its files checked between keys (half as
