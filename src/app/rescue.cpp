@@ -16,13 +16,6 @@ namespace {
 // fault.
 std::array<std::uint8_t, kFonFileSize> g_image;
 
-bool HasSmall(std::string_view s) {
-  return std::any_of(s.begin(), s.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-}
-bool HasCapital(std::string_view s) {
-  return std::any_of(s.begin(), s.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-}
-
 // A loaded directory's own name is never a rescue's, even when its file
 // is gone from the disk: the rescue would stand where that directory's
 // save goes.
@@ -79,8 +72,7 @@ std::string RescueName(std::string_view fonName, int n) {
   const std::size_t dot = file.rfind('.');
   const std::string_view base = dot == std::string_view::npos ? file : file.substr(0, dot);
   std::string_view ext = dot == std::string_view::npos ? std::string_view() : file.substr(dot + 1);
-  const bool small =
-      ext.empty() ? HasSmall(base) && !HasCapital(base) : HasSmall(ext) && !HasCapital(ext);
+  const bool small = SpeltInSmallLetters(ext.empty() ? base : ext);
   std::string name(fonName.substr(0, dirLength));
   name += base;
   name += small ? "-save" : "-SAVE";

@@ -32,11 +32,7 @@ std::string ForceFonExtension(std::string_view name) {
   if (hasExtension && UpCase437(name.substr(dot + 1)) == "FON") return std::string(name);
   // A name spelt all in small letters gets its extension so too, so that
   // "mylist" means mylist.fon where MYLIST.FON is there as well.
-  const std::string_view file = base.substr(DirectoryPartLength(base));
-  const auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
-  const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
-  const bool small =
-      std::any_of(file.begin(), file.end(), lower) && std::none_of(file.begin(), file.end(), upper);
+  const bool small = SpeltInSmallLetters(base.substr(DirectoryPartLength(base)));
   return std::string(base) + (small ? ".fon" : ".FON");
 }
 

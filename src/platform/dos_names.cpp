@@ -40,4 +40,13 @@ std::string ReplaceExtension(std::string_view name, std::string_view ext) {
   return out;
 }
 
+bool SpeltInSmallLetters(std::string_view s) {
+  bool small = false;
+  for (char c : s) {
+    if (c >= 'A' && c <= 'Z') return false;
+    small = small || (c >= 'a' && c <= 'z');
+  }
+  return small;
+}
+
 }  // namespace drx

@@ -14,5 +14,8 @@ std::size_t DirectoryPartLength(std::string_view name);
 // and ext). The new extension takes the letter case of the old one:
 // "kolter.fon" with "BAQ" gives "kolter.baq".
 std::string ReplaceExtension(std::string_view name, std::string_view ext);
+// Whether a name (or part of one) is written in small letters: it has one
+// and no capital. Names DRX makes from it are then spelt small too.
+bool SpeltInSmallLetters(std::string_view s);
 
 }  // namespace drx
