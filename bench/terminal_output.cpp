@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "base/cp437.h"
 #include "bench/curses_screen.h"
 #include "bench/session.h"
 #include "host/ansi_terminal.h"
-#include "platform/cp437.h"
-#include "platform/renderer.h"
-#include "platform/terminal.h"
+#include "terminal/renderer.h"
+#include "terminal/terminal.h"
 
 using namespace drx;
 using namespace drx::bench;

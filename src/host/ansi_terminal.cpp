@@ -16,8 +16,8 @@
 #include "host/signals.h"
 #include "host/terminfo.h"
 #include "host/tty.h"
-#include "platform/key_reader.h"
-#include "platform/renderer.h"
+#include "terminal/key_reader.h"
+#include "terminal/renderer.h"
 
 namespace drx {
 

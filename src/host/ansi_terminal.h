@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal.h"
-#include "platform/terminal_features.h"
+#include "terminal/terminal.h"
+#include "terminal/terminal_features.h"
 
 namespace drx {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <sstream>
 
-#include "platform/cp437.h"
-#include "platform/seven_bit_glyphs.h"
+#include "base/cp437.h"
+#include "terminal/seven_bit_glyphs.h"
 
 namespace drx {
 namespace {

@@ -9,14 +9,14 @@
 //   TerminalModel t(25, 80);
 //   t.Feed(Renderer::StartSequence());   // as the host's Start writes it
 //   t.Feed(terminal.output);
-//   std::string why = t.Differs(program.platform.screen, features);
+//   std::string why = t.Differs(program.term.screen, features);
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/screen.h"
-#include "platform/terminal.h"
+#include "terminal/screen.h"
+#include "terminal/terminal.h"
 
 namespace drx {
 

@@ -1,0 +1,34 @@
+#include "terminal/terminal_features.h"
+
+namespace drx {
+
+char LineDrawing::Map(char vt100) const {
+  for (std::size_t i = 0; i + 1 < pairs.size(); i += 2)
+    if (pairs[i] == vt100) return pairs[i + 1];
+  return 0;
+}
+
+TerminalFeatures DecideFeatures(const TerminfoAnswers& terminfo, const RepeatAnswers& answers,
+                                bool utf8) {
+  TerminalFeatures f;
+  f.erase = terminfo.backColourErase;
+  f.eraseChars = terminfo.backColourErase && terminfo.eraseChars;
+  f.cursorShapes = terminfo.cursorShapes;
+  f.alternateScreen = terminfo.alternateScreen;
+  f.utf8 = utf8;
+  if (!utf8) {
+    const LineDrawing set{terminfo.acsc, terminfo.smacs, terminfo.rmacs, terminfo.enacs};
+    if (set.Usable()) f.lineDrawing = set;
+  }
+  // Only a terminal that can say where its cursor is can show that it
+  // repeats.
+  const bool offered = terminfo.repeat && terminfo.cursorReport;
+  f.askRepeat = offered && answers.ascii == RepeatAnswers::NotAsked;
+  f.repeat = TerminalFeatures::NoRepeat;
+  if (offered && answers.ascii == RepeatAnswers::Repeated)
+    f.repeat = utf8 && answers.other == RepeatAnswers::Repeated ? TerminalFeatures::RepeatAny
+                                                                : TerminalFeatures::RepeatAscii;
+  return f;
+}
+
+}  // namespace drx
