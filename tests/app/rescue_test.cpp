@@ -274,18 +274,20 @@ TEST(Rescue, DuringASaveTouchesNothingOfTheSave) {
   }
 }
 
-// A signal at the space question that comes after the .FON became the
-// .BAQ: the old directory is back under the .FON's name (the older backup
-// is gone, as with No at that question), the edits are in the rescue file.
-TEST(Rescue, AtTheLateSpaceQuestionTheFonGetsItsNameBack) {
+// A signal at the late space question, once the old backup went and the
+// .FON got its second name: the old directory never left the .FON's name,
+// the .BAQ is the same file, the edits are in the rescue file.
+TEST(Rescue, AtTheLateSpaceQuestionTheFonKeepsItsName) {
   Session s;
   s.host.dir.Write("KOLTER.BAQ", kBravo);
   s.files.SetFreeSpace(100);
   EXPECT_EQ(s.Run("RZZZ{Esc}XYY", SIGTERM), 143);
   EXPECT_EQ(s.errors(), Kept("KOLTER.FON", "KOLTER-SAVE.FON"));
   EXPECT_EQ(s.Files(),
-            (std::vector<std::pair<std::string, std::string>>{
-                {"B.FON", "bravo"}, {"KOLTER-SAVE.FON", "alpha edited"}, {"KOLTER.FON", "alpha"}}));
+            (std::vector<std::pair<std::string, std::string>>{{"B.FON", "bravo"},
+                                                              {"KOLTER-SAVE.FON", "alpha edited"},
+                                                              {"KOLTER.BAQ", "alpha"},
+                                                              {"KOLTER.FON", "alpha"}}));
 }
 
 // Before the first rescue file is made, a further signal may end the
