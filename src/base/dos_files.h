@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace drx {
 
@@ -127,6 +128,13 @@ class DosFiles {
   // (not a link to one) owned by this user with no access for group or
   // others; 5 otherwise.
   virtual IoStatus PrivateFolder(std::string_view path) = 0;
+  // The names in a folder (a name's directory part, "" for the current
+  // folder), "." and ".." left out, in no particular order.
+  virtual IoStatus ListFolder(std::string_view folder, std::vector<std::string>* names) = 0;
+  // The absolute host path the name stands for, found as every call finds
+  // it (the last part as given when nothing is there yet); empty when its
+  // folder cannot be found.
+  virtual std::string HostPathOf(std::string_view name) = 0;
 
   // Process services, in the host's bytes, as names are.
   virtual std::optional<std::string> GetEnv(std::string_view name) = 0;

@@ -1,5 +1,6 @@
 #include "host/host_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -304,6 +305,39 @@ IoStatus HostDosFiles::PrivateFolder(std::string_view path) {
   if (lstat(full.c_str(), &st) != 0) return IoStatusFromErrno(errno, false);
   if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0) return 5;
   return 0;
+}
+
+IoStatus HostDosFiles::ListFolder(std::string_view folder, std::vector<std::string>* names) {
+  names->clear();
+  std::string host = process_.currentDir.empty() ? std::string(".") : process_.currentDir;
+  if (!folder.empty()) {
+    ResolvedName r = ResolveName(process_.currentDir, folder, true);
+    if (r.status != 0) return r.status;
+    host = r.host;
+  }
+  DIR* dir = opendir(host.c_str());
+  if (!dir) return IoStatusFromErrno(errno, false);
+  while (const dirent* e = readdir(dir)) {
+    const std::string_view name = e->d_name;
+    if (name != "." && name != "..") names->emplace_back(name);
+  }
+  closedir(dir);
+  return 0;
+}
+
+std::string HostDosFiles::HostPathOf(std::string_view name) {
+  ResolvedName r = ResolveName(process_.currentDir, name, false);
+  if (r.status != 0) return {};
+  std::string path = r.lastExists ? r.host : NewEntryPath(r);
+  if (!path.empty() && path.front() == '/') return path;
+  std::string base = process_.currentDir;
+  if (base.empty()) {
+    char here[4096];
+    if (!getcwd(here, sizeof here)) return {};
+    base = here;
+  }
+  if (path.starts_with("./")) path.erase(0, 2);
+  return base + "/" + path;
 }
 
 IoStatus HostDosFiles::FreeSpace(std::string_view name, std::int64_t* bytes) {

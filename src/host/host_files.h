@@ -46,6 +46,8 @@ class HostDosFiles : public DosFiles {
   IoStatus Lock(std::string_view name, FileHandle* handle, bool* heldElsewhere) override;
   void Unlock(FileHandle handle) override;
   IoStatus PrivateFolder(std::string_view path) override;
+  IoStatus ListFolder(std::string_view folder, std::vector<std::string>* names) override;
+  std::string HostPathOf(std::string_view name) override;
   std::optional<std::string> GetEnv(std::string_view name) override;
   std::string ProgramDir() override;
   std::uint32_t UserId() override;

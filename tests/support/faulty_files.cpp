@@ -70,6 +70,7 @@ const char* FileOpName(FileOp op) {
     case FileOp::SetOwner: return "SetOwner";
     case FileOp::SetMode: return "SetMode";
     case FileOp::PrivateFolder: return "PrivateFolder";
+    case FileOp::ListFolder: return "ListFolder";
   }
   return "?";
 }
@@ -321,6 +322,13 @@ IoStatus FaultyDosFiles::PrivateFolder(std::string_view path) {
   return Pass(FileOp::PrivateFolder, path, std::string(path),
               [&] { return inner_.PrivateFolder(path); });
 }
+
+IoStatus FaultyDosFiles::ListFolder(std::string_view folder, std::vector<std::string>* names) {
+  return Pass(FileOp::ListFolder, folder, std::string(folder),
+              [&] { return inner_.ListFolder(folder, names); });
+}
+
+std::string FaultyDosFiles::HostPathOf(std::string_view name) { return inner_.HostPathOf(name); }
 
 std::uint32_t FaultyDosFiles::UserId() { return inner_.UserId(); }
 

@@ -15,7 +15,7 @@ enum class FileOp {
   // clang-format off
   Probe, Open, Create, Read, Write, Seek, Sync, Close,
   GetAttr, SetAttr, Erase, Rename, FreeSpace, SyncDir, CreateNew, Lock, Unlock,
-  Replace, Link, SetOwner, SetMode, PrivateFolder
+  Replace, Link, SetOwner, SetMode, PrivateFolder, ListFolder
   // clang-format on
 };
 const char* FileOpName(FileOp op);
@@ -74,6 +74,8 @@ class FaultyDosFiles : public DosFiles {
   IoStatus Lock(std::string_view name, FileHandle* handle, bool* heldElsewhere) override;
   void Unlock(FileHandle handle) override;
   IoStatus PrivateFolder(std::string_view path) override;
+  IoStatus ListFolder(std::string_view folder, std::vector<std::string>* names) override;
+  std::string HostPathOf(std::string_view name) override;
   std::optional<std::string> GetEnv(std::string_view name) override;
   std::string ProgramDir() override;
   std::uint32_t UserId() override;
