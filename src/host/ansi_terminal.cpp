@@ -37,6 +37,8 @@ bool AnsiTerminal::Start(int inFd, int outFd) {
   }
   const char* tmux = std::getenv("TMUX");
   terminfo_ = tmux && *tmux ? AsTmuxDoes(entry.answers) : entry.answers;
+  // NO_COLOR, set and not empty, outranks what the entry says.
+  if (const char* noColour = std::getenv("NO_COLOR"); noColour && *noColour) terminfo_.colours = 0;
   utf8_ = LocaleIsUtf8();
   features_ = DecideFeatures(terminfo_, {}, utf8_);
   const char* escDelay = std::getenv("ESCDELAY");

@@ -32,6 +32,9 @@ std::string StringCap(const char* name) {
 
 bool FlagCap(const char* name) { return tigetflag(name) > 0; }
 
+// -1 for a number the entry lacks (and -2 for a name that is none).
+int NumberCap(const char* name) { return tigetnum(name); }
+
 }  // namespace
 
 TerminfoEntry ReadTerminfo(const char* term) {
@@ -61,6 +64,7 @@ TerminfoEntry ReadTerminfo(const char* term) {
   a.smacs = StringCap("smacs");
   a.rmacs = StringCap("rmacs");
   a.enacs = StringCap("enacs");
+  a.colours = NumberCap("colors");
   // A hardcopy terminal may still have an entry; it is refused all the same.
   entry.status = FlagCap("hc") ? TerminfoEntry::Hardcopy : TerminfoEntry::Found;
   TERMINAL* const mine = set_curterm(before);

@@ -35,6 +35,10 @@ struct TerminalFeatures {
   // stand-in.
   bool utf8 = true;
   LineDrawing lineDrawing{};
+  // No colours (the entry has none, or NO_COLOR asks for none): every
+  // attribute is shown as a monochrome adapter shows it (MonochromeCell),
+  // with bold, underline and reverse, and no colour SGR is sent.
+  bool monochrome = false;
   // The terminal's description offers REP, but it is used only once the
   // terminal has shown that it repeats: ask it (the sign-on does).
   bool askRepeat = false;

@@ -16,8 +16,18 @@ TerminalFeatures DecideFeatures(const TerminfoAnswers& terminfo, const RepeatAns
   f.cursorShapes = terminfo.cursorShapes;
   f.alternateScreen = terminfo.alternateScreen;
   f.utf8 = utf8;
+  f.monochrome = terminfo.colours < 8;
+  if (f.monochrome) {
+    f.erase = true;
+    f.eraseChars = terminfo.eraseChars;
+  }
   if (!utf8) {
-    const LineDrawing set{terminfo.acsc, terminfo.smacs, terminfo.rmacs, terminfo.enacs};
+    LineDrawing set{terminfo.acsc, terminfo.smacs, terminfo.rmacs, terminfo.enacs};
+    if (set.enter == "\x1b(0" && set.exit == "\x1b(B") {
+      set.enable += "\x1b)0";
+      set.enter = "\x0e";
+      set.exit = "\x0f";
+    }
     if (set.Usable()) f.lineDrawing = set;
   }
   // Only a terminal that can say where its cursor is can show that it

@@ -75,6 +75,7 @@ class TerminalModel {
   char32_t last_ = 0;         // the character REP repeats; 0: none
   int top_ = 1, bottom_ = 0;  // scroll region (bottom 0: the last row)
   bool pendingWrap_ = false;
+  bool g0Graphics_ = false, g1Graphics_ = false, shifted_ = false;
   std::string pending_;
   std::string error_;
   std::size_t fed_ = 0;  // bytes taken, for the error's position
