@@ -756,3 +756,43 @@ TEST(Renderer, NoQuestionWithoutARunToAskOn) {
 
 }  // namespace
 }  // namespace drx
+
+namespace drx {
+namespace {
+
+// The cursor keys' cost on a page that does not change: a step right writes
+// the cell under the cursor again, a step down is a line feed, each one byte;
+// where the cell needs another colour first, a move is cheaper.
+TEST(Renderer, OneStepOfTheCursorCostsOneByte) {
+  struct Case {
+    const char* what;
+    int fromCol, fromRow, toCol, toRow;
+    const char* bytes;
+  } cases[] = {
+      {"right over a letter", 10, 5, 11, 5, "K"},
+      {"right over a blank", 20, 5, 21, 5, " "},
+      {"down", 10, 5, 10, 6, "\n"},
+      {"left", 10, 5, 9, 5, "\b"},
+      {"right over a cell of another colour", 30, 6, 31, 6, "\x1b[C"},
+  };
+  for (const Case& c : cases) {
+    TextScreen screen(25);
+    for (int row = 1; row <= 25; ++row) screen.Fill(1, row, 80, ' ', 0x17);
+    screen.WriteText(1, 5, "KKKKKKKKKKKKKKKK", 0x17);
+    screen.Put(30, 6, 'Z', 0x4E);
+    screen.Put(1, 7, 'Y', 0x17);  // drawn last: its colour stays in force
+    ScriptedTerminal terminal(25, 80);
+    Renderer r;
+    screen.cursorCol = c.fromCol;
+    screen.cursorRow = c.fromRow;
+    r.Present(screen, terminal);
+    terminal.output.clear();
+    screen.cursorCol = c.toCol;
+    screen.cursorRow = c.toRow;
+    r.Present(screen, terminal);
+    EXPECT_EQ(terminal.output, c.bytes) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace drx
