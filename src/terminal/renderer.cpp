@@ -414,7 +414,8 @@ void Renderer::Repaint(const TextScreen& screen, std::string& out) {
   int attr = (bg << 4) | 0x07;
   for (int r = 1; r <= rows_ && attr == ((bg << 4) | 0x07); ++r) {
     const Cell* row = Want(screen, r);
-    const Cell* hit = std::find_if(row, row + cols_, [bg](const Cell& c) { return Bg(c.attr) == bg; });
+    const Cell* hit =
+        std::find_if(row, row + cols_, [bg](const Cell& c) { return Bg(c.attr) == bg; });
     if (hit != row + cols_) attr = hit->attr;
   }
   attr_ = -1;
@@ -602,7 +603,8 @@ void Renderer::Scroll(const TextScreen& screen, std::string& out) {
 }
 
 void Renderer::DrawRow(const TextScreen& screen, int r, std::string& out) {
-  const Row row{Want(screen, r), r, static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(cols_)};
+  const Row row{Want(screen, r), r,
+                static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(cols_)};
   // Most rows of a present have not changed at all.
   int c = 1;
   while (c <= cols_ && Same(row, c)) ++c;
@@ -656,9 +658,9 @@ int Renderer::DrawRun(const Row& row, int c, std::string& out) {
   const bool blank = IsBlank(want.ch);
   // How far the same cell repeats, and the last changed cell of that run.
   int runEnd = c;
-  while (runEnd < cols_ && (blank ? IsBlank(row.cells[runEnd].ch) &&
-                                        Bg(row.cells[runEnd].attr) == Bg(want.attr)
-                                  : row.cells[runEnd] == want))
+  while (runEnd < cols_ &&
+         (blank ? IsBlank(row.cells[runEnd].ch) && Bg(row.cells[runEnd].attr) == Bg(want.attr)
+                : row.cells[runEnd] == want))
     ++runEnd;
   int lastChanged = c;
   for (int g = c + 1; g <= runEnd; ++g)
