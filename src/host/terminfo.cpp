@@ -65,6 +65,12 @@ TerminfoEntry ReadTerminfo(const char* term) {
   a.rmacs = StringCap("rmacs");
   a.enacs = StringCap("enacs");
   a.colours = NumberCap("colors");
+  // The motions only in the forms the renderer sends them.
+  a.columnAddress = StringCap("hpa") == "\x1b[%i%p1%dG";
+  a.rowAddress = StringCap("vpa") == "\x1b[%i%p1%dd";
+  a.backspace = StringCap("cub1") == "\b";
+  a.reverseIndex = StringCap("ri") == "\x1bM";
+  a.scrollRegion = StringCap("csr") == "\x1b[%i%p1%d;%p2%dr";
   // A hardcopy terminal may still have an entry; it is refused all the same.
   entry.status = FlagCap("hc") ? TerminfoEntry::Hardcopy : TerminfoEntry::Found;
   TERMINAL* const mine = set_curterm(before);
@@ -76,6 +82,8 @@ TerminfoAnswers AsTmuxDoes(TerminfoAnswers answers) {
   answers.backColourErase = true;
   answers.eraseChars = true;
   answers.repeat = true;
+  answers.columnAddress = answers.rowAddress = answers.backspace = answers.reverseIndex =
+      answers.scrollRegion = true;
   return answers;
 }
 

@@ -130,16 +130,21 @@ void Csi(std::string& out, int n, char final, int omitWhen = 1) {
 }
 
 // Horizontal part of a move along one row, from column `from` (0: unknown).
-std::string Horizontal(int from, int to) {
+// Only what the terminal's entry offers: a terminal without column
+// addressing (hpa) or a backspace is never sent them.
+std::string Horizontal(const TerminalFeatures& f, int from, int to) {
   std::string best;
   if (from == to) return best;
   if (to == 1) return "\r";
-  best = "\x1b[";
-  AppendNumber(best, to);
-  best += 'G';
   auto consider = [&](std::string s) {
-    if (s.size() < best.size()) best = std::move(s);
+    if (best.empty() || s.size() < best.size()) best = std::move(s);
   };
+  if (f.columnAddress) {
+    std::string s = "\x1b[";
+    AppendNumber(s, to);
+    s += 'G';
+    consider(std::move(s));
+  }
   std::string viaReturn = "\r";
   Csi(viaReturn, to - 1, 'C');
   consider(viaReturn);
@@ -147,7 +152,7 @@ std::string Horizontal(int from, int to) {
     std::string s;
     if (to > from) {
       Csi(s, to - from, 'C');
-    } else if (from - to <= 3) {
+    } else if (from - to <= 3 && f.backspace) {
       s.assign(static_cast<std::size_t>(from - to), '\b');
     } else {
       Csi(s, from - to, 'D');
@@ -158,22 +163,25 @@ std::string Horizontal(int from, int to) {
 }
 
 // Vertical part of a move, the column kept; rows are known.
-std::string Vertical(int from, int to) {
+std::string Vertical(const TerminalFeatures& f, int from, int to) {
   std::string best;
   if (from == to) return best;
-  best = "\x1b[";
-  AppendNumber(best, to);
-  best += 'd';
   auto consider = [&](std::string s) {
-    if (s.size() < best.size()) best = std::move(s);
+    if (best.empty() || s.size() < best.size()) best = std::move(s);
   };
+  if (f.rowAddress) {
+    std::string s = "\x1b[";
+    AppendNumber(s, to);
+    s += 'd';
+    consider(std::move(s));
+  }
   std::string s;
   if (to > from) {
     // Line feeds never scroll here: the target row is on the screen.
     if (to - from <= 3) consider(std::string(static_cast<std::size_t>(to - from), '\n'));
     Csi(s, to - from, 'B');
   } else {
-    if (from - to <= 2) {
+    if (from - to <= 2 && f.reverseIndex) {
       std::string up;
       for (int i = 0; i < from - to; ++i) up += "\x1bM";
       consider(up);
@@ -185,7 +193,7 @@ std::string Vertical(int from, int to) {
 }
 
 // The cheapest way from (fc, fr) to (c, r); fc or fr 0 when unknown.
-std::string Move(int fc, int fr, int c, int r) {
+std::string Move(const TerminalFeatures& f, int fc, int fr, int c, int r) {
   std::string best = "\x1b[";
   if (r != 1) AppendNumber(best, r);
   if (c != 1) {
@@ -195,8 +203,8 @@ std::string Move(int fc, int fr, int c, int r) {
   best += 'H';
   if (fr > 0) {
     // Return first: it also ends any pending wrap at the right margin.
-    std::string h = Horizontal(fc, c);
-    std::string s = (h == "\r") ? h + Vertical(fr, r) : Vertical(fr, r) + h;
+    std::string h = Horizontal(f, fc, c);
+    std::string s = (h == "\r") ? h + Vertical(f, fr, r) : Vertical(f, fr, r) + h;
     if (s.size() < best.size()) best = std::move(s);
   }
   return best;
@@ -270,6 +278,7 @@ std::string Renderer::EndSequence(const TerminalFeatures& f) {
 
 void Renderer::BuildGlyphs() {
   glyphsFor_ = features.utf8 ? LineDrawing{} : features.lineDrawing;
+  glyphsFor8_ = features.utf8 ? nullptr : features.eightBit;
   glyphsUtf8_ = features.utf8;
   glyphsBuilt_ = true;
   for (int b = 0; b < 256; ++b) {
@@ -286,6 +295,14 @@ void Renderer::BuildGlyphs() {
     if (LineDrawingFor(byte) != 0 && drawn > 0x20 && drawn < 0x7F) {
       g.text.assign(1, drawn);
       g.lineDrawing = true;
+      continue;
+    }
+    // A character the locale's own set holds is shown as itself; its C1
+    // range (U+0080-U+009F) is never sent.
+    const char32_t ch = Cp437ToUnicode(byte);
+    const std::uint8_t local = glyphsFor8_ && ch >= 0xA0 ? glyphsFor8_->ByteFor(ch) : 0;
+    if (local >= 0xA0) {
+      g.text.assign(1, static_cast<char>(local));
     } else {
       g.text.assign(1, AsciiStandIn(byte));
     }
@@ -348,7 +365,7 @@ std::optional<Renderer::RepeatQuestion> Renderer::AskRepeat(const TextScreen& sc
       if (!visibleKnown_ || visible_) out += "\x1b[?25l";
       visible_ = false;
       visibleKnown_ = true;
-      out += Move(ttyCol_, ttyRow_, c, r);
+      out += Move(features, ttyCol_, ttyRow_, c, r);
       SetSgr(out, attr_, first);
       PutGlyph(out, first.ch, lineDrawingOn_);
       Csi(out, kLength - 1, 'b');
@@ -430,7 +447,8 @@ void Renderer::Repaint(const TextScreen& screen, std::string& out) {
 std::string Renderer::Draw(const TextScreen& screen, int rows, int cols, bool cells) {
   std::string out;
   if (!glyphsBuilt_ || glyphsUtf8_ != features.utf8 ||
-      (!features.utf8 && glyphsFor_ != features.lineDrawing)) {
+      (!features.utf8 &&
+       (glyphsFor_ != features.lineDrawing || glyphsFor8_ != features.eightBit))) {
     BuildGlyphs();
     lineDrawingOn_ = -1;
   }
@@ -466,7 +484,7 @@ void Renderer::PlaceCursor(const TextScreen& screen, std::string& out) {
   if (c != ttyCol_ || r != ttyRow_) {
     // A step right over cells the terminal shows as they are is shortest
     // by writing them again (one byte for a plain character).
-    std::string move = Move(ttyCol_, ttyRow_, c, r);
+    std::string move = Move(features, ttyCol_, ttyRow_, c, r);
     int attr = attr_, lineDrawing = lineDrawingOn_;
     std::string bridge;
     if (ttyRow_ == r && Bridge(Want(screen, r), r, c, move.size(), attr, lineDrawing, bridge)) {
@@ -526,6 +544,7 @@ void Renderer::Scroll(const TextScreen& screen, std::string& out) {
       if (!known_[at(shownRow, c)] || !Looks(shown_[at(shownRow, c)], want[c - 1])) return false;
     return true;
   };
+  if (!features.scrollRegion) return;
   std::vector<int> changes(static_cast<std::size_t>(rows_) + 1);
   int anyChange = 0;
   for (int r = 1; r <= rows_; ++r) anyChange += changes[static_cast<std::size_t>(r)] = changed(r);
@@ -545,7 +564,8 @@ void Renderer::Scroll(const TextScreen& screen, std::string& out) {
 
   int bestGain = kMinGain, bestShift = 0, bestFirst = 0, bestLast = 0;
   for (int d = -kMaxShift; d <= kMaxShift; ++d) {
-    if (d == 0) continue;
+    // Down needs the reverse index at the region's top.
+    if (d == 0 || (d < 0 && !features.reverseIndex)) continue;
     int first = 0, gain = 0;
     for (int r = 1; r <= rows_ + 1; ++r) {
       const bool fits = r <= rows_ && r + d >= 1 && r + d <= rows_ && showsAs(r, r + d);
@@ -574,7 +594,7 @@ void Renderer::Scroll(const TextScreen& screen, std::string& out) {
   AppendNumber(out, bottom);
   out += 'r';
   // Setting the region homes the cursor; go by absolute position anyway.
-  out += Move(0, 0, 1, d > 0 ? bottom : top);
+  out += Move(features, 0, 0, 1, d > 0 ? bottom : top);
   for (int i = 0; i < (d > 0 ? d : -d); ++i) out += d > 0 ? "\n" : "\x1bM";
   out += "\x1b[r";
   ttyCol_ = ttyRow_ = 0;
@@ -633,7 +653,7 @@ void Renderer::Mark(const Row& row, int c, std::uint8_t ch) {
 // unchanged cells in between when that is shorter.
 void Renderer::ReachColumn(const Row& row, int c, std::string& out) {
   if (ttyRow_ == row.r && ttyCol_ == c) return;
-  const std::string move = Move(ttyCol_, ttyRow_, c, row.r);
+  const std::string move = Move(features, ttyCol_, ttyRow_, c, row.r);
   const std::size_t moveCost = move.size() + SgrCostTo(attr_, row.cells[c - 1]);
   int attr = attr_, lineDrawing = lineDrawingOn_;
   std::string bridge;
@@ -676,7 +696,7 @@ int Renderer::DrawRun(const Row& row, int c, std::string& out) {
   // Cost of going on from `from` to the next changed cell.
   auto onward = [&](int from) -> std::size_t {
     if (!next || from == next) return 0;
-    return Move(from, row.r, next, row.r).size();
+    return Move(features, from, row.r, next, row.r).size();
   };
 
   enum { Put, Repeat, EraseChars, EraseLine } choice = Put;

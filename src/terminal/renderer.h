@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -110,6 +111,7 @@ class Renderer {
   bool glyphsBuilt_ = false;
   bool glyphsUtf8_ = true;
   LineDrawing glyphsFor_;  // the set the glyphs were made for
+  std::shared_ptr<const EightBitCharset> glyphsFor8_;
   bool visible_ = true;
   bool visibleKnown_ = false;
 };

@@ -8,6 +8,13 @@ char LineDrawing::Map(char vt100) const {
   return 0;
 }
 
+std::uint8_t EightBitCharset::ByteFor(char32_t ch) const {
+  if (ch == 0) return 0;
+  for (std::size_t i = 0; i < upper.size(); ++i)
+    if (upper[i] == ch) return static_cast<std::uint8_t>(0x80 + i);
+  return 0;
+}
+
 TerminalFeatures DecideFeatures(const TerminfoAnswers& terminfo, const RepeatAnswers& answers,
                                 bool utf8) {
   TerminalFeatures f;
@@ -15,6 +22,11 @@ TerminalFeatures DecideFeatures(const TerminfoAnswers& terminfo, const RepeatAns
   f.eraseChars = terminfo.backColourErase && terminfo.eraseChars;
   f.cursorShapes = terminfo.cursorShapes;
   f.alternateScreen = terminfo.alternateScreen;
+  f.columnAddress = terminfo.columnAddress;
+  f.rowAddress = terminfo.rowAddress;
+  f.backspace = terminfo.backspace;
+  f.reverseIndex = terminfo.reverseIndex;
+  f.scrollRegion = terminfo.scrollRegion;
   f.utf8 = utf8;
   f.monochrome = terminfo.colours < 8;
   if (f.monochrome) {

@@ -18,6 +18,10 @@ struct TerminfoAnswers {
   bool cursorShapes = false;     // Ss (an extended capability)
   bool alternateScreen = false;  // smcup
   bool cursorReport = false;     // u7: the terminal answers CSI 6 n
+  // hpa and vpa as CSI n G and CSI n d, cub1 as a backspace, ri as ESC M,
+  // csr as CSI t ; b r: the forms the renderer sends.
+  bool columnAddress = false, rowAddress = false, backspace = false, reverseIndex = false,
+       scrollRegion = false;
   std::string acsc, smacs, rmacs, enacs;
   // colors: fewer than 8 is a monochrome terminal. The host gives 0 where
   // the user has asked for no colours (NO_COLOR).

@@ -127,6 +127,15 @@ bool TerminalModel::Feed(std::string_view bytes) {
     } else if (c < 0x80) {
       Put(lineDrawingOn && c >= 0x5F && c <= 0x7E ? (kLineDrawing | c) : c);
       ++i;
+    } else if (eightBit) {
+      const char32_t ch = eightBit->upper[c - 0x80];
+      if (ch < 0xA0) {
+        Fail("a byte that is no character of the set: " + Printable(b.substr(i, 1)));
+        break;
+      }
+      if (lineDrawingOn) Fail("a character of the 8-bit set inside the line-drawing set");
+      Put(ch);
+      ++i;
     } else {
       // UTF-8: the lead byte tells the length; every byte after is 10xxxxxx,
       // and the shortest form only.
@@ -302,6 +311,8 @@ void TerminalModel::Csi(std::string_view params, std::string_view inter, char fi
         int fg = attr_ & 0x0F, bg = (attr_ >> 4) & 0x0F;
         if (v == 0) {
           fg = 7, bg = 0;
+        } else if (v == 10) {
+          // The primary font: what an ansi entry's rmacs sends.
         } else if (v == 1 || v == 22) {
           // Monochrome: bold as the intensity bit, underline as background 1,
           // reverse as background 7 (the cells MonochromeCell makes).
@@ -353,7 +364,7 @@ void TerminalModel::Csi(std::string_view params, std::string_view inter, char fi
 }
 
 void TerminalModel::Put(char32_t ch) {
-  if (!alternateScreen) {
+  if (!alternateScreen && !noAlternateScreen) {
     Fail("drawn outside the alternate screen");
     return;
   }
@@ -434,7 +445,11 @@ std::string TerminalModel::Differs(const TextScreen& screen,
         } else {
           const char vt = LineDrawingFor(want.ch);
           const char drawn = features.lineDrawing.Usable() && vt ? features.lineDrawing.Map(vt) : 0;
+          const char32_t local = Cp437ToUnicode(want.ch);
+          const bool inSet =
+              features.eightBit && local >= 0xA0 && features.eightBit->ByteFor(local);
           glyph = drawn > 0x20 && drawn < 0x7F ? (kLineDrawing | static_cast<char32_t>(drawn))
+                  : inSet                      ? local
                                                : static_cast<char32_t>(AsciiStandIn(want.ch));
         }
         same = got.ch == glyph && got.attr == want.attr;

@@ -11,6 +11,7 @@
 //   t.Feed(terminal.output);
 //   std::string why = t.Differs(program.term.screen, features);
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,11 @@ class TerminalModel {
   bool alternateScreen = false, autowrap = true, bracketedPaste = false, altSendsEsc = false,
        altModeSaved = false, lineDrawingOn = false;
   int cursorReports = 0;  // CSI 6n asked
+  // A terminal without an alternate screen: the program draws on the main one.
+  bool noAlternateScreen = false;
+  // A terminal in a locale of one byte a character: the bytes above ASCII
+  // are that set's characters, not UTF-8.
+  std::shared_ptr<const EightBitCharset> eightBit;
 
  private:
   void Fail(std::string why);
