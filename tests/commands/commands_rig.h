@@ -22,7 +22,7 @@
 #include "screen/messages.h"
 #include "support/fakes.h"
 #include "support/faulty_files.h"
-#include "support/records.h"
+#include "support/fon_fixtures.h"
 #include "support/screen_setup.h"
 #include "support/ui_parts.h"
 #include "support/upcalls.h"

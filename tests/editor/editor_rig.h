@@ -20,7 +20,7 @@
 #include "editor/main_loop.h"
 #include "editor/undo.h"
 #include "support/fakes.h"
-#include "support/records.h"
+#include "support/fon_fixtures.h"
 #include "support/screen_setup.h"
 #include "support/ui_parts.h"
 #include "support/upcalls.h"

@@ -38,7 +38,7 @@
 #include "directory/fon_record.h"
 #include "screen/messages.h"
 #include "support/fakes.h"
-#include "support/records.h"
+#include "support/fon_fixtures.h"
 #include "support/screen_setup.h"
 
 namespace drx::test {
