@@ -19,7 +19,7 @@
 
 #include "directory/directory.h"
 #include "files/configuration.h"
-#include "support/fakes.h"
+#include "support/fake_host.h"
 #include "support/fon_fixtures.h"
 
 namespace drx {

@@ -9,7 +9,7 @@
 #include "directory/date_text.h"
 #include "directory/directory.h"
 #include "host/errno_status.h"
-#include "support/fakes.h"
+#include "support/fake_host.h"
 #include "support/faulty_files.h"
 #include "support/fon_fixtures.h"
 #include "support/upcalls.h"

@@ -37,9 +37,9 @@
 #include "app/program.h"
 #include "directory/fon_record.h"
 #include "screen/messages.h"
-#include "support/fakes.h"
+#include "support/fake_host.h"
 #include "support/fon_fixtures.h"
-#include "support/screen_setup.h"
+#include "support/ui_parts.h"
 
 namespace drx::test {
 
