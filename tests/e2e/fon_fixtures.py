@@ -1,10 +1,11 @@
 """.FON fixtures for the end-to-end scenarios, in one place.
 
-Every directory a scenario starts from, and every image it expects on disk,
-is made by the built fontool from directory text (one line per entry,
-fields tab-separated, as in data/sample.txt), so that what a scenario
-expects is exactly what the save writes. A few scenarios then change bytes
-of an image, as another program would.
+A directory a scenario makes, and an image it expects on disk, come from
+the built fontool and directory text (one line per entry, fields
+tab-separated, as in data/sample.txt; every session's KOLTER.FON is built
+from that file), so that what a scenario expects is exactly what the save
+writes. A few scenarios then change bytes of an image, as another program
+would.
 """
 
 import os
