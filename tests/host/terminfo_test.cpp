@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "support/fakes.h"
+#include "support/fake_host.h"
 
 namespace drx {
 namespace {
