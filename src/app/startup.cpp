@@ -25,6 +25,7 @@
 #include "host/program_stack.h"
 #include "host/real_clock.h"
 #include "host/standard_output.h"
+#include "host/terminfo.h"
 #include "platform/control.h"
 #include "platform/dos_names.h"
 #include "screen/colours.h"
@@ -404,11 +405,9 @@ int RunProgram(Program& p, const std::vector<std::string>& args) {
 }
 
 int RunOnRealHost(const std::vector<std::string>& args) {
-  if (const std::optional<EarlyEnd> end = EndBeforeTerminal(ParseCommandLine(args))) {
-    WriteStandardOutput(end->standardOutput);
-    WriteStandardError(end->standardError);
-    return end->exitCode;
-  }
+  ChooseOutputCharacters(LocaleIsUtf8());
+  if (const std::optional<EarlyEnd> end = EndBeforeTerminal(ParseCommandLine(args)))
+    return PrintEarlyEnd(*end);
 
   AnsiTerminal terminal;
   if (!terminal.Start(0, 1)) {
