@@ -55,7 +55,7 @@ if [ "$(cache DRX_HARDEN)" = ON ] && [ "$(cache DRX_SANITIZE)" != ON ] &&
 fi
 # (grep reads all it is given: under pipefail an early grep -q would end
 # readelf with SIGPIPE and the pipe would fail.)
-has_debug_info() { readelf -S --wide "$1" | grep ' \.debug_info ' >/dev/null; }
+has_debug_info() { readelf -S --wide "$1" 2>/dev/null | grep ' \.debug_info ' >/dev/null; }
 build_id() { readelf -n "$1" | sed -n 's/.*Build ID: //p'; }
 
 # `make install` keeps the symbols, `make install-strip` (--strip) drops them.
