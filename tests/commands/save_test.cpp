@@ -365,11 +365,20 @@ TEST(Save, FontoolGivesBackWhatDrxSavesAndWritesItsEmptyEntry) {
 
   const std::string dir = r.host.dir.str();
   const std::string tool = "'" DRX_BINARY_DIR "/fontool'";
-  ASSERT_EQ(std::system((tool + " dump '" + dir + "/KOLTER.FON' | " + tool + " build - '" + dir +
-                         "/BUILT.FON'")
-                            .c_str()),
+  ASSERT_EQ(std::system((tool + " dump '" + dir + "/KOLTER.FON' >'" + dir + "/dump.txt'").c_str()),
+            0);
+  ASSERT_EQ(std::system((tool + " build '" + dir + "/dump.txt' '" + dir + "/BUILT.FON'").c_str()),
             0);
   EXPECT_TRUE(SameImage(r.Read("BUILT.FON"), saved));
+  // What DRX saves, its fields show whole: no entry needs raw bytes.
+  const std::string dump = r.Read("dump.txt");
+  int entries = 0;
+  for (std::size_t at = dump.find('\n') + 1; at < dump.size(); at = dump.find('\n', at) + 1) {
+    const std::size_t end = dump.find('\n', at);
+    ++entries;
+    EXPECT_EQ(dump[end - 1], '\t') << "raw bytes in " << dump.substr(at, end - at);
+  }
+  EXPECT_EQ(entries, kEntries);
   ASSERT_EQ(std::system((tool + " build /dev/null '" + dir + "/NEW.FON'").c_str()), 0);
   std::string emptyDirectory;
   for (int n = 1; n <= kEntries; ++n)
