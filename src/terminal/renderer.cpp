@@ -214,7 +214,7 @@ std::string ShapeSequence(CursorShape shape, const TerminalFeatures& f) {
   if (!f.cursorShapes) return "";
   switch (shape) {
     case CursorShape::Block: return "\x1b[2 q";
-    case CursorShape::Thick: return "\x1b[1 q";
+    case CursorShape::Thick: return "\x1b[3 q";  // a blinking underline, unlike the block
     default: return "\x1b[4 q";
   }
 }

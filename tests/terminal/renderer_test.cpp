@@ -294,7 +294,7 @@ void ExpectShows(const TerminalModel& t, const TextScreen& s, int rows, int cols
     EXPECT_EQ(t.col, std::min(s.cursorCol, cols));
     EXPECT_EQ(t.row, std::min(s.cursorRow, rows));
     const int style = s.cursorShape == CursorShape::Block   ? 2
-                      : s.cursorShape == CursorShape::Thick ? 1
+                      : s.cursorShape == CursorShape::Thick ? 3
                                                             : 4;
     EXPECT_EQ(t.cursorStyle, style);
   }
@@ -353,7 +353,7 @@ TEST_F(RendererTest, SmallChangesCostOnlyTheirBytes) {
        "\x1b[5;8H\x1b[4 q\x1b[?25h"},
       {"the cursor one to the right", [](TextScreen& s) { s.cursorCol = 9; }, "\x1b[C"},
       {"the block cursor", [](TextScreen& s) { s.cursorShape = CursorShape::Block; }, "\x1b[2 q"},
-      {"the thick cursor", [](TextScreen& s) { s.cursorShape = CursorShape::Thick; }, "\x1b[1 q"},
+      {"the thick cursor", [](TextScreen& s) { s.cursorShape = CursorShape::Thick; }, "\x1b[3 q"},
       {"hidden", [](TextScreen& s) { s.cursorShape = CursorShape::Hidden; }, "\x1b[?25l"},
       {"still hidden", [](TextScreen&) {}, ""},
   };
