@@ -27,6 +27,7 @@
 #include "host/program_stack.h"
 #include "host/real_clock.h"
 #include "host/standard_output.h"
+#include "host/terminfo.h"
 #include "screen/colours.h"
 #include "screen/main_screen.h"
 #include "screen/messages.h"
@@ -412,11 +413,9 @@ int RunProgram(Program& p, const std::vector<std::string>& args) {
 }
 
 int RunOnRealHost(const std::vector<std::string>& args) {
-  if (const std::optional<EarlyEnd> end = EndBeforeTerminal(ParseCommandLine(args))) {
-    WriteStandardOutput(end->standardOutput);
-    WriteStandardError(end->standardError);
-    return end->exitCode;
-  }
+  ChooseOutputCharacters(LocaleIsUtf8());
+  if (const std::optional<EarlyEnd> end = EndBeforeTerminal(ParseCommandLine(args)))
+    return PrintEarlyEnd(*end);
 
   AnsiTerminal terminal;
   if (!terminal.Start(0, 1)) {

@@ -46,6 +46,10 @@ void CopyDateState(EntryLine& to, const EntryLine& from);
 EntryLine RecordToEntryLine(const FonRecord& record, int n, std::string_view datePicture);
 // Builds the record the save writes for an entry line.
 FonRecord EntryLineToRecord(const EntryLine& line, std::string_view datePicture, int currentYear);
+// The bytes of an empty entry: what the save writes for BlankLine, and so
+// for every entry cleared or never filled, the same that `fontool build`
+// writes for an entry its text leaves out. A new directory is 200 of them.
+FonRecord EmptyFonRecord(const ConfigSettings& config = ConfigSettings{});
 // The whole file image of a directory, as the save and the rescue write it:
 // every entry through EntryLineToRecord, in entry order.
 void BuildFonImage(const FonBuffer& fon, std::string_view datePicture, int currentYear,

@@ -121,6 +121,52 @@ bool Newer(const FileInfo& a, const FileInfo& b) {
                                         : a.modifiedNsec > b.modifiedNsec;
 }
 
+// The texts of what a cut-short save left, whole, with {F}, {D}, {B} and
+// {K} for the .FON's, the .DRX's, the .BAQ's and a free name's.
+constexpr const char* kNewerDrx =
+    "drx: {D}, a whole directory newer than {F}, was left by a save cut short; DRX's next save "
+    "of {F} replaces it: to keep it, rename it first (mv {D} {K} loads beside {F})\n";
+constexpr const char* kBothDrxNewer =
+    "drx: {F} is not there; a save cut short left {D} (the directory as saved, whole) and {B} "
+    "(the directory before it); {D} is the newer\ndrx: to go on with the save that was cut "
+    "short: mv {D} {F}; to go back to the directory before it: cp {B} {F}\n";
+constexpr const char* kBothBaqNewer =
+    "drx: {F} is not there; a save cut short left {D} (the directory as saved, whole) and {B} "
+    "(the directory before it); {B} is the newer\ndrx: to go on with the save that was cut "
+    "short: mv {D} {F}; to go back to the directory before it: cp {B} {F}\n";
+constexpr const char* kDrxOnly =
+    "drx: {F} is not there; a save cut short left {D} (the directory as saved, whole)\ndrx: to "
+    "go on with the save that was cut short: mv {D} {F}\n";
+constexpr const char* kBaqOnly =
+    "drx: {F} is not there, but its backup {B} is\ndrx: to use it: cp {B} {F}\n";
+
+struct Names {
+  std::string fon, drx, baq, kept;
+};
+
+std::string Fill(std::string_view text, const Names& names) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::string* name = nullptr;
+    if (text[i] == '{' && i + 2 < text.size() && text[i + 2] == '}') {
+      switch (text[i + 1]) {
+        case 'F': name = &names.fon; break;
+        case 'D': name = &names.drx; break;
+        case 'B': name = &names.baq; break;
+        case 'K': name = &names.kept; break;
+        default: break;
+      }
+    }
+    if (name) {
+      out += *name;
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 ContentDigest DigestOf(std::span<const std::uint8_t> data) {
@@ -192,34 +238,18 @@ std::string LeftoverNotice(DosFiles& files, std::string_view fonName) {
   const bool wholeDrx = files.Probe(drx, &drxInfo) == 0 && drxInfo.regular &&
                         drxInfo.size == static_cast<std::int64_t>(kFonFileSize);
   const bool backup = files.Probe(baq, &baqInfo) == 0 && baqInfo.regular;
-  const std::string f = EscapeForDisplay(fonName), d = EscapeForDisplay(drx),
-                    b = EscapeForDisplay(baq);
-  const std::string goOn = "to go on with the save that was cut short: mv " + d + " " + f;
-  const std::string goBack = "to go back to the directory before it: cp " + b + " " + f;
-  if (fon) {
-    if (!wholeDrx || !Newer(drxInfo, fonInfo)) return {};
-    // Its own name, in the .FON's spelling: loaded with drx as any .FON is.
-    const std::size_t dot = fonName.rfind('.');
-    const bool hasExtension = dot != std::string_view::npos && dot >= DirectoryPartLength(fonName);
-    const std::string kept = std::string(fonName.substr(0, hasExtension ? dot : fonName.size())) +
-                             "-DRX" + std::string(hasExtension ? fonName.substr(dot) : ".FON");
-    return "drx: " + d + ", a whole directory newer than " + f +
-           ", was left by a save cut short; DRX's next save of " + f +
-           " replaces it: to keep it, rename it first (mv " + d + " " + EscapeForDisplay(kept) +
-           " loads beside " + f + ")\n";
-  }
-  if (wholeDrx && backup) {
-    const bool drxNewer = Newer(drxInfo, baqInfo);
-    return "drx: " + f + " is not there; a save cut short left " + d +
-           " (the directory as saved, whole) and " + b + " (the directory before it); " +
-           (drxNewer ? d : b) + " is the newer\ndrx: " + goOn + "; " + goBack + "\n";
-  }
-  if (wholeDrx)
-    return "drx: " + f + " is not there; a save cut short left " + d +
-           " (the directory as saved, whole)\ndrx: " + goOn + "\n";
-  if (backup)
-    return "drx: " + f + " is not there, but its backup " + b + " is\ndrx: to use it: cp " + b +
-           " " + f + "\n";
+  // Its own name, in the .FON's spelling: loaded with drx as any .FON is.
+  const std::size_t dot = fonName.rfind('.');
+  const bool hasExtension = dot != std::string_view::npos && dot >= DirectoryPartLength(fonName);
+  const std::string kept = std::string(fonName.substr(0, hasExtension ? dot : fonName.size())) +
+                           "-DRX" + std::string(hasExtension ? fonName.substr(dot) : ".FON");
+  const Names names{EscapeForDisplay(fonName), EscapeForDisplay(drx), EscapeForDisplay(baq),
+                    EscapeForDisplay(kept)};
+  if (fon) return wholeDrx && Newer(drxInfo, fonInfo) ? Fill(kNewerDrx, names) : std::string();
+  if (wholeDrx && backup)
+    return Fill(Newer(drxInfo, baqInfo) ? kBothDrxNewer : kBothBaqNewer, names);
+  if (wholeDrx) return Fill(kDrxOnly, names);
+  if (backup) return Fill(kBaqOnly, names);
   return {};
 }
 

@@ -111,6 +111,11 @@ FonRecord EntryLineToRecord(const EntryLine& line, std::string_view datePicture,
   return r;
 }
 
+FonRecord EmptyFonRecord(const ConfigSettings& config) {
+  // BlankLine's date is blank and stores no day, so no year is ever read.
+  return EntryLineToRecord(MakeBlankLine(config), config.dateFormat.View(), 2000);
+}
+
 void BuildFonImage(const FonBuffer& fon, std::string_view datePicture, int currentYear,
                    std::span<std::uint8_t, kFonFileSize> image) {
   for (int e = kEntries; e >= 1; --e) {

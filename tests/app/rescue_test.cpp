@@ -18,7 +18,7 @@
 #include "directory/directory.h"
 #include "host/errno_status.h"
 #include "support/faulty_files.h"
-#include "support/harness.h"
+#include "support/program_harness.h"
 
 namespace drx {
 namespace {
@@ -377,8 +377,8 @@ TEST(Rescue, NamesOnStandardErrorAreEscaped) {
   s.terminal.onInputEmpty = [&] { s.terminal.pendingSignal = SIGHUP; };
   EXPECT_EQ(RunProgram(s.program, {"K\x1b[2J\x9b.FON"}), 129);
   EXPECT_EQ(s.errors(),
-            "drx: unsaved changes to K\\x1b[2J\\x9b.FON kept in "
-            "K\\x1b[2J\\x9b-SAVE.FON\n");
+            "drx: unsaved changes to K\\x1B[2J\\x9B.FON kept in "
+            "K\\x1B[2J\\x9B-SAVE.FON\n");
 }
 
 // A save cut short between its steps: the next start names what it left,
