@@ -673,6 +673,33 @@ TEST(SaveOnDisk, YesToEraseForSpaceFreesTheRoomTheLockHeld) {
   }
 }
 
+// The other directory holds a lock on the same file (loaded again after
+// another program rewrote it in place): its lock goes for the room too, and
+// comes back on what its name holds afterwards.
+TEST(SaveOnDisk, YesToEraseForSpaceGivesUpTheOtherDirectorysLockOnTheFileToo) {
+  CommandsRig r;
+  const fs::path fon = r.Write("KOLTER.FON", kOld);
+  ASSERT_TRUE(r.Load("KOLTER.FON"));
+  {
+    std::fstream out(fon, std::ios::in | std::ios::out | std::ios::binary);
+    out.write(kBak.data(), static_cast<std::streamsize>(kBak.size()));
+  }
+  ASSERT_TRUE(r.LoadSecond("KOLTER.FON"));
+  ASSERT_GE(r.s.dirs.firstFon->fileLock, 0);
+  ASSERT_GE(r.s.dirs.secondFon->fileLock, 0);
+  std::memcpy(&r.Entry(1)[el::kName], "NEW", 3);
+  SetChanged(r.s.dirs.Current());
+  r.disk.capacity = r.disk.Used() + kShort;
+  bool saved = false;
+  ASSERT_TRUE(r.Command([&] { saved = SaveDirectory(r.s); }, "y"));
+  EXPECT_TRUE(saved);
+  EXPECT_TRUE(r.messages.empty());
+  EXPECT_EQ(r.asked, std::vector<std::string>{"full FON"});
+  EXPECT_EQ(r.disk.HeldByErasedFiles(), 0);
+  EXPECT_GE(r.s.dirs.firstFon->fileLock, 0);
+  EXPECT_GE(r.s.dirs.secondFon->fileLock, 0);
+}
+
 // The new file belongs to whom the old one did, and has its permission bits
 // but never setuid, setgid or sticky. Where the host refuses the owner (not
 // root), the group alone is given; where it refuses that too, the file is
