@@ -27,9 +27,9 @@
 #include "host/program_stack.h"
 #include "host/real_clock.h"
 #include "host/standard_output.h"
-#include "screen/colours.h"
 #include "screen/main_screen.h"
 #include "screen/messages.h"
+#include "screen/screen_setup.h"
 
 namespace drx {
 

@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "base/control.h"
-#include "screen/colours.h"
 #include "screen/keys.h"
+#include "screen/screen_setup.h"
 #include "terminal/key_reader.h"
 
 namespace drx {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "screen/colours.h"
 #include "screen/messages.h"
+#include "screen/screen_setup.h"
 #include "screen/ui.h"
 #include "support/numbers_print.h"
 
