@@ -52,8 +52,6 @@ struct ScreenState {
 
   // Message boxes.
   bool messageBusy = false;
-  std::array<std::string, 12> messageLines;
-  int messageLineCount = 0;
 
   // The sort field dialog: the table, the cursor and the exclusion flags live
   // for the whole run.

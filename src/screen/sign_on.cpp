@@ -82,7 +82,6 @@ const char* SignOnImage() {
   return image.cells.data();
 }
 
-
 void ShowSignOn(Ui& s) {
   TextScreen& scr = s.term.screen;
   scr.FullScreenWindow();
