@@ -6,7 +6,7 @@
 
 #include "directory/date_text.h"
 #include "directory/directory.h"
-#include "editor/cursor.h"
+#include "editor/column_maps.h"
 #include "files/configuration.h"
 #include "fuzz_support.h"
 

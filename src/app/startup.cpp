@@ -16,6 +16,7 @@
 #include "base/dos_names.h"
 #include "commands/commands_state.h"
 #include "directory/directory.h"
+#include "editor/column_maps.h"
 #include "editor/cursor.h"
 #include "editor/main_loop.h"
 #include "files/configuration.h"
