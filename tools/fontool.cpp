@@ -31,8 +31,9 @@
 #include <vector>
 
 #include "base/cp437.h"
+#include "directory/blank_line.h"
 #include "directory/date_text.h"
-#include "directory/directory.h"
+#include "directory/record_conversion.h"
 #include "files/configuration.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "directory/date_text.h"
-#include "directory/directory.h"
+#include "directory/record_conversion.h"
 
 namespace drx {
 
@@ -109,14 +109,6 @@ FonRecord EntryLineToRecord(const EntryLine& line, std::string_view datePicture,
   Copy(r, rec::kWord50, line, el::kWord50, 2);
   Copy(r, rec::kBytes115, line, el::kBytes115, 3);
   return r;
-}
-
-void BuildFonImage(const FonBuffer& fon, std::string_view datePicture, int currentYear,
-                   std::span<std::uint8_t, kFonFileSize> image) {
-  for (int e = kEntries; e >= 1; --e) {
-    const FonRecord record = EntryLineToRecord(fon.Entry(e), datePicture, currentYear);
-    std::copy(record.bytes.begin(), record.bytes.end(), image.begin() + (e - 1) * kFonRecordSize);
-  }
 }
 
 }  // namespace drx

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "directory/directory.h"
+#include "directory/blank_line.h"
+#include "directory/record_conversion.h"
 #include "records.h"
 
 namespace drx {

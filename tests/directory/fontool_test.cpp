@@ -17,7 +17,8 @@
 
 #include <gtest/gtest.h>
 
-#include "directory/directory.h"
+#include "directory/blank_line.h"
+#include "directory/record_conversion.h"
 #include "files/configuration.h"
 #include "records.h"
 #include "support/fakes.h"
