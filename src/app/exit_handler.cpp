@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/startup.h"
+#include "app/command_line.h"
 
 namespace drx {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
+#include "app/command_line.h"
 
 namespace drx {
 namespace {
