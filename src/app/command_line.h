@@ -14,7 +14,7 @@ struct CommandLine {
   bool whiteOnBlue = false;                // /C
   bool dump = false;                       // /D
   bool quiet = false;                      // /Q
-  bool noRetrace = false;                  // /S
+  bool noRetrace = false;                  // /S (a terminal has no retrace to wait for)
   bool help = false;                       // --help, -h
   bool version = false;                    // --version, -V
   std::string unknownOption;               // the first "--" option DRX does not know

@@ -73,7 +73,6 @@ int StartAndRun(Program& p, const std::vector<std::string>& args) {
   p.fonFileName = CompleteFonName(line.fonFileName);
   p.dumpAtExit = line.dump;
   if (line.quiet) p.config.soundOff = true;
-  if (line.noRetrace) p.config.retraceWait = false;
   if (line.blackAndWhite) p.term.screen.textAttr = SetColours(p.colours, 15, 0);
   if (line.whiteOnBlue) p.term.screen.textAttr = SetColours(p.colours, 15, 1);
 

@@ -33,7 +33,6 @@ struct ScreenState {
   std::uint8_t startupAttr = 0x07;
   CursorShape startupCursorShape = CursorShape::Normal;  // put back at the end
   bool screenTooShortDue = false;
-  bool retraceWait = true;
 
   // The pop-up windows, created once at start-up.
   Window* messageWindow = nullptr;
