@@ -4,7 +4,6 @@
 // the help topic they open help at.
 #include <array>
 #include <cstdint>
-#include <string>
 
 #include "base/numbers.h"
 #include "terminal/screen.h"
