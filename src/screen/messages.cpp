@@ -1,5 +1,6 @@
 #include "screen/messages.h"
 
+#include <iterator>
 #include <string_view>
 
 #include "base/control.h"
@@ -233,6 +234,15 @@ constexpr MessageEntry kMessageTable[] = {
      "DRX replaces a file that another program has\n"
      "written since DRX read it, it asks you."},
 };
+
+// Each message has one row: MessageText takes the first it finds.
+constexpr bool EachMessageOnce() {
+  for (std::size_t i = 0; i < std::size(kMessageTable); ++i)
+    for (std::size_t j = i + 1; j < std::size(kMessageTable); ++j)
+      if (kMessageTable[i].message == kMessageTable[j].message) return false;
+  return true;
+}
+static_assert(EachMessageOnce(), "a message with two rows in the table");
 
 bool IsFatal(Message m) {
   return m == Message::NoMemoryToOperate || m == Message::FirstFonNotLoaded;
