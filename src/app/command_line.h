@@ -36,5 +36,9 @@ struct EarlyEnd {
 // An unknown "--" option is refused (exit 2, whatever else is given); else
 // --help, then --version, print and end with 0; nothing: the editor runs.
 std::optional<EarlyEnd> EndBeforeTerminal(const CommandLine& line);
+// Prints what such a run prints and gives its exit code: 2, with a line on
+// standard error, when standard output cannot be written or closed; a
+// reader that has gone ends the process as SIGPIPE does.
+int PrintEarlyEnd(const EarlyEnd& end);
 
 }  // namespace drx

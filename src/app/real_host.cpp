@@ -5,20 +5,20 @@
 #include <optional>
 
 #include "app/command_line.h"
+#include "app/exit_handler.h"
 #include "app/program.h"
 #include "host/ansi_terminal.h"
 #include "host/host_files.h"
 #include "host/real_clock.h"
 #include "host/standard_output.h"
+#include "host/terminfo.h"
 
 namespace drx {
 
 int RunOnRealHost(const std::vector<std::string>& args) {
-  if (const std::optional<EarlyEnd> end = EndBeforeTerminal(ParseCommandLine(args))) {
-    WriteStandardOutput(end->standardOutput);
-    WriteStandardError(end->standardError);
-    return end->exitCode;
-  }
+  ChooseOutputCharacters(LocaleIsUtf8());
+  if (const std::optional<EarlyEnd> end = EndBeforeTerminal(ParseCommandLine(args)))
+    return PrintEarlyEnd(*end);
 
   AnsiTerminal terminal;
   if (!terminal.Start(0, 1)) {

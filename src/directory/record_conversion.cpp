@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "directory/blank_line.h"
 #include "directory/date_text.h"
 #include "directory/record_conversion.h"
 
@@ -109,6 +110,11 @@ FonRecord EntryLineToRecord(const EntryLine& line, std::string_view datePicture,
   Copy(r, rec::kWord50, line, el::kWord50, 2);
   Copy(r, rec::kBytes115, line, el::kBytes115, 3);
   return r;
+}
+
+FonRecord EmptyFonRecord(const ConfigSettings& config) {
+  // BlankLine's date is blank and stores no day, so no year is ever read.
+  return EntryLineToRecord(MakeBlankLine(config), config.dateFormat.View(), 2000);
 }
 
 }  // namespace drx

@@ -4,7 +4,7 @@
 
 #include "directory/blank_line.h"
 #include "directory/record_conversion.h"
-#include "records.h"
+#include "support/fon_fixtures.h"
 
 namespace drx {
 namespace {
