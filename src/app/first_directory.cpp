@@ -4,7 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/exit_handler.h"
 #include "base/control.h"
+#include "base/display_escape.h"
 #include "base/dos_names.h"
 #include "directory/disk_file.h"
 #include "directory/fon_names.h"
@@ -66,7 +68,8 @@ std::string PlacesSearched(Program& p) {
 
 // The line on standard error after the first load failed with the message
 // given: the file and the reason, so that the shell keeps a trace of why.
-// Names are the host's own bytes, as the user typed them.
+// Names are the host's own bytes, as the user typed them, escaped where
+// they would act on the terminal.
 std::string FirstLoadFailure(Program& p, const CommandLine& line, std::optional<Message> message) {
   std::string name = p.fonFileName;  // the name DRX tried
   std::string found = p.fonFileName;
@@ -99,7 +102,8 @@ std::string FirstLoadFailure(Program& p, const CommandLine& line, std::optional<
       default: break;
     }
   }
-  return "drx: " + name + ": " + reason + "\n";
+  // A name holding control characters must not act on the terminal.
+  return "drx: " + EscapeForDisplay(name, OutputIsUtf8()) + ": " + reason + "\n";
 }
 
 // The program's calls up the layers, noting on the way the message that
