@@ -89,8 +89,11 @@ enum class Topic : std::uint8_t {
   TwoDirectories = 29,
   CommandsAtAGlance = 30,
   ChangedOnDisk = 31,  // the save's question about a file changed by another program
+  NewDirectory = 32,   // the question before a directory that does not exist is made
+  RescueFound = 33,    // the notice of a rescue file newer than the directory loaded
+  SaveCutShort = 34,   // the notice of what a save cut short left beside the file
 };
-constexpr int kHelpTopics = 32;  // 0..31
+constexpr int kHelpTopics = 35;  // 0..34
 
 // The commands the main loop maps keys to and DispatchCommand carries out.
 // Any other number beeps.

@@ -90,6 +90,9 @@ inline std::string_view NameOf(Topic t) {
     case Topic::TwoDirectories: return "TwoDirectories";
     case Topic::CommandsAtAGlance: return "CommandsAtAGlance";
     case Topic::ChangedOnDisk: return "ChangedOnDisk";
+    case Topic::NewDirectory: return "NewDirectory";
+    case Topic::RescueFound: return "RescueFound";
+    case Topic::SaveCutShort: return "SaveCutShort";
   }
   return "?";
 }
