@@ -80,7 +80,8 @@ std::string EmptyFile() {
 // Whether the directory shown holds, entry for entry, what EMPTY.FON
 // loaded into the other slot holds.
 bool SameAsTheEmptyFile(const Program& p) {
-  const FonBuffer* other = p.dirs.currentFon == p.dirs.firstFon ? p.dirs.secondFon : p.dirs.firstFon;
+  const FonBuffer* other =
+      p.dirs.currentFon == p.dirs.firstFon ? p.dirs.secondFon : p.dirs.firstFon;
   if (!other || other->fullName.View() != "EMPTY.FON") {
     ADD_FAILURE() << "EMPTY.FON is not loaded";
     return false;
@@ -98,7 +99,8 @@ TEST(NewDirectory, AtStartUpEachAnswer) {
     const char* keys;
     bool made;
   };
-  const Case cases[] = {{"y", true}, {"Y", true}, {"n{Esc}{Esc}", false}, {"{Esc}{Esc}{Esc}", false}};
+  const Case cases[] = {
+      {"y", true}, {"Y", true}, {"n{Esc}{Esc}", false}, {"{Esc}{Esc}{Esc}", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     Harness h;
@@ -122,7 +124,8 @@ TEST(NewDirectory, AtStartUpEachAnswer) {
       EXPECT_TRUE(h.messages.empty());
     } else {
       EXPECT_EQ(code, kExitNoFirstDirectory);
-      EXPECT_EQ(h.messages, (std::vector<Message>{Message::FonNotFound, Message::FirstFonNotLoaded}));
+      EXPECT_EQ(h.messages,
+                (std::vector<Message>{Message::FonNotFound, Message::FirstFonNotLoaded}));
       EXPECT_NE(h.errors().find("run drx with its name and answer Y"), std::string::npos);
     }
     // Nothing is written until the directory is saved.
@@ -206,7 +209,8 @@ TEST(NewDirectory, InLoadNewFonEachAnswer) {
     EXPECT_EQ(RunProgram(h.program, {}), 129);
     EXPECT_TRUE(checked);
     EXPECT_TRUE(log.Showed("NEW.FON does not exist. Create a new, empty directory?"));
-    EXPECT_EQ(h.messages, yes ? std::vector<Message>{} : std::vector<Message>{Message::FonNotFound});
+    EXPECT_EQ(h.messages,
+              yes ? std::vector<Message>{} : std::vector<Message>{Message::FonNotFound});
     EXPECT_FALSE(h.Exists("NEW.FON"));
   }
 }
@@ -254,8 +258,8 @@ struct RescueHarness : Harness {
   RescueHarness() { WriteFon("KOLTER.FON", {Record("FIRST")}); }
   void Rescue(const std::string& relative, const char* name, int secondsAfter) {
     WriteFon(relative, {Record(name)});
-    fs::last_write_time(Path(relative),
-                        fs::last_write_time(Path("KOLTER.FON")) + std::chrono::seconds(secondsAfter));
+    fs::last_write_time(Path(relative), fs::last_write_time(Path("KOLTER.FON")) +
+                                            std::chrono::seconds(secondsAfter));
   }
   std::string Fallback(int n) {
     const std::string folder = (dir().path() / "state" / "drx").string();
