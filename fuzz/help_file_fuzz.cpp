@@ -41,7 +41,6 @@ struct HelpParts : Upcalls {
   explicit HelpParts(HostServices host) : parts(host, *this) {}
   void ShowMessage(Message m) override { ShowMessageBox(ui, m); }
   void ShowHelp() override { drx::ShowHelp(ui, help); }
-  bool RunCommand(Command) override { return false; }
   bool FreeMemory(std::size_t) override { return false; }
   test::UiParts parts;
   Ui& ui = parts.ui;

@@ -76,11 +76,10 @@ struct Program : Upcalls {
   ProgramOutput& output;
   void (*const emergencyRestore)();
 
-  // The calls up the layers: the message box, the help viewer, the commands
-  // above the main loop, the undo history's shortage handler.
+  // The calls up the layers: the message box, the help viewer, the undo
+  // history's shortage handler.
   void ShowMessage(Message m) override;
   void ShowHelp() override;
-  bool RunCommand(Command c) override;
   bool FreeMemory(std::size_t bytes) override;
 };
 

@@ -171,7 +171,6 @@ class LoadMessageNote final : public Upcalls {
     up_.ShowMessage(m);
   }
   void ShowHelp() override { up_.ShowHelp(); }
-  bool RunCommand(Command c) override { return up_.RunCommand(c); }
   bool FreeMemory(std::size_t bytes) override { return up_.FreeMemory(bytes); }
 
  private:
@@ -205,6 +204,7 @@ bool LoadFirstDirectory(Program& p, const CommandLine& line) {
 // restored DOS screen. Returns the exit code of a normal end.
 int StartAndRun(Program& p, const std::vector<std::string>& args) {
   // The modules' own set-up.
+  CheckCommandTable(p.editor);
   p.config.currentYear = p.term.clock.Today().year;
   ScreenSetup(p.ui);
   InitMessageBoxes(p.ui);

@@ -57,8 +57,9 @@ struct CommandsContext {
   Upcalls& up;
 };
 
-// Carries out a command of this layer: Find, Duplicate, Load, Sort, sWitch,
-// eXit, Again, Quit. False for any other.
-bool RunDirectoryCommand(CommandsContext& s, Command c);
+// Fills in the command table's routines of this layer's commands (Find,
+// Duplicate, Load, Sort, sWitch, eXit, Again, Quit), each over the context
+// given: the program does it at start-up.
+void FillCommandRoutines(EditorState& editor, CommandsContext& s);
 
 }  // namespace drx

@@ -85,6 +85,13 @@ bool AnsweredYes(CommandsContext& s, void (*prompt)(Ui&, bool)) {
   return answer == 'Y';
 }
 
+// Quit, eXit and Load show the other directory as sWitch does; what they
+// ask from there on has sWitch's help.
+void SwitchWithin(CommandsContext& s) {
+  s.screen.helpTopic = Topic::SwitchDirectory;
+  SwitchDirectory(s);
+}
+
 }  // namespace
 
 bool AskSave(CommandsContext& s) { return AnsweredYes(s, SavePrompt); }
@@ -97,7 +104,6 @@ bool SaveStep(CommandsContext& s) {
 }
 
 void SwitchDirectory(CommandsContext& s) {
-  s.screen.helpTopic = Topic::SwitchDirectory;
   FonBuffer* other = s.dirs.OtherFon();
   if (other == nullptr) {
     s.up.ShowMessage(Message::OnlyOneFon);
@@ -118,7 +124,6 @@ void SwitchDirectory(CommandsContext& s) {
 }
 
 void QuitDirectory(CommandsContext& s) {
-  s.screen.helpTopic = Topic::QuitDirectory;
   if (s.dirs.OtherFon() == nullptr) {
     s.up.ShowMessage(Message::OnlyOneFon);
     return;
@@ -130,7 +135,7 @@ void QuitDirectory(CommandsContext& s) {
   if (!SaveStep(s)) return;
   while (s.dirs.Current().undoAvailable) DropOldestBackup(s.edit);
   FonBuffer* leaving = s.dirs.currentFon;
-  SwitchDirectory(s);
+  SwitchWithin(s);
   ReleaseFileLock(s.files.dos, leaving->fileLock);
   ReleaseFonBuffer(s.heap, leaving);
   s.dirs.firstFon = s.dirs.currentFon;
@@ -138,7 +143,6 @@ void QuitDirectory(CommandsContext& s) {
 }
 
 void ExitProgram(CommandsContext& s) {
-  s.screen.helpTopic = Topic::ExitProgram;
   QuitPrompt(s.ui, true, false);
   const char answer = ReadYesNoEsc(s.ui);
   QuitPrompt(s.ui, false, false);
@@ -146,13 +150,12 @@ void ExitProgram(CommandsContext& s) {
   if (!SaveStep(s)) ReturnToMainLoop();
   if (s.dirs.OtherFon() != nullptr) {
     // The other directory is shown, so the user sees which one is asked about.
-    SwitchDirectory(s);
+    SwitchWithin(s);
     if (!SaveStep(s)) ReturnToMainLoop();
   }
 }
 
 void LoadNewDirectory(CommandsContext& s) {
-  s.screen.helpTopic = Topic::LoadNewDirectory;
   const LineEditResult asked = AskFileName(s);
   if (asked.escaped || asked.text.empty()) return;
   const std::string name = HostNameTyped(asked.text, s.dirs.Current().fullName.View());
@@ -162,7 +165,7 @@ void LoadNewDirectory(CommandsContext& s) {
   if (AskKeep(s)) {
     target = s.dirs.OtherFon();
     if (target != nullptr) {
-      SwitchDirectory(s);
+      SwitchWithin(s);
       if (AskKeep(s)) {
         s.up.ShowMessage(Message::BothKept);
         return;

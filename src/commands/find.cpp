@@ -27,7 +27,6 @@ std::uint8_t SearchedByte(const FonBuffer& fon, int offset) {
 }  // namespace
 
 void FindText(CommandsContext& s) {
-  s.screen.helpTopic = Topic::FindText;
   const int entry = s.dirs.CursorEntry();
   if (entry == kEntries) {
     s.up.ShowMessage(Message::FindFromLastLine);
@@ -48,7 +47,6 @@ void FindText(CommandsContext& s) {
 }
 
 void FindAgain(CommandsContext& s) {
-  s.screen.helpTopic = Topic::FindAgain;
   if (s.commands.searchText.Empty()) {
     s.up.ShowMessage(Message::NoSearchText);
     return;

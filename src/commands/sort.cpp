@@ -142,10 +142,6 @@ bool BuildSortKeys(CommandsContext& s) {
 
 void SortMarkedBlock(CommandsContext& s) {
   FonBuffer& fon = s.dirs.Current();
-  if (!fon.marksOn) {
-    s.up.ShowMessage(Message::NoMarks);
-    return;
-  }
   if (fon.markStart == fon.markEnd) {
     s.up.ShowMessage(Message::NoMarkedBlock);
     return;

@@ -1,9 +1,11 @@
 #pragma once
-// The editing engine's state (the ColumnMap and the date layout) and the
-// editor's context.
+// The editing engine's state (the ColumnMap, the date layout, the routines
+// of the commands above the editor) and the editor's context.
 #include <array>
 #include <cstdint>
+#include <functional>
 
+#include "base/numbers.h"
 #include "files/settings.h"
 #include "screen/ui.h"
 
@@ -43,6 +45,10 @@ struct EditorState {
   std::array<DatePart, 3> dateParts{};
   int datePartCount = 0;
   std::array<std::uint8_t, 10> blankDateText{};
+  // The routines of the commands of the layers above, by command number, as
+  // the program fills them in at start-up (the command table's rows without
+  // a handler of the editor's own).
+  std::array<std::function<void()>, kCommands> commandRoutines{};
 };
 
 // The editor's context: the screen layer's, with the editor's own state;

@@ -75,7 +75,6 @@ bool PushUndoBackup(EditorContext& s, int first, int last) {
 }
 
 void UndoLast(EditorContext& s) {
-  s.screen.helpTopic = Topic::Undo;
   if (!s.dirs.currentFon || !s.dirs.Current().undoAvailable || !s.dirs.Current().newestBackup) {
     s.up.ShowMessage(Message::NoUndoBackup);
     return;

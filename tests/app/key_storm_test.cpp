@@ -56,9 +56,16 @@ class Storm;
 // (the program ends now), the shortage handler gave backups up.
 class StormProgram : public Program {
  public:
-  using Program::Program;
+  template <class... Args>
+  explicit StormProgram(Args&&... args) : Program(std::forward<Args>(args)...) {
+    for (std::size_t n = 0; n < kCommands; ++n) {
+      std::function<void()>& routine = editor.commandRoutines[n];
+      if (routine)
+        routine = [this, n, routine = routine] { RunCommand(static_cast<Command>(n), routine); };
+    }
+  }
   Storm* storm = nullptr;
-  bool RunCommand(Command c) override;
+  void RunCommand(Command c, const std::function<void()>& routine);
   bool FreeMemory(std::size_t bytes) override;
 };
 
@@ -314,18 +321,16 @@ class Storm {
   // stack is only meaningful once it is over. The editor's own commands the
   // main loop carries out itself; they set their help topics as they begin,
   // and the main loop sets its own before every key it reads.
-  bool RunCommand(Program& p, Command c) {
+  void RunCommand(Command c, const std::function<void()>& routine) {
     inCommand_ = true;
-    bool ran = false;
     try {
-      ran = p.Program::RunCommand(c);
+      routine();
     } catch (...) {
       inCommand_ = false;
       throw;
     }
     inCommand_ = false;
-    if (c == Command::ExitProgram && ran) atExit_ = true;  // returned: the program ends now
-    return ran;
+    if (c == Command::ExitProgram) atExit_ = true;  // returned: the program ends now
   }
 
   // The shortage handler tells when backups were given up.
@@ -892,7 +897,9 @@ class Storm {
   std::deque<std::string> history_;
 };
 
-bool StormProgram::RunCommand(Command c) { return storm->RunCommand(*this, c); }
+void StormProgram::RunCommand(Command c, const std::function<void()>& routine) {
+  storm->RunCommand(c, routine);
+}
 bool StormProgram::FreeMemory(std::size_t bytes) { return storm->FreeMemory(*this, bytes); }
 
 struct StormRun {

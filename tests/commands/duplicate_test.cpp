@@ -29,7 +29,7 @@ struct DuplicateRig : CommandsRig {
     EXPECT_TRUE(Load("KOLTER.FON"));
   }
   void Duplicate(std::string_view keys) {
-    EXPECT_TRUE(Command([this] { DuplicateFields(s); }, keys));
+    EXPECT_TRUE(Command([this] { DispatchCommand(edit, drx::Command::DuplicateFields, 0); }, keys));
     EXPECT_TRUE(terminal.input.empty()) << "keys left unread";
   }
 };

@@ -2,9 +2,9 @@
 // The editor's parts on the fake host with one directory loaded by hand:
 // entries named "E1", "E2", ... (or left empty), colours whose slots differ.
 // It answers the calls up the layers itself: the messages shown are recorded
-// instead of drawn, help records the topic it was asked at, no command of a
-// layer above is there (the main loop beeps), and the heap's shortage
-// handler is the undo history's. A test that needs a call to do more derives
+// instead of drawn, help records the topic it was asked at, and the heap's
+// shortage handler is the undo history's. The commands of the layers above
+// are only noted as they run. A test that needs a call to do more derives
 // from it.
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 
 #include "base/control.h"
 #include "directory/directory.h"
+#include "editor/command_table.h"
 #include "editor/cursor.h"
 #include "editor/editor_state.h"
 #include "editor/main_loop.h"
@@ -39,6 +40,10 @@ struct EditorRig : QuietUpcalls {
     BuildBlankLine(s.dirs, s.config);
     s.dirs.firstFon = s.dirs.currentFon = NewDirectory();
     RedrawPage(s);
+    for (const CommandRow& row : CommandRows()) {
+      if (row.handler != nullptr) continue;
+      editor.commandRoutines[NumberOf(row.command)] = [this, c = row.command] { ran.push_back(c); };
+    }
   }
   ~EditorRig() override {
     host.heap.shortageHandler = nullptr;
@@ -101,6 +106,7 @@ struct EditorRig : QuietUpcalls {
   EditorState editor;
   EditorContext s{parts.ui, editor};
   std::vector<Topic> helpTopics;  // the topic at each help asked for
+  std::vector<Command> ran;       // the commands of the layers above, in the order run
 };
 
 }  // namespace drx::test

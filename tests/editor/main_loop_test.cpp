@@ -27,15 +27,13 @@ TEST(MainLoop, KeysWithoutMeaningBeepOrAreIgnored) {
     int beeps;
   };
   const Case cases[] = {
-      {"{Esc}", 1},    {"{Del}", 1}, {"{Ins}", 1},
-      {"{Bksp}", 1},   {"{^G}", 1},  {"{^V}", 1},
-      {"{^Y}", 1},     {"Z", 1},     {"{F7}", 1},
-      {"L", 1},  // a command whose routine is not installed
-      {"R{Alt-R}", 1}, {"R{F7}", 1}, {"R{^K}{^L}{^P}{^W}", 0},
+      {"{Esc}", 1}, {"{Del}", 1},    {"{Ins}", 1}, {"{Bksp}", 1},
+      {"{^G}", 1},  {"{^V}", 1},     {"{^Y}", 1},  {"Z", 1},
+      {"{F7}", 1},  {"R{Alt-R}", 1}, {"R{F7}", 1}, {"R{^K}{^L}{^P}{^W}", 0},
       {"{F2}", 0},  // clearing marks that are off says nothing
   };
   for (const Case& c : cases) {
-    EditorRig rig;  // no command of the layers above: L has no routine
+    EditorRig rig;
     EXPECT_FALSE(RunKeys(rig, c.keys));
     EXPECT_EQ(rig.host.terminal.bells, c.beeps) << c.keys;
     EXPECT_FALSE(rig.fon().changed) << c.keys;
@@ -79,15 +77,6 @@ TEST(MainLoop, CommandLettersInEitherCaseAndAltLettersInEditMode) {
   }
 }
 
-// A rig that notes each command passed up to the layers above.
-struct CommandsNoted : EditorRig {
-  std::vector<Command> ran;
-  bool RunCommand(Command c) override {
-    ran.push_back(c);
-    return true;
-  }
-};
-
 // The key map: each command letter in COMMAND mode (either case), its Alt
 // letter in EDIT mode, and ^U and Alt-U for Undo.
 TEST(MainLoop, EachCommandLetterAndItsAltLetterMeanTheirCommand) {
@@ -129,9 +118,9 @@ TEST(MainLoop, EachCommandLetterAndItsAltLetterMeanTheirCommand) {
   }
 }
 
-// Through the loop: the commands of the layers above go up, each once; the
-// editor's own run here and go nowhere else.
-TEST(MainLoop, CommandsOfTheLayersAboveGoUpAndTheEditorsOwnDoNot) {
+// Through the loop: the routines of the commands of the layers above run,
+// each once; the editor's own run here and go nowhere else.
+TEST(MainLoop, CommandsOfTheLayersAboveRunTheirRoutinesAndTheEditorsOwnDoNot) {
   using C = Command;
   const struct {
     const char* keys;
@@ -152,7 +141,8 @@ TEST(MainLoop, CommandsOfTheLayersAboveGoUpAndTheEditorsOwnDoNot) {
       {"{^U}", C::Undo, false},
   };
   for (const auto& c : cases) {
-    CommandsNoted rig;
+    EditorRig rig;
+    rig.Mark(5, 6);  // so that those needing marks get as far as their routines
     EXPECT_EQ(RunKeys(rig, c.keys), c.command == C::ExitProgram) << c.keys;
     EXPECT_EQ(rig.ran, c.above ? std::vector<Command>{c.command} : std::vector<Command>{})
         << c.keys;
@@ -178,7 +168,7 @@ TEST(MainLoop, TheDispatcherRunsTheEditorsOwnCommands) {
       {C::Undo, Topic::Undo, "E1"},
   };
   for (const auto& c : cases) {
-    CommandsNoted rig;
+    EditorRig rig;
     try {
       DispatchCommand(rig.s, c.command, 0);
     } catch (const ReturnToMainLoopSignal&) {
@@ -256,18 +246,18 @@ TEST(MainLoop, InsKeyInEditMode) {
 
 // An exit that the user cancels.
 struct ExitCancelled : EditorRig {
-  int asked = 0;
-  bool RunCommand(Command c) override {
-    if (c != Command::ExitProgram) return false;
-    ++asked;
-    s.screen.helpTopic = Topic::ExitProgram;
-    ReturnToMainLoop();
+  ExitCancelled() {
+    editor.commandRoutines[NumberOf(Command::ExitProgram)] = [this] {
+      ++asked;
+      ReturnToMainLoop();
+    };
   }
+  int asked = 0;
 };
 
 TEST(MainLoop, ExitLeavesTheLoopAndACancelledExitResumesIt) {
   {
-    EditorRig rig;  // no exit routine installed: X just ends the loop
+    EditorRig rig;  // X's routine only noted: it returns, and the loop ends
     EXPECT_TRUE(RunKeys(rig, "{Down}X{Down}"));
     EXPECT_EQ(rig.s.dirs.cursorRow, 2);
     EXPECT_EQ(rig.host.terminal.bells, 0);
