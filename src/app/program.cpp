@@ -11,7 +11,7 @@ Program::Program(HostServices host, ProgramOutput& output_, void (*emergencyRest
       toolkit(term, heap),
       files(*host.files),
       load{files, heap, config, colours, dirs, screen.helpTopic, *this},
-      ui{term, toolkit, heap, files, config, colours, dirs, screen, *this},
+      ui{term, toolkit, heap, files, config, colours, dirs, screen, *this, *this},
       edit(ui, editor),
       cmds(edit, commands, load),
       output(output_),

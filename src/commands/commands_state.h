@@ -54,7 +54,7 @@ struct CommandsContext {
   DirectoryState& dirs;
   ScreenState& screen;
   EditorState& editor;
-  Upcalls& up;
+  MessageUpcall& up;
 };
 
 // Fills in the command table's routines of this layer's commands (Find,

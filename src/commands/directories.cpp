@@ -60,7 +60,7 @@ LineEditResult AskFileName(CommandsContext& s) {
   FileNamePrompt(s.ui, true);
   LineEditResult result;
   try {
-    result = EditLine(s.toolkit, s.up, s.term.screen.cursorCol, s.term.screen.cursorRow, "",
+    result = EditLine(s.toolkit, s.ui.help, s.term.screen.cursorCol, s.term.screen.cursorRow, "",
                       kFileNameLength, s.colours[PromptColour], s.colours[NormalColour],
                       s.colours[NormalColour], Utf8ToCp437Shown(s.dirs.Current().fullName.View()));
   } catch (...) {

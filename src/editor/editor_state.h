@@ -75,7 +75,7 @@ struct EditorContext {
   ColourTable& colours;
   DirectoryState& dirs;
   ScreenState& screen;
-  Upcalls& up;
+  MessageUpcall& up;
 };
 
 }  // namespace drx

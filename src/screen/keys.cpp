@@ -34,7 +34,7 @@ KeyCode ReadKeyWithHelp(Ui& s, PasteUse paste, SizeChange size) {
     if (KeyChar(raw) != 0) return TranslateByChar(KeyChar(raw));
     const KeyCode k = TranslateByScan(KeyScan(raw));
     if (KeyScan(k) != kScanF1 && KeyScan(k) != kScanAltH) return k;
-    s.up.ShowHelp();
+    s.help.ShowHelp();
   }
 }
 

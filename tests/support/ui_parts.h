@@ -2,7 +2,6 @@
 // The parts of the screen layer and of those below it, built on a host, with
 // the screen layer's context over them: what the rigs of the screen layer,
 // and of the layers above, start from.
-#include "base/upcalls.h"
 #include "directory/directory_state.h"
 #include "files/files_state.h"
 #include "files/settings.h"
@@ -12,11 +11,13 @@
 namespace drx::test {
 
 struct UiParts {
-  UiParts(HostServices host, Upcalls& up)
+  // up answers the messages and help asked for.
+  template <class Up>
+  UiParts(HostServices host, Up& up)
       : term(*host.terminal, *host.clock),
         toolkit(term, *host.heap),
         files(*host.files),
-        ui{term, toolkit, *host.heap, files, config, colours, dirs, screen, up} {}
+        ui{term, toolkit, *host.heap, files, config, colours, dirs, screen, up, up} {}
   TerminalState term;
   ToolkitState toolkit;
   FilesState files;

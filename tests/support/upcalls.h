@@ -5,11 +5,13 @@
 #include <cstddef>
 #include <vector>
 
-#include "base/upcalls.h"
+#include "base/heap.h"
+#include "files/message_upcall.h"
+#include "toolkit/help_upcall.h"
 
 namespace drx::test {
 
-class QuietUpcalls : public Upcalls {
+class QuietUpcalls : public MessageUpcall, public HelpUpcall, public ShortageHandler {
  public:
   std::vector<Message> messages;  // in the order shown
   int helps = 0;
