@@ -6,6 +6,7 @@
 #include <span>
 
 #include "base/control.h"
+#include "base/cp437.h"
 #include "terminal/key_decoder.h"
 #include "terminal/terminal_probe.h"
 #include "terminal/terminal_state.h"
@@ -29,6 +30,29 @@ struct Input {
 bool Typable(KeyCode k) {
   const std::uint8_t c = KeyChar(k);
   return c >= 0x20 && c != 0x7F;
+}
+
+// A byte read, to be decoded. In a locale of one byte a character, the
+// bytes above ASCII are its characters: they are decoded as those
+// characters (in UTF-8, as the decoder reads text), and one that code page
+// 437 lacks beeps and is dropped.
+void AddByte(TerminalState& s, std::uint8_t b) {
+  if (b < 0x80) {
+    s.pendingKeys.push_back(static_cast<char>(b));
+    return;
+  }
+  const TerminalFeatures features = s.terminal.Features();
+  const std::shared_ptr<const EightBitCharset>& set = features.eightBit;
+  if (!set || features.utf8) {
+    s.pendingKeys.push_back(static_cast<char>(b));
+    return;
+  }
+  const char32_t ch = set->upper[b - 0x80];
+  if (ch < 0xA0 || !UnicodeToCp437(ch)) {
+    s.terminal.Bell();
+    return;
+  }
+  AppendUtf8(s.pendingKeys, ch);
 }
 
 Input ReadInput(TerminalState& s, bool returnWhenCutShort) {
@@ -97,7 +121,7 @@ Input ReadInput(TerminalState& s, bool returnWhenCutShort) {
         wait < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(0, deadline - s.clock.NowMs()));
     const int b = s.terminal.ReadByte(left);
     if (b >= 0) {
-      s.pendingKeys.push_back(static_cast<char>(b));
+      AddByte(s, static_cast<std::uint8_t>(b));
       final = false;
       waitingFor = -1;  // each byte starts the wait afresh
     } else if (b == Terminal::kTimeout) {

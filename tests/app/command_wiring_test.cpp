@@ -5,7 +5,7 @@
 
 #include "app/program.h"
 #include "editor/command_table.h"
-#include "support/harness.h"
+#include "support/program_harness.h"
 
 namespace drx {
 namespace {

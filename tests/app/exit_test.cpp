@@ -18,7 +18,7 @@
 #include "app/exit_handler.h"
 #include "base/control.h"
 #include "support/faulty_files.h"
-#include "support/harness.h"
+#include "support/program_harness.h"
 
 namespace drx {
 namespace {

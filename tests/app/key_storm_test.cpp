@@ -42,7 +42,7 @@
 #include "directory/directory.h"
 #include "host/host_paths.h"
 #include "support/faulty_files.h"
-#include "support/harness.h"
+#include "support/program_harness.h"
 #include "support/terminal_model.h"
 #include "terminal/renderer.h"
 

@@ -17,7 +17,7 @@
 #include "app/rescue.h"
 #include "directory/directory.h"
 #include "support/faulty_files.h"
-#include "support/harness.h"
+#include "support/program_harness.h"
 
 namespace drx {
 namespace {

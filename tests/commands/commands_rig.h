@@ -20,10 +20,9 @@
 #include "editor/undo.h"
 #include "files/configuration.h"
 #include "screen/messages.h"
-#include "support/fakes.h"
+#include "support/fake_host.h"
 #include "support/faulty_files.h"
-#include "support/records.h"
-#include "support/screen_setup.h"
+#include "support/fon_fixtures.h"
 #include "support/ui_parts.h"
 #include "support/upcalls.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "directory/directory.h"
-#include "records.h"
+#include "support/fon_fixtures.h"
 
 namespace drx {
 namespace {

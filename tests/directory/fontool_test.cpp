@@ -19,8 +19,8 @@
 
 #include "directory/directory.h"
 #include "files/configuration.h"
-#include "records.h"
-#include "support/fakes.h"
+#include "support/fake_host.h"
+#include "support/fon_fixtures.h"
 
 namespace drx {
 namespace {
@@ -31,11 +31,8 @@ namespace fs = std::filesystem;
 std::string AsDrxSaves(const std::string& image) {
   std::string out;
   for (int n = 1; n <= kEntries; ++n) {
-    FonRecord r;
-    for (int i = 0; i < kFonRecordSize; ++i)
-      r.bytes[i] = static_cast<std::uint8_t>(image[(n - 1) * kFonRecordSize + i]);
-    const FonRecord saved =
-        EntryLineToRecord(RecordToEntryLine(r, n, "mm-dd-yy"), "mm-dd-yy", 2026);
+    const FonRecord saved = EntryLineToRecord(
+        RecordToEntryLine(test::RecordAt(image, n), n, "mm-dd-yy"), "mm-dd-yy", 2026);
     out.append(reinterpret_cast<const char*>(saved.bytes.data()), kFonRecordSize);
   }
   return out;
@@ -90,12 +87,12 @@ TEST_F(Fontool, TheSampleDirectory) {
   bool before2000 = false, after2000 = false;
   int lastUsed = 0, empties = 0;
   for (int n = 1; n <= kEntries; ++n) {
-    const auto* r = reinterpret_cast<const std::uint8_t*>(image.data()) + (n - 1) * kFonRecordSize;
-    if (r[rec::kName] == 0) continue;
+    const FonRecord r = test::RecordAt(image, n);
+    if (r.bytes[rec::kName] == 0) continue;
     empties += n - lastUsed - 1;
     lastUsed = n;
-    rates.insert(LoadI32(r + rec::kBaud));
-    const DayNumber day = LoadU16(r + rec::kLastCall);
+    rates.insert(LoadI32(&r.bytes[rec::kBaud]));
+    const DayNumber day = LoadU16(&r.bytes[rec::kLastCall]);
     before2000 |= day < ToDayNumber(1, 1, 2000);
     after2000 |= day != kNoDate && day > ToDayNumber(1, 1, 2000);
   }
@@ -126,7 +123,7 @@ TEST_F(Fontool, EveryByteInEveryField) {
   test::SetI16(records[3], rec::kLastCall, 65400);  // a stored day no date gives back
   test::SetI16(records[4], rec::kLastCall, kNoDate);
   test::SetI16(records[5], rec::kLastCall, 0);
-  const std::string image = test::FonImage(records.data(), kEntries);
+  const std::string image = test::FonBytes(records);
   Write("ALL.FON", image);
   ExpectRoundTrip("ALL.FON", image);
 }
@@ -136,15 +133,8 @@ TEST_F(Fontool, CommentsLineEndsAndFieldsLeftOut) {
   ASSERT_EQ(Tool("build '" + Path("T.txt") + "' '" + Path("T.FON") + "'").exitCode, 0);
   const std::string image = dir.Read("T.FON");
   // Listed entries take the default line settings; the others are blank.
-  FonRecord listed;
-  test::SetI32(listed, rec::kBaud, 2400);
-  test::SetI16(listed, rec::kDataBits, 8);
-  test::SetI16(listed, rec::kStopBits, 1);
-  listed.bytes[rec::kParity] = 'N';
-  listed.bytes[rec::kD] = 'F';
-  test::SetI16(listed, rec::kLastCall, kNoDate);
-  const FonRecord nine = listed;
-  test::SetString(listed, rec::kName, "Seven");
+  const FonRecord listed = test::Record("Seven");
+  const FonRecord nine = test::Record("");
   const FonRecord blank = EntryLineToRecord(MakeBlankLine(ConfigSettings{}), "mm-dd-yy", 2026);
   for (int n = 1; n <= kEntries; ++n) {
     const FonRecord& expected = n == 7 ? listed : n == 9 ? nine : blank;

@@ -584,7 +584,3 @@ class Session:
         return sorted(n for n in os.listdir(self.dir) if not n.startswith(".") and
                       n not in ("go", "drx.pid", "drx.rc", "stty.before", "stty.after"))
 
-
-# Fields of a dump line after the entry number.
-NAME, NUMBER, BAUD, DATABITS, PARITY, STOPBITS, SCRIPT, PASSWORD, LASTCALL, TOTAL, P, D, EXTRA = \
-    range(13)

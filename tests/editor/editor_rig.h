@@ -20,9 +20,8 @@
 #include "editor/editor_state.h"
 #include "editor/main_loop.h"
 #include "editor/undo.h"
-#include "support/fakes.h"
-#include "support/records.h"
-#include "support/screen_setup.h"
+#include "support/fake_host.h"
+#include "support/fon_fixtures.h"
 #include "support/ui_parts.h"
 #include "support/upcalls.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "files/configuration.h"
-#include "support/fakes.h"
+#include "support/fake_host.h"
 #include "support/faulty_files.h"
 #include "support/upcalls.h"
 

@@ -14,7 +14,7 @@
 
 #include "base/cp437.h"
 #include "host/host_paths.h"
-#include "support/fakes.h"
+#include "support/fake_host.h"
 
 namespace drx {
 namespace {

@@ -39,7 +39,7 @@ TEST(EntryForm, SelectionByKeys) {
        0, 0},
   };
   for (const FormCase& c : cases) {
-    Rig r;
+    ScreenRig r;
     r.host.terminal.Type(c.keys);
     EXPECT_EQ(EntryForm(r.s, true, kName, kLine2, kLine3), c.result) << c.keys;
     EXPECT_EQ(r.host.terminal.bells, c.bells) << c.keys;
@@ -50,7 +50,7 @@ TEST(EntryForm, SelectionByKeys) {
 TEST(EntryForm, LabelsTextsAndTheHighlight) {
   ASSERT_EQ(kLine2.size(), 44u);
   ASSERT_EQ(kLine3.size(), 38u);
-  Rig r;
+  ScreenRig r;
   DrawMainScreen(r.s);
   const std::vector<Cell> before = r.s.term.screen.Cells();
   int step = 0;
@@ -109,7 +109,7 @@ TEST(EntryForm, OmittedFieldsShowHashesAndComeBack) {
       {"{S-Tab}{Alt-b}{S-Tab}{Alt-b}", 40, 9, 1, "B"},
   };
   for (const Case& c : cases) {
-    Rig r;
+    ScreenRig r;
     std::string seen;
     std::uint8_t attr = 0;
     r.host.terminal.Type(c.keys);

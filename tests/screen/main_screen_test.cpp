@@ -41,7 +41,7 @@ const std::string kMainHeader =
 const std::string kOtherHeader =
     "[D]   Name                            Password        LastCall    Total  P D";
 
-void ExpectPlaced(const Rig& r, const Placed& p, int extra) {
+void ExpectPlaced(const ScreenRig& r, const Placed& p, int extra) {
   const int row = p.row + extra;
   EXPECT_EQ(r.Text(p.col, row, static_cast<int>(p.text.size())), p.text)
       << "row " << row << " column " << p.col;
@@ -53,7 +53,7 @@ class MainScreenLayout : public ::testing::TestWithParam<int> {};
 
 TEST_P(MainScreenLayout, EveryTextAtItsPlaceInItsColour) {
   const int rows = GetParam();
-  Rig r(rows);
+  ScreenRig r(rows);
   r.clock.sleeps.clear();
   DrawMainScreen(r.s);
   const int x = rows > 34 ? 10 : 0;
@@ -100,7 +100,7 @@ TEST_P(MainScreenLayout, EveryTextAtItsPlaceInItsColour) {
 INSTANTIATE_TEST_SUITE_P(Rows, MainScreenLayout, ::testing::Values(25, 50));
 
 TEST(MainScreen, WipeFillsEveryRowWithTheBackdropBeforeTheLayout) {
-  Rig r(50);
+  ScreenRig r(50);
   std::vector<int> wipedRowsSeen;
   r.clock.onSleep = [&](int ms) {
     if (ms != 7) return;
@@ -129,7 +129,7 @@ TEST(MainScreen, ShowMarksFillsTwelveColumns) {
       {true, 100, 200, "ON (100:200)"},
       {true, 3, 4, "ON (3:4)    "},
   };
-  Rig r;
+  ScreenRig r;
   DrawMainScreen(r.s);
   for (const MarksCase& c : cases) {
     ShowMarks(r.s, true, 100, 200);  // the longest text first: nothing of it may stay
@@ -152,7 +152,7 @@ TEST(MainScreen, ShowUndoLabelAndCount) {
       {true, 65535, "^U", "(65535)   "},
   };
   for (int rows : {25, 50}) {
-    Rig r(rows);
+    ScreenRig r(rows);
     DrawMainScreen(r.s);
     const int row = 21 + (rows > 34 ? 10 : 0);
     for (const Case& c : cases) {
@@ -169,7 +169,7 @@ TEST(MainScreen, ShowUndoLabelAndCount) {
 }
 
 TEST(MainScreen, PageNumberNameModeAndHeader) {
-  Rig r;
+  ScreenRig r;
   DrawMainScreen(r.s);
   ShowPageNumber(r.s, 1);
   EXPECT_EQ(r.Text(3, 2, 11), "Page  1 of ");
@@ -200,7 +200,7 @@ TEST(MainScreen, PageNumberNameModeAndHeader) {
 }
 
 TEST(MainScreen, BottomLineCentredBetweenFillCharacters) {
-  Rig r(50);
+  ScreenRig r(50);
   r.s.config.bottomLineFill = 0xC4;
   const std::string f = "\xC4";
   struct Case {
@@ -229,7 +229,7 @@ TEST(MainScreen, BottomLineCentredBetweenFillCharacters) {
 }
 
 TEST(MainScreen, EntryRowsAndFieldRedrawKeepColours) {
-  Rig r;
+  ScreenRig r;
   DrawMainScreen(r.s);
   WriteEntryRow(r.s, "  1 * ", "SMITH, JOHN", kBar, 1);
   EXPECT_EQ(r.Text(2, 5, 17), "  1 * SMITH, JOHN");
@@ -251,7 +251,7 @@ TEST(MainScreen, EntryRowsAndFieldRedrawKeepColours) {
 }
 
 TEST(MainScreen, CursorPlaceAndShape) {
-  Rig r;
+  ScreenRig r;
   r.s.dirs.cursorColumn = 1;
   r.s.dirs.cursorRow = 1;
   PlaceCursor(r.s);
@@ -267,7 +267,7 @@ TEST(MainScreen, CursorPlaceAndShape) {
   EXPECT_EQ(r.s.term.screen.cursorShape, CursorShape::Block);
   SetCursorShape(r.s, false);
   EXPECT_EQ(r.s.term.screen.cursorShape, CursorShape::Normal);
-  Rig tall(50);
+  ScreenRig tall(50);
   SetCursorShape(tall.s, false);
   EXPECT_EQ(tall.s.term.screen.cursorShape, CursorShape::Thick);
   SetCursorShape(tall.s, true);

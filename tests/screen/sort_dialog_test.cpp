@@ -57,7 +57,7 @@ TEST(SortFieldDialog, KeysEditTheTableAndMoveTheCursor) {
       {"0a{Tab}{F2}{PgDn}-", Table({}), 20, 3, 6},
   };
   for (const DialogCase& c : cases) {
-    Rig r;
+    ScreenRig r;
     r.host.terminal.Type(c.keys);
     r.WhenWaiting([&] {
       // What the dialog shows is what the table holds.
@@ -80,7 +80,7 @@ TEST(SortFieldDialog, KeysEditTheTableAndMoveTheCursor) {
 
 TEST(SortFieldDialog, EndsWithF10ForF10CtrlLeftAndCtrlA) {
   for (const char* keys : {"{F10}", "{C-Left}", "{^A}"}) {
-    Rig r;
+    ScreenRig r;
     r.host.terminal.Type(keys);
     EXPECT_EQ(SortFieldDialog(r.s, true), key::F10) << keys;
     EXPECT_TRUE(WindowShown(*r.s.screen.sortFieldsWindow)) << "the caller closes it";
@@ -88,7 +88,7 @@ TEST(SortFieldDialog, EndsWithF10ForF10CtrlLeftAndCtrlA) {
 }
 
 TEST(SortFieldDialog, TableCursorAndExclusionsSurviveToTheNextUse) {
-  Rig r;
+  ScreenRig r;
   DrawMainScreen(r.s);
   const std::vector<Cell> before = r.s.term.screen.Cells();
   r.host.terminal.Type("{Down}{Down}{Down}2{Esc}");
@@ -132,7 +132,7 @@ TEST(SortFieldDialog, TableCursorAndExclusionsSurviveToTheNextUse) {
 }
 
 TEST(SortingNotice, ShownAndRemovedWithoutTouchingTheBottomLine) {
-  Rig r;
+  ScreenRig r;
   DrawMainScreen(r.s);
   ShowBottomLine(r.s, "sorting now");
   const std::vector<Cell> before = r.s.term.screen.Cells();

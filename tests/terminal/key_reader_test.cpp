@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/control.h"
-#include "support/fakes.h"
+#include "support/fake_host.h"
 #include "terminal/key_decoder.h"
 #include "terminal/terminal_state.h"
 

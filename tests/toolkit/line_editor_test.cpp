@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "support/fakes.h"
+#include "support/fake_host.h"
 #include "support/upcalls.h"
 #include "toolkit/toolkit_state.h"
 
