@@ -60,7 +60,7 @@ void MoveBlock(EditorContext& s) {
     s.up.ShowMessage(Message::CursorInBlock);
     return;
   }
-  HeapBlock area(s.heap, std::size_t(n) * kEntryLineSize);
+  HeapBlock area(s.ui.heap, std::size_t(n) * kEntryLineSize);
   if (!area) {
     s.up.ShowMessage(Message::NotEnoughMemory);
     return;
@@ -103,7 +103,7 @@ void ExchangeBlock(EditorContext& s) {
   }
   // Without the area nothing has changed yet, so the refusal is an ordinary
   // one: both directories and their unsaved changes stay.
-  HeapBlock area(s.heap, std::size_t(n) * kEntryLineSize);
+  HeapBlock area(s.ui.heap, std::size_t(n) * kEntryLineSize);
   if (!area) {
     s.up.ShowMessage(Message::NotEnoughMemory);
     return;

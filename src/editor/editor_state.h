@@ -51,28 +51,16 @@ struct EditorState {
   std::array<std::function<void()>, kCommands> commandRoutines{};
 };
 
-// The editor's context: the screen layer's, with the editor's own state;
-// the parts of the screen layer's are named here too, for short.
+// The editor's context: the screen layer's, with the editor's own state.
+// The directories, the screen state and the message box, which nearly
+// every editor function reaches, are named here too, for short; the rest
+// is reached through ui.
 struct EditorContext {
   EditorContext(Ui& ui_, EditorState& editor_)
-      : ui(ui_),
-        editor(editor_),
-        term(ui_.term),
-        toolkit(ui_.toolkit),
-        heap(ui_.heap),
-        config(ui_.config),
-        colours(ui_.colours),
-        dirs(ui_.dirs),
-        screen(ui_.screen),
-        up(ui_.up) {}
+      : ui(ui_), editor(editor_), dirs(ui_.dirs), screen(ui_.screen), up(ui_.up) {}
 
   Ui& ui;
   EditorState& editor;
-  TerminalState& term;
-  ToolkitState& toolkit;
-  Heap& heap;
-  ConfigSettings& config;
-  ColourTable& colours;
   DirectoryState& dirs;
   ScreenState& screen;
   MessageUpcall& up;

@@ -32,11 +32,11 @@ struct EditorRig : QuietUpcalls {
       : host(rows, heapBytes), parts(host.Host(), *this) {
     host.heap.shortageHandler = this;
     ScreenSetup(s.ui);  // the rows of the screen, as start-up finds them
-    s.colours[NormalColour] = kNormal;
-    s.colours[BarColour] = kBar;
-    s.colours[PromptColour] = kPrompt;
+    s.ui.colours[NormalColour] = kNormal;
+    s.ui.colours[BarColour] = kBar;
+    s.ui.colours[PromptColour] = kPrompt;
     SetPageGeometry(s.dirs, s.screen);
-    BuildBlankLine(s.dirs, s.config);
+    BuildBlankLine(s.dirs, s.ui.config);
     s.dirs.firstFon = s.dirs.currentFon = NewDirectory();
     RedrawPage(s);
     for (const CommandRow& row : CommandRows()) {
@@ -59,7 +59,7 @@ struct EditorRig : QuietUpcalls {
     EXPECT_NE(fon, nullptr);
     for (int n = 1; n <= kEntries; ++n) {
       const std::string name = n <= filled ? std::string(prefix) + std::to_string(n) : "";
-      fon->Entry(n) = RecordToEntryLine(Record(name), n, s.config.dateFormat.View());
+      fon->Entry(n) = RecordToEntryLine(Record(name), n, s.ui.config.dateFormat.View());
     }
     fon->lineColours.fill(kNormal);
     return fon;
@@ -97,7 +97,7 @@ struct EditorRig : QuietUpcalls {
   }
 
   std::string ScreenText(int row, int col = 1, int count = TextScreen::kColumns) const {
-    return s.term.screen.RowText(row, col, count);
+    return s.ui.term.screen.RowText(row, col, count);
   }
 
   FakeHost host;
