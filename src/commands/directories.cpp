@@ -52,22 +52,23 @@ std::string HostNameTyped(std::string_view typed, std::string_view fullName) {
 // The file-name prompt and its line editor; the settings it changes go back
 // afterwards, so the search prompt always sees the defaults.
 LineEditResult AskFileName(CommandsContext& s) {
-  const LineEditorSettings saved = s.toolkit.lineEditor;
-  s.toolkit.lineEditor.fieldWidth = kFileNameColumns;
-  s.toolkit.lineEditor.upperCase = true;
-  s.toolkit.lineEditor.startInsert = s.screen.insertMode;
-  s.toolkit.lineEditor.trim = true;
+  const LineEditorSettings saved = s.ui.toolkit.lineEditor;
+  s.ui.toolkit.lineEditor.fieldWidth = kFileNameColumns;
+  s.ui.toolkit.lineEditor.upperCase = true;
+  s.ui.toolkit.lineEditor.startInsert = s.screen.insertMode;
+  s.ui.toolkit.lineEditor.trim = true;
   FileNamePrompt(s.ui, true);
   LineEditResult result;
   try {
-    result = EditLine(s.toolkit, s.ui.help, s.term.screen.cursorCol, s.term.screen.cursorRow, "",
-                      kFileNameLength, s.colours[PromptColour], s.colours[NormalColour],
-                      s.colours[NormalColour], Utf8ToCp437Shown(s.dirs.Current().fullName.View()));
+    result =
+        EditLine(s.ui.toolkit, s.ui.help, s.ui.term.screen.cursorCol, s.ui.term.screen.cursorRow,
+                 "", kFileNameLength, s.ui.colours[PromptColour], s.ui.colours[NormalColour],
+                 s.ui.colours[NormalColour], Utf8ToCp437Shown(s.dirs.Current().fullName.View()));
   } catch (...) {
-    s.toolkit.lineEditor = saved;
+    s.ui.toolkit.lineEditor = saved;
     throw;
   }
-  s.toolkit.lineEditor = saved;
+  s.ui.toolkit.lineEditor = saved;
   FileNamePrompt(s.ui, false);
   return result;
 }

@@ -34,9 +34,9 @@ void FindText(CommandsContext& s) {
   }
   SearchTextPrompt(s.ui, true);
   const LineEditResult result =
-      EditLine(s.toolkit, s.ui.help, s.term.screen.cursorCol, s.term.screen.cursorRow, "",
-               kSearchLength, s.colours[PromptColour], s.colours[NormalColour],
-               s.colours[NormalColour], s.commands.searchText.View());
+      EditLine(s.ui.toolkit, s.ui.help, s.ui.term.screen.cursorCol, s.ui.term.screen.cursorRow, "",
+               kSearchLength, s.ui.colours[PromptColour], s.ui.colours[NormalColour],
+               s.ui.colours[NormalColour], s.commands.searchText.View());
   // The line editor has taken the blanks off both ends.
   if (!result.escaped) s.commands.searchText.Assign(result.text);
   if (result.escaped || s.commands.searchText.Empty()) {
