@@ -6,9 +6,9 @@
 #include "editor/cursor.h"
 #include "editor/field_editing.h"
 #include "editor/undo.h"
-#include "screen/colours.h"
 #include "screen/keys.h"
 #include "screen/main_screen.h"
+#include "screen/screen_setup.h"
 
 namespace drx {
 

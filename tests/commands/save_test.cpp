@@ -12,6 +12,7 @@
 #include "commands/directories.h"
 #include "commands/save.h"
 #include "commands_rig.h"
+#include "directory/blank_line.h"
 #include "editor/block_commands.h"
 
 namespace drx::test {
@@ -343,23 +344,47 @@ TEST(Save, UnchangedDirectoryIsWrittenBackByteForByte) {
   EXPECT_TRUE(SameImage(r.Read("KOLTER.BAQ"), image));
 }
 
-// What DRX saves for a directory loaded and left alone is what fontool
-// builds from fontool's dump of it: the two converters agree byte for byte.
-TEST(Save, UnchangedSampleIsWhatFontoolBuildsFromItsDump) {
+// fontool and DRX agree byte for byte: a directory DRX saves comes back
+// from fontool's dump and build unchanged, and an entry DRX clears is saved
+// as the empty entry that fontool writes for a row its text leaves out.
+TEST(Save, FontoolGivesBackWhatDrxSavesAndWritesItsEmptyEntry) {
   CommandsRig r;
   const std::string sample = DRX_BINARY_DIR "/KOLTER.FON";
   std::ifstream in(sample, std::ios::binary);
   ASSERT_TRUE(in) << sample;
   r.Write("KOLTER.FON", std::string(std::istreambuf_iterator<char>(in), {}));
+  ASSERT_TRUE(r.Load("KOLTER.FON"));
+  // Entry 1 cleared as Clear clears: BlankLine's text over it.
+  std::copy(r.s.dirs.blankLine.bytes.begin() + 7, r.s.dirs.blankLine.bytes.begin() + 119,
+            r.Entry(1).bytes.begin() + 7);
+  SetChanged(r.s.dirs.Current());
+  ASSERT_TRUE(SaveDirectory(r.s));
+  const std::string saved = r.Read("KOLTER.FON");
+  const FonRecord empty = EmptyFonRecord();
+  EXPECT_EQ(saved.substr(0, kFonRecordSize),
+            std::string(reinterpret_cast<const char*>(empty.bytes.data()), kFonRecordSize));
+
   const std::string dir = r.host.dir.str();
   const std::string tool = "'" DRX_BINARY_DIR "/fontool'";
   ASSERT_EQ(std::system((tool + " dump '" + dir + "/KOLTER.FON' >'" + dir + "/dump.txt'").c_str()),
             0);
   ASSERT_EQ(std::system((tool + " build '" + dir + "/dump.txt' '" + dir + "/BUILT.FON'").c_str()),
             0);
-  ASSERT_TRUE(r.Load("KOLTER.FON"));
-  ASSERT_TRUE(SaveDirectory(r.s));
-  EXPECT_TRUE(SameImage(r.Read("KOLTER.FON"), r.Read("BUILT.FON")));
+  EXPECT_TRUE(SameImage(r.Read("BUILT.FON"), saved));
+  // What DRX saves, its fields show whole: no entry needs raw bytes.
+  const std::string dump = r.Read("dump.txt");
+  int entries = 0;
+  for (std::size_t at = dump.find('\n') + 1; at < dump.size(); at = dump.find('\n', at) + 1) {
+    const std::size_t end = dump.find('\n', at);
+    ++entries;
+    EXPECT_EQ(dump[end - 1], '\t') << "raw bytes in " << dump.substr(at, end - at);
+  }
+  EXPECT_EQ(entries, kEntries);
+  ASSERT_EQ(std::system((tool + " build /dev/null '" + dir + "/NEW.FON'").c_str()), 0);
+  std::string emptyDirectory;
+  for (int n = 1; n <= kEntries; ++n)
+    emptyDirectory.append(reinterpret_cast<const char*>(empty.bytes.data()), kFonRecordSize);
+  EXPECT_TRUE(SameImage(r.Read("NEW.FON"), emptyDirectory));
 }
 
 // The real file layer, no fault wrapper in the way.

@@ -17,8 +17,8 @@ RECORD_SIZE = 118
 FON_SIZE = 200 * RECORD_SIZE  # 23,600 bytes
 
 # Fields of a dump line after the entry number.
-NAME, NUMBER, BAUD, DATABITS, PARITY, STOPBITS, SCRIPT, PASSWORD, LASTCALL, TOTAL, P, D, EXTRA = \
-    range(13)
+NAME, NUMBER, BAUD, DATABITS, PARITY, STOPBITS, SCRIPT, PASSWORD, LASTCALL, TOTAL, P, D, EXTRA, RAW = \
+    range(14)
 COLUMNS = ("entry\tname\tnumber\tbaud\tdatabits\tparity\tstopbits\tscript\tpassword\t"
            "lastcall\ttotalcalls\tp\td\textra")
 

@@ -35,6 +35,8 @@ TEST(EntryForm, SelectionByKeys) {
       {"{C-Left}", 0x0FFF, 0},
       {"{^A}", 0x0FFF, 0},
       {"x5 {Home}{F2}{F10}", 0x0FFF, 5},
+      // Modified keys are keys of their own, refused: Shift-F10, Alt-Left, Shift-F12.
+      {"\x1b[21;2~\x1b[1;3D\x1b[24;2~{F10}", 0x0FFF, 3},
       {"{Alt-b}{Alt-b}{Alt-b}{Alt-b}{Alt-b}{Alt-b}{Alt-b}{Alt-b}{Alt-b}{Alt-b}{Alt-b}{Alt-b}{F10}",
        0, 0},
   };

@@ -55,6 +55,10 @@ TEST(SortFieldDialog, KeysEditTheTableAndMoveTheCursor) {
       {"{Up}{Right}7", Table({{kSortPassword, " 7"}}), 20, 3, 0},
       // Keys without a meaning beep and change nothing.
       {"0a{Tab}{F2}{PgDn}-", Table({}), 20, 3, 6},
+      // So do the cursor keys and F10 with Alt or Ctrl, and Shift-F10; Shift
+      // with a cursor key is that key.
+      {"\x1b[1;3C\x1b[1;5B\x1b\x1b[A\x1b[21;2~\x1b[21;5~", Table({}), 20, 3, 5},
+      {"\x1b[1;2C\x1b[1;2B", Table({}), 25, 4, 0},
   };
   for (const DialogCase& c : cases) {
     ScreenRig r;

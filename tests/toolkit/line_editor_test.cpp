@@ -192,6 +192,9 @@ TEST_F(LineEditorTest, F1AsksForHelpAndEditingGoesOn) {
   // Help changes nothing: the key after it is still the first.
   EXPECT_EQ(Edit("{F1}{End}y{Enter}", "abc").text, "abcy");
   EXPECT_EQ(up.helps, 3);
+  // F1 with a modifier is another key, which does nothing here.
+  EXPECT_EQ(Edit("\x1b[1;5P\x1b[1;2P\x1b[1;3P{End}y{Enter}", "abc").text, "abcy");
+  EXPECT_EQ(up.helps, 3);
 }
 
 }  // namespace
