@@ -12,8 +12,8 @@
 
 namespace drx {
 
-KeyMeaning MeaningOfKey(KeyCode key, bool commandMode, KeyCode prefix) {
-  const std::span<const CommandRow> rows = CommandRows();
+KeyMeaning MeaningOfKey(KeyCode key, bool commandMode, KeyCode prefix,
+                        std::span<const CommandRow> rows) {
   if (prefix != 0) {
     if (const std::optional<Command> command = CommandOfKey(rows, commandMode, prefix, key))
       return {KeyMeaning::Run, *command};

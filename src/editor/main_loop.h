@@ -2,6 +2,7 @@
 // The main loop: keys read and mapped through the command table, and the
 // keys the loop keeps for itself.
 #include <cstdint>
+#include <span>
 
 #include "editor/command_table.h"
 #include "editor/editor_state.h"
@@ -37,6 +38,8 @@ struct KeyMeaning {
   Command command = Command::TypeCharacter;
   std::uint8_t ch = 0;
 };
-KeyMeaning MeaningOfKey(KeyCode key, bool commandMode, KeyCode prefix = 0);
+// The rows are the command table's, or a test's.
+KeyMeaning MeaningOfKey(KeyCode key, bool commandMode, KeyCode prefix = 0,
+                        std::span<const CommandRow> rows = CommandRows());
 
 }  // namespace drx

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/control.h"
+#include "editor/main_loop.h"
 #include "editor_rig.h"
 
 namespace drx::test {
@@ -144,6 +145,16 @@ TEST(CommandTable, ATwoKeyCommandIsARowWithAPrefix) {
   }
   EXPECT_EQ(CommandOfKey(rows, true, 0, LetterKey('S')), Command::SwitchView);
   EXPECT_EQ(CommandOfKey(rows, false, 0, LetterKey('S')), std::nullopt);
+
+  // The main loop reads a second key after the first; one that completes
+  // no command beeps.
+  for (bool commandMode : {true, false}) {
+    EXPECT_EQ(MeaningOfKey(CtrlKey('K'), commandMode, 0, rows).kind, KeyMeaning::Prefix);
+    const KeyMeaning run = MeaningOfKey(LetterKey('s'), commandMode, CtrlKey('K'), rows);
+    EXPECT_EQ(run.kind, KeyMeaning::Run);
+    EXPECT_EQ(run.command, Command::SortMarkedBlock);
+    EXPECT_EQ(MeaningOfKey(key::Esc, commandMode, CtrlKey('K'), rows).kind, KeyMeaning::Refused);
+  }
 }
 
 // A row with neither a handler of the editor's nor a routine filled in (or
