@@ -30,6 +30,11 @@ constexpr std::array<KeyBinding, 3> Letter(char capital) {
 constexpr std::array<KeyBinding, 3> Both(KeyCode key) { return {{{kBoth, key}}}; }
 constexpr std::array<KeyBinding, 3> Edit(KeyCode key) { return {{{kEdit, key}}}; }
 
+// One row per command, in command order. The columns: the command, its
+// name, its keys, the first key of a two-key command (0: none), the help
+// topic ({}: the main screen's stays), whether it needs marks, and the
+// handler (nullptr: a command of a layer above, whose routine the program
+// fills in).
 // clang-format off
 constexpr CommandRow kRows[] = {
   {C::TypeCharacter,     "TypeCharacter",     Edit(kAnyCharacter),        0, {},                    false, TypeCharacter},
