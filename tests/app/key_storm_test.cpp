@@ -51,9 +51,10 @@ namespace {
 
 class Storm;
 
-// The program with its calls up the layers watched: a command of the layers
-// above is running (its key reads are the command's), eXit has returned
-// (the program ends now), the shortage handler gave backups up.
+// The program with the routines of the commands of the layers above and its
+// shortage handler watched: such a command is running (its key reads are
+// the command's), eXit has returned (the program ends now), the shortage
+// handler gave backups up.
 class StormProgram : public Program {
  public:
   template <class... Args>
@@ -317,10 +318,10 @@ class Storm {
     if (!ok) Fail(what);
   }
 
-  // A command of the layers above runs through the program: the window
-  // stack is only meaningful once it is over. The editor's own commands the
-  // main loop carries out itself; they set their help topics as they begin,
-  // and the main loop sets its own before every key it reads.
+  // A command of the layers above runs its routine, watched here: the
+  // window stack is only meaningful once it is over. The editor's own
+  // commands run in the dispatcher too, which sets each command's help topic
+  // before it begins; the main loop sets its own before every key it reads.
   void RunCommand(Command c, const std::function<void()>& routine) {
     inCommand_ = true;
     try {
