@@ -5,7 +5,7 @@
 
 #include "base/cp437.h"
 #include "base/dos_names.h"
-#include "directory/directory.h"
+#include "directory/fon_image.h"
 
 namespace drx {
 

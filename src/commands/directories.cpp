@@ -7,7 +7,7 @@
 #include "base/dos_files.h"
 #include "base/dos_names.h"
 #include "commands/save.h"
-#include "directory/directory.h"
+#include "directory/load.h"
 #include "editor/cursor.h"
 #include "editor/marks.h"
 #include "editor/undo.h"

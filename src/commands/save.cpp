@@ -8,7 +8,7 @@
 
 #include "base/control.h"
 #include "base/dos_names.h"
-#include "directory/directory.h"
+#include "directory/fon_image.h"
 #include "editor/undo.h"
 #include "files/guarded_files.h"
 #include "screen/prompts.h"

@@ -4,7 +4,10 @@
 
 #include "base/cp437.h"
 #include "base/dos_names.h"
-#include "directory/directory.h"
+#include "directory/blank_line.h"
+#include "directory/fon_names.h"
+#include "directory/load.h"
+#include "directory/record_conversion.h"
 #include "files/guarded_files.h"
 
 namespace drx {

@@ -8,7 +8,8 @@
 
 #include "base/cp437.h"
 #include "directory/date_text.h"
-#include "directory/directory.h"
+#include "directory/record_conversion.h"
+#include "editor/column_maps.h"
 #include "editor/cursor.h"
 #include "editor/undo.h"
 #include "screen/keys.h"

@@ -8,9 +8,9 @@
 #include "editor/field_editing.h"
 #include "editor/marks.h"
 #include "editor/undo.h"
-#include "screen/colours.h"
 #include "screen/keys.h"
 #include "screen/main_screen.h"
+#include "screen/screen_setup.h"
 
 namespace drx {
 

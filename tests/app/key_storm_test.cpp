@@ -39,7 +39,7 @@
 
 #include "base/cp437.h"
 #include "base/dos_names.h"
-#include "directory/directory.h"
+#include "directory/record_conversion.h"
 #include "host/host_paths.h"
 #include "support/faulty_files.h"
 #include "support/program_harness.h"

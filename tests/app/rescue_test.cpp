@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "app/rescue.h"
-#include "directory/directory.h"
+#include "directory/fon_names.h"
 #include "support/faulty_files.h"
 #include "support/program_harness.h"
 

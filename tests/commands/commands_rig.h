@@ -12,7 +12,7 @@
 
 #include "base/control.h"
 #include "commands/commands_state.h"
-#include "directory/directory.h"
+#include "directory/load.h"
 #include "editor/cursor.h"
 #include "editor/editor_state.h"
 #include "editor/main_loop.h"

@@ -19,6 +19,7 @@
 
 #include "commands/save.h"
 #include "commands_rig.h"
+#include "directory/record_conversion.h"
 #include "host/errno_status.h"
 
 namespace drx::test {

@@ -12,6 +12,7 @@
 #include "commands/directories.h"
 #include "commands/save.h"
 #include "commands_rig.h"
+#include "directory/blank_line.h"
 #include "editor/block_commands.h"
 
 namespace drx::test {
