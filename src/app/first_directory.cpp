@@ -8,6 +8,7 @@
 #include "base/control.h"
 #include "base/display_escape.h"
 #include "base/dos_names.h"
+#include "directory/disk_file.h"
 #include "directory/fon_names.h"
 #include "directory/load.h"
 #include "files/guarded_files.h"
@@ -142,9 +143,14 @@ bool LoadFirstDirectory(Program& p, const CommandLine& line) {
   // (help asked for in it) goes to the program directly.
   LoadMessageNote note(p);
   const LoadContext& l = p.load;
+  // What a save cut short left beside the file, looked at before anything
+  // can save over it.
+  const std::string leftovers = LeftoverNoticeFor(p.files, p.fonFileName);
   if (LoadDirectory({l.files, l.heap, l.config, l.colours, l.dirs, l.helpTopic, note},
-                    p.fonFileName, true))
+                    p.fonFileName, true)) {
+    if (!leftovers.empty()) PrintError(p, leftovers);
     return true;
+  }
   const std::optional<Message> shown = note.shown;
   try {
     p.ShowMessage(Message::FirstFonNotLoaded);
@@ -153,7 +159,7 @@ bool LoadFirstDirectory(Program& p, const CommandLine& line) {
     // while it is shown) stays what it is.
     if (end.exitCode != 0) throw;
   }
-  PrintError(p, FirstLoadFailure(p, line, shown));
+  PrintError(p, FirstLoadFailure(p, line, shown) + leftovers);
   return false;
 }
 

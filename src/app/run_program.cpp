@@ -128,6 +128,9 @@ void ClearForReport(Program& p) {
 }  // namespace
 
 int RunProgram(Program& p, const std::vector<std::string>& args) {
+  // Where a rescue may go when a .FON's own folder cannot take it: worked
+  // out now, since the way out must look nothing up.
+  SetRescuePlaces(FallbackPlaces(p.files.dos));
   Outcome out;
   ProgramStack stack(kProgramStackBytes);
   const std::function<void()> body = [&] { RunCatching(p, args, out); };
