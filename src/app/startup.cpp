@@ -90,6 +90,7 @@ int StartAndRun(Program& p, const std::vector<std::string>& args) {
   DrawMainScreen(p.ui);
   RedrawPage(p.edit);
   ShowDirectoryName(p.ui, p.dirs.Current().displayName.View());
+  ShowChanged(p.ui, p.dirs.Current().changed);
   PlaceCursor(p.ui);
   RecolourMessageWindow(p.ui);
 

@@ -122,6 +122,7 @@ void SwitchDirectory(CommandsContext& s) {
   RedrawPage(s.edit);
   PlaceCursor(s.ui);
   ShowUndo(s.ui, other->undoAvailable, other->undoCount);
+  ShowChanged(s.ui, other->changed);
 }
 
 void QuitDirectory(CommandsContext& s) {

@@ -81,6 +81,7 @@ void RelayOutScreen(EditorContext& s) {
       ShowDirectoryName(s.ui, fon.displayName.View());
       ShowMarks(s.ui, fon.marksOn, fon.markStart, fon.markEnd);
       ShowUndo(s.ui, fon.undoAvailable, fon.undoCount);
+      ShowChanged(s.ui, fon.changed);
     }
     ShowColumnHeader(s.ui, s.dirs.columnView == 1);
     ShowMode(s.ui, s.screen.commandMode);
