@@ -193,6 +193,42 @@ TextScreen Uniform(int col, int row) {
   return s;
 }
 
+TEST(IdealEncoder, TakesTheCheapestWayAlongARow) {
+  // A screen of 'x' in yellow on blue, then part of row 5 changed; the
+  // cursor stays at the start of that row.
+  struct Case {
+    const char* what;
+    int from, to;
+    std::uint8_t ch, attr;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {"blank to the end of the row: EL", 10, 80, ' ', 0x1E, "\x1b[9C\x1b[K\r"},
+      {"a run: REP", 1, 20, 'A', 0x1E, "A\x1b[19b\r"},
+      {"blanks within the row: ECH", 10, 21, ' ', 0x1E, "\x1b[9C\x1b[12X\r"},
+      {"the foreground alone changes", 1, 1, 'A', 0x1F, "\x1b[97mA\r"},
+      {"the background alone, for a blank", 1, 1, ' ', 0x4F, "\x1b[41m \r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    IdealEncoder encoder(
+        EncoderCaps::Standard(Features(true, true, TerminalFeatures::RepeatAny, true)));
+    TextScreen s = Uniform(1, 5);
+    encoder.Encode(s);
+    for (int col = c.from; col <= c.to; ++col) s.Put(col, 5, c.ch, c.attr);
+    EXPECT_EQ(encoder.Encode(s), c.bytes);
+  }
+  // Two changes with known cells between: written again rather than
+  // moved over.
+  IdealEncoder encoder(
+      EncoderCaps::Standard(Features(true, true, TerminalFeatures::RepeatAny, true)));
+  TextScreen s = Uniform(1, 5);
+  encoder.Encode(s);
+  s.Put(2, 5, 'B', 0x1E);
+  s.Put(5, 5, 'B', 0x1E);
+  EXPECT_EQ(encoder.Encode(s), "xBxxB\r");
+}
+
 TEST(IdealEncoder, MovesTheCursorByTheShortestStep) {
   struct Case {
     int fromCol, fromRow, toCol, toRow;
@@ -263,6 +299,73 @@ TEST(IdealEncoder, MonochromeSendsOnlyWhatTheRenditionShows) {
     EXPECT_EQ(ColourSgr(encoder.Encode(s)), "");
     s.Put(10, 5, c.toCh, c.toAttr);
     EXPECT_EQ(!encoder.Encode(s).empty(), c.sends);
+  }
+}
+
+// A monochrome display's rendition of an attribute, as the program's rule
+// gives it: bold 1, underline 2, reverse 4; blank (0x00 and spaces) shows
+// only underline and reverse.
+int Rendition(std::uint8_t attr) {
+  const int fgbg = attr & 0x77;
+  return ((attr & 0x08) ? 1 : 0) | (fgbg == 0x70 ? 4 : 0) |
+         (fgbg != 0 && fgbg != 0x70 && (attr & 0x07) == 1 ? 2 : 0);
+}
+
+// The monochrome SGR of `bytes` (0, 1, 4, 7) carried out, and each told
+// to the model terminal as a foreground colour that stands for the
+// rendition in force.
+std::string AsColours(const std::string& bytes, int& rendition) {
+  static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const std::size_t end = bytes.compare(i, 2, "\x1b[") == 0
+                                ? bytes.find_first_not_of("0123456789;", i + 2)
+                                : std::string::npos;
+    if (end == std::string::npos || bytes[end] != 'm') {
+      out += bytes[i];
+      continue;
+    }
+    const std::string params = bytes.substr(i + 2, end - i - 2) + ";";
+    for (std::size_t from = 0, semi; (semi = params.find(';', from)) != std::string::npos;
+         from = semi + 1) {
+      const std::string p = params.substr(from, semi - from);
+      if (p.empty() || p == "0") rendition = 0;
+      if (p == "1") rendition |= 1;
+      if (p == "4") rendition |= 2;
+      if (p == "7") rendition |= 4;
+    }
+    out += "\x1b[0;3" + std::to_string(kAnsi[rendition]) + "m";
+    i = end;
+  }
+  return out;
+}
+
+TEST(IdealEncoder, MonochromeLeavesTheRenditions) {
+  const TerminalFeatures features = Features(false, false, TerminalFeatures::NoRepeat, true);
+  IdealEncoder encoder(EncoderCaps::Standard(features, /*colour=*/false));
+  TerminalModel model(25, kCols);
+  model.Feed(kModes);
+  Screens screens(25, 4242u);
+  int rendition = 0;
+  for (int frame = 0; frame < 150; ++frame) {
+    const TextScreen& screen = screens.Next();
+    ASSERT_TRUE(model.Feed(AsColours(encoder.Encode(screen), rendition))) << model.error();
+    for (int r = 1; r <= 25; ++r)
+      for (int c = 1; c <= kCols; ++c) {
+        const Cell& want = screen.At(c, r);
+        const TerminalModel::Cell& got = model.At(c, r);
+        const int shown = got.attr & 7, wanted = Rendition(want.attr);
+        const bool blank = want.ch == ' ' || want.ch == 0 || (want.attr & 0x77) == 0;
+        std::string glyph;
+        AppendUtf8(glyph, Cp437ToUnicode(want.ch));
+        std::string gotGlyph;
+        AppendUtf8(gotGlyph, got.ch);
+        const bool same = blank ? got.ch == U' ' && (shown & 6) == (wanted & 6)
+                                : gotGlyph == glyph && shown == wanted;
+        ASSERT_TRUE(same) << "frame " << frame << ", cell " << c << "," << r << ": byte "
+                          << int(want.ch) << " in " << int(want.attr) << " shows U+" << std::hex
+                          << int(got.ch) << " in rendition " << shown;
+      }
   }
 }
 
