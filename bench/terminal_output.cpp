@@ -85,6 +85,11 @@ struct Run {
   // Frames only (what the ideal encoder competes on), and everything sent.
   Tally frames, startup, total;
   std::string modelCheck;  // the model terminal's verdict on the ideal bytes
+  // Screens where we sent fewer bytes than the ideal encoder, and by how
+  // many: what it does not do (a scroll region, a sequence the terminal's
+  // description lacks).
+  int belowIdeal = 0;
+  std::size_t belowIdealBytes = 0;
   std::vector<std::string> failures;
 };
 
@@ -132,6 +137,10 @@ Run Measure(const std::string& term, const Recording& rec, int rows, int limit, 
     t.curses += curses.Draw(f.screen);
     const std::string best = ideal.Encode(f.screen);
     t.ideal += best.size();
+    if (bytes.size() < best.size()) {
+      ++run.belowIdeal;
+      run.belowIdealBytes += best.size() - bytes.size();
+    }
     if (modelled && run.modelCheck == "ok") {
       model.Feed(best);
       // A terminal that cannot hide its cursor shows it all the time.
@@ -214,7 +223,9 @@ void PrintDetail(const Run& run, const Recording& rec, std::size_t keys) {
   for (const std::string& kind : run.order) PrintKind(kind, run.byKind.at(kind));
   PrintKind("total", run.total);
   std::printf("(the ideal encoder draws the screens only: no set-up, no give-back)\n");
-  std::printf("ideal bytes through the model terminal: %s\n\n", run.modelCheck.c_str());
+  std::printf("ideal bytes through the model terminal: %s\n", run.modelCheck.c_str());
+  std::printf("screens where DRX sent fewer bytes than the ideal: %d (%zu bytes fewer)\n\n",
+              run.belowIdeal, run.belowIdealBytes);
 }
 
 void PrintCpu(const Recording& rec, const std::vector<SessionKey>& keys, int rows) {
@@ -315,6 +326,9 @@ int main(int argc, char** argv) {
   std::printf("The ideal bytes through the model terminal:");
   for (const Run& run : runs)
     std::printf(" %s/%d %s", run.term.c_str(), run.rows, run.modelCheck.c_str());
+  std::printf("\nScreens where DRX sent fewer bytes than the ideal encoder (by how many):");
+  for (const Run& run : runs)
+    std::printf(" %s/%d %d (%zu)", run.term.c_str(), run.rows, run.belowIdeal, run.belowIdealBytes);
   std::printf("\n\n");
   for (std::size_t i = 0; i < recordings.size(); ++i) {
     std::printf("The program's own renderer sent %zu bytes over the session at %d rows.\n",
