@@ -46,9 +46,10 @@ struct Look {
   }
 };
 
-// A monochrome display's rendition of an attribute: blank (no underline, no
-// reverse) for background and foreground 0, reverse for 7 on 0... as 0x70,
-// underline for a foreground of 1, bold from the intensity bit.
+// A monochrome display's rendition of an attribute, taken without the blink
+// bit: background and foreground 0 shows blank (the cell as a space),
+// black on white (0x70) reverse, a foreground of 1 underlined, the
+// rest normal; the intensity bit adds bold.
 int Mono(int attr) {
   const int fgbg = attr & 0x77;
   int s = (attr & 0x08) ? kBold : 0;
