@@ -16,9 +16,9 @@
 #include "commands/save.h"
 #include "directory/directory.h"
 #include "host/ansi_terminal.h"
-#include "platform/key_reader.h"
-#include "platform/platform_state.h"
-#include "platform/renderer.h"
+#include "terminal/key_reader.h"
+#include "terminal/renderer.h"
+#include "terminal/terminal_state.h"
 
 namespace drx::bench {
 namespace {
@@ -185,7 +185,7 @@ void BM_OverlongSequence(benchmark::State& state) {
   for (auto _ : state) {
     ScriptedTerminal terminal;
     terminal.TypeBytes(bytes);
-    PlatformState s(terminal, clock, heap);
+    TerminalState s(terminal, clock);
     benchmark::DoNotOptimize(ReadRawKey(s));
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));

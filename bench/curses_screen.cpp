@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
 
 namespace drx::bench {
 namespace {

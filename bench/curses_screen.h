@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/screen.h"
+#include "terminal/screen.h"
 
 namespace drx::bench {
 

@@ -4,8 +4,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/cp437.h"
-#include "platform/seven_bit_glyphs.h"
+#include "base/cp437.h"
+#include "terminal/seven_bit_glyphs.h"
 
 namespace drx::bench {
 namespace {
@@ -152,6 +152,15 @@ struct IdealEncoder::Impl {
       g.ascii = g.text.size() == 1 && static_cast<unsigned char>(g.text[0]) < 0x7F;
     }
   }
+
+  // Whether erasing in SGR state t gives the blanks it is counted for. A
+  // monochrome terminal is trusted to erase to plain blanks only, and only
+  // with neither underline nor reverse in force: some keep the rendition in
+  // the cells they erase, others drop it.
+  bool Erasable(int t) const {
+    return caps.colour || (t != kUnknownSgr && (t & (kUnderline | kReverse)) == 0);
+  }
+  bool ErasableBlank(int value) const { return caps.colour || value == 0; }
 
   bool Repeatable(const Glyph& g) const {
     return caps.repeat == TerminalFeatures::RepeatAny ||
@@ -468,7 +477,7 @@ struct IdealEncoder::Impl {
       if (!caps.eraseLine.empty()) {
         std::vector<int> values;
         for (int c = p; c <= kCols; ++c)
-          if (want[c - 1].blank &&
+          if (want[c - 1].blank && ErasableBlank(want[c - 1].value) &&
               std::find(values.begin(), values.end(), want[c - 1].value) == values.end())
             values.push_back(want[c - 1].value);
         const std::vector<std::uint32_t> keys = here.order;
@@ -484,7 +493,7 @@ struct IdealEncoder::Impl {
             blank.full = v;
             Targets(blank, sgr, rowStates, targets);
             for (const int t : targets)
-              if (std::find(choices.begin(), choices.end(), t) == choices.end())
+              if (Erasable(t) && std::find(choices.begin(), choices.end(), t) == choices.end())
                 choices.push_back(t);
           }
           for (const int t : choices) {
@@ -541,7 +550,7 @@ struct IdealEncoder::Impl {
             }
           }
           // ECH over blanks, then on from where the cursor stayed.
-          if (caps.eraseChars && l.blank) {
+          if (caps.eraseChars && l.blank && Erasable(t)) {
             int run = 1;
             while (p + run <= kCols && want[p + run - 1].blank && want[p + run - 1].Fits(t)) ++run;
             for (int k = 1; k <= run; ++k) {
@@ -684,7 +693,7 @@ struct IdealEncoder::Impl {
     if (!caps.clearScreen.empty() && changed * 2 > n) {
       std::vector<std::pair<int, int>> counts;  // blank value, cells
       for (const Look& l : want) {
-        if (!l.blank) continue;
+        if (!l.blank || !ErasableBlank(l.value)) continue;
         auto it = std::find_if(counts.begin(), counts.end(),
                                [&](const auto& c) { return c.first == l.value; });
         if (it == counts.end()) {
@@ -709,6 +718,7 @@ struct IdealEncoder::Impl {
         blank.mask = caps.colour ? 0xF0 : (kUnderline | kReverse);
         Targets(blank, term.sgr, rowStates, targets);
         for (const int t : targets) {
+          if (!Erasable(t)) continue;
           TermState start = term;
           start.sgr = t;
           Look cleared = blank;

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen.h"
-#include "platform/terminal.h"
+#include "terminal/screen.h"
+#include "terminal/terminal.h"
 
 namespace drx::bench {
 
@@ -32,8 +32,9 @@ struct EncoderCaps {
   // cup, at [(row - 1) * kColumns + col - 1].
   std::vector<std::string> address;
 
-  // Erasing (EL, ECH and clearing the screen) in the current background;
-  // REP of the character just written.
+  // Erasing (EL, ECH and clearing the screen) in the current background,
+  // on a monochrome terminal to plain blanks only (with neither underline
+  // nor reverse in force); REP of the character just written.
   std::string eraseLine, clearScreen;
   bool eraseChars = false;
   TerminalFeatures::Repeat repeat = TerminalFeatures::NoRepeat;

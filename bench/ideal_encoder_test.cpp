@@ -5,14 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "base/cp437.h"
 #include "bench/session.h"
-#include "platform/cp437.h"
-#include "platform/seven_bit_glyphs.h"
 #include "support/terminal_model.h"
+#include "terminal/seven_bit_glyphs.h"
 
 namespace drx::bench {
 namespace {
@@ -44,7 +45,8 @@ class Screens {
  private:
   int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random_); }
   std::uint8_t Attr() {
-    static const std::uint8_t kAttrs[] = {0x07, 0x17, 0x1F, 0x1E, 0x70, 0x4F, 0x30, 0x8E, 0x00};
+    static const std::uint8_t kAttrs[] = {0x07, 0x17, 0x1F, 0x1E, 0x70, 0x4F,
+                                          0x30, 0x8E, 0x00, 0x01, 0x79};
     return kAttrs[Pick(0, sizeof kAttrs - 1)];
   }
   void Put(int c, int r, std::uint8_t ch, std::uint8_t attr) { screen_.Put(c, r, ch, attr); }
@@ -313,14 +315,21 @@ int Rendition(std::uint8_t attr) {
 
 // The monochrome SGR of `bytes` (0, 1, 4, 7) carried out, and each told
 // to the model terminal as a foreground colour that stands for the
-// rendition in force.
+// rendition in force. Erasing (EL, ECH, ED) leaves plain blanks whatever
+// is in force, as on the DEC terminals.
 std::string AsColours(const std::string& bytes, int& rendition) {
   static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  auto sgr = [](int r) { return "\x1b[0;3" + std::to_string(kAnsi[r]) + "m"; };
   std::string out;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const std::size_t end = bytes.compare(i, 2, "\x1b[") == 0
                                 ? bytes.find_first_not_of("0123456789;", i + 2)
                                 : std::string::npos;
+    if (end != std::string::npos && std::strchr("KXJ", bytes[end])) {
+      out += sgr(0) + bytes.substr(i, end - i + 1) + sgr(rendition);
+      i = end;
+      continue;
+    }
     if (end == std::string::npos || bytes[end] != 'm') {
       out += bytes[i];
       continue;
@@ -334,38 +343,48 @@ std::string AsColours(const std::string& bytes, int& rendition) {
       if (p == "4") rendition |= 2;
       if (p == "7") rendition |= 4;
     }
-    out += "\x1b[0;3" + std::to_string(kAnsi[rendition]) + "m";
+    out += sgr(rendition);
     i = end;
   }
   return out;
 }
 
 TEST(IdealEncoder, MonochromeLeavesTheRenditions) {
-  const TerminalFeatures features = Features(false, false, TerminalFeatures::NoRepeat, true);
-  IdealEncoder encoder(EncoderCaps::Standard(features, /*colour=*/false));
-  TerminalModel model(25, kCols);
-  model.Feed(kModes);
-  Screens screens(25, 4242u);
-  int rendition = 0;
-  for (int frame = 0; frame < 150; ++frame) {
-    const TextScreen& screen = screens.Next();
-    ASSERT_TRUE(model.Feed(AsColours(encoder.Encode(screen), rendition))) << model.error();
-    for (int r = 1; r <= 25; ++r)
-      for (int c = 1; c <= kCols; ++c) {
-        const Cell& want = screen.At(c, r);
-        const TerminalModel::Cell& got = model.At(c, r);
-        const int shown = got.attr & 7, wanted = Rendition(want.attr);
-        const bool blank = want.ch == ' ' || want.ch == 0 || (want.attr & 0x77) == 0;
-        std::string glyph;
-        AppendUtf8(glyph, Cp437ToUnicode(want.ch));
-        std::string gotGlyph;
-        AppendUtf8(gotGlyph, got.ch);
-        const bool same = blank ? got.ch == U' ' && (shown & 6) == (wanted & 6)
-                                : gotGlyph == glyph && shown == wanted;
-        ASSERT_TRUE(same) << "frame " << frame << ", cell " << c << "," << r << ": byte "
-                          << int(want.ch) << " in " << int(want.attr) << " shows U+" << std::hex
-                          << int(got.ch) << " in rendition " << shown;
-      }
+  // Without erasing, and with EL, ECH and clearing, which a monochrome
+  // terminal does only to plain blanks.
+  for (const bool erase : {false, true}) {
+    SCOPED_TRACE(erase ? "erasing" : "not erasing");
+    const TerminalFeatures features = Features(erase, erase, TerminalFeatures::NoRepeat, true);
+    IdealEncoder encoder(EncoderCaps::Standard(features, /*colour=*/false));
+    TerminalModel model(25, kCols);
+    model.Feed(kModes);
+    Screens screens(25, 4242u);
+    int rendition = 0;
+    std::string all;
+    for (int frame = 0; frame < 150; ++frame) {
+      const TextScreen& screen = screens.Next();
+      const std::string bytes = encoder.Encode(screen);
+      all += bytes;
+      ASSERT_TRUE(model.Feed(AsColours(bytes, rendition))) << model.error();
+      for (int r = 1; r <= 25; ++r)
+        for (int c = 1; c <= kCols; ++c) {
+          const Cell& want = screen.At(c, r);
+          const TerminalModel::Cell& got = model.At(c, r);
+          const int shown = got.attr & 7, wanted = Rendition(want.attr);
+          const bool blank = want.ch == ' ' || want.ch == 0 || (want.attr & 0x77) == 0;
+          std::string glyph;
+          AppendUtf8(glyph, Cp437ToUnicode(want.ch));
+          std::string gotGlyph;
+          AppendUtf8(gotGlyph, got.ch);
+          const bool same = blank ? got.ch == U' ' && (shown & 6) == (wanted & 6)
+                                  : gotGlyph == glyph && shown == wanted;
+          ASSERT_TRUE(same) << "frame " << frame << ", cell " << c << "," << r << ": byte "
+                            << int(want.ch) << " in " << int(want.attr) << " shows U+" << std::hex
+                            << int(got.ch) << " in rendition " << shown;
+        }
+    }
+    // Erasing is worth its bytes on these screens wherever it is allowed.
+    EXPECT_EQ(all.find("\x1b[K") != std::string::npos, erase);
   }
 }
 
@@ -397,9 +416,10 @@ TEST(IdealEncoder, UsesOnlyWhatTheTerminalsDescriptionHas) {
     const char* controls;  // the control characters allowed
   };
   // A VT100 has no column or row addressing, no ECH, no REP, no colour and
-  // no DECTCEM, and without back-colour erase erasing is not for us.
+  // no DECTCEM; being monochrome, it erases (EL, ED) to plain blanks
+  // without back-colour erase.
   const Case cases[] = {
-      {"vt100", "HABCDmM", "\r\n\b"},
+      {"vt100", "HABCDmMKJ", "\r\n\b"},
       {"xterm-256color", "HABCDGdKXbmMqhlJ", "\r\n\b"},
   };
   for (const Case& c : cases) {

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "bench/session.h"
-#include "platform/terminal.h"
+#include "terminal/terminal.h"
 
 using namespace drx;
 using namespace drx::bench;

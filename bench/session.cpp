@@ -9,10 +9,10 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "base/heap.h"
 #include "directory/fon_record.h"
 #include "host/host_files.h"
 #include "host/terminfo.h"
-#include "platform/heap.h"
 
 namespace drx::bench {
 namespace {
@@ -235,7 +235,7 @@ struct HeadlessRun::Host {
 HeadlessRun::HeadlessRun(int rows)
     : scratch_(std::make_unique<Scratch>()), host_(std::make_unique<Host>(rows, scratch_->path())) {
   program_ = std::make_unique<Program>(
-      PlatformHost{&host_->terminal, &host_->clock, &host_->files, &host_->heap}, host_->output);
+      HostServices{&host_->terminal, &host_->clock, &host_->files, &host_->heap}, host_->output);
   host_->terminal.onInputEmpty = [this] {
     if (!nextKey) return;
     const std::string key = nextKey(*program_);
@@ -264,21 +264,21 @@ Recording RecordSession(const std::vector<SessionKey>& keys, int rows) {
   auto kind = [&] { return next == 0 ? std::string("start") : keys[next - 1].kind; };
   run.onDelay = [&](Program& p) {
     const double t = ThreadCpuSeconds();
-    out.frames.push_back({p.platform.screen, kind()});
+    out.frames.push_back({p.term.screen, kind()});
     overhead += ThreadCpuSeconds() - t;
   };
   run.nextKey = [&](Program& p) -> std::string {
     const double now = ThreadCpuSeconds();
     if (next > 0) out.keySeconds.push_back(now - started - overhead);
-    out.frames.push_back({p.platform.screen, kind()});
+    out.frames.push_back({p.term.screen, kind()});
     if (next == keys.size()) return "";
     overhead = 0;
     started = ThreadCpuSeconds();
     return keys[next++].key;
   };
   out.exitCode = run.Run();
-  out.frames.push_back({run.program().platform.screen, "end"});
-  out.bytesSent = run.program().platform.renderer.bytesSent;
+  out.frames.push_back({run.program().term.screen, "end"});
+  out.bytesSent = run.program().term.renderer.bytesSent;
   return out;
 }
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/screen.h"
-#include "platform/terminal.h"
 #include "support/fake_clock.h"
 #include "support/scripted_terminal.h"
+#include "terminal/screen.h"
+#include "terminal/terminal.h"
 
 namespace drx::bench {
 

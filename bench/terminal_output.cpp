@@ -32,13 +32,14 @@
 #include <string>
 #include <vector>
 
+#include "base/cp437.h"
 #include "bench/curses_screen.h"
 #include "bench/ideal_encoder.h"
 #include "bench/session.h"
-#include "platform/cp437.h"
-#include "platform/renderer.h"
-#include "platform/terminal.h"
+#include "host/ansi_terminal.h"
 #include "support/terminal_model.h"
+#include "terminal/renderer.h"
+#include "terminal/terminal.h"
 
 using namespace drx;
 using namespace drx::bench;

@@ -3,10 +3,10 @@
 // no window up and nothing of itself on the screen.
 #include <string>
 
+#include "base/control.h"
 #include "files/configuration.h"
 #include "fuzz_support.h"
 #include "help/help.h"
-#include "platform/control.h"
 #include "screen/colours.h"
 #include "screen/messages.h"
 #include "support/ui_parts.h"
@@ -38,7 +38,7 @@ void CheckTopic(const HelpTopicText& t) {
 // The help layer on its parts: messages in the real box, help in the
 // viewer.
 struct HelpParts : Upcalls {
-  explicit HelpParts(PlatformHost host) : parts(host, *this) {}
+  explicit HelpParts(HostServices host) : parts(host, *this) {}
   void ShowMessage(Message m) override { ShowMessageBox(ui, m); }
   void ShowHelp() override { drx::ShowHelp(ui, help); }
   bool RunCommand(Command) override { return false; }
@@ -67,12 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FakeClock clock;
   HostDosFiles files(folder.Process());
   Heap heap(1u << 20);
-  HelpParts h(PlatformHost{&terminal, &clock, &files, &heap});
+  HelpParts h(HostServices{&terminal, &clock, &files, &heap});
   Ui& s = h.ui;
   ScreenSetup(s);
-  s.platform.screen.textAttr = SetColours(s.colours, 7, 1);
+  s.term.screen.textAttr = SetColours(s.colours, 7, 1);
   InitMessageBoxes(s);
-  s.platform.windowOptions.explode = false;
+  s.toolkit.windowOptions.explode = false;
   OpenWindows(s);
   RecolourMessageWindow(s);
   OpenHelpFile(s, h.help);
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   s.screen.helpTopic = static_cast<Topic>(topic);  // any number the fuzzer picks, 0..32
   terminal.TypeBytes(keys);
   terminal.Type("{Esc}{Esc}{Esc}");
-  const std::vector<Cell> before = s.platform.screen.Cells();
+  const std::vector<Cell> before = s.term.screen.Cells();
   bool ended = false;
   try {
     ShowHelp(s, h.help);
@@ -96,9 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ended = true;  // the keys ran out inside a message
   }
   if (!ended) {
-    FUZZ_CHECK(s.platform.windowStack.empty());
+    FUZZ_CHECK(s.toolkit.windowStack.empty());
     FUZZ_CHECK(!h.help.helpBusy);
-    FUZZ_CHECK(s.platform.screen.Cells() == before);
+    FUZZ_CHECK(s.term.screen.Cells() == before);
     FUZZ_CHECK(heap.CheckConsistent());
   }
   CloseHelp(s, h.help);

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/key_decoder.h"
-#include "platform/keycodes.h"
+#include "terminal/key_decoder.h"
+#include "terminal/keycodes.h"
 
 namespace drx::fuzz {
 namespace {

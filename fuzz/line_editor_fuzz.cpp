@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "base/control.h"
 #include "fuzz_support.h"
-#include "platform/control.h"
-#include "platform/line_editor.h"
-#include "platform/platform_state.h"
 #include "support/upcalls.h"
+#include "toolkit/line_editor.h"
+#include "toolkit/toolkit_state.h"
 
 namespace drx::fuzz {
 namespace {
@@ -35,10 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static WatchedTerminal terminal;
   static FakeClock clock;
   static Heap heap(1u << 16);
-  static PlatformState s(terminal, clock, heap);
+  static TerminalState term(terminal, clock);
+  static ToolkitState s(term, heap);
   terminal.input.clear();
   terminal.output.clear();
-  s.pendingKeys.clear();
+  term.pendingKeys.clear();
   s.lineEditor = LineEditorSettings{};
 
   const int col = 1 + in.Below(80), row = 1 + in.Below(25);
@@ -56,13 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // A screen in a colour the editor never writes with, so that any stray
   // write shows.
-  for (int r = 1; r <= s.screen.Rows(); ++r) s.screen.Fill(1, r, TextScreen::kColumns, '#', 0x5A);
-  const std::vector<Cell> before = s.screen.Cells();
+  for (int r = 1; r <= term.screen.Rows(); ++r)
+    term.screen.Fill(1, r, TextScreen::kColumns, '#', 0x5A);
+  const std::vector<Cell> before = term.screen.Cells();
   const int width = s.lineEditor.fieldWidth > 0 ? s.lineEditor.fieldWidth : maxLength + 1;
   const int fieldFirst = col, fieldLast = col + static_cast<int>(label.size()) + width - 1;
   auto checkScreen = [&] {
-    const std::vector<Cell>& now = s.screen.Cells();
-    for (int r = 1; r <= s.screen.Rows(); ++r)
+    const std::vector<Cell>& now = term.screen.Cells();
+    for (int r = 1; r <= term.screen.Rows(); ++r)
       for (int c = 1; c <= TextScreen::kColumns; ++c) {
         if (r == row && c >= fieldFirst && c <= fieldLast) continue;
         const std::size_t i = static_cast<std::size_t>((r - 1) * TextScreen::kColumns + (c - 1));

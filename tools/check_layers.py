@@ -3,11 +3,12 @@
 
 Each folder of src/ is one library; a library may use only the ones below it:
 
-    platform < files < directory < screen < help < editor < commands < app
+    base < terminal < toolkit < files < directory < screen < help < editor
+         < commands < app
 
 host/ is the only POSIX code (the terminfo library's headers included): it
-may use platform/ (whose interfaces it implements), and only app/,
-src/main.cpp and tools/ may use it. Fails, naming every offending line, when
+sits above base/, terminal/ and toolkit/ (whose interfaces it implements)
+and below app/; only app/, src/main.cpp and tools/ may use it. Fails, naming every offending line, when
   - an #include "..." under src/ (or tools/) reaches a folder its own may not use,
   - a file outside src/host/ includes a POSIX header or writes to a file
     descriptor or a standard stream itself,
@@ -20,11 +21,11 @@ import pathlib
 import re
 import sys
 
-ORDER = ["platform", "files", "directory", "screen", "help", "editor", "commands", "app"]
+ORDER = ["base", "terminal", "toolkit", "files", "directory", "screen", "help", "editor", "commands", "app"]
 
 # What each folder may include, its own folder always allowed.
 ALLOWED = {folder: set(ORDER[: i + 1]) for i, folder in enumerate(ORDER)}
-ALLOWED["host"] = {"platform", "host"}
+ALLOWED["host"] = {"base", "terminal", "toolkit", "host"}
 ALLOWED["app"] = set(ORDER) | {"host"}
 # src/main.cpp builds the real host and runs the program.
 MAIN_ALLOWED = {"app", "host"}

@@ -30,10 +30,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/cp437.h"
 #include "directory/date_text.h"
 #include "directory/directory.h"
 #include "files/configuration.h"
-#include "platform/cp437.h"
 
 namespace {
 

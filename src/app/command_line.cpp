@@ -6,7 +6,7 @@
 
 #include "app/program.h"
 #include "app/startup.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 
 #ifndef DRX_PACKAGE_VERSION
 #error "the build gives the package version (DRX_PACKAGE_VERSION)"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/heap.h"
+#include "base/heap.h"
 
 namespace drx {
 

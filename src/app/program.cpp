@@ -5,21 +5,23 @@
 
 namespace drx {
 
-Program::Program(PlatformHost host, ProgramOutput& output_, void (*emergencyRestore_)())
-    : platform(*host.terminal, *host.clock, *host.heap),
+Program::Program(HostServices host, ProgramOutput& output_, void (*emergencyRestore_)())
+    : term(*host.terminal, *host.clock),
+      heap(*host.heap),
+      toolkit(term, heap),
       files(*host.files),
-      load{files, platform.heap, config, colours, dirs, screen.helpTopic, *this},
-      ui{platform, files, config, colours, dirs, screen, *this},
+      load{files, heap, config, colours, dirs, screen.helpTopic, *this},
+      ui{term, toolkit, heap, files, config, colours, dirs, screen, *this},
       edit(ui, editor),
       cmds(edit, commands, load),
       output(output_),
       emergencyRestore(emergencyRestore_) {
-  platform.heap.shortageHandler = this;
+  heap.shortageHandler = this;
 }
 
 Program::~Program() {
   CloseHelp(ui, help);
-  if (platform.heap.shortageHandler == this) platform.heap.shortageHandler = nullptr;
+  if (heap.shortageHandler == this) heap.shortageHandler = nullptr;
 }
 
 void Program::ShowMessage(Message m) { ShowMessageBox(ui, m); }

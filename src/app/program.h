@@ -48,12 +48,14 @@ struct Program : Upcalls {
   // emergencyRestore puts the real terminal back from a fatal-signal
   // handler (async-signal-safe); none for a terminal that needs nothing put
   // back.
-  Program(PlatformHost host, ProgramOutput& output, void (*emergencyRestore)() = nullptr);
+  Program(HostServices host, ProgramOutput& output, void (*emergencyRestore)() = nullptr);
   ~Program() override;
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  PlatformState platform;
+  TerminalState term;
+  Heap& heap;
+  ToolkitState toolkit;
   FilesState files;
   ConfigSettings config;
   ColourTable colours;

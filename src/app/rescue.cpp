@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "base/cp437.h"
+#include "base/dos_names.h"
 #include "directory/directory.h"
-#include "platform/cp437.h"
-#include "platform/dos_names.h"
 
 namespace drx {
 

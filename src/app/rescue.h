@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/dos_files.h"
+#include "base/heap.h"
 #include "directory/fon_buffer.h"
-#include "platform/dos_files.h"
-#include "platform/heap.h"
 
 namespace drx {
 

@@ -12,6 +12,8 @@
 
 #include "app/exit_handler.h"
 #include "app/rescue.h"
+#include "base/control.h"
+#include "base/dos_names.h"
 #include "commands/commands_state.h"
 #include "directory/directory.h"
 #include "editor/cursor.h"
@@ -25,8 +27,6 @@
 #include "host/program_stack.h"
 #include "host/real_clock.h"
 #include "host/standard_output.h"
-#include "platform/control.h"
-#include "platform/dos_names.h"
 #include "screen/colours.h"
 #include "screen/main_screen.h"
 #include "screen/messages.h"
@@ -205,23 +205,23 @@ bool LoadFirstDirectory(Program& p, const CommandLine& line) {
 // restored DOS screen. Returns the exit code of a normal end.
 int StartAndRun(Program& p, const std::vector<std::string>& args) {
   // The modules' own set-up.
-  p.config.currentYear = p.platform.clock.Today().year;
+  p.config.currentYear = p.term.clock.Today().year;
   ScreenSetup(p.ui);
   InitMessageBoxes(p.ui);
 
   p.dumpAtExit = false;
   p.screen.helpTopic = Topic::StartingUp;
   p.fonFileName = "KOLTER.FON";
-  p.platform.screen.textAttr =
+  p.term.screen.textAttr =
       SetColours(p.colours, p.screen.startupAttr & 0x0F, p.screen.startupAttr >> 4);
-  p.platform.windowOptions.explode = false;
+  p.toolkit.windowOptions.explode = false;
 
   FindKolter(p);
-  if (ReadConfiguration(p.files, p.platform.heap, p, p.config, p.colours)) {
+  if (ReadConfiguration(p.files, p.heap, p, p.config, p.colours)) {
     // The file's backdrop is the screen's colour, and its exploding setting
     // the windows'.
-    p.platform.screen.textAttr = p.colours[BackdropColour];
-    p.platform.windowOptions.explode = p.config.explodingWindows;
+    p.term.screen.textAttr = p.colours[BackdropColour];
+    p.toolkit.windowOptions.explode = p.config.explodingWindows;
   }
   LayoutDateColumns(p.editor, p.config);
 
@@ -230,8 +230,8 @@ int StartAndRun(Program& p, const std::vector<std::string>& args) {
   p.dumpAtExit = line.dump;
   if (line.quiet) p.config.soundOff = true;
   if (line.noRetrace) p.config.retraceWait = false;
-  if (line.blackAndWhite) p.platform.screen.textAttr = SetColours(p.colours, 15, 0);
-  if (line.whiteOnBlue) p.platform.screen.textAttr = SetColours(p.colours, 15, 1);
+  if (line.blackAndWhite) p.term.screen.textAttr = SetColours(p.colours, 15, 0);
+  if (line.whiteOnBlue) p.term.screen.textAttr = SetColours(p.colours, 15, 1);
 
   OpenWindows(p.ui);
   if (p.screen.screenTooShortDue) p.ShowMessage(Message::ScreenTooShort);
@@ -310,7 +310,7 @@ std::array<const FonBuffer*, 2> LoadedDirectories(const Program& p) {
 // of their own, and what became of them for standard error. A further
 // ending signal now ends the process at once.
 std::string Rescue(Program& p) {
-  p.platform.terminal.EndOnNextSignal();
+  p.term.terminal.EndOnNextSignal();
   return RescueDirectories(p.files.dos, LoadedDirectories(p), p.config.dateFormat.View(),
                            p.config.currentYear);
 }
@@ -320,7 +320,7 @@ std::string Rescue(Program& p) {
 // program's) finding memory damaged: nothing read now could be trusted,
 // and the library's own allocator may be the part that is broken.
 bool RescueAfterFault(const Program& p, FatalKind kind) {
-  return kind != FatalKind::Abort && HeapSound(p.platform.heap, LoadedDirectories(p));
+  return kind != FatalKind::Abort && HeapSound(p.heap, LoadedDirectories(p));
 }
 
 // The terminal put back, the report written straight to standard error,
@@ -340,7 +340,7 @@ void OnFatalSignal(const FatalSignal& signal) {
   // may fault again while they are gathered, and the lines above are out.
   if (g_program) {
     static ReportText heap;
-    AddHeapReport(heap, g_program->platform.heap.Report());
+    AddHeapReport(heap, g_program->heap.Report());
     WriteStandardError(heap.View());
   }
   EndProcessNow(1);
@@ -348,11 +348,11 @@ void OnFatalSignal(const FatalSignal& signal) {
 
 void ClearForReport(Program& p) {
   try {
-    p.platform.screen.textAttr = p.screen.startupAttr;
-    p.platform.screen.cursorShape = CursorShape::Normal;
-    p.platform.screen.SetWindow({1, 1, 80, 25});
-    p.platform.screen.ClearWindow();
-    p.platform.Present();
+    p.term.screen.textAttr = p.screen.startupAttr;
+    p.term.screen.cursorShape = CursorShape::Normal;
+    p.term.screen.SetWindow({1, 1, 80, 25});
+    p.term.screen.ClearWindow();
+    p.term.Present();
   } catch (...) {
     // The report matters more than the screen.
   }
@@ -383,16 +383,16 @@ int RunProgram(Program& p, const std::vector<std::string>& args) {
     ReportText report;
     AddFailureReport(report, out.errorNumber, static_cast<std::uint32_t>(ImageOffset(out.address)));
     if (ownStack) AddStackReport(report, stack.Size(), stack.Untouched());
-    if (!p.dumpAtExit) AddHeapReport(report, p.platform.heap.Report());
+    if (!p.dumpAtExit) AddHeapReport(report, p.heap.Report());
     PrintError(p, report.View());
-    if (HeapSound(p.platform.heap, LoadedDirectories(p))) PrintError(p, Rescue(p));
+    if (HeapSound(p.heap, LoadedDirectories(p))) PrintError(p, Rescue(p));
   } else if (out.exitCode > 128) {
     // A hang-up, the end of input or another ending signal.
     PrintError(p, Rescue(p));
   }
   if (p.dumpAtExit) {
     ReportText report;
-    AddHeapReport(report, p.platform.heap.Report());
+    AddHeapReport(report, p.heap.Report());
     // After a failure the figures belong to its report, on the same stream.
     if (out.failed) {
       PrintError(p, report.View());

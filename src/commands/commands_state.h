@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdint>
 
+#include "base/short_string.h"
 #include "directory/directory.h"
 #include "editor/editor_state.h"
-#include "platform/short_string.h"
 
 namespace drx {
 
@@ -30,7 +30,9 @@ struct CommandsContext {
         commands(commands_),
         load(load_),
         ui(edit_.ui),
-        platform(edit_.platform),
+        term(edit_.term),
+        toolkit(edit_.toolkit),
+        heap(edit_.heap),
         files(edit_.ui.files),
         config(edit_.config),
         colours(edit_.colours),
@@ -43,7 +45,9 @@ struct CommandsContext {
   CommandsState& commands;
   const LoadContext& load;
   Ui& ui;
-  PlatformState& platform;
+  TerminalState& term;
+  ToolkitState& toolkit;
+  Heap& heap;
   FilesState& files;
   ConfigSettings& config;
   ColourTable& colours;

@@ -2,19 +2,19 @@
 
 #include <string>
 
+#include "base/control.h"
+#include "base/cp437.h"
+#include "base/dos_files.h"
+#include "base/dos_names.h"
 #include "commands/save.h"
 #include "directory/directory.h"
 #include "editor/cursor.h"
 #include "editor/marks.h"
 #include "editor/undo.h"
-#include "platform/control.h"
-#include "platform/cp437.h"
-#include "platform/dos_files.h"
-#include "platform/dos_names.h"
-#include "platform/line_editor.h"
 #include "screen/main_screen.h"
 #include "screen/prompts.h"
 #include "screen/text_prompts.h"
+#include "toolkit/line_editor.h"
 
 namespace drx {
 
@@ -52,22 +52,22 @@ std::string HostNameTyped(std::string_view typed, std::string_view fullName) {
 // The file-name prompt and its line editor; the settings it changes go back
 // afterwards, so the search prompt always sees the defaults.
 LineEditResult AskFileName(CommandsContext& s) {
-  const LineEditorSettings saved = s.platform.lineEditor;
-  s.platform.lineEditor.fieldWidth = kFileNameColumns;
-  s.platform.lineEditor.upperCase = true;
-  s.platform.lineEditor.startInsert = s.screen.insertMode;
-  s.platform.lineEditor.trim = true;
+  const LineEditorSettings saved = s.toolkit.lineEditor;
+  s.toolkit.lineEditor.fieldWidth = kFileNameColumns;
+  s.toolkit.lineEditor.upperCase = true;
+  s.toolkit.lineEditor.startInsert = s.screen.insertMode;
+  s.toolkit.lineEditor.trim = true;
   FileNamePrompt(s.ui, true);
   LineEditResult result;
   try {
-    result = EditLine(s.platform, s.up, s.platform.screen.cursorCol, s.platform.screen.cursorRow,
-                      "", kFileNameLength, s.colours[PromptColour], s.colours[NormalColour],
+    result = EditLine(s.toolkit, s.up, s.term.screen.cursorCol, s.term.screen.cursorRow, "",
+                      kFileNameLength, s.colours[PromptColour], s.colours[NormalColour],
                       s.colours[NormalColour], Utf8ToCp437Shown(s.dirs.Current().fullName.View()));
   } catch (...) {
-    s.platform.lineEditor = saved;
+    s.toolkit.lineEditor = saved;
     throw;
   }
-  s.platform.lineEditor = saved;
+  s.toolkit.lineEditor = saved;
   FileNamePrompt(s.ui, false);
   return result;
 }
@@ -132,7 +132,7 @@ void QuitDirectory(CommandsContext& s) {
   FonBuffer* leaving = s.dirs.currentFon;
   SwitchDirectory(s);
   ReleaseFileLock(s.files.dos, leaving->fileLock);
-  ReleaseFonBuffer(s.platform.heap, leaving);
+  ReleaseFonBuffer(s.heap, leaving);
   s.dirs.firstFon = s.dirs.currentFon;
   s.dirs.secondFon = nullptr;
 }
@@ -199,7 +199,7 @@ void LoadNewDirectory(CommandsContext& s) {
       FonBuffer* unfilled = slot;
       slot = nullptr;
       ReleaseFileLock(s.files.dos, unfilled->fileLock);
-      ReleaseFonBuffer(s.platform.heap, unfilled);
+      ReleaseFonBuffer(s.heap, unfilled);
     }
     s.dirs.currentFon = kept;
     RestoreCursor(s, *kept);

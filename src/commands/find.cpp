@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "base/cp437.h"
 #include "editor/cursor.h"
-#include "platform/cp437.h"
-#include "platform/line_editor.h"
 #include "screen/main_screen.h"
 #include "screen/text_prompts.h"
+#include "toolkit/line_editor.h"
 
 namespace drx {
 
@@ -35,9 +35,9 @@ void FindText(CommandsContext& s) {
   }
   SearchTextPrompt(s.ui, true);
   const LineEditResult result =
-      EditLine(s.platform, s.up, s.platform.screen.cursorCol, s.platform.screen.cursorRow, "",
-               kSearchLength, s.colours[PromptColour], s.colours[NormalColour],
-               s.colours[NormalColour], s.commands.searchText.View());
+      EditLine(s.toolkit, s.up, s.term.screen.cursorCol, s.term.screen.cursorRow, "", kSearchLength,
+               s.colours[PromptColour], s.colours[NormalColour], s.colours[NormalColour],
+               s.commands.searchText.View());
   // The line editor has taken the blanks off both ends.
   if (!result.escaped) s.commands.searchText.Assign(result.text);
   if (result.escaped || s.commands.searchText.Empty()) {

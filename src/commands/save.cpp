@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "base/control.h"
+#include "base/dos_names.h"
 #include "directory/directory.h"
 #include "editor/undo.h"
 #include "files/guarded_files.h"
-#include "platform/control.h"
-#include "platform/dos_names.h"
 #include "screen/prompts.h"
 
 namespace drx {
@@ -205,8 +205,8 @@ bool SaveDirectory(CommandsContext& s) {
   // Everything the save needs from the heap is taken before the disk is
   // touched; the image has a buffer of its own, so the entries in memory
   // stay as they are whatever happens.
-  HeapBlock fileBlock(s.platform.heap, kFileBlockSize);
-  HeapBlock image(s.platform.heap, kFonFileSize);
+  HeapBlock fileBlock(s.heap, kFileBlockSize);
+  HeapBlock image(s.heap, kFonFileSize);
   if (!fileBlock || !image) {
     s.up.ShowMessage(Message::NotEnoughMemory);
     return false;

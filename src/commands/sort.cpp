@@ -94,7 +94,7 @@ int SortRange(CommandsContext& s, int first, int last) {
   int next = first;
   int slot = first;
   const int status = RecordSort(
-      s.platform.heap, last - first + 1,
+      s.heap, last - first + 1,
       [&](std::uint16_t& item) {
         if (next > last) return false;
         item = static_cast<std::uint16_t>(next++);

@@ -6,14 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "base/heap.h"
+#include "base/numbers.h"
+#include "base/upcalls.h"
 #include "directory/day_number.h"
 #include "directory/directory_state.h"
 #include "directory/fon_record.h"
 #include "files/files_state.h"
 #include "files/settings.h"
-#include "platform/heap.h"
-#include "platform/numbers.h"
-#include "platform/upcalls.h"
 
 namespace drx {
 

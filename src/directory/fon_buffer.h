@@ -4,12 +4,12 @@
 #include <array>
 #include <cstdint>
 
+#include "base/dos_files.h"
+#include "base/heap.h"
+#include "base/short_string.h"
 #include "directory/disk_file.h"
 #include "directory/entry_line.h"
 #include "directory/fon_record.h"
-#include "platform/dos_files.h"
-#include "platform/heap.h"
-#include "platform/short_string.h"
 
 namespace drx {
 

@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/cp437.h"
+#include "base/dos_names.h"
 #include "directory/directory.h"
 #include "files/guarded_files.h"
-#include "platform/cp437.h"
-#include "platform/dos_names.h"
 
 namespace drx {
 

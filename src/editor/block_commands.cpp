@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "base/control.h"
 #include "directory/directory.h"
 #include "editor/cursor.h"
 #include "editor/marks.h"
 #include "editor/undo.h"
-#include "platform/control.h"
 
 namespace drx {
 
@@ -66,7 +66,7 @@ void MoveBlock(EditorContext& s) {
     s.up.ShowMessage(Message::CursorInBlock);
     return;
   }
-  HeapBlock area(s.platform.heap, std::size_t(n) * kEntryLineSize);
+  HeapBlock area(s.heap, std::size_t(n) * kEntryLineSize);
   if (!area) {
     s.up.ShowMessage(Message::NotEnoughMemory);
     return;
@@ -114,7 +114,7 @@ void ExchangeBlock(EditorContext& s) {
   }
   // Without the area nothing has changed yet, so the refusal is an ordinary
   // one: both directories and their unsaved changes stay.
-  HeapBlock area(s.platform.heap, std::size_t(n) * kEntryLineSize);
+  HeapBlock area(s.heap, std::size_t(n) * kEntryLineSize);
   if (!area) {
     s.up.ShowMessage(Message::NotEnoughMemory);
     return;

@@ -51,7 +51,9 @@ struct EditorContext {
   EditorContext(Ui& ui_, EditorState& editor_)
       : ui(ui_),
         editor(editor_),
-        platform(ui_.platform),
+        term(ui_.term),
+        toolkit(ui_.toolkit),
+        heap(ui_.heap),
         config(ui_.config),
         colours(ui_.colours),
         dirs(ui_.dirs),
@@ -60,7 +62,9 @@ struct EditorContext {
 
   Ui& ui;
   EditorState& editor;
-  PlatformState& platform;
+  TerminalState& term;
+  ToolkitState& toolkit;
+  Heap& heap;
   ConfigSettings& config;
   ColourTable& colours;
   DirectoryState& dirs;

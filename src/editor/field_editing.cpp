@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/cp437.h"
 #include "directory/date_text.h"
 #include "directory/directory.h"
 #include "editor/cursor.h"
-#include "platform/cp437.h"
 #include "screen/keys.h"
 #include "screen/main_screen.h"
 

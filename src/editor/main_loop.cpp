@@ -2,12 +2,12 @@
 
 #include <optional>
 
+#include "base/control.h"
 #include "editor/block_commands.h"
 #include "editor/cursor.h"
 #include "editor/field_editing.h"
 #include "editor/marks.h"
 #include "editor/undo.h"
-#include "platform/control.h"
 #include "screen/colours.h"
 #include "screen/keys.h"
 #include "screen/main_screen.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "editor/editor_state.h"
-#include "platform/keycodes.h"
+#include "terminal/keycodes.h"
 
 namespace drx {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/control.h"
 #include "editor/cursor.h"
-#include "platform/control.h"
 #include "screen/main_screen.h"
 #include "screen/prompts.h"
 

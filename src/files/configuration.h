@@ -5,10 +5,10 @@
 #include <span>
 #include <string_view>
 
+#include "base/heap.h"
+#include "base/upcalls.h"
 #include "files/files_state.h"
 #include "files/settings.h"
-#include "platform/heap.h"
-#include "platform/upcalls.h"
 
 namespace drx {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/dos_files.h"
+#include "base/dos_files.h"
 
 namespace drx {
 

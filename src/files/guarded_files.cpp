@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "platform/dos_names.h"
+#include "base/dos_names.h"
 
 namespace drx {
 

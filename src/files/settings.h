@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/short_string.h"
+#include "base/short_string.h"
 
 namespace drx {
 

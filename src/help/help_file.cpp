@@ -21,8 +21,8 @@
 #include <array>
 #include <string_view>
 
+#include "base/dos_names.h"
 #include "help/help.h"
-#include "platform/dos_names.h"
 
 namespace drx {
 
@@ -174,7 +174,7 @@ void OpenHelpFile(Ui& ui, HelpState& s) {
   }
 
   if (s.helpBuffer == nullptr)
-    s.helpBuffer = static_cast<std::uint8_t*>(ui.platform.heap.Allocate(kHelpBufferSize));
+    s.helpBuffer = static_cast<std::uint8_t*>(ui.heap.Allocate(kHelpBufferSize));
   FileAttr attr = 0;
   IoStatus status = 0;
   if (!GuardedOpenText(files, name, s.helpFile, attr, status, s.helpBuffer,
@@ -190,7 +190,7 @@ void OpenHelpFile(Ui& ui, HelpState& s) {
 
 void CloseHelp(Ui& ui, HelpState& s) {
   CloseHelpFile(ui.files, s);
-  ui.platform.heap.Release(s.helpBuffer);
+  ui.heap.Release(s.helpBuffer);
   s.helpBuffer = nullptr;
 }
 

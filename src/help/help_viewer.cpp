@@ -50,8 +50,8 @@ void ShowHelpBottomLine(Ui& ui, HelpState& s, const Page& p) {
 }
 
 void WriteLine(Ui& ui, const Page& p, int line, int row) {
-  ui.platform.screen.ClearWinRow(row);
-  ui.platform.screen.WriteWin(2, row, p.lines[static_cast<std::size_t>(line - 1)], TextColour(ui));
+  ui.term.screen.ClearWinRow(row);
+  ui.term.screen.WriteWin(2, row, p.lines[static_cast<std::size_t>(line - 1)], TextColour(ui));
 }
 
 void DrawLines(Ui& ui, HelpState& s, Page& p) {
@@ -66,8 +66,7 @@ void DrawLines(Ui& ui, HelpState& s, Page& p) {
 
 void ColourLabel(Ui& ui, const Page& p, std::uint8_t attr) {
   const std::size_t i = static_cast<std::size_t>(p.selected);
-  ui.platform.screen.SetWinAttrs(p.columns[i], p.labelRow, static_cast<int>(p.labels[i].size()),
-                                 attr);
+  ui.term.screen.SetWinAttrs(p.columns[i], p.labelRow, static_cast<int>(p.labels[i].size()), attr);
 }
 
 // Keeps the caller's pending file status and clears the busy flag on every
@@ -117,7 +116,7 @@ void ShowHelp(Ui& ui, HelpState& s) {
     if (!WindowShown(window))
       HelpWindow(ui, s, true);
     else
-      ui.platform.screen.ClearWindow();
+      ui.term.screen.ClearWindow();
     // The labels go on the last inside row, whatever size the window got.
     p.labelRow = InsideRows(window);
     s.lastShownLines = p.labelRow - 2;
@@ -125,7 +124,7 @@ void ShowHelp(Ui& ui, HelpState& s) {
     p.top = 1;
     DrawLines(ui, s, p);
     for (std::size_t i = 0; i < p.labels.size(); ++i)
-      ui.platform.screen.WriteWin(p.columns[i], p.labelRow, p.labels[i], TextColour(ui));
+      ui.term.screen.WriteWin(p.columns[i], p.labelRow, p.labels[i], TextColour(ui));
     p.selected = 0;
     ColourLabel(ui, p, ui.colours[HelpBarColour]);
 
@@ -162,7 +161,7 @@ void ShowHelp(Ui& ui, HelpState& s) {
               Beep(ui);
               break;
             }
-            ui.platform.screen.ScrollWinDown(1, s.pageRows);
+            ui.term.screen.ScrollWinDown(1, s.pageRows);
             --p.top;
             --p.bottom;
             WriteLine(ui, p, p.top, 1);
@@ -173,7 +172,7 @@ void ShowHelp(Ui& ui, HelpState& s) {
               Beep(ui);
               break;
             }
-            ui.platform.screen.ScrollWinUp(1, s.pageRows);
+            ui.term.screen.ScrollWinUp(1, s.pageRows);
             ++p.top;
             ++p.bottom;
             WriteLine(ui, p, p.bottom, s.pageRows);
@@ -223,7 +222,7 @@ void ShowHelp(Ui& ui, HelpState& s) {
 void HelpWindow(Ui& ui, HelpState& s, bool open) {
   Window* w = ui.screen.helpWindow;
   if (w == nullptr) return;
-  TextScreen& scr = ui.platform.screen;
+  TextScreen& scr = ui.term.screen;
   const int lastRow = scr.Rows();
   if (open) {
     if (WindowShown(*w)) return;
@@ -232,15 +231,15 @@ void HelpWindow(Ui& ui, HelpState& s, bool open) {
     s.coveredBottomRow.clear();
     for (int col = 1; col <= TextScreen::kColumns; ++col)
       s.coveredBottomRow.push_back(scr.At(col, lastRow));
-    ShowWindow(ui.platform, *w);
+    ShowWindow(ui.toolkit, *w);
     s.helpWindowExplode = w->explode;
     w->explode = false;
     return;
   }
   if (!WindowShown(*w)) return;
-  BringToTop(ui.platform, *w);
+  BringToTop(ui.toolkit, *w);
   w->explode = s.helpWindowExplode;
-  RemoveTopWindow(ui.platform);
+  RemoveTopWindow(ui.toolkit);
   if (s.coveredBottomRow.size() == TextScreen::kColumns) {
     for (int col = 1; col <= TextScreen::kColumns; ++col)
       scr.At(col, lastRow) = s.coveredBottomRow[static_cast<std::size_t>(col - 1)];
@@ -255,10 +254,10 @@ void ResizeHelpWindow(Ui& ui, int newLines, int oldLines) {
   Window& w = *ui.screen.helpWindow;
   // The last screen row is the viewer's key help: on a screen too short
   // for a page of help the window stops above it.
-  const int delta = std::min(newLines - oldLines, ui.platform.screen.Rows() - 1 - w.frame.y2);
+  const int delta = std::min(newLines - oldLines, ui.term.screen.Rows() - 1 - w.frame.y2);
   // A shown window is resized in place; a hidden one takes the new size
   // and shows with it.
-  if (delta != 0) ResizeWindow(ui.platform, w, delta);
+  if (delta != 0) ResizeWindow(ui.toolkit, w, delta);
 }
 
 }  // namespace drx

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal.h"
-#include "platform/terminal_features.h"
+#include "terminal/terminal.h"
+#include "terminal/terminal_features.h"
 
 namespace drx {
 
@@ -61,6 +61,7 @@ class AnsiTerminal : public Terminal {
   int in_ = -1, out_ = -1;
   TerminfoAnswers terminfo_;
   bool utf8_ = true;
+  std::shared_ptr<const EightBitCharset> eightBit_;  // the locale's own set, without UTF-8
   TerminalFeatures features_;
   KeyTiming timing_;
   std::string startError_;

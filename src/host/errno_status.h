@@ -1,6 +1,6 @@
 #pragma once
 // errno folded into the 16-bit IoStatus the program reports.
-#include "platform/dos_files.h"
+#include "base/dos_files.h"
 
 namespace drx {
 

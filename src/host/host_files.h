@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/dos_files.h"
 #include "host/host_process.h"
-#include "platform/dos_files.h"
 
 namespace drx {
 

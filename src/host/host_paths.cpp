@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <vector>
 
+#include "base/cp437.h"
+#include "base/dos_names.h"
 #include "host/errno_status.h"
-#include "platform/cp437.h"
-#include "platform/dos_names.h"
 
 namespace drx {
 

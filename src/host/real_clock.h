@@ -1,6 +1,6 @@
 #pragma once
 // The host's clock: real delays, the local date, the monotonic time.
-#include "platform/clock.h"
+#include "base/clock.h"
 
 namespace drx {
 

@@ -32,6 +32,9 @@ std::string StringCap(const char* name) {
 
 bool FlagCap(const char* name) { return tigetflag(name) > 0; }
 
+// -1 for a number the entry lacks (and -2 for a name that is none).
+int NumberCap(const char* name) { return tigetnum(name); }
+
 }  // namespace
 
 TerminfoEntry ReadTerminfo(const char* term) {
@@ -61,6 +64,13 @@ TerminfoEntry ReadTerminfo(const char* term) {
   a.smacs = StringCap("smacs");
   a.rmacs = StringCap("rmacs");
   a.enacs = StringCap("enacs");
+  a.colours = NumberCap("colors");
+  // The motions only in the forms the renderer sends them.
+  a.columnAddress = StringCap("hpa") == "\x1b[%i%p1%dG";
+  a.rowAddress = StringCap("vpa") == "\x1b[%i%p1%dd";
+  a.backspace = StringCap("cub1") == "\b";
+  a.reverseIndex = StringCap("ri") == "\x1bM";
+  a.scrollRegion = StringCap("csr") == "\x1b[%i%p1%d;%p2%dr";
   // A hardcopy terminal may still have an entry; it is refused all the same.
   entry.status = FlagCap("hc") ? TerminfoEntry::Hardcopy : TerminfoEntry::Found;
   TERMINAL* const mine = set_curterm(before);
@@ -72,6 +82,8 @@ TerminfoAnswers AsTmuxDoes(TerminfoAnswers answers) {
   answers.backColourErase = true;
   answers.eraseChars = true;
   answers.repeat = true;
+  answers.columnAddress = answers.rowAddress = answers.backspace = answers.reverseIndex =
+      answers.scrollRegion = true;
   return answers;
 }
 

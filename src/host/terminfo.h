@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal_features.h"
+#include "terminal/terminal_features.h"
 
 namespace drx {
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <string_view>
 
-#include "platform/terminal_probe.h"
 #include "screen/messages.h"
+#include "terminal/terminal_probe.h"
 
 namespace drx {
 
@@ -84,7 +84,7 @@ const char* SignOnImage() {
 }
 
 void SetScreenGeometry(Ui& s, int rows, int columns) {
-  s.platform.screen.Resize(rows);
+  s.term.screen.Resize(rows);
   s.screen.screenRows = rows;
   s.screen.terminalColumns = columns;
   s.screen.extraRows = rows > 34 ? 10 : 0;
@@ -94,7 +94,7 @@ void SetScreenGeometry(Ui& s, int rows, int columns) {
 TerminalSize TerminalSizeNow(Ui& s) {
   // A terminal that cannot tell its size keeps the one it had (before the
   // start-up's layout, the DOS screen's).
-  const int rows = s.platform.terminal.Rows(), columns = s.platform.terminal.Columns();
+  const int rows = s.term.terminal.Rows(), columns = s.term.terminal.Columns();
   return {rows >= 1 ? rows : s.screen.screenRows,
           columns >= 1 ? columns : s.screen.terminalColumns};
 }
@@ -121,16 +121,16 @@ void ScreenSetup(Ui& s) {
   s.screen.screenTooShortDue = size.rows < 25;
   s.screen.narrowWarned = false;
   s.screen.startupAttr = 0x07;
-  s.screen.startupCursorShape = s.platform.screen.cursorShape;
-  s.platform.windowOptions.explodeDelayMs = 10;
-  s.platform.windowOptions.explodeSound = false;
+  s.screen.startupCursorShape = s.term.screen.cursorShape;
+  s.toolkit.windowOptions.explodeDelayMs = 10;
+  s.toolkit.windowOptions.explodeSound = false;
 }
 
 void SetBorderColour(Ui&, std::uint8_t) {}
 
 void OpenWindows(Ui& s) {
   s.screen.retraceWait = s.config.retraceWait;
-  TextScreen& scr = s.platform.screen;
+  TextScreen& scr = s.term.screen;
 
   // The sign-on, over the shaded backdrop, for one second or until a key
   // (read afterwards as usual); meanwhile the terminal is asked whether it
@@ -143,10 +143,10 @@ void OpenWindows(Ui& s) {
     scr.WriteText(1, row, image.substr((row - 1) * kImageColumns, kImageColumns), scr.textAttr);
   for (int row = kImageRows + 1; row <= scr.Rows(); ++row)
     scr.Fill(1, row, TextScreen::kColumns, ' ', scr.textAttr);
-  StartUpWait(s.platform, 1000);
+  StartUpWait(s.term, 1000);
 
-  s.platform.windowOptions.shadow = true;
-  s.platform.windowOptions.frame = FrameChars{};
+  s.toolkit.windowOptions.shadow = true;
+  s.toolkit.windowOptions.frame = FrameChars{};
   scr.cursorShape = CursorShape::Hidden;
   SetBorderColour(s, s.colours[BorderColour]);
 
@@ -175,8 +175,8 @@ void OpenWindows(Ui& s) {
   };
   for (const Popup& popup : popups) {
     *popup.slot = popup.isHelp
-                      ? CreateWindow(s.platform, popup.rect, help, help, help, popup.title)
-                      : CreateWindow(s.platform, popup.rect, body, frame, frame, popup.title);
+                      ? CreateWindow(s.toolkit, popup.rect, help, help, help, popup.title)
+                      : CreateWindow(s.toolkit, popup.rect, body, frame, frame, popup.title);
     if (*popup.slot == nullptr) {
       s.up.ShowMessage(Message::NoMemoryToOperate);
       return;
@@ -187,7 +187,7 @@ void OpenWindows(Ui& s) {
 }
 
 void RestoreDosScreen(Ui& s) {
-  TextScreen& scr = s.platform.screen;
+  TextScreen& scr = s.term.screen;
   scr.textAttr = s.screen.startupAttr;
   scr.cursorShape = s.screen.smallFont ? CursorShape::Thick : CursorShape::Normal;
   scr.FullScreenWindow();

@@ -46,12 +46,12 @@ int EntryForm(Ui& s, bool open, std::string_view text1, std::string_view text2,
   text3 = text3.substr(0, std::min<std::size_t>(text3.size(), 38));
   const std::string_view sources[] = {text1, text2, text3};
 
-  TextScreen& scr = s.platform.screen;
+  TextScreen& scr = s.term.screen;
   const std::uint8_t prompt = s.colours[PromptColour];
   const std::uint8_t normal = s.colours[NormalColour];
   const std::uint8_t bar = s.colours[BarColour];
   ShowBottomLine(s, kFormBottomLine);
-  ShowWindow(s.platform, *w);
+  ShowWindow(s.toolkit, *w);
   scr.WriteWin(3, 2, "Name", prompt);
   scr.WriteWin(3, 5, "Number                 COM      Script", prompt);
   scr.WriteWin(3, 8, "Password        LastCall    Total  P D", prompt);

@@ -1,7 +1,7 @@
 #include "screen/keys.h"
 
-#include "platform/key_reader.h"
 #include "screen/colours.h"
+#include "terminal/key_reader.h"
 
 namespace drx {
 
@@ -76,18 +76,18 @@ KeyCode ReadKeyWithHelp(Ui& s, PasteUse paste, SizeChange size) {
   for (;;) {
     // Only with nothing over the screen: a pop-up's cells stay as drawn
     // until it has closed.
-    if (takeSize && s.platform.windowStack.empty() && ScreenSizeChanged(s))
+    if (takeSize && s.toolkit.windowStack.empty() && ScreenSizeChanged(s))
       return kScreenSizeChanged;
     // Pasted letters must never run as commands or answer a question: the
     // paste goes as a whole, with one beep. One begun under a caller that
     // took it (a character typed into a field that then asks something)
     // is refused from there on.
-    if (s.platform.pasting && paste == PasteUse::Refuse) {
-      SkipPaste(s.platform);
+    if (s.term.pasting && paste == PasteUse::Refuse) {
+      SkipPaste(s.term);
       Beep(s);
       continue;
     }
-    const KeyCode raw = ReadRawKey(s.platform, takeSize);
+    const KeyCode raw = ReadRawKey(s.term, takeSize);
     if (raw == kPasteBegins || raw == kWaitCutShort) continue;
     if (KeyChar(raw) != 0) return TranslateByChar(KeyChar(raw));
     const KeyCode k = TranslateByScan(KeyScan(raw));
@@ -98,13 +98,13 @@ KeyCode ReadKeyWithHelp(Ui& s, PasteUse paste, SizeChange size) {
 
 void Beep(Ui& s) {
   if (s.config.soundOff) return;
-  PlatformState& platform = s.platform;
-  platform.Present();
-  platform.terminal.Bell();
+  TerminalState& term = s.term;
+  term.Present();
+  term.terminal.Bell();
   // With keys already typed ahead the tone's length is not waited out: a
   // paste refused key by key would otherwise take minutes to go through.
-  if (!platform.pendingKeys.empty() || platform.terminal.InputWaiting()) return;
-  platform.Delay(125);
+  if (!term.pendingKeys.empty() || term.terminal.InputWaiting()) return;
+  term.Delay(125);
 }
 
 }  // namespace drx

@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/key_reader.h"
-#include "platform/keycodes.h"
 #include "screen/ui.h"
+#include "terminal/key_reader.h"
+#include "terminal/keycodes.h"
 
 namespace drx {
 

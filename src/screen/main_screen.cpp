@@ -60,9 +60,8 @@ std::uint8_t Colour(const Ui& s, int slot) { return s.colours[slot]; }
 
 void DrawFrame(Ui& s, int bottomRow) {
   const std::uint8_t attr = Colour(s, FrameColour);
-  TextScreen& scr = s.platform.screen;
-  DrawFrameLines(scr, {1, 1, TextScreen::kColumns, bottomRow}, s.platform.windowOptions.frame,
-                 attr);
+  TextScreen& scr = s.term.screen;
+  DrawFrameLines(scr, {1, 1, TextScreen::kColumns, bottomRow}, s.toolkit.windowOptions.frame, attr);
   const int titleColumn = 1 + (80 - static_cast<int>(kTitle.size())) / 2;
   scr.WriteText(titleColumn, 1, kTitle, attr);
 }
@@ -70,17 +69,17 @@ void DrawFrame(Ui& s, int bottomRow) {
 }  // namespace
 
 void DrawMainScreen(Ui& s) {
-  TextScreen& scr = s.platform.screen;
+  TextScreen& scr = s.term.screen;
   // The wipe, one row at a time, so that it is seen to sweep down.
   for (int row = 1; row <= scr.Rows(); ++row) {
     scr.Fill(1, row, TextScreen::kColumns, 0xB1, Colour(s, BackdropColour));
-    s.platform.Delay(7);
+    s.term.Delay(7);
   }
   DrawMainLayout(s);
 }
 
 void DrawMainLayout(Ui& s) {
-  TextScreen& scr = s.platform.screen;
+  TextScreen& scr = s.term.screen;
   const int extra = s.screen.extraRows;
   scr.FullScreenWindow();
   scr.textAttr = Colour(s, PromptColour);
@@ -112,45 +111,43 @@ void DrawMainLayout(Ui& s) {
 void ShowPageNumber(Ui& s, int page) {
   std::string text = std::to_string(page);
   if (text.size() < 2) text.insert(0, 2 - text.size(), ' ');
-  s.platform.screen.WriteText(8, 2, text, Colour(s, NormalColour));
+  s.term.screen.WriteText(8, 2, text, Colour(s, NormalColour));
 }
 
 void ShowDirectoryName(Ui& s, std::string_view text) {
-  s.platform.screen.WriteText(14, 2, text, Colour(s, NormalColour));
+  s.term.screen.WriteText(14, 2, text, Colour(s, NormalColour));
 }
 
 void ShowMarks(Ui& s, bool on, int first, int last) {
   std::string text = "OFF";
   if (on) text = "ON (" + std::to_string(first) + ":" + std::to_string(last) + ")";
   text.resize(12, ' ');
-  s.platform.screen.WriteText(13, 3, text, Colour(s, NormalColour));
+  s.term.screen.WriteText(13, 3, text, Colour(s, NormalColour));
 }
 
 void ShowMode(Ui& s, bool command) {
-  s.platform.screen.WriteText(72, 3, command ? "COMMAND" : "EDIT   ", Colour(s, NormalColour));
+  s.term.screen.WriteText(72, 3, command ? "COMMAND" : "EDIT   ", Colour(s, NormalColour));
   ShowBottomLine(s, command ? kCommandBottomLine : kEditBottomLine);
 }
 
 void ShowUndo(Ui& s, bool available, int count) {
   const int row = kUndoRow + s.screen.extraRows;
-  s.platform.screen.WriteText(kUndoLabelColumn, row, available ? "^U" : "  ",
-                              Colour(s, PromptColour));
+  s.term.screen.WriteText(kUndoLabelColumn, row, available ? "^U" : "  ", Colour(s, PromptColour));
   std::string text = count != 0 ? "(" + std::to_string(count) + ") " : "";
   // Blank out to the frame: a shorter count (another directory's, or after
   // old backups were dropped) must not leave digits of the longer one.
   text.resize(80 - kUndoCountColumn, ' ');
-  s.platform.screen.WriteText(kUndoCountColumn, row, text, Colour(s, NormalColour));
+  s.term.screen.WriteText(kUndoCountColumn, row, text, Colour(s, NormalColour));
 }
 
 void ShowColumnHeader(Ui& s, bool otherView) {
-  s.platform.screen.WriteText(2, 4, otherView ? kOtherHeader : kMainHeader,
-                              Colour(s, PromptColour));
+  s.term.screen.WriteText(2, 4, otherView ? kOtherHeader : kMainHeader, Colour(s, PromptColour));
 }
 
 void WriteEntryRow(Ui& s, std::string_view prefix, std::string_view text, std::uint8_t colour,
                    int row) {
-  s.platform.screen.WriteText(2, row + 4, prefix, colour);
-  s.platform.screen.WriteText(2 + static_cast<int>(prefix.size()), row + 4, text, colour);
+  s.term.screen.WriteText(2, row + 4, prefix, colour);
+  s.term.screen.WriteText(2 + static_cast<int>(prefix.size()), row + 4, text, colour);
 }
 
 void RedrawFieldText(Ui& s, int kind, std::uint8_t ch, const std::uint8_t* source, int row,
@@ -159,23 +156,23 @@ void RedrawFieldText(Ui& s, int kind, std::uint8_t ch, const std::uint8_t* sourc
     if (source == nullptr || last < first) return;
     std::string_view text(reinterpret_cast<const char*>(source),
                           static_cast<std::size_t>(last - first + 1));
-    s.platform.screen.WriteChars(first + 7, row + 4, text);
+    s.term.screen.WriteChars(first + 7, row + 4, text);
   } else if (kind == 1) {
     const char c = static_cast<char>(ch);
-    s.platform.screen.WriteChars(first + 7, row + 4, std::string_view(&c, 1));
+    s.term.screen.WriteChars(first + 7, row + 4, std::string_view(&c, 1));
   }
 }
 
 void PlaceCursor(Ui& s) {
-  s.platform.screen.cursorCol = s.dirs.cursorColumn + 7;
-  s.platform.screen.cursorRow = s.dirs.cursorRow + 4;
+  s.term.screen.cursorCol = s.dirs.cursorColumn + 7;
+  s.term.screen.cursorRow = s.dirs.cursorRow + 4;
 }
 
 void SetCursorShape(Ui& s, bool insert) {
   if (insert)
-    s.platform.screen.cursorShape = CursorShape::Block;
+    s.term.screen.cursorShape = CursorShape::Block;
   else
-    s.platform.screen.cursorShape = s.screen.smallFont ? CursorShape::Thick : CursorShape::Normal;
+    s.term.screen.cursorShape = s.screen.smallFont ? CursorShape::Thick : CursorShape::Normal;
 }
 
 void ShowBottomLine(Ui& s, std::string_view text) {
@@ -183,7 +180,7 @@ void ShowBottomLine(Ui& s, std::string_view text) {
   std::string line(TextScreen::kColumns, static_cast<char>(s.config.bottomLineFill));
   const std::size_t left = (TextScreen::kColumns - text.size()) / 2;
   line.replace(left, text.size(), text);
-  s.platform.screen.WriteText(1, s.platform.screen.Rows(), line, Colour(s, BottomLineColour));
+  s.term.screen.WriteText(1, s.term.screen.Rows(), line, Colour(s, BottomLineColour));
 }
 
 void ShowModeBottomLine(Ui& s) {

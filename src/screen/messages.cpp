@@ -2,10 +2,10 @@
 
 #include <string_view>
 
-#include "platform/control.h"
-#include "platform/key_reader.h"
+#include "base/control.h"
 #include "screen/colours.h"
 #include "screen/keys.h"
+#include "terminal/key_reader.h"
 
 namespace drx {
 
@@ -59,7 +59,7 @@ struct BoxGuard {
   ~BoxGuard() {
     if (!active) return;
     Window* w = s.screen.messageWindow;
-    if (w != nullptr && WindowShown(*w) && TopWindow(s.platform) == w) RemoveTopWindow(s.platform);
+    if (w != nullptr && WindowShown(*w) && TopWindow(s.toolkit) == w) RemoveTopWindow(s.toolkit);
     s.screen.messageBusy = false;
   }
 };
@@ -211,11 +211,11 @@ std::vector<std::string> MessageText(int number, unsigned io) {
 }
 
 void InitMessageBoxes(Ui& s) {
-  s.platform.windowOptions.frame = FrameChars{};
-  s.platform.screen.cursorShape = CursorShape::Hidden;
-  s.platform.windowOptions.shadow = true;
-  s.platform.windowOptions.explode = true;
-  s.screen.messageWindow = CreateWindow(s.platform, kMessageFrame, kMessageStartColour,
+  s.toolkit.windowOptions.frame = FrameChars{};
+  s.term.screen.cursorShape = CursorShape::Hidden;
+  s.toolkit.windowOptions.shadow = true;
+  s.toolkit.windowOptions.explode = true;
+  s.screen.messageWindow = CreateWindow(s.toolkit, kMessageFrame, kMessageStartColour,
                                         kMessageStartColour, kMessageStartColour, kMessageTitle);
   if (s.screen.messageWindow == nullptr) s.up.ShowMessage(Message::NoMemoryToOperate);
 }
@@ -226,8 +226,8 @@ void RecolourMessageWindow(Ui& s) {
   w->frameAttr = s.colours[FrameColour];
   w->titleAttr = s.colours[FrameColour];
   w->bodyAttr = s.colours[NormalColour];
-  w->shadow = s.platform.windowOptions.shadow;
-  w->explode = s.platform.windowOptions.explode;
+  w->shadow = s.toolkit.windowOptions.shadow;
+  w->explode = s.toolkit.windowOptions.explode;
 }
 
 void ShowMessageBox(Ui& s, Message m) {
@@ -253,21 +253,21 @@ void ShowMessageBox(Ui& s, Message m) {
   Window* w = s.screen.messageWindow;
   if (w != nullptr) {
     const int bottom = s.screen.messageLineCount + 9;
-    ResizeWindow(s.platform, *w, bottom - w->frame.y2);
-    ShowWindow(s.platform, *w);
+    ResizeWindow(s.toolkit, *w, bottom - w->frame.y2);
+    ShowWindow(s.toolkit, *w);
     for (int i = 1; i <= s.screen.messageLineCount; ++i) {
       const std::string& line = s.screen.messageLines[i - 1];
-      if (!line.empty()) s.platform.screen.WriteWin(2, i + 1, line, textAttr);
+      if (!line.empty()) s.term.screen.WriteWin(2, i + 1, line, textAttr);
     }
   } else {
     for (int i = 1; i <= s.screen.messageLineCount; ++i) {
       const std::string& line = s.screen.messageLines[i - 1];
-      if (!line.empty()) s.platform.screen.WriteText(2, i + 1, line, textAttr);
+      if (!line.empty()) s.term.screen.WriteText(2, i + 1, line, textAttr);
     }
   }
 
   if (fatal) {
-    while (KeyChar(ReadRawKey(s.platform)) != 27) {
+    while (KeyChar(ReadRawKey(s.term)) != 27) {
     }
   } else {
     while (KeyChar(ReadKeyWithHelp(s)) != 27) {
@@ -275,20 +275,20 @@ void ShowMessageBox(Ui& s, Message m) {
   }
 
   if (w != nullptr && WindowShown(*w)) {
-    if (TopWindow(s.platform) != w) BringToTop(s.platform, *w);
-    RemoveTopWindow(s.platform);
+    if (TopWindow(s.toolkit) != w) BringToTop(s.toolkit, *w);
+    RemoveTopWindow(s.toolkit);
   }
   guard.active = false;
   s.screen.messageBusy = false;
 
   if (fatal) {
     if (m == Message::NoMemoryToOperate) RestoreDosScreen(s);
-    TextScreen& scr = s.platform.screen;
+    TextScreen& scr = s.term.screen;
     scr.textAttr = s.screen.startupAttr;
     scr.cursorShape = s.screen.smallFont ? CursorShape::Thick : CursorShape::Normal;
     scr.SetWindow({1, 1, 80, 25});
     scr.ClearWindow();
-    s.platform.Present();
+    s.term.Present();
     throw ProgramEnd{0};
   }
 }

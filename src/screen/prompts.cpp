@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/dos_names.h"
+#include "base/cp437.h"
+#include "base/dos_names.h"
 #include "screen/keys.h"
 #include "screen/main_screen.h"
 
@@ -41,16 +41,15 @@ void OpenQuestion(Ui& s, Window* w, std::string_view bottomLine,
                   std::initializer_list<Question> lines, int answerCol, int answerRow) {
   if (w == nullptr || WindowShown(*w)) return;
   ShowBottomLine(s, bottomLine);
-  ShowWindow(s.platform, *w);
-  for (const Question& q : lines)
-    s.platform.screen.WriteWin(3, q.row, q.text, s.colours[PromptColour]);
-  s.platform.screen.GotoWin(answerCol, answerRow);
+  ShowWindow(s.toolkit, *w);
+  for (const Question& q : lines) s.term.screen.WriteWin(3, q.row, q.text, s.colours[PromptColour]);
+  s.term.screen.GotoWin(answerCol, answerRow);
 }
 
 // Answer words are written over the question's cells, keeping their colours.
 void ShowAnswer(Ui& s, std::string_view word) {
-  s.platform.screen.WriteChars(s.platform.screen.cursorCol, s.platform.screen.cursorRow, word);
-  s.platform.Delay(500);  // long enough to see what was answered
+  s.term.screen.WriteChars(s.term.screen.cursorCol, s.term.screen.cursorRow, word);
+  s.term.Delay(500);  // long enough to see what was answered
 }
 
 char ReadOneOf(Ui& s, char a, char b) {
@@ -64,8 +63,8 @@ char ReadOneOf(Ui& s, char a, char b) {
 
 void CloseDialogWindow(Ui& s, Window* w) {
   if (w == nullptr || !WindowShown(*w)) return;
-  BringToTop(s.platform, *w);
-  RemoveTopWindow(s.platform);
+  BringToTop(s.toolkit, *w);
+  RemoveTopWindow(s.toolkit);
   ShowModeBottomLine(s);
 }
 
@@ -138,8 +137,8 @@ void ChangedFilePrompt(Ui& s, std::string_view fullName, bool removed, bool open
   if (w == nullptr || WindowShown(*w)) return;
   const std::vector<std::string> lines = ChangedFileQuestion(fullName, removed);
   ShowBottomLine(s, kChangedBottomLine);
-  ShowWindow(s.platform, *w);
-  TextScreen& screen = s.platform.screen;
+  ShowWindow(s.toolkit, *w);
+  TextScreen& screen = s.term.screen;
   int row = 2;
   for (const std::string& line : lines) screen.WriteWin(3, row++, line, s.colours[PromptColour]);
   screen.GotoWin(3 + static_cast<int>(lines.back().size()), row - 1);

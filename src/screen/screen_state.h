@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/numbers.h"
-#include "platform/screen.h"
-#include "platform/windows.h"
+#include "base/numbers.h"
+#include "terminal/screen.h"
+#include "toolkit/windows.h"
 
 namespace drx {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "screen/keys.h"
 #include "screen/main_screen.h"
 #include "screen/prompts.h"
@@ -31,7 +31,7 @@ std::uint8_t& Choice(Ui& s, int row, int column) {
 
 void WriteCell(Ui& s, int column, int row, std::uint8_t c) {
   const char ch = static_cast<char>(c);
-  s.platform.screen.WriteWin(column, row, std::string_view(&ch, 1), s.colours[NormalColour]);
+  s.term.screen.WriteWin(column, row, std::string_view(&ch, 1), s.colours[NormalColour]);
 }
 
 void RecomputeExclusions(Ui& s) {
@@ -61,7 +61,7 @@ void AdjustRow(Ui& s, int& row) {
 }
 
 void TypeCell(Ui& s, std::uint8_t c, int& column, int& row) {
-  s.platform.screen.WriteWin(kAscColumn, row, "      ", s.colours[NormalColour]);
+  s.term.screen.WriteWin(kAscColumn, row, "      ", s.colours[NormalColour]);
   WriteCell(s, column, row, c);
   if (IsOrderChar(c)) {
     // An order number is used once: it leaves whichever cell held it.
@@ -94,11 +94,11 @@ KeyCode SortFieldDialog(Ui& s, bool open) {
   }
   if (w == nullptr || WindowShown(*w)) return 0;
 
-  TextScreen& scr = s.platform.screen;
+  TextScreen& scr = s.term.screen;
   const std::uint8_t prompt = s.colours[PromptColour];
   const std::uint8_t normal = s.colours[NormalColour];
   ShowBottomLine(s, kSortBottomLine);
-  ShowWindow(s.platform, *w);
+  ShowWindow(s.toolkit, *w);
   scr.WriteWin(5, 2, "              Asc  Des", prompt);
   for (int row = kFirstRow; row <= kLastRow; ++row) {
     scr.WriteWin(5, row, kRowLabels[row - kFirstRow], prompt);
@@ -162,12 +162,12 @@ void SortingNotice(Ui& s, bool open) {
   if (w == nullptr) return;
   if (open) {
     if (WindowShown(*w)) return;
-    ShowWindow(s.platform, *w);
-    s.platform.screen.WriteWin(3, 2, "Sorting...", s.colours[PromptColour]);
-    s.platform.Present();  // a long sort reads no key, so show the notice now
+    ShowWindow(s.toolkit, *w);
+    s.term.screen.WriteWin(3, 2, "Sorting...", s.colours[PromptColour]);
+    s.term.Present();  // a long sort reads no key, so show the notice now
   } else if (WindowShown(*w)) {
-    BringToTop(s.platform, *w);
-    RemoveTopWindow(s.platform);
+    BringToTop(s.toolkit, *w);
+    RemoveTopWindow(s.toolkit);
   }
 }
 

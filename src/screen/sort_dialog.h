@@ -1,7 +1,7 @@
 #pragma once
 // The " Select Sort Fields " dialog and the " Status " notice.
-#include "platform/keycodes.h"
 #include "screen/ui.h"
+#include "terminal/keycodes.h"
 
 namespace drx {
 

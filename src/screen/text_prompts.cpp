@@ -18,9 +18,9 @@ void OpenTextPrompt(Ui& s, Window* w, std::string_view bottomLine, std::string_v
                     int fieldCol) {
   if (w == nullptr || WindowShown(*w)) return;
   ShowBottomLine(s, bottomLine);
-  ShowWindow(s.platform, *w);
-  s.platform.screen.WriteWin(3, 2, label, s.colours[PromptColour]);
-  s.platform.screen.GotoWin(fieldCol, 2);
+  ShowWindow(s.toolkit, *w);
+  s.term.screen.WriteWin(3, 2, label, s.colours[PromptColour]);
+  s.term.screen.GotoWin(fieldCol, 2);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include <functional>
 
 #include "app/exit_handler.h"
-#include "platform/control.h"
+#include "base/control.h"
 #include "support/faulty_files.h"
 #include "support/harness.h"
 
@@ -121,7 +121,7 @@ TEST(FailureReport, AFaultWhileEditingEndsThroughTheReport) {
     EXPECT_TRUE(after == before);
     for (int row = 1; row <= 25; ++row)
       for (int col = 1; col <= 80; ++col)
-        ASSERT_EQ(h.program.platform.screen.At(col, row), (Cell{' ', 0x07})) << col << "," << row;
+        ASSERT_EQ(h.program.term.screen.At(col, row), (Cell{' ', 0x07})) << col << "," << row;
   }
 }
 
@@ -265,7 +265,7 @@ TEST(FailedStart, NotEnoughMemory) {
     ProgramHarness h;
     h.WriteFon("KOLTER.FON", {Record("ALPHA")});
     h.atMainLoop = [&](Program& p) {
-      beforeLoad = p.platform.heap.Capacity() - p.platform.heap.MemAvail() - sizeof(FonBuffer);
+      beforeLoad = p.heap.Capacity() - p.heap.MemAvail() - sizeof(FonBuffer);
     };
     h.Run({}, "");
   }
@@ -365,7 +365,7 @@ TEST_F(FatalSignals, EndThroughTheReportWithExitCode1) {
       // would report before the fault.
       {"heap damaged",
        [](Program& p) {
-         std::memset(static_cast<void*>(&p.platform.heap), 0x10, sizeof(Heap));
+         std::memset(static_cast<void*>(&p.heap), 0x10, sizeof(Heap));
          std::raise(SIGSEGV);
        },
        kFailFault, false},

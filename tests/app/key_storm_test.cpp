@@ -37,14 +37,14 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "base/cp437.h"
+#include "base/dos_names.h"
 #include "directory/directory.h"
 #include "host/host_paths.h"
-#include "platform/cp437.h"
-#include "platform/dos_names.h"
-#include "platform/renderer.h"
 #include "support/faulty_files.h"
 #include "support/harness.h"
 #include "support/terminal_model.h"
+#include "terminal/renderer.h"
 
 namespace drx {
 namespace {
@@ -70,7 +70,7 @@ class StormRig {
       : host(rows, heapBytes),
         terminal(rows),
         faulty(host.files),
-        program(PlatformHost{&terminal, &host.clock, &faulty, &host.heap}, kept) {
+        program(HostServices{&terminal, &host.clock, &faulty, &host.heap}, kept) {
     terminal.features = features;
     terminal.beforeRead = [this] {
       watch.Look(program.ui, messages);
@@ -349,7 +349,7 @@ class Storm {
     model_->Feed(t.output);
     t.output.clear();  // a long run would keep every byte sent
     ++screenChecks;
-    const std::string why = model_->Differs(h_->program.platform.screen, features_);
+    const std::string why = model_->Differs(h_->program.term.screen, features_);
     if (!why.empty()) {
       Fail("the terminal does not show the program's screen: " + why);
       modelBroken_ = true;  // one fault, not one a key from here on
@@ -583,7 +583,7 @@ class Storm {
 
   // Structure that must hold whenever the program waits for a key.
   void CheckEveryRead(Program& p) {
-    Expect(p.platform.heap.CheckConsistent(), "the heap's free list is inconsistent");
+    Expect(p.heap.CheckConsistent(), "the heap's free list is inconsistent");
     for (FonBuffer* fon : {p.dirs.firstFon, p.dirs.secondFon}) {
       if (!fon) continue;
       for (int n = 1; n <= kEntries; ++n) {
@@ -603,8 +603,8 @@ class Storm {
   }
 
   void CheckAtMainLoop(Program& p) {
-    Expect(p.platform.windowStack.empty(),
-           std::to_string(p.platform.windowStack.size()) + " window(s) left up after a command");
+    Expect(p.toolkit.windowStack.empty(),
+           std::to_string(p.toolkit.windowStack.size()) + " window(s) left up after a command");
     Expect(p.dirs.currentFon &&
                (p.dirs.currentFon == p.dirs.firstFon || p.dirs.currentFon == p.dirs.secondFon),
            "CurrentFon is neither slot");
@@ -806,15 +806,14 @@ class Storm {
       }
       const int count = std::min<int>(static_cast<int>(text.size()), TextScreen::kColumns - 1);
       const int row = r + 4;
-      bool ok = p.platform.screen.RowText(row, 2, count) ==
-                text.substr(0, static_cast<std::size_t>(count));
+      bool ok =
+          p.term.screen.RowText(row, 2, count) == text.substr(0, static_cast<std::size_t>(count));
       for (int c = 2; ok && c < 2 + count; ++c)
-        ok = p.platform.screen.At(c, row).attr == fon.lineColours[k - 1];
+        ok = p.term.screen.At(c, row).attr == fon.lineColours[k - 1];
       ++entryRowChecks;
       if (!ok) {
         Expect(false, "screen row " + std::to_string(row) + " does not show entry " +
-                          std::to_string(k) + ": \"" + p.platform.screen.RowText(row, 2, count) +
-                          "\"");
+                          std::to_string(k) + ": \"" + p.term.screen.RowText(row, 2, count) + "\"");
         return;
       }
     }

@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 bool Shows(const ProgramHarness& h, const std::string& text) {
-  for (int row = 1; row <= h.program.platform.screen.Rows(); ++row)
+  for (int row = 1; row <= h.program.term.screen.Rows(); ++row)
     if (h.Row(row).find(text) != std::string::npos) return true;
   return false;
 }

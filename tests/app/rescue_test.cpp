@@ -358,7 +358,7 @@ TEST_F(RescueAfterAFault, OnlyWhileTheHeapIsSound) {
       // damaged records): its bytes may be anything.
       {"directory released",
        [](Program& p) {
-         p.platform.heap.Release(p.dirs.firstFon);
+         p.heap.Release(p.dirs.firstFon);
          std::raise(SIGSEGV);
        },
        false},

@@ -83,7 +83,7 @@ std::string MarkThenGoTo(int first, int last, int entry) {
 }
 
 std::string RowText(const Program& p, int row, int col, int count) {
-  return p.platform.screen.RowText(row, col, count);
+  return p.term.screen.RowText(row, col, count);
 }
 
 // The main screen as a screen of `rows` rows lays it out, showing the
@@ -93,7 +93,7 @@ void ExpectLaidOut(const Program& p, int rows, int entry, int first, int last) {
   const int extra = rows > 34 ? 10 : 0;
   const int perPage = extra ? 20 : 10;
   EXPECT_EQ(p.screen.screenRows, rows);
-  EXPECT_EQ(p.platform.screen.Rows(), rows);
+  EXPECT_EQ(p.term.screen.Rows(), rows);
   EXPECT_EQ(p.screen.extraRows, extra);
   EXPECT_EQ(p.dirs.entriesPerPage, perPage);
   EXPECT_EQ(p.dirs.pageCount, kEntries / perPage);
@@ -102,7 +102,7 @@ void ExpectLaidOut(const Program& p, int rows, int entry, int first, int last) {
   EXPECT_EQ(p.dirs.CursorEntry(), entry);
   EXPECT_EQ(p.dirs.currentPage, (entry - 1) / perPage + 1);
   EXPECT_EQ(p.dirs.cursorRow, (entry - 1) % perPage + 1);
-  EXPECT_EQ(p.platform.screen.cursorRow, p.dirs.cursorRow + 4);
+  EXPECT_EQ(p.term.screen.cursorRow, p.dirs.cursorRow + 4);
 
   char page[3];
   std::snprintf(page, sizeof page, "%2d", p.dirs.currentPage);
@@ -113,16 +113,16 @@ void ExpectLaidOut(const Program& p, int rows, int entry, int first, int last) {
     const int k = p.dirs.EntryIndex(p.dirs.currentPage, r);
     EXPECT_EQ(RowText(p, r + 4, 8, 4), Name(k)) << "row " << r;
     const bool marked = k >= first && k <= last;
-    EXPECT_EQ(p.platform.screen.At(8, r + 4).attr, p.colours[marked ? BarColour : NormalColour])
+    EXPECT_EQ(p.term.screen.At(8, r + 4).attr, p.colours[marked ? BarColour : NormalColour])
         << "entry " << k;
   }
   if (rows < 25) return;  // the rest is off the screen
-  EXPECT_EQ(p.platform.screen.At(1, 15 + extra).ch, 0xC6);
+  EXPECT_EQ(p.term.screen.At(1, 15 + extra).ch, 0xC6);
   EXPECT_EQ(RowText(p, 15 + extra, 36, 10), " Commands ");
   EXPECT_EQ(RowText(p, 17 + extra, 5, 2), "F2");
   EXPECT_EQ(RowText(p, 23 + extra, 61, 11), "X - eXit DR");
   EXPECT_EQ(RowText(p, 24 + extra, 70, 7), "F1 Help");
-  EXPECT_EQ(p.platform.screen.At(1, 24 + extra).ch, 0xD4);
+  EXPECT_EQ(p.term.screen.At(1, 24 + extra).ch, 0xD4);
   EXPECT_NE(RowText(p, rows, 1, 80).find(" Command "), std::string::npos);
   // Between the frame and the key help, nothing but blanks.
   for (int row = 25 + extra; row < rows; ++row)
@@ -212,18 +212,18 @@ TEST(Resize, WaitsForAPopUpToClose) {
       h.CopyFromBuild("DRX.HLP");
       std::vector<Cell> drawn;
       Play(h, {Keys(MarkThenGoTo(12, 17, 33) + c.open), Look([&](Program& p) {
-                 ASSERT_NE(TopWindow(p.platform), nullptr);
-                 drawn = p.platform.screen.Cells();
+                 ASSERT_NE(TopWindow(p.toolkit), nullptr);
+                 drawn = p.term.screen.Cells();
                }),
                Resize(to),
                // Open, the pop-up and what it covers stay as they were drawn.
                Look([&](Program& p) {
-                 EXPECT_NE(TopWindow(p.platform), nullptr);
+                 EXPECT_NE(TopWindow(p.toolkit), nullptr);
                  EXPECT_EQ(p.screen.screenRows, from);
-                 EXPECT_TRUE(p.platform.screen.Cells() == drawn);
+                 EXPECT_TRUE(p.term.screen.Cells() == drawn);
                }),
                Keys(c.close)});
-      EXPECT_EQ(TopWindow(h.program.platform), nullptr);
+      EXPECT_EQ(TopWindow(h.program.toolkit), nullptr);
       ExpectLaidOut(h.program, to, 33, 12, 17);
       EXPECT_TRUE(std::find(h.messages.begin(), h.messages.end(), Message::ScreenTooShort) ==
                   h.messages.end());
@@ -249,7 +249,7 @@ TEST(Resize, HelpWindowFitsTheNewRowsWhenNextOpened) {
                // The viewer's key help on the last row, the main screen's
                // row above the window uncovered.
                EXPECT_NE(RowText(p, c.to, 1, 80).find("[ESC] to Exit"), std::string::npos);
-               EXPECT_EQ(p.platform.screen.At(1, c.bottomFrameRow).ch, 0xD4);
+               EXPECT_EQ(p.term.screen.At(1, c.bottomFrameRow).ch, 0xD4);
              })});
   }
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "support/harness.h"
 
 namespace drx {
@@ -316,11 +316,11 @@ TEST(StartUp, TheConfigurationColoursTheScreenAndLaysOutTheDates) {
     h.WriteFon("KOLTER.FON", {Record("A")});
     Cell corner{};
     test::WaitSteps steps(h.terminal);
-    steps.Then([&] { corner = h.program.platform.screen.At(1, 1); }, "{Esc}");
+    steps.Then([&] { corner = h.program.term.screen.At(1, 1); }, "{Esc}");
     h.Run();
     EXPECT_EQ(h.messages, std::vector<Message>{Message::ConfigTooOld});
     EXPECT_EQ(corner, (Cell{0xB1, c.backdrop}));
-    EXPECT_EQ(h.program.platform.windowOptions.explode, c.explode);
+    EXPECT_EQ(h.program.toolkit.windowOptions.explode, c.explode);
     EXPECT_EQ(h.program.config.dateFormat.View(), c.picture);
     EXPECT_EQ(h.program.editor.columnMap[1][49].charSet, c.firstDateCharSet);
   }

@@ -84,7 +84,7 @@ TEST_P(ChangedOnDisk, AskedBeforeAnythingOnDiskChanges) {
   DoOutside(r, c.outside);
   std::vector<Topic> topics;  // the help topic while the question is up
   r.terminal.onByte = [&](std::uint8_t) {
-    const std::string q = QuestionShown(r.ui.platform.screen);
+    const std::string q = QuestionShown(r.ui.term.screen);
     if (!q.empty()) r.asked.push_back(q);
     if (q == "changed" || q == "removed") topics.push_back(r.s.screen.helpTopic);
   };
@@ -139,10 +139,10 @@ TEST(ChangedOnDisk, TheQuestionNamesTheFile) {
   std::vector<std::string> inside;
   std::string title, bottom;
   r.terminal.onByte = [&](std::uint8_t) {
-    if (!inside.empty() || QuestionShown(r.ui.platform.screen) != "changed") return;
+    if (!inside.empty() || QuestionShown(r.ui.term.screen) != "changed") return;
     title = r.Row(14).substr(14, 52);
     for (int row = 15; row <= 19; ++row) inside.push_back(r.Row(row).substr(15, 50));
-    bottom = r.Row(r.ui.platform.screen.Rows());
+    bottom = r.Row(r.ui.term.screen.Rows());
   };
   r.Command([&] { SaveDirectory(r.s); }, "n");
   EXPECT_NE(title.find(" File Changed "), std::string::npos);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/control.h"
 #include "commands/commands_state.h"
 #include "directory/directory.h"
 #include "editor/cursor.h"
@@ -18,7 +19,6 @@
 #include "editor/marks.h"
 #include "editor/undo.h"
 #include "files/configuration.h"
-#include "platform/control.h"
 #include "screen/messages.h"
 #include "support/fakes.h"
 #include "support/faulty_files.h"
@@ -117,14 +117,13 @@ inline std::string QuestionShown(const TextScreen& s) {
 // shortage handler is the undo history's. A test that watches a call derives
 // from the rig and overrides it.
 struct CommandsLayer : QuietUpcalls {
-  explicit CommandsLayer(PlatformHost host) : parts(host, *this) {
-    ui.platform.heap.shortageHandler = this;
-    SetUpScreen(ui,
-                [](Ui& st) { st.platform.screen.textAttr = SetColours(st.colours, 0x0F, 0x01); });
+  explicit CommandsLayer(HostServices host) : parts(host, *this) {
+    ui.heap.shortageHandler = this;
+    SetUpScreen(ui, [](Ui& st) { st.term.screen.textAttr = SetColours(st.colours, 0x0F, 0x01); });
     SetPageGeometry(ui.dirs, ui.screen);
     recording = true;
   }
-  ~CommandsLayer() override { ui.platform.heap.shortageHandler = nullptr; }
+  ~CommandsLayer() override { ui.heap.shortageHandler = nullptr; }
 
   void ShowMessage(Message m) override {
     if (!recording) return ShowMessageBox(ui, m);
@@ -138,8 +137,7 @@ struct CommandsLayer : QuietUpcalls {
   Ui& ui = parts.ui;
   EditorState editor;
   EditorContext edit{ui, editor};
-  LoadContext load{ui.files, ui.platform.heap,    ui.config, ui.colours,
-                   ui.dirs,  ui.screen.helpTopic, *this};
+  LoadContext load{ui.files, ui.heap, ui.config, ui.colours, ui.dirs, ui.screen.helpTopic, *this};
   CommandsState commands;
   CommandsContext s{edit, commands, load};
   bool recording = false;
@@ -159,9 +157,9 @@ struct CommandsRigHost {
 struct CommandsRig : CommandsRigHost, CommandsLayer {
   explicit CommandsRig(int rows = 25, std::size_t heapBytes = Heap::kDefaultCapacity)
       : CommandsRigHost(rows, heapBytes),
-        CommandsLayer(PlatformHost{&terminal, &host.clock, &disk, &host.heap}) {
+        CommandsLayer(HostServices{&terminal, &host.clock, &disk, &host.heap}) {
     terminal.onByte = [this](std::uint8_t) {
-      if (std::string question = QuestionShown(ui.platform.screen); !question.empty())
+      if (std::string question = QuestionShown(ui.term.screen); !question.empty())
         asked.push_back(question);
     };
   }
@@ -259,7 +257,7 @@ struct CommandsRig : CommandsRigHost, CommandsLayer {
 
   EntryLine& Entry(int n) { return ui.dirs.Current().Entry(n); }
   std::string Name(int n) { return std::string(Entry(n).View(el::kName, el::kNameLen)); }
-  std::string Row(int row) const { return ui.platform.screen.RowText(row); }
+  std::string Row(int row) const { return ui.term.screen.RowText(row); }
 };
 
 }  // namespace drx::test

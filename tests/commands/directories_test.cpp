@@ -27,7 +27,7 @@ struct TwoRig : CommandsRig {
   std::string First() const { return Slot(s.dirs.firstFon); }
   std::string Second() const { return Slot(s.dirs.secondFon); }
   bool Shows(const std::string& text) const {
-    for (int row = 1; row <= s.platform.screen.Rows(); ++row)
+    for (int row = 1; row <= s.term.screen.Rows(); ++row)
       if (Row(row).find(text) != std::string::npos) return true;
     return false;
   }
@@ -216,7 +216,7 @@ TEST(TwoDirectories, TheFileNamePromptKeepsAFolderItCannotSpell) {
     r.Script({{"L",
                [&] {
                  bool found = false;
-                 for (int n = 1; n <= r.s.platform.screen.Rows(); ++n)
+                 for (int n = 1; n <= r.s.term.screen.Rows(); ++n)
                    found |= r.Row(n).find(shown) != std::string::npos;
                  EXPECT_TRUE(found) << "the prompt does not show " << shown;
                }},
@@ -295,8 +295,8 @@ TEST(TwoDirectories, EscAtTheFileNameOrTheKeepQuestionChangesNothing) {
     EXPECT_EQ(r.Current(), "KOLTER.FON") << keys;
     EXPECT_EQ(r.Second(), "-") << keys;
     EXPECT_TRUE(r.messages.empty()) << keys;
-    EXPECT_EQ(r.s.platform.lineEditor.fieldWidth, LineEditorSettings{}.fieldWidth) << keys;
-    EXPECT_FALSE(r.s.platform.lineEditor.upperCase) << keys;
+    EXPECT_EQ(r.s.toolkit.lineEditor.fieldWidth, LineEditorSettings{}.fieldWidth) << keys;
+    EXPECT_FALSE(r.s.toolkit.lineEditor.upperCase) << keys;
   }
 }
 
@@ -336,7 +336,7 @@ TEST(TwoDirectories, QuitFromEitherSlot) {
   }
   {
     TwoRig r;
-    const std::size_t heapBefore = r.s.platform.heap.MemAvail();
+    const std::size_t heapBefore = r.s.heap.MemAvail();
     r.Script({{"LSECOND{Enter}yWCQyn", nullptr}});  // KOLTER changed, not saved
     EXPECT_EQ(r.asked, (std::vector<std::string>{"keep", "sure", "save"}));
     EXPECT_EQ(r.Current(), "SECOND.FON");
@@ -344,7 +344,7 @@ TEST(TwoDirectories, QuitFromEitherSlot) {
     EXPECT_EQ(r.Second(), "-");
     EXPECT_FALSE(r.Exists("KOLTER.BAQ"));
     EXPECT_TRUE(r.Shows("BRAVO 1 "));
-    EXPECT_EQ(r.s.platform.heap.MemAvail(), heapBefore);  // the quit directory and its backup went
+    EXPECT_EQ(r.s.heap.MemAvail(), heapBefore);  // the quit directory and its backup went
   }
 }
 

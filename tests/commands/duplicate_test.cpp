@@ -157,12 +157,12 @@ TEST(Duplicate, WithoutHeapForTheBackupTheCopyIsStillMade) {
   r.CursorOn(3);
   const auto before = r.s.dirs.Current().lines;
   // Enough for the form's window, not for two pages of backup.
-  void* filler = r.s.platform.heap.Allocate(r.s.platform.heap.MaxAvail() - 2500);
+  void* filler = r.s.heap.Allocate(r.s.heap.MaxAvail() - 2500);
   ASSERT_NE(filler, nullptr);
   r.Duplicate("{F10}");
   ExpectCopy(r, before, 3, 1, 12, 0x0FFF);
   EXPECT_EQ(r.s.dirs.Current().undoCount, 0);
-  r.s.platform.heap.Release(filler);
+  r.s.heap.Release(filler);
 }
 
 }  // namespace

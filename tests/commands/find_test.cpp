@@ -84,7 +84,7 @@ TEST(Find, NewPageIsDrawnAndCursorPlaced) {
   EXPECT_EQ(r.s.dirs.currentPage, 6);
   EXPECT_EQ(r.s.dirs.cursorRow, 7);
   EXPECT_NE(r.Row(4 + 7).find("FARAWAY"), std::string::npos);
-  EXPECT_EQ(r.s.platform.screen.cursorRow, 4 + 7);
+  EXPECT_EQ(r.s.term.screen.cursorRow, 4 + 7);
 }
 
 TEST(Find, PromptSetsTheTextAndFindAgainMovesOn) {

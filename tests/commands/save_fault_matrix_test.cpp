@@ -88,10 +88,10 @@ struct FaultRigHost {
 // The save on the commands layer, over the sized disk with faults on top;
 // the files are noted as each message shows.
 struct FaultRig : FaultRigHost, CommandsLayer {
-  FaultRig() : CommandsLayer(PlatformHost{&terminal, &host.clock, &disk, &host.heap}) {
+  FaultRig() : CommandsLayer(HostServices{&terminal, &host.clock, &disk, &host.heap}) {
     // Which question each answer was given to ("" for none).
     terminal.onByte = [this](std::uint8_t b) {
-      answers.emplace_back(QuestionShown(ui.platform.screen), static_cast<char>(b));
+      answers.emplace_back(QuestionShown(ui.term.screen), static_cast<char>(b));
     };
   }
   void ShowMessage(Message m) override {
@@ -192,7 +192,7 @@ SaveRun Save(const Scenario& c, const Fault* fault, const std::string& policy) {
   const auto lines = fon.lines;
   const auto colours = fon.lineColours;
   const std::string fullName(fon.fullName.View());
-  const std::size_t heapFree = r.s.platform.heap.MemAvail();
+  const std::size_t heapFree = r.s.heap.MemAvail();
   bool saved = false;
   try {
     saved = SaveDirectory(r.s);
@@ -205,9 +205,9 @@ SaveRun Save(const Scenario& c, const Fault* fault, const std::string& policy) {
   EXPECT_EQ(fon.lineColours, colours);
   EXPECT_EQ(fon.fullName.View(), fullName);
   EXPECT_EQ(fon.changed, !saved);
-  EXPECT_EQ(r.s.platform.heap.MemAvail(), heapFree) << "the save kept heap memory";
-  EXPECT_TRUE(r.s.platform.heap.CheckConsistent());
-  EXPECT_TRUE(r.s.platform.windowStack.empty()) << "a question's window stayed up";
+  EXPECT_EQ(r.s.heap.MemAvail(), heapFree) << "the save kept heap memory";
+  EXPECT_TRUE(r.s.heap.CheckConsistent());
+  EXPECT_TRUE(r.s.toolkit.windowStack.empty()) << "a question's window stayed up";
 
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(r.host.dir.path()))

@@ -294,7 +294,7 @@ TEST(Save, LeftoverDrxShortOfRoomIsWrittenFirst) {
 TEST(Save, NoHeapForTheImageChangesNothing) {
   CommandsRig r;
   LoadChanged(r);
-  void* filler = r.s.platform.heap.Allocate(r.s.platform.heap.MaxAvail() - kFonFileSize / 2);
+  void* filler = r.s.heap.Allocate(r.s.heap.MaxAvail() - kFonFileSize / 2);
   ASSERT_NE(filler, nullptr);
   EXPECT_FALSE(SaveDirectory(r.s));
   EXPECT_EQ(r.messages, std::vector<Message>{Message::NotEnoughMemory});
@@ -302,19 +302,19 @@ TEST(Save, NoHeapForTheImageChangesNothing) {
   EXPECT_EQ(r.disk.CountCalls(FileOp::Rename), 0);
   EXPECT_EQ(r.disk.CountCalls(FileOp::Erase), 0);
   EXPECT_TRUE(SameImage(r.Read("KOLTER.FON"), kOld));
-  r.s.platform.heap.Release(filler);
-  EXPECT_TRUE(r.s.platform.heap.CheckConsistent());
+  r.s.heap.Release(filler);
+  EXPECT_TRUE(r.s.heap.CheckConsistent());
 }
 
 TEST(Save, GivesBackWhatItTakesFromTheHeap) {
   CommandsRig r;
   LoadChanged(r);
-  const std::size_t before = r.s.platform.heap.MemAvail();
+  const std::size_t before = r.s.heap.MemAvail();
   r.disk.FailCall(FileOp::Rename, EACCES, 1, ".FON");
   EXPECT_FALSE(SaveDirectory(r.s));
-  EXPECT_EQ(r.s.platform.heap.MemAvail(), before);
+  EXPECT_EQ(r.s.heap.MemAvail(), before);
   EXPECT_TRUE(SaveDirectory(r.s));
-  EXPECT_EQ(r.s.platform.heap.MemAvail(), before);
+  EXPECT_EQ(r.s.heap.MemAvail(), before);
 }
 
 TEST(Save, UndoingAChangeMadeBeforeTheSaveMarksTheDirectoryChanged) {

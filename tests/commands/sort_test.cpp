@@ -332,14 +332,14 @@ TEST(Sort, NoHeapForTheTableGivesNotEnoughMemory) {
   SortRig r({{"b"}, {"a"}, {"c"}});
   r.Mark(1, 3);
   r.Choose(kSortName, '1');
-  void* filler = r.s.platform.heap.Allocate(r.s.platform.heap.MaxAvail() - 8 * 1024);
+  void* filler = r.s.heap.Allocate(r.s.heap.MaxAvail() - 8 * 1024);
   ASSERT_NE(filler, nullptr);
   ASSERT_TRUE(r.Sort());
   EXPECT_EQ(r.messages, std::vector<Message>{Message::NotEnoughMemory});
   EXPECT_EQ(r.Trimmed(1), "b");
   EXPECT_FALSE(WindowShown(*r.s.screen.statusWindow));
-  r.s.platform.heap.Release(filler);
-  EXPECT_TRUE(r.s.platform.heap.CheckConsistent());
+  r.s.heap.Release(filler);
+  EXPECT_TRUE(r.s.heap.CheckConsistent());
 }
 
 TEST(Sort, UndoBringsTheBlockBack) {

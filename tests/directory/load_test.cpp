@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/cp437.h"
 #include "directory/date_text.h"
 #include "directory/directory.h"
 #include "host/errno_status.h"
-#include "platform/cp437.h"
 #include "records.h"
 #include "support/fakes.h"
 #include "support/faulty_files.h"

@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/control.h"
 #include "directory/directory.h"
 #include "editor/cursor.h"
 #include "editor/editor_state.h"
 #include "editor/main_loop.h"
 #include "editor/undo.h"
-#include "platform/control.h"
 #include "support/fakes.h"
 #include "support/records.h"
 #include "support/screen_setup.h"
@@ -93,7 +93,7 @@ struct EditorRig : QuietUpcalls {
   }
 
   std::string ScreenText(int row, int col = 1, int count = TextScreen::kColumns) const {
-    return s.platform.screen.RowText(row, col, count);
+    return s.term.screen.RowText(row, col, count);
   }
 
   FakeHost host;

@@ -246,12 +246,12 @@ TEST(MainLoop, InsKeyInEditMode) {
   EditorRig rig;
   RunKeys(rig, "R{Ins}");
   EXPECT_TRUE(rig.s.screen.insertMode);
-  EXPECT_EQ(rig.s.platform.screen.cursorShape, CursorShape::Block);
+  EXPECT_EQ(rig.s.term.screen.cursorShape, CursorShape::Block);
   RunKeys(rig, "z");  // inserted, as typed
   EXPECT_EQ(rig.Name(1), "zE1");
   RunKeys(rig, "{^V}");
   EXPECT_FALSE(rig.s.screen.insertMode);
-  EXPECT_EQ(rig.s.platform.screen.cursorShape, CursorShape::Normal);
+  EXPECT_EQ(rig.s.term.screen.cursorShape, CursorShape::Normal);
 }
 
 // An exit that the user cancels.
@@ -292,8 +292,8 @@ TEST(MainLoop, PagingAndTheViewSwitchRedrawTheScreen) {
             "[D]   Name                            Password        LastCall    Total  P D");
   EXPECT_EQ(rig.ScreenText(5, 2, 9), "11    E11");
   EXPECT_EQ(rig.ScreenText(5, 68, 5), "    0");  // Total calls under its header
-  EXPECT_EQ(rig.s.platform.screen.cursorRow, 6);
-  EXPECT_EQ(rig.s.platform.screen.cursorCol, 8);
+  EXPECT_EQ(rig.s.term.screen.cursorRow, 6);
+  EXPECT_EQ(rig.s.term.screen.cursorCol, 8);
   RunKeys(rig, "o");
   EXPECT_EQ(rig.ScreenText(4, 2, 76),
             "[D]   Name                             Number          Port       Script    ");
@@ -307,14 +307,14 @@ TEST(MainLoop, APasteInCommandModeChangesNothing) {
   for (const char* paste : {"Copper Kettle", "rabc", "x", "o\ro\x1bO", ""}) {
     SCOPED_TRACE(testing::PrintToString(std::string(paste)));
     EditorRig rig;
-    const std::vector<Cell> before = rig.s.platform.screen.Cells();
+    const std::vector<Cell> before = rig.s.term.screen.Cells();
     EXPECT_FALSE(RunKeys(rig, std::string("{Paste}") + paste + "{/Paste}"));
     EXPECT_EQ(rig.host.terminal.bells, 1);
     EXPECT_TRUE(rig.s.screen.commandMode);
     EXPECT_EQ(rig.s.dirs.columnView, 0);
     EXPECT_EQ(rig.Name(1), "E1");
     EXPECT_FALSE(rig.fon().changed);
-    EXPECT_TRUE(rig.s.platform.screen.Cells() == before);
+    EXPECT_TRUE(rig.s.term.screen.Cells() == before);
     EXPECT_TRUE(rig.messages.empty());
     RunKeys(rig, "o");
     EXPECT_EQ(rig.s.dirs.columnView, 1);
@@ -326,7 +326,7 @@ TEST(MainLoop, APasteInCommandModeChangesNothing) {
   EXPECT_EQ(rig.host.terminal.bells, 1);
   EXPECT_EQ(rig.Name(1), "E1");
   EXPECT_EQ(rig.s.dirs.columnView, 1);
-  EXPECT_FALSE(rig.s.platform.pasting);
+  EXPECT_FALSE(rig.s.term.pasting);
 }
 
 // In EDIT mode a paste is typed, character by character, under the rules of

@@ -58,8 +58,8 @@ struct HelpRig : QuietUpcalls {
   void ShowMessage(Message m) override { ShowMessageBox(ui, m); }
   void ShowHelp() override { drx::ShowHelp(ui, s); }
 
-  PlatformHost Host() {
-    PlatformHost h = host.Host();
+  HostServices Host() {
+    HostServices h = host.Host();
     h.files = &disk;
     return h;
   }
@@ -86,11 +86,11 @@ struct HelpRig : QuietUpcalls {
   // The help line on an inside row of the help window (written from
   // inside column 2, screen column 3), trailing blanks dropped.
   std::string Shown(int insideRow) const {
-    std::string text = ui.platform.screen.RowText(insideRow + 1, 3, 75);
+    std::string text = ui.term.screen.RowText(insideRow + 1, 3, 75);
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
   }
-  std::string Row(int row) const { return ui.platform.screen.RowText(row); }
+  std::string Row(int row) const { return ui.term.screen.RowText(row); }
   int Bells() const { return host.terminal.bells; }
   bool HelpShown() const { return ui.screen.helpWindow && WindowShown(*ui.screen.helpWindow); }
   int FrameBottom() const { return ui.screen.helpWindow->frame.y2; }

@@ -1,9 +1,9 @@
 #include <cerrno>
 
 #include "help_rig.h"
-#include "platform/line_editor.h"
 #include "screen/keys.h"
 #include "screen/main_screen.h"
+#include "toolkit/line_editor.h"
 
 namespace drx::test {
 namespace {
@@ -50,7 +50,7 @@ std::vector<TopicSpec> Fixture() {
 }
 
 // The cells of the whole screen, to show that nothing else changed.
-std::vector<Cell> Cells(const HelpRig& r) { return r.ui.platform.screen.Cells(); }
+std::vector<Cell> Cells(const HelpRig& r) { return r.ui.term.screen.Cells(); }
 
 TEST(HelpViewer, FortyLineTopicPagesOnTwentyFiveRows) {
   HelpRig r;
@@ -121,9 +121,8 @@ TEST(HelpViewer, LabelsLaidOutAndTheFirstSelected) {
         EXPECT_EQ(row.substr(59, 4), "Char");
         const std::uint8_t bar = r.ui.colours[HelpBarColour], text = r.ui.colours[HelpColour];
         for (int col = 16; col <= 23; ++col)
-          EXPECT_EQ(r.ui.platform.screen.At(col, 6).attr, col >= 17 && col <= 21 ? bar : text)
-              << col;
-        EXPECT_EQ(r.ui.platform.screen.At(37, 6).attr, text);
+          EXPECT_EQ(r.ui.term.screen.At(col, 6).attr, col >= 17 && col <= 21 ? bar : text) << col;
+        EXPECT_EQ(r.ui.term.screen.At(37, 6).attr, text);
       },
       "{Esc}");
   r.Help(kSpread);
@@ -200,7 +199,7 @@ TEST(HelpViewer, HelpKeysInsideTheViewerDoNothing) {
   r.Then(
       [&] {
         EXPECT_EQ(r.Shown(1), "Main topic");
-        EXPECT_EQ(r.ui.platform.windowStack.size(), 1u);
+        EXPECT_EQ(r.ui.toolkit.windowStack.size(), 1u);
         EXPECT_EQ(r.Bells(), 0);
       },
       "{Esc}");
@@ -227,7 +226,7 @@ TEST(HelpViewer, WindowFollowsEachTopicsSize) {
         EXPECT_EQ(r.Shown(1), "Main topic");
         for (int row = 8; row <= 24; ++row)
           for (int col = 1; col <= 80; ++col)
-            EXPECT_EQ(r.ui.platform.screen.At(col, row), before[(row - 1) * 80 + (col - 1)])
+            EXPECT_EQ(r.ui.term.screen.At(col, row), before[(row - 1) * 80 + (col - 1)])
                 << col << "," << row;
       },
       "{Esc}");
@@ -241,7 +240,7 @@ TEST(HelpViewer, TinyScreenKeepsTheLastRowFree) {
     HelpRig r(rows);
     r.Install(Fixture());
     for (int row = 1; row <= rows; ++row)
-      r.ui.platform.screen.Fill(1, row, 80, static_cast<std::uint8_t>('a' + row), 0x07);
+      r.ui.term.screen.Fill(1, row, 80, static_cast<std::uint8_t>('a' + row), 0x07);
     const std::vector<Cell> before = Cells(r);
     auto fits = [&r, rows] { EXPECT_LE(r.FrameBottom(), rows - 1) << rows; };
     r.Then(fits, "{Tab}{Enter}");  // a long topic
@@ -255,7 +254,7 @@ TEST(HelpViewer, TinyScreenKeepsTheLastRowFree) {
 TEST(HelpViewer, EscLeavesTheScreenAsItWas) {
   HelpRig r;
   r.Install(Fixture());
-  TextScreen& scr = r.ui.platform.screen;
+  TextScreen& scr = r.ui.term.screen;
   for (int row = 1; row < 25; ++row)
     scr.Fill(1, row, 80, static_cast<std::uint8_t>('A' + row), static_cast<std::uint8_t>(row));
   ShowBottomLine(r.ui, " [Y]es to Save     [N]o to Not Save     [ESC] to Return to Editor ");
@@ -274,7 +273,7 @@ TEST(HelpViewer, EscLeavesTheScreenAsItWas) {
   EXPECT_EQ(scr.cursorCol, 51);
   EXPECT_EQ(scr.cursorRow, 15);
   EXPECT_EQ(scr.cursorShape, CursorShape::Block);
-  EXPECT_TRUE(r.ui.platform.windowStack.empty());
+  EXPECT_TRUE(r.ui.toolkit.windowStack.empty());
 }
 
 TEST(HelpViewer, OverAMessageBoxAndBackToIt) {
@@ -365,10 +364,10 @@ TEST(HelpViewer, BrokenTopicStaysInsideTheWindow) {
         const int bottom = r.FrameBottom();
         EXPECT_EQ(bottom, 24);
         for (int row = 2; row < bottom; ++row) {
-          EXPECT_EQ(r.ui.platform.screen.At(1, row).ch, 0xB3) << row;
-          EXPECT_EQ(r.ui.platform.screen.At(80, row).ch, 0xB3) << row;
-          EXPECT_EQ(r.ui.platform.screen.At(2, row).ch, ' ') << row;
-          EXPECT_EQ(r.ui.platform.screen.At(79, row).ch, ' ') << row;
+          EXPECT_EQ(r.ui.term.screen.At(1, row).ch, 0xB3) << row;
+          EXPECT_EQ(r.ui.term.screen.At(80, row).ch, 0xB3) << row;
+          EXPECT_EQ(r.ui.term.screen.At(2, row).ch, ' ') << row;
+          EXPECT_EQ(r.ui.term.screen.At(79, row).ch, ' ') << row;
         }
         EXPECT_EQ(r.Shown(1), std::string(75, 'T'));
         // Six labels, each with a blank on both sides.
@@ -400,7 +399,7 @@ TEST(HelpViewer, ReachedFromEveryKeyReader) {
   r.host.terminal.Type("ab{F1}");
   r.Then([&] { EXPECT_EQ(r.Shown(1), "Find topic"); }, "{Esc}c{Enter}");
   const LineEditResult result =
-      EditLine(r.ui.platform, r.ui.up, 10, 16, "", 27, 0x1F, 0x17, 0x17, "");
+      EditLine(r.ui.toolkit, r.ui.up, 10, 16, "", 27, 0x1F, 0x17, 0x17, "");
   EXPECT_FALSE(result.escaped);
   EXPECT_EQ(result.text, "abc");
   EXPECT_FALSE(r.HelpShown());

@@ -24,14 +24,14 @@
 #include <thread>
 #include <vector>
 
+#include "base/control.h"
 #include "host/real_clock.h"
-#include "platform/control.h"
-#include "platform/key_decoder.h"
-#include "platform/key_reader.h"
-#include "platform/platform_state.h"
-#include "platform/renderer.h"
-#include "platform/terminal_probe.h"
 #include "support/fake_clock.h"
+#include "terminal/key_decoder.h"
+#include "terminal/key_reader.h"
+#include "terminal/renderer.h"
+#include "terminal/terminal_probe.h"
+#include "terminal/terminal_state.h"
 
 namespace drx {
 namespace {
@@ -203,8 +203,7 @@ TEST_F(PtyTest, TerminationSignalsEndTheKeyReaderWithTheirCodes) {
   for (const auto& c : cases) {
     ASSERT_TRUE(terminal.Start(slave, slave));
     FakeClock clock;
-    Heap heap(64 * 1024);
-    PlatformState s(terminal, clock, heap);
+    TerminalState s(terminal, clock);
     raise(c.sig);
     int code = 0;
     try {
@@ -328,8 +327,7 @@ std::vector<int> TerminatingSignals() {
   int code = 0;
   std::thread keys([&] {
     FakeClock clock;
-    Heap heap(64 * 1024);
-    PlatformState s(t, clock, heap);
+    TerminalState s(t, clock);
     try {
       for (;;) ReadRawKey(s);
     } catch (const ProgramEnd& end) {
@@ -471,8 +469,7 @@ class JobControlTest : public PtyTest {
     int code = 0;
     std::thread keys([&] {
       FakeClock clock;
-      Heap heap(64 * 1024);
-      PlatformState s(tty, clock, heap);
+      TerminalState s(tty, clock);
       s.screen.WriteText(1, 1, "DRX", 0x1F);
       try {
         for (;;) {
@@ -633,8 +630,7 @@ TEST_F(PtyTest, RepeatOnlyOnceTheTerminalHasAnsweredThatItRepeats) {
   Drain();
 
   RealClock clock;
-  Heap heap(64 * 1024);
-  PlatformState s(terminal, clock, heap);
+  TerminalState s(terminal, clock);
   for (int row = 1; row <= s.screen.Rows(); ++row) s.screen.Fill(1, row, 80, 0xB1, 0x17);
   s.screen.Fill(10, 5, 20, ' ', 0x1F);
   const auto started = std::chrono::steady_clock::now();
@@ -708,8 +704,7 @@ TEST_F(PtyTest, EscDelayAndASplitKeyOnTheRealTty) {
   ASSERT_TRUE(terminal.Start(slave, slave));
   unsetenv("ESCDELAY");
   RealClock clock;
-  Heap heap(64 * 1024);
-  PlatformState s(terminal, clock, heap);
+  TerminalState s(terminal, clock);
   using Steady = std::chrono::steady_clock;
   std::thread typist([&] {
     TypeOnMaster("\x1b[");

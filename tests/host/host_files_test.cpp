@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/cp437.h"
 #include "host/host_paths.h"
-#include "platform/cp437.h"
 #include "support/fakes.h"
 
 namespace drx {

@@ -1,8 +1,8 @@
 #include <cstring>
 
-#include "platform/control.h"
-#include "platform/key_reader.h"
+#include "base/control.h"
 #include "screen_rig.h"
+#include "terminal/key_reader.h"
 
 namespace drx::test {
 namespace {
@@ -19,7 +19,7 @@ TEST(ScreenSetup, GeometryFromTheTerminalRows) {
   for (const Case& c : cases) {
     Rig r(c.rows);
     EXPECT_EQ(r.s.screen.screenRows, c.rows);
-    EXPECT_EQ(r.s.platform.screen.Rows(), c.rows);
+    EXPECT_EQ(r.s.term.screen.Rows(), c.rows);
     EXPECT_EQ(r.s.screen.extraRows, c.extra) << c.rows;
     EXPECT_EQ(r.s.screen.smallFont, c.smallFont) << c.rows;
     EXPECT_EQ(r.s.screen.screenTooShortDue, c.tooShort) << c.rows;
@@ -51,12 +51,12 @@ TEST(OpenWindows, TwelveWindowsInOrderWithTheirPlacesAndColours) {
         {r.s.screen.statusWindow, {33, 14, 48, 18}, " Status ", false},
     };
     // The message window first, then the twelve in their order.
-    ASSERT_EQ(r.s.platform.windowPool.size(), 13u);
-    EXPECT_EQ(&r.s.platform.windowPool[0], r.s.screen.messageWindow);
+    ASSERT_EQ(r.s.toolkit.windowPool.size(), 13u);
+    EXPECT_EQ(&r.s.toolkit.windowPool[0], r.s.screen.messageWindow);
     for (std::size_t i = 0; i < 12; ++i) {
       const Expected& e = expected[i];
       ASSERT_NE(e.w, nullptr) << e.title;
-      EXPECT_EQ(&r.s.platform.windowPool[i + 1], e.w) << e.title;
+      EXPECT_EQ(&r.s.toolkit.windowPool[i + 1], e.w) << e.title;
       EXPECT_EQ(e.w->frame, e.frame) << e.title;
       EXPECT_EQ(e.w->title, e.title);
       EXPECT_EQ(e.w->bodyAttr, e.help ? kHelp : kPrompt) << e.title;
@@ -65,7 +65,7 @@ TEST(OpenWindows, TwelveWindowsInOrderWithTheirPlacesAndColours) {
       EXPECT_TRUE(e.w->shadow) << e.title;
       EXPECT_FALSE(WindowShown(*e.w));
     }
-    EXPECT_EQ(r.s.platform.screen.cursorShape, CursorShape::Hidden);
+    EXPECT_EQ(r.s.term.screen.cursorShape, CursorShape::Hidden);
   }
 }
 
@@ -113,8 +113,8 @@ TEST(OpenWindows, AKeyCutsTheSignOnShort) {
   EXPECT_FALSE(signOnShown);
   EXPECT_NE(r.s.screen.helpWindow, nullptr);
   EXPECT_NE(r.s.screen.statusWindow, nullptr);
-  EXPECT_EQ(r.s.platform.screen.cursorShape, CursorShape::Hidden);
-  EXPECT_EQ(ReadRawKey(r.s.platform), 0x2D78);
+  EXPECT_EQ(r.s.term.screen.cursorShape, CursorShape::Hidden);
+  EXPECT_EQ(ReadRawKey(r.s.term), 0x2D78);
 }
 
 TEST(OpenWindows, AWindowThatCannotBeMadeEndsTheProgramWithNoMemoryToOperate) {
@@ -136,16 +136,16 @@ TEST(RestoreDosScreen, ClearsInTheStartColoursAndPutsTheCursorBack) {
   Rig r(50);
   r.s.screen.startupCursorShape = CursorShape::Block;
   DrawMainScreen(r.s);
-  r.s.platform.screen.cursorShape = CursorShape::Hidden;
+  r.s.term.screen.cursorShape = CursorShape::Hidden;
   RestoreDosScreen(r.s);
   for (int row = 1; row <= 50; ++row) {
     EXPECT_EQ(r.Text(1, row, 80), std::string(80, ' '));
     EXPECT_TRUE(r.AttrsAre(1, row, 80, 0x07)) << row;
   }
-  EXPECT_EQ(r.s.platform.screen.cursorShape, CursorShape::Block);
-  EXPECT_EQ(r.s.platform.screen.cursorCol, 1);
-  EXPECT_EQ(r.s.platform.screen.cursorRow, 1);
-  EXPECT_EQ(r.s.platform.screen.window, (Rect{1, 1, 80, 50}));
+  EXPECT_EQ(r.s.term.screen.cursorShape, CursorShape::Block);
+  EXPECT_EQ(r.s.term.screen.cursorCol, 1);
+  EXPECT_EQ(r.s.term.screen.cursorRow, 1);
+  EXPECT_EQ(r.s.term.screen.window, (Rect{1, 1, 80, 50}));
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ TEST(EntryForm, LabelsTextsAndTheHighlight) {
   ASSERT_EQ(kLine3.size(), 38u);
   Rig r;
   DrawMainScreen(r.s);
-  const std::vector<Cell> before = r.s.platform.screen.Cells();
+  const std::vector<Cell> before = r.s.term.screen.Cells();
   int step = 0;
   r.host.terminal.onInputEmpty = [&] {
     if (step == 0) {
@@ -88,7 +88,7 @@ TEST(EntryForm, LabelsTextsAndTheHighlight) {
   EXPECT_FALSE(WindowShown(*r.s.screen.duplicateWindow));
   EXPECT_EQ(r.Text(9, 25, 64), kEditBottomLine);
   EXPECT_TRUE(
-      std::equal(before.begin(), before.begin() + 24 * 80, r.s.platform.screen.Cells().begin()));
+      std::equal(before.begin(), before.begin() + 24 * 80, r.s.term.screen.Cells().begin()));
   EXPECT_EQ(EntryForm(r.s, false), 0);  // closing a closed form: nothing
 }
 

@@ -255,23 +255,23 @@ TEST(MainScreen, CursorPlaceAndShape) {
   r.s.dirs.cursorColumn = 1;
   r.s.dirs.cursorRow = 1;
   PlaceCursor(r.s);
-  EXPECT_EQ(r.s.platform.screen.cursorCol, 8);
-  EXPECT_EQ(r.s.platform.screen.cursorRow, 5);
+  EXPECT_EQ(r.s.term.screen.cursorCol, 8);
+  EXPECT_EQ(r.s.term.screen.cursorRow, 5);
   r.s.dirs.cursorColumn = 72;
   r.s.dirs.cursorRow = 10;
   PlaceCursor(r.s);
-  EXPECT_EQ(r.s.platform.screen.cursorCol, 79);
-  EXPECT_EQ(r.s.platform.screen.cursorRow, 14);
+  EXPECT_EQ(r.s.term.screen.cursorCol, 79);
+  EXPECT_EQ(r.s.term.screen.cursorRow, 14);
 
   SetCursorShape(r.s, true);
-  EXPECT_EQ(r.s.platform.screen.cursorShape, CursorShape::Block);
+  EXPECT_EQ(r.s.term.screen.cursorShape, CursorShape::Block);
   SetCursorShape(r.s, false);
-  EXPECT_EQ(r.s.platform.screen.cursorShape, CursorShape::Normal);
+  EXPECT_EQ(r.s.term.screen.cursorShape, CursorShape::Normal);
   Rig tall(50);
   SetCursorShape(tall.s, false);
-  EXPECT_EQ(tall.s.platform.screen.cursorShape, CursorShape::Thick);
+  EXPECT_EQ(tall.s.term.screen.cursorShape, CursorShape::Thick);
   SetCursorShape(tall.s, true);
-  EXPECT_EQ(tall.s.platform.screen.cursorShape, CursorShape::Block);
+  EXPECT_EQ(tall.s.term.screen.cursorShape, CursorShape::Block);
 }
 
 }  // namespace

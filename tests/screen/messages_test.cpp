@@ -1,4 +1,4 @@
-#include "platform/control.h"
+#include "base/control.h"
 #include "screen_rig.h"
 #include "support/upcalls.h"
 
@@ -129,7 +129,7 @@ TEST(ShowMessage, BoxSizedToTheMessageAndScreenRestored) {
     Rig r;
     DrawMainScreen(r.s);
     r.s.files.ioErrorCode = 65535;
-    const std::vector<Cell> before = r.s.platform.screen.Cells();
+    const std::vector<Cell> before = r.s.term.screen.Cells();
     const auto lines = MessageText(NumberOf(c.message), 65535);
     const int bottom = c.lines + 9;
     r.WhenWaiting([&] {
@@ -139,7 +139,7 @@ TEST(ShowMessage, BoxSizedToTheMessageAndScreenRestored) {
       EXPECT_EQ(r.Text(13, bottom, 1), "\xD4") << c.message;
       EXPECT_EQ(r.Text(68, bottom, 1), "\xBE") << c.message;
       // Below the box: the main screen, dimmed only by the shadow.
-      EXPECT_EQ(r.s.platform.screen.At(40, bottom + 1).ch, before[bottom * 80 + 39].ch);
+      EXPECT_EQ(r.s.term.screen.At(40, bottom + 1).ch, before[bottom * 80 + 39].ch);
       EXPECT_EQ(r.Attr(40, bottom + 1), 0x07);
       EXPECT_EQ(r.Text(14, 7, 54), std::string(54, ' '));
       EXPECT_EQ(r.Text(14, bottom - 1, 54), std::string(54, ' '));
@@ -153,7 +153,7 @@ TEST(ShowMessage, BoxSizedToTheMessageAndScreenRestored) {
       }
     });
     r.s.up.ShowMessage(c.message);
-    EXPECT_TRUE(r.s.platform.screen.Cells() == before) << "screen not restored after " << c.message;
+    EXPECT_TRUE(r.s.term.screen.Cells() == before) << "screen not restored after " << c.message;
     EXPECT_FALSE(r.s.screen.messageBusy);
     EXPECT_EQ(r.host.terminal.bells, 0);
   }
@@ -181,12 +181,12 @@ struct HelpShowsAMessage : Rig {
 TEST(ShowMessage, HelpInsideABoxAndANestedMessageOnlyBeeps) {
   HelpShowsAMessage r;
   DrawMainScreen(r.s);
-  const std::vector<Cell> before = r.s.platform.screen.Cells();
+  const std::vector<Cell> before = r.s.term.screen.Cells();
   r.host.terminal.Type("{F1}{Alt-h}{Esc}");
   r.s.up.ShowMessage(Message::NothingToDo);
   EXPECT_EQ(r.helps, 2);
   EXPECT_EQ(r.host.terminal.bells, 2);
-  EXPECT_TRUE(r.s.platform.screen.Cells() == before);
+  EXPECT_TRUE(r.s.term.screen.Cells() == before);
   EXPECT_FALSE(r.s.screen.messageBusy);
 }
 
@@ -225,7 +225,7 @@ TEST_P(FatalMessage, EndsTheProgramAfterARawEsc) {
     EXPECT_EQ(r.Text(1, row, 80), std::string(80, ' ')) << row;
     EXPECT_TRUE(r.AttrsAre(1, row, 80, 0x07)) << row;
   }
-  EXPECT_EQ(r.s.platform.screen.cursorShape, CursorShape::Normal);
+  EXPECT_EQ(r.s.term.screen.cursorShape, CursorShape::Normal);
 }
 
 INSTANTIATE_TEST_SUITE_P(NoMemoryAndFirstFonNotLoaded, FatalMessage,
@@ -245,9 +245,9 @@ TEST(ShowMessage, WithoutAMessageWindowTheLinesGoOnTheScreen) {
   std::uint8_t attr = 0;
   host.terminal.onInputEmpty = [&] {
     if (!line1.empty()) return;
-    line1 = s.platform.screen.RowText(2, 2, 44);
-    line2 = s.platform.screen.RowText(3, 2, 8);
-    attr = s.platform.screen.At(2, 2).attr;
+    line1 = s.term.screen.RowText(2, 2, 44);
+    line2 = s.term.screen.RowText(3, 2, 8);
+    attr = s.term.screen.At(2, 2).attr;
     host.terminal.Type("{Esc}");
   };
   EXPECT_THROW(InitMessageBoxes(s), ProgramEnd);

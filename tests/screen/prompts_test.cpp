@@ -97,7 +97,7 @@ TEST(Prompts, CellsOfEachPromptAndTheModeLineAfterClosing) {
       DrawMainScreen(r.s);
       r.s.screen.commandMode = commandMode;
       ShowModeBottomLine(r.s);
-      const std::vector<Cell> before = r.s.platform.screen.Cells();
+      const std::vector<Cell> before = r.s.term.screen.Cells();
 
       p.prompt(r.s, true);
       const Rect& f = p.frame;
@@ -116,19 +116,19 @@ TEST(Prompts, CellsOfEachPromptAndTheModeLineAfterClosing) {
         EXPECT_EQ(r.Text(f.x1 + 3, f.y1 + row, static_cast<int>(text.size())), text) << p.name;
         EXPECT_TRUE(r.AttrsAre(f.x1 + 3, f.y1 + row, static_cast<int>(text.size()), kPrompt));
       }
-      EXPECT_EQ(r.s.platform.screen.cursorCol, f.x1 + p.answerCol) << p.name;
-      EXPECT_EQ(r.s.platform.screen.cursorRow, f.y1 + p.answerRow) << p.name;
+      EXPECT_EQ(r.s.term.screen.cursorCol, f.x1 + p.answerCol) << p.name;
+      EXPECT_EQ(r.s.term.screen.cursorRow, f.y1 + p.answerRow) << p.name;
 
       // Opening again shows it once; closing twice is harmless.
       p.prompt(r.s, true);
-      EXPECT_EQ(r.s.platform.windowStack.size(), 1u) << p.name;
+      EXPECT_EQ(r.s.toolkit.windowStack.size(), 1u) << p.name;
       p.prompt(r.s, false);
-      EXPECT_TRUE(r.s.platform.windowStack.empty());
-      EXPECT_TRUE(r.s.platform.screen.Cells() == before) << p.name << " in mode " << commandMode;
+      EXPECT_TRUE(r.s.toolkit.windowStack.empty());
+      EXPECT_TRUE(r.s.term.screen.Cells() == before) << p.name << " in mode " << commandMode;
       ShowBottomLine(r.s, "something else");
-      const std::vector<Cell> closed = r.s.platform.screen.Cells();
+      const std::vector<Cell> closed = r.s.term.screen.Cells();
       p.prompt(r.s, false);
-      EXPECT_TRUE(r.s.platform.screen.Cells() == closed) << p.name;
+      EXPECT_TRUE(r.s.term.screen.Cells() == closed) << p.name;
     }
   }
 }

@@ -35,16 +35,16 @@ struct Rig : QuietUpcalls {
 
   void ShowMessage(Message m) override { ShowMessageBox(s, m); }
 
-  PlatformHost HostWithClock() {
-    PlatformHost h = host.Host();
+  HostServices HostWithClock() {
+    HostServices h = host.Host();
     h.clock = &clock;
     return h;
   }
 
   std::string Text(int col, int row, int count) const {
-    return s.platform.screen.RowText(row, col, count);
+    return s.term.screen.RowText(row, col, count);
   }
-  std::uint8_t Attr(int col, int row) const { return s.platform.screen.At(col, row).attr; }
+  std::uint8_t Attr(int col, int row) const { return s.term.screen.At(col, row).attr; }
   // True when count cells from col all have attr.
   bool AttrsAre(int col, int row, int count, std::uint8_t attr) const {
     for (int i = 0; i < count; ++i)

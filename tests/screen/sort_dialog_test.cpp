@@ -63,12 +63,12 @@ TEST(SortFieldDialog, KeysEditTheTableAndMoveTheCursor) {
       // What the dialog shows is what the table holds.
       for (int row = 3; row <= 11; ++row) {
         const SortChoiceRow& cells = r.s.screen.sortChoices[static_cast<std::size_t>(row - 3)];
-        EXPECT_EQ(r.s.platform.screen.At(kLeft + 20, kTop + row).ch, cells.asc) << c.keys;
-        EXPECT_EQ(r.s.platform.screen.At(kLeft + 25, kTop + row).ch, cells.des) << c.keys;
+        EXPECT_EQ(r.s.term.screen.At(kLeft + 20, kTop + row).ch, cells.asc) << c.keys;
+        EXPECT_EQ(r.s.term.screen.At(kLeft + 25, kTop + row).ch, cells.des) << c.keys;
         EXPECT_TRUE(r.AttrsAre(kLeft + 19, kTop + row, 8, kNormal));
       }
-      EXPECT_EQ(r.s.platform.screen.cursorCol, kLeft + c.col) << c.keys;
-      EXPECT_EQ(r.s.platform.screen.cursorRow, kTop + c.row) << c.keys;
+      EXPECT_EQ(r.s.term.screen.cursorCol, kLeft + c.col) << c.keys;
+      EXPECT_EQ(r.s.term.screen.cursorRow, kTop + c.row) << c.keys;
     });
     EXPECT_EQ(KeyChar(SortFieldDialog(r.s, true)), 27) << c.keys;
     EXPECT_EQ(Table(r.s), c.table) << c.keys;
@@ -90,7 +90,7 @@ TEST(SortFieldDialog, EndsWithF10ForF10CtrlLeftAndCtrlA) {
 TEST(SortFieldDialog, TableCursorAndExclusionsSurviveToTheNextUse) {
   Rig r;
   DrawMainScreen(r.s);
-  const std::vector<Cell> before = r.s.platform.screen.Cells();
+  const std::vector<Cell> before = r.s.term.screen.Cells();
   r.host.terminal.Type("{Down}{Down}{Down}2{Esc}");
   SortFieldDialog(r.s, true);
   EXPECT_EQ(SortFieldDialog(r.s, true), 0) << "already open";
@@ -99,7 +99,7 @@ TEST(SortFieldDialog, TableCursorAndExclusionsSurviveToTheNextUse) {
   EXPECT_FALSE(WindowShown(*r.s.screen.sortFieldsWindow));
   EXPECT_EQ(r.Text(9, 25, 64), kEditBottomLine);
   EXPECT_TRUE(
-      std::equal(before.begin(), before.begin() + 24 * 80, r.s.platform.screen.Cells().begin()));
+      std::equal(before.begin(), before.begin() + 24 * 80, r.s.term.screen.Cells().begin()));
   EXPECT_FALSE(r.s.screen.sortPartsBlank);
   EXPECT_TRUE(r.s.screen.sortNumberBlank);
 
@@ -117,9 +117,9 @@ TEST(SortFieldDialog, TableCursorAndExclusionsSurviveToTheNextUse) {
           EXPECT_TRUE(r.AttrsAre(kLeft + 5, kTop + 3 + i, 14, kPrompt));
         }
         EXPECT_EQ(r.Text(kLeft + 20, kTop + 6, 1), "2");
-        EXPECT_EQ(r.s.platform.screen.cursorCol, kLeft + 25);
-        EXPECT_EQ(r.s.platform.screen.cursorRow, kTop + 6);
-        EXPECT_EQ(r.s.platform.screen.cursorShape, CursorShape::Normal);
+        EXPECT_EQ(r.s.term.screen.cursorCol, kLeft + 25);
+        EXPECT_EQ(r.s.term.screen.cursorRow, kTop + 6);
+        EXPECT_EQ(r.s.term.screen.cursorShape, CursorShape::Normal);
         EXPECT_EQ(r.Text(1, 25, 80).substr(8, 64),
                   " F10 to Sort    [ESC] to Exit      \x18\x19    Number Fields in Order ");
       },
@@ -135,17 +135,17 @@ TEST(SortingNotice, ShownAndRemovedWithoutTouchingTheBottomLine) {
   Rig r;
   DrawMainScreen(r.s);
   ShowBottomLine(r.s, "sorting now");
-  const std::vector<Cell> before = r.s.platform.screen.Cells();
+  const std::vector<Cell> before = r.s.term.screen.Cells();
   SortingNotice(r.s, true);
   SortingNotice(r.s, true);
-  EXPECT_EQ(r.s.platform.windowStack.size(), 1u);
+  EXPECT_EQ(r.s.toolkit.windowStack.size(), 1u);
   EXPECT_EQ(r.Text(36, 16, 10), "Sorting...");
   EXPECT_TRUE(r.AttrsAre(36, 16, 10, kPrompt));
   EXPECT_EQ(r.Text(37, 14, 8), " Status ");
   SortingNotice(r.s, false);
-  EXPECT_TRUE(r.s.platform.screen.Cells() == before);
+  EXPECT_TRUE(r.s.term.screen.Cells() == before);
   SortingNotice(r.s, false);
-  EXPECT_TRUE(r.s.platform.screen.Cells() == before);
+  EXPECT_TRUE(r.s.term.screen.Cells() == before);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/clock.h"
+#include "base/clock.h"
 
 namespace drx {
 

@@ -8,12 +8,13 @@
 #include <string>
 #include <utility>
 
+#include "base/heap.h"
+#include "base/host_services.h"
 #include "host/host_files.h"
-#include "platform/heap.h"
-#include "platform/platform_state.h"
 #include "support/fake_clock.h"
 #include "support/numbers_print.h"
 #include "support/scripted_terminal.h"
+#include "toolkit/toolkit_state.h"
 
 namespace drx::test {
 
@@ -52,7 +53,7 @@ struct FakeHost {
   FakeClock clock;
   HostDosFiles files{process};
   Heap heap;
-  PlatformHost Host() { return {&terminal, &clock, &files, &heap}; }
+  HostServices Host() { return {&terminal, &clock, &files, &heap}; }
 
   // The file layer sees the change at once (it is made anew in place, so
   // whatever holds it keeps holding it).

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "base/cp437.h"
 #include "host/errno_status.h"
-#include "platform/cp437.h"
 
 namespace drx {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dos_files.h"
+#include "base/dos_files.h"
 
 namespace drx {
 

@@ -101,7 +101,7 @@ class ProgramHarnessOf {
   explicit ProgramHarnessOf(int rows = 25, std::size_t heapBytes = Heap::kDefaultCapacity)
       : host(rows, heapBytes),
         terminal(rows),
-        program(PlatformHost{&terminal, &host.clock, &host.files, &host.heap}, kept) {
+        program(HostServices{&terminal, &host.clock, &host.files, &host.heap}, kept) {
     terminal.beforeRead = [this] {
       AtMainLoop(program, atMainLoop);
       watch.Look(program.ui, messages);
@@ -144,10 +144,10 @@ class ProgramHarnessOf {
     return RunProgram(program, args);
   }
 
-  std::uint8_t Char(int col, int row) const { return program.platform.screen.At(col, row).ch; }
-  std::uint8_t Attr(int col, int row) const { return program.platform.screen.At(col, row).attr; }
+  std::uint8_t Char(int col, int row) const { return program.term.screen.At(col, row).ch; }
+  std::uint8_t Attr(int col, int row) const { return program.term.screen.At(col, row).attr; }
   std::string Row(int row, int col = 1, int count = TextScreen::kColumns) const {
-    return program.platform.screen.RowText(row, col, count);
+    return program.term.screen.RowText(row, col, count);
   }
   const std::string& output() const { return kept.standardOutput; }
   const std::string& errors() const { return kept.standardError; }
@@ -167,7 +167,7 @@ struct ProgramOn {
   Files files{host.files};
   Term terminal{25};
   KeptOutput kept;
-  Program program{PlatformHost{&terminal, &host.clock, &files, &host.heap}, kept};
+  Program program{HostServices{&terminal, &host.clock, &files, &host.heap}, kept};
   std::vector<Message> messages;
   MessageWatch watch;
   ProgramOn() {

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string_view>
 
-#include "platform/numbers.h"
+#include "base/numbers.h"
 
 namespace drx {
 

@@ -24,7 +24,7 @@ inline void SetDistinctColours(Ui& s) {
   s.colours[BackdropColour] = kBackdrop;
   s.colours[BottomLineColour] = kBottom;
   s.colours[HelpColour] = kHelp;
-  s.platform.screen.textAttr = kPrompt;
+  s.term.screen.textAttr = kPrompt;
 }
 
 // The screen, the message box, the colours (set by `colour`) and, unless
@@ -34,7 +34,7 @@ void SetUpScreen(Ui& s, SetColoursFn colour, bool openWindows = true) {
   ScreenSetup(s);
   colour(s);
   InitMessageBoxes(s);
-  s.platform.windowOptions.explode = false;
+  s.toolkit.windowOptions.explode = false;
   if (openWindows) {
     OpenWindows(s);
     RecolourMessageWindow(s);

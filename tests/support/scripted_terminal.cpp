@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/cp437.h"
-#include "platform/renderer.h"
+#include "base/cp437.h"
 #include "support/fake_clock.h"
+#include "terminal/renderer.h"
 
 namespace drx {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/upcalls.h"
+#include "base/upcalls.h"
 
 namespace drx::test {
 

@@ -1,0 +1,207 @@
+#include "base/cp437.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace drx {
+namespace {
+
+// What a PC text screen shows for every byte value.
+constexpr std::array<char32_t, 256> kGlyphs = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9, 0x2642,
+    0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC, 0x0020, 0x0021, 0x0022, 0x0023,
+    0x0024, 0x0025, 0x0026, 0x0027, 0x0028, 0x0029, 0x002A, 0x002B, 0x002C, 0x002D, 0x002E, 0x002F,
+    0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x0035, 0x0036, 0x0037, 0x0038, 0x0039, 0x003A, 0x003B,
+    0x003C, 0x003D, 0x003E, 0x003F, 0x0040, 0x0041, 0x0042, 0x0043, 0x0044, 0x0045, 0x0046, 0x0047,
+    0x0048, 0x0049, 0x004A, 0x004B, 0x004C, 0x004D, 0x004E, 0x004F, 0x0050, 0x0051, 0x0052, 0x0053,
+    0x0054, 0x0055, 0x0056, 0x0057, 0x0058, 0x0059, 0x005A, 0x005B, 0x005C, 0x005D, 0x005E, 0x005F,
+    0x0060, 0x0061, 0x0062, 0x0063, 0x0064, 0x0065, 0x0066, 0x0067, 0x0068, 0x0069, 0x006A, 0x006B,
+    0x006C, 0x006D, 0x006E, 0x006F, 0x0070, 0x0071, 0x0072, 0x0073, 0x0074, 0x0075, 0x0076, 0x0077,
+    0x0078, 0x0079, 0x007A, 0x007B, 0x007C, 0x007D, 0x007E, 0x2302, 0x00C7, 0x00FC, 0x00E9, 0x00E2,
+    0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6, 0x00DC, 0x00A2,
+    0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
+    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566,
+    0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0,
+    0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A,
+    0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+// Upper-case forms of 0x81..0xA7; letters without one map to themselves.
+constexpr std::array<std::uint8_t, 0xA7 - 0x81 + 1> kUpperAccented = {
+    0x9A, 0x90, 0x41, 0x8E, 0x41, 0x8F, 0x80, 0x45, 0x45, 0x45, 0x49, 0x49, 0x49,
+    0x8E, 0x8F, 0x90, 0x92, 0x92, 0x4F, 0x99, 0x4F, 0x55, 0x55, 0x59, 0x99, 0x9A,
+    0x9B, 0x9C, 0x9D, 0x9E, 0x9F, 0x41, 0x49, 0x4F, 0x55, 0xA5, 0xA5, 0x41, 0x4F,
+};
+
+using Reverse = std::array<std::pair<char32_t, std::uint8_t>, 128 + 31 + 1 + 2>;
+
+// Non-ASCII code points to bytes, sorted for binary search: the upper half,
+// the glyphs of the control bytes, and two look-alikes terminals send for
+// the Greek letters of the code page.
+const Reverse& ReverseTable() {
+  static const Reverse table = [] {
+    Reverse t{};
+    std::size_t n = 0;
+    for (int b = 0x80; b <= 0xFF; ++b) t[n++] = {kGlyphs[b], static_cast<std::uint8_t>(b)};
+    for (int b = 0x01; b <= 0x1F; ++b) t[n++] = {kGlyphs[b], static_cast<std::uint8_t>(b)};
+    t[n++] = {kGlyphs[0x7F], 0x7F};
+    t[n++] = {U'\u03B2', 0xE1};  // beta for sharp s
+    t[n++] = {U'\u03BC', 0xE6};  // mu for micro
+    std::sort(t.begin(), t.end());
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+char32_t Cp437ToUnicode(std::uint8_t byte) { return kGlyphs[byte]; }
+
+std::optional<std::uint8_t> UnicodeToCp437(char32_t ch) {
+  if (ch < 0x80) return static_cast<std::uint8_t>(ch);
+  const Reverse& t = ReverseTable();
+  auto it = std::lower_bound(t.begin(), t.end(), ch,
+                             [](const auto& entry, char32_t c) { return entry.first < c; });
+  if (it != t.end() && it->first == ch) return it->second;
+  return std::nullopt;
+}
+
+void AppendUtf8(std::string& out, char32_t ch) {
+  if (ch < 0x80) {
+    out.push_back(static_cast<char>(ch));
+  } else if (ch < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (ch >> 6)));
+    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+  } else if (ch < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (ch >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (ch >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((ch >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+  }
+}
+
+std::string Cp437ToUtf8Glyphs(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (char c : bytes) AppendUtf8(out, kGlyphs[static_cast<std::uint8_t>(c)]);
+  return out;
+}
+
+std::string Cp437ToUtf8Name(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (char c : bytes) {
+    auto b = static_cast<std::uint8_t>(c);
+    if (b < 0x80)
+      out.push_back(c);
+    else
+      AppendUtf8(out, kGlyphs[b]);
+  }
+  return out;
+}
+
+namespace {
+
+// One UTF-8 character at text[i]: its code point and length, or nothing when
+// the bytes there are no UTF-8 (then one byte is to be skipped).
+std::optional<std::pair<char32_t, std::size_t>> DecodeUtf8(std::string_view text, std::size_t i) {
+  const auto lead = static_cast<std::uint8_t>(text[i]);
+  char32_t ch;
+  std::size_t len;
+  char32_t min;
+  if (lead < 0x80) {
+    return std::pair<char32_t, std::size_t>{lead, 1};
+  } else if ((lead & 0xE0) == 0xC0) {
+    ch = lead & 0x1F, len = 2, min = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    ch = lead & 0x0F, len = 3, min = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    ch = lead & 0x07, len = 4, min = 0x10000;
+  } else {
+    return std::nullopt;
+  }
+  if (i + len > text.size()) return std::nullopt;
+  for (std::size_t k = 1; k < len; ++k) {
+    auto cont = static_cast<std::uint8_t>(text[i + k]);
+    if ((cont & 0xC0) != 0x80) return std::nullopt;
+    ch = (ch << 6) | (cont & 0x3F);
+  }
+  // Overlong forms, surrogates and values past Unicode are not UTF-8.
+  if (ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return std::nullopt;
+  return std::pair<char32_t, std::size_t>{ch, len};
+}
+
+}  // namespace
+
+std::optional<std::string> Utf8ToCp437(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto decoded = DecodeUtf8(utf8, i);
+    if (!decoded) return std::nullopt;
+    const auto byte = UnicodeToCp437(decoded->first);
+    if (!byte) return std::nullopt;
+    out.push_back(static_cast<char>(*byte));
+    i += decoded->second;
+  }
+  return out;
+}
+
+std::string Utf8ToCp437Shown(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto decoded = DecodeUtf8(utf8, i);
+    const auto byte = decoded ? UnicodeToCp437(decoded->first) : std::nullopt;
+    out.push_back(byte ? static_cast<char>(*byte) : '?');
+    i += decoded ? decoded->second : 1;
+  }
+  return out;
+}
+
+std::string FoldHostName(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (std::size_t i = 0; i < name.size();) {
+    const auto decoded = DecodeUtf8(name, i);
+    const std::size_t len = decoded ? decoded->second : 1;
+    const auto byte = decoded ? UnicodeToCp437(decoded->first) : std::nullopt;
+    const std::uint8_t upper = byte ? UpCase437(*byte) : 0;
+    if (byte && upper != *byte) {
+      if (upper < 0x80)
+        out.push_back(static_cast<char>(upper));
+      else
+        AppendUtf8(out, kGlyphs[upper]);
+    } else {
+      // Not a letter with an upper-case form: the bytes as they are.
+      out.append(name.substr(i, len));
+    }
+    i += len;
+  }
+  return out;
+}
+
+std::uint8_t UpCase437(std::uint8_t ch) {
+  if (ch >= 'a' && ch <= 'z') return static_cast<std::uint8_t>(ch - 'a' + 'A');
+  if (ch >= 0x81 && ch <= 0xA7) return kUpperAccented[ch - 0x81];
+  return ch;
+}
+
+std::string UpCase437(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(UpCase437(static_cast<std::uint8_t>(c)));
+  return out;
+}
+
+}  // namespace drx
