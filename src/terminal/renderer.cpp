@@ -44,7 +44,9 @@ void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
 
 // The monochrome SGR parameters of a cell made by MonochromeCell: the
 // background stands for underline (1) or reverse (7), bright for bold.
+// Plain is SGR 0 with the 0 left out.
 void AppendMonoParams(std::string& out, int attr) {
+  if (!(attr & 0x08) && Bg(attr) != 1 && Bg(attr) != 7) return;
   out += '0';
   if (attr & 0x08) out += ";1";
   if (Bg(attr) == 1) out += ";4";
@@ -52,7 +54,8 @@ void AppendMonoParams(std::string& out, int attr) {
 }
 
 // The same switch as Sgr below, for a monochrome terminal: the shorter of
-// turning single attributes on and off or starting again from SGR 0.
+// turning single attributes on or starting again from SGR 0. Turning one
+// off takes SGR 0 and the rest again: a VT100 knows no 22, 24 or 27.
 void MonoSgr(std::string& out, int& cur, int want, bool blank) {
   if (cur < 0) {
     out += "\x1b[";
@@ -64,25 +67,22 @@ void MonoSgr(std::string& out, int& cur, int want, bool blank) {
   const bool bold = !blank && (cur & 0x08) != (want & 0x08);
   const bool bg = Bg(cur) != Bg(want);
   if (!bold && !bg) return;
+  const bool takesAway = (bold && !(want & 0x08)) || (bg && Bg(cur) != 0);
   std::string step;
   auto add = [&step](const char* param) {
     if (!step.empty()) step += ';';
     step += param;
   };
-  if (bold) add(want & 0x08 ? "1" : "22");
-  if (bg) {
-    if (Bg(cur) == 1) add("24");
-    if (Bg(cur) == 7) add("27");
-    if (Bg(want) == 1) add("4");
-    if (Bg(want) == 7) add("7");
-  }
+  if (bold) add("1");
+  if (bg && Bg(want) == 1) add("4");
+  if (bg && Bg(want) == 7) add("7");
   // A blank keeps the boldness in force, which it does not show.
   const int stepped = (bold ? want & 0x08 : cur & 0x08) | 0x07 | (Bg(want) << 4);
   const int fresh = (blank ? 0 : want & 0x08) | 0x07 | (Bg(want) << 4);
   std::string again;
   AppendMonoParams(again, fresh);
   out += "\x1b[";
-  if (again.size() < step.size()) {
+  if (takesAway || again.size() < step.size()) {
     out += again;
     cur = fresh;
   } else {
