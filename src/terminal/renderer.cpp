@@ -713,10 +713,19 @@ int Renderer::DrawRun(const Row& row, int c, std::string& out) {
     // past the screen, which are not the program's.
     if (runEnd == cols_ && !next) {
       if (sgr + 3 < best) best = sgr + 3, choice = EraseLine;
-    } else if (features.eraseChars) {
-      Csi(erase, len, 'X');
-      const std::size_t cost = sgr + erase.size() + onward(c);
-      if (cost < best) best = cost, choice = EraseChars;
+    } else {
+      if (features.eraseChars) {
+        Csi(erase, len, 'X');
+        const std::size_t cost = sgr + erase.size() + onward(c);
+        if (cost < best) best = cost, choice = EraseChars;
+      }
+      // Without ECH, erase to the end of the line and write again what
+      // follows the run, when that is shorter than writing the blanks.
+      if (!features.eraseChars) {
+        const std::size_t again = sgr + 3 + RedrawCost(row, c, lastChanged, want.attr, true);
+        if (again < best + RedrawCost(row, c, lastChanged, want.attr, false))
+          best = again, choice = EraseLine;
+      }
     }
   }
 
@@ -745,6 +754,29 @@ int Renderer::DrawRun(const Row& row, int c, std::string& out) {
       break;
   }
   return lastChanged;
+}
+
+std::size_t Renderer::RedrawCost(const Row& row, int c, int last, int attr, bool erased) const {
+  // The cells from c to last are right by then; the cursor is at c after
+  // an erase, past last otherwise (the way on is already counted).
+  std::size_t cost = 0, gapGlyphs = 0;
+  int gapFrom = erased ? c : last + 1;
+  for (int g = last + 1; g <= cols_; ++g) {
+    const Cell& w = row.cells[g - 1];
+    const bool right =
+        erased ? IsBlank(w.ch) && Bg(w.attr) == Bg(attr) && ErasesTo(w.attr) : Same(row, g);
+    if (right) {
+      gapGlyphs += glyphs_[w.ch].text.size();
+      continue;
+    }
+    if (gapFrom < g && (erased || gapFrom > last + 1))
+      cost += std::min(gapGlyphs, Move(features, gapFrom, row.r, g, row.r).size());
+    cost += SgrCost(attr, w.attr, IsBlank(w.ch), features.monochrome) + glyphs_[w.ch].text.size();
+    attr = w.attr;
+    gapFrom = g + 1;
+    gapGlyphs = 0;
+  }
+  return cost;
 }
 
 void Renderer::Advance(int r, int c) {
