@@ -150,6 +150,14 @@ TerminalFeatures Features(bool erase, bool eraseChars, TerminalFeatures::Repeat 
   return f;
 }
 
+// The line-drawing set designated once as G1, then shifted in and out.
+TerminalFeatures ShiftedIn(TerminalFeatures f) {
+  f.lineDrawing.enter = "\x0e";
+  f.lineDrawing.exit = "\x0f";
+  f.lineDrawing.enable = "\x1b)0";
+  return f;
+}
+
 struct Kind {
   const char* name;
   TerminalFeatures features;
@@ -161,6 +169,8 @@ TEST(IdealEncoder, LeavesTheScreenAndCostsNoMoreThanEachCellAlone) {
       {"no erase, no repeat", Features(false, false, TerminalFeatures::NoRepeat, true)},
       {"EL only, ASCII repeat", Features(true, false, TerminalFeatures::RepeatAscii, true)},
       {"7-bit line drawing", Features(true, true, TerminalFeatures::RepeatAscii, false)},
+      {"7-bit, the set shifted in",
+       ShiftedIn(Features(true, true, TerminalFeatures::RepeatAscii, false))},
   };
   for (const Kind& kind : kinds) {
     for (const int rows : {25, 50}) {
@@ -168,6 +178,7 @@ TEST(IdealEncoder, LeavesTheScreenAndCostsNoMoreThanEachCellAlone) {
       IdealEncoder encoder(EncoderCaps::Standard(kind.features));
       TerminalModel model(rows, kCols);
       model.Feed(kModes);
+      model.Feed(kind.features.lineDrawing.enable);
       Naive naive(kind.features);
       Screens screens(rows, 1990u + static_cast<unsigned>(rows));
       for (int frame = 0; frame < 150; ++frame) {
@@ -176,6 +187,10 @@ TEST(IdealEncoder, LeavesTheScreenAndCostsNoMoreThanEachCellAlone) {
         model.Feed(bytes);
         ASSERT_EQ(model.Differs(screen, kind.features), "") << "frame " << frame;
         ASSERT_LE(bytes.size(), naive.Cost(screen)) << "frame " << frame;
+        // A set shifted in costs a byte each way, never a designation.
+        if (kind.features.lineDrawing.enter == "\x0e") {
+          ASSERT_EQ(bytes.find("\x1b("), std::string::npos) << "frame " << frame;
+        }
         // Nothing changed: nothing to send.
         if (frame % 10 == 0) {
           ASSERT_EQ(encoder.Encode(screen), "") << "frame " << frame;

@@ -3,18 +3,20 @@
 // and by the ideal encoder for each terminal type, the bytes each sends
 // counted per kind of change; then what each key cost in CPU.
 //
-//   drx_bench_output [--rows N] [--term NAME] [--detail]
+//   drx_bench_output [--rows N] [--term NAME] [--detail] [--seven-bit]
 //                    [--dump DIR [--screens K]]
 //                    [--session-bound X] [--startup-bound X]
 //                    [--curses-bound X] [--xterm-curses-bound X]
 //
 // Without --term every terminal type below is measured, and without
 // --rows at 25 and at 50 rows: one line each, and the per-kind table with
-// --detail or for a single run. --dump writes the three byte streams
+// --detail or for a single run. --seven-bit draws as in a 7-bit locale
+// (LANG=C): ASCII stand-ins and the terminal's line-drawing set (curses
+// still draws the UTF-8 glyphs). --dump writes the three byte streams
 // (without their end sequences) to DIR/drx.out, DIR/curses.out and
-// DIR/ideal.out, and the last screen's text to DIR/screen.txt; played in an
-// 80-column terminal they must leave that screen. --screens K stops after
-// the first K screens.
+// DIR/ideal.out, and the last screen's text to DIR/screen.txt; played in
+// an 80-column terminal they must leave that screen. --screens K stops
+// after the first K screens.
 //
 // The check (exit code 3 when it fails anywhere): our frames at most
 // session-bound times the ideal encoder's over the session, at most
@@ -95,11 +97,11 @@ struct Run {
 };
 
 Run Measure(const std::string& term, const Recording& rec, int rows, int limit, const char* dump,
-            const Bounds& bounds) {
+            const Bounds& bounds, bool utf8) {
   Run run;
   run.term = term;
   run.rows = rows;
-  const TerminalFeatures features = FeaturesOfTerminal(term);
+  const TerminalFeatures features = FeaturesOfTerminal(term, utf8);
   Renderer ours;
   ours.features = features;
   // The ideal encoder's description first: curses then holds the terminal.
@@ -252,12 +254,13 @@ int main(int argc, char** argv) {
   std::vector<int> rowCounts;
   std::vector<std::string> terms;
   const char* dump = nullptr;
-  bool detail = false;
+  bool detail = false, utf8 = true;
   int limit = -1;  // draw only the first screens (with --dump, to look at one)
   Bounds bounds;
   for (int i = 1; i < argc; ++i) {
     const bool value = i + 1 < argc;
     if (std::strcmp(argv[i], "--detail") == 0) detail = true;
+    if (std::strcmp(argv[i], "--seven-bit") == 0) utf8 = false;
     if (!value) continue;
     if (std::strcmp(argv[i], "--rows") == 0) rowCounts.push_back(std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--dump") == 0) dump = argv[i + 1];
@@ -288,15 +291,15 @@ int main(int argc, char** argv) {
       return 1;
     }
     for (const std::string& term : terms) {
-      runs.push_back(Measure(term, rec, rows, limit, dump, bounds));
+      runs.push_back(Measure(term, rec, rows, limit, dump, bounds, utf8));
       if (detail || single) PrintDetail(runs.back(), rec, keys.size());
     }
   }
 
   std::printf(
-      "Terminal output over the session (%zu keys): bytes of DRX, curses and the ideal "
+      "Terminal output over the session (%zu keys%s): bytes of DRX, curses and the ideal "
       "encoder\n",
-      keys.size());
+      keys.size(), utf8 ? "" : ", a 7-bit locale");
   std::printf(
       "  session: every screen; start-up: the screens before the first key; "
       "drx/ideal counts screens only,\n"
