@@ -1,6 +1,6 @@
 #include "screen/keys.h"
 
-#include "screen/colours.h"
+#include "screen/screen_setup.h"
 #include "terminal/key_reader.h"
 
 namespace drx {
@@ -83,8 +83,9 @@ KeyCode ReadKeyWithHelp(Ui& s, PasteUse paste, SizeChange size) {
     // took it (a character typed into a field that then asks something)
     // is refused from there on.
     if (s.term.pasting && paste == PasteUse::Refuse) {
+      const bool beeped = s.term.pasteBeeped;
       SkipPaste(s.term);
-      Beep(s);
+      if (!beeped) Beep(s);
       continue;
     }
     const KeyCode raw = ReadRawKey(s.term, takeSize);
@@ -99,6 +100,12 @@ KeyCode ReadKeyWithHelp(Ui& s, PasteUse paste, SizeChange size) {
 void Beep(Ui& s) {
   if (s.config.soundOff) return;
   TerminalState& term = s.term;
+  // Pasted characters that a field refuses (a paste longer than the field)
+  // are refused with one beep for the whole paste, not one each.
+  if (term.pasting) {
+    if (term.pasteBeeped) return;
+    term.pasteBeeped = true;
+  }
   term.Present();
   term.terminal.Bell();
   // With keys already typed ahead the tone's length is not waited out: a

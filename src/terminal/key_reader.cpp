@@ -20,6 +20,10 @@ namespace {
   throw ProgramEnd{128 + (sig > 0 ? sig : SIGHUP)};
 }
 
+// Pastes inside a paste are counted up to this; past it, their closing
+// brackets close the outer paste sooner.
+constexpr int kMostPasteNesting = 1 << 20;
+
 // What the terminal sent next: a key, or a paste opened or closed.
 struct Input {
   enum Kind { Key, PasteStart, PasteEnd, CutShort } kind = Key;
@@ -77,6 +81,7 @@ Input ReadInput(TerminalState& s, bool returnWhenCutShort) {
         if (d.status != Decoded::Incomplete) {
           s.pendingKeys.erase(0, d.used > 0 ? d.used : 1);
           s.skippingSequence = d.cutOff;
+          s.skippingString = d.cutOff && d.inString;
           waitingFor = -1;
           switch (d.status) {
             case Decoded::Key: return {Input::Key, d.key};
@@ -84,11 +89,18 @@ Input ReadInput(TerminalState& s, bool returnWhenCutShort) {
             case Decoded::PasteStart:
               if (!s.pasting) {
                 s.pasting = true;
+                s.pasteNesting = 0;
+                s.pasteBeeped = false;
                 return {Input::PasteStart};
               }
+              // Pasted text that was itself copied from a paste: its
+              // brackets are part of it.
+              if (s.pasteNesting < kMostPasteNesting) ++s.pasteNesting;
               break;
             case Decoded::PasteEnd:
-              if (s.pasting) {
+              if (s.pasting && s.pasteNesting > 0) {
+                --s.pasteNesting;
+              } else if (s.pasting) {
                 s.pasting = false;
                 return {Input::PasteEnd};
               }
@@ -105,10 +117,14 @@ Input ReadInput(TerminalState& s, bool returnWhenCutShort) {
         // The rest of a cut-off sequence is waited for as an unfinished one
         // would be: when it stops coming, what is typed next is a key again.
         const auto* data = reinterpret_cast<const std::uint8_t*>(s.pendingKeys.data());
-        const SequenceRest rest = SkipSequenceRest(std::span(data, s.pendingKeys.size()));
+        const std::span bytes(data, s.pendingKeys.size());
+        const SequenceRest rest =
+            s.skippingString ? SkipStringRest(bytes) : SkipSequenceRest(bytes);
         s.pendingKeys.erase(0, rest.used);
         s.skippingSequence = !rest.ended;
-        if (!s.pendingKeys.empty() || !s.skippingSequence) continue;
+        if (rest.ended) s.skippingString = false;
+        // A string's rest may end in an ESC that waits for the byte after it.
+        if (rest.ended || (rest.used > 0 && !s.pendingKeys.empty())) continue;
       }
     } else if (s.pasting) {
       wait = timing.pasteMs;
@@ -128,12 +144,17 @@ Input ReadInput(TerminalState& s, bool returnWhenCutShort) {
       waitingFor = -1;
       if (s.skippingSequence) {
         s.skippingSequence = false;
+        // An ESC left over from a string's rest began the ST that never
+        // came: it goes with the string.
+        if (s.skippingString) s.pendingKeys.clear();
+        s.skippingString = false;
       } else if (!s.pendingKeys.empty()) {
         final = true;
       } else if (s.pasting) {
-        // The paste's closing bracket never came: it ends here, so that what
-        // is typed next is a key again.
+        // The paste's closing bracket never came (nor those of pastes inside
+        // it): it ends here, so that what is typed next is a key again.
         s.pasting = false;
+        s.pasteNesting = 0;
         return {Input::PasteEnd};
       }
     } else if (b == Terminal::kInterrupted) {

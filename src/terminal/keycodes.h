@@ -25,6 +25,31 @@ constexpr KeyCode ShiftF1 = 0x5400, AltF1 = 0x6800;
 constexpr KeyCode CtrlBackspace = 0x0E7F;
 }  // namespace key
 
+// ---- Function and cursor keys with Shift, Ctrl or Alt ----
+// Each has a scan code of its own on the PC, character 0. Shift with a
+// cursor, paging or editing key is the plain key, as the PC gives it.
+namespace key {
+constexpr KeyCode F11 = 0x8500, F12 = 0x8600;
+// Fn alone and with a modifier, n from 1 to 12.
+constexpr KeyCode FunctionKey(int n) {
+  return Extended(static_cast<std::uint8_t>(n <= 10 ? 0x3B + (n - 1) : 0x85 + (n - 11)));
+}
+constexpr KeyCode ShiftF(int n) {
+  return Extended(static_cast<std::uint8_t>(n <= 10 ? 0x54 + (n - 1) : 0x87 + (n - 11)));
+}
+constexpr KeyCode CtrlF(int n) {
+  return Extended(static_cast<std::uint8_t>(n <= 10 ? 0x5E + (n - 1) : 0x89 + (n - 11)));
+}
+constexpr KeyCode AltF(int n) {
+  return Extended(static_cast<std::uint8_t>(n <= 10 ? 0x68 + (n - 1) : 0x8B + (n - 11)));
+}
+constexpr KeyCode CtrlUp = 0x8D00, CtrlDown = 0x9100, CtrlIns = 0x9200, CtrlDel = 0x9300;
+constexpr KeyCode AltHome = 0x9700, AltUp = 0x9800, AltPgUp = 0x9900, AltLeft = 0x9B00;
+constexpr KeyCode AltRight = 0x9D00, AltEnd = 0x9F00, AltDown = 0xA000, AltPgDn = 0xA100;
+constexpr KeyCode AltIns = 0xA200, AltDel = 0xA300;
+}  // namespace key
+// ---- end of the modified keys ----
+
 namespace detail {
 // The scan codes of the PC keyboard's keys for the ASCII characters they
 // type, shifted or not (US layout).

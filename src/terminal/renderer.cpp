@@ -214,7 +214,7 @@ std::string ShapeSequence(CursorShape shape, const TerminalFeatures& f) {
   if (!f.cursorShapes) return "";
   switch (shape) {
     case CursorShape::Block: return "\x1b[2 q";
-    case CursorShape::Thick: return "\x1b[1 q";
+    case CursorShape::Thick: return "\x1b[3 q";  // a blinking underline, unlike the block
     default: return "\x1b[4 q";
   }
 }
@@ -472,6 +472,10 @@ std::string Renderer::Draw(const TextScreen& screen, int rows, int cols, bool ce
   return out;
 }
 
+// What a step right may cost beyond a cursor move, once, to have the row's
+// colour in force: an SGR of one or two colours.
+constexpr std::size_t kStepColourBytes = 10;
+
 void Renderer::PlaceCursor(const TextScreen& screen, std::string& out) {
   if (screen.cursorShape == CursorShape::Hidden) {
     if (!visibleKnown_ || visible_) out += "\x1b[?25l";
@@ -484,10 +488,13 @@ void Renderer::PlaceCursor(const TextScreen& screen, std::string& out) {
   if (c != ttyCol_ || r != ttyRow_) {
     // A step right over cells the terminal shows as they are is shortest
     // by writing them again (one byte for a plain character).
+    // A single step may also pay for the cell's colour: the SGR is then in
+    // force for the steps that follow it along the row, each one byte.
     std::string move = Move(features, ttyCol_, ttyRow_, c, r);
     int attr = attr_, lineDrawing = lineDrawingOn_;
     std::string bridge;
-    if (ttyRow_ == r && Bridge(Want(screen, r), r, c, move.size(), attr, lineDrawing, bridge)) {
+    const std::size_t limit = move.size() + (c == ttyCol_ + 1 ? kStepColourBytes : 0);
+    if (ttyRow_ == r && Bridge(Want(screen, r), r, c, limit, attr, lineDrawing, bridge)) {
       out += bridge;
       attr_ = attr;
       lineDrawingOn_ = lineDrawing;
@@ -521,36 +528,56 @@ bool Renderer::Bridge(const Cell* row, int r, int to, std::size_t limit, int& at
   return true;
 }
 
+std::size_t Renderer::At(int row, int col) const {
+  return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(cols_) +
+         static_cast<std::size_t>(col - 1);
+}
+
 // When rows of the screen are rows the terminal shows, a few rows up or
 // down (a text scrolled by a line), the terminal scrolls them itself inside
 // a scroll region: a line feed at its bottom or a reverse index at its top.
 void Renderer::Scroll(const TextScreen& screen, std::string& out) {
+  if (!features.scrollRegion) return;
+  const std::optional<Shift> shift = BestShift(screen);
+  if (!shift) return;
+  const int d = shift->rows;
+  out += "\x1b[";
+  AppendNumber(out, shift->top);
+  out += ';';
+  AppendNumber(out, shift->bottom);
+  out += 'r';
+  // Setting the region homes the cursor; go by absolute position anyway.
+  out += Move(features, 0, 0, 1, d > 0 ? shift->bottom : shift->top);
+  for (int i = 0; i < (d > 0 ? d : -d); ++i) out += d > 0 ? "\n" : "\x1bM";
+  out += "\x1b[r";
+  ttyCol_ = ttyRow_ = 0;
+  Shifted(*shift);
+}
+
+// The scroll that saves the most, more than it costs; none when no scroll
+// is worth it.
+std::optional<Renderer::Shift> Renderer::BestShift(const TextScreen& screen) const {
   constexpr int kMaxShift = 3;
-  const auto at = [&](int row, int col) {
-    return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(cols_) +
-           static_cast<std::size_t>(col - 1);
-  };
   // Cells of the screen's row `row` the terminal does not show yet.
   auto changed = [&](int row) {
     const Cell* want = Want(screen, row);
     int n = 0;
     for (int c = 1; c <= cols_; ++c)
-      if (!known_[at(row, c)] || !Looks(shown_[at(row, c)], want[c - 1])) ++n;
+      if (!known_[At(row, c)] || !Looks(shown_[At(row, c)], want[c - 1])) ++n;
     return n;
   };
   auto showsAs = [&](int row, int shownRow) {
     const Cell* want = Want(screen, row);
     for (int c = 1; c <= cols_; ++c)
-      if (!known_[at(shownRow, c)] || !Looks(shown_[at(shownRow, c)], want[c - 1])) return false;
+      if (!known_[At(shownRow, c)] || !Looks(shown_[At(shownRow, c)], want[c - 1])) return false;
     return true;
   };
-  if (!features.scrollRegion) return;
   std::vector<int> changes(static_cast<std::size_t>(rows_) + 1);
   int anyChange = 0;
   for (int r = 1; r <= rows_; ++r) anyChange += changes[static_cast<std::size_t>(r)] = changed(r);
   // Worth it only when it saves more than the scroll costs.
   constexpr int kMinGain = 40;
-  if (anyChange < kMinGain) return;
+  if (anyChange < kMinGain) return std::nullopt;
 
   const bool blankKnown = attr_ >= 0 && ErasesTo(attr_);
   // A row the scroll empties costs what it then needs beyond its own changes.
@@ -582,35 +609,27 @@ void Renderer::Scroll(const TextScreen& screen, std::string& out) {
       first = 0;
     }
   }
-  if (!bestShift) return;
-
+  if (!bestShift) return std::nullopt;
   // The region: the rows that move and the rows they leave or enter.
   const int d = bestShift;
-  const int top = d > 0 ? bestFirst : bestFirst + d;
-  const int bottom = d > 0 ? bestLast + d : bestLast;
-  out += "\x1b[";
-  AppendNumber(out, top);
-  out += ';';
-  AppendNumber(out, bottom);
-  out += 'r';
-  // Setting the region homes the cursor; go by absolute position anyway.
-  out += Move(features, 0, 0, 1, d > 0 ? bottom : top);
-  for (int i = 0; i < (d > 0 ? d : -d); ++i) out += d > 0 ? "\n" : "\x1bM";
-  out += "\x1b[r";
-  ttyCol_ = ttyRow_ = 0;
+  return Shift{d, d > 0 ? bestFirst : bestFirst + d, d > 0 ? bestLast + d : bestLast};
+}
 
+// What the terminal shows after the scroll: the rows moved, and those
+// scrolled in blank in the current background where it erases so.
+void Renderer::Shifted(const Shift& shift) {
+  const int d = shift.rows, top = shift.top, bottom = shift.bottom;
+  const bool blankKnown = attr_ >= 0 && ErasesTo(attr_);
   const std::size_t width = static_cast<std::size_t>(cols_);
   auto moveRow = [&](int to, int from) {
-    std::copy_n(shown_.begin() + static_cast<std::ptrdiff_t>(at(from, 1)), width,
-                shown_.begin() + static_cast<std::ptrdiff_t>(at(to, 1)));
-    for (std::size_t k = 0; k < width; ++k) known_[at(to, 1) + k] = known_[at(from, 1) + k];
+    std::copy_n(shown_.begin() + static_cast<std::ptrdiff_t>(At(from, 1)), width,
+                shown_.begin() + static_cast<std::ptrdiff_t>(At(to, 1)));
+    for (std::size_t k = 0; k < width; ++k) known_[At(to, 1) + k] = known_[At(from, 1) + k];
   };
-  // Rows scrolled in are blank in the current background where the
-  // terminal erases in colour.
   auto blankRow = [&](int row) {
     for (std::size_t k = 0; k < width; ++k) {
-      shown_[at(row, 1) + k] = Cell{' ', static_cast<std::uint8_t>(attr_ < 0 ? 0 : attr_)};
-      known_[at(row, 1) + k] = blankKnown;
+      shown_[At(row, 1) + k] = Cell{' ', static_cast<std::uint8_t>(attr_ < 0 ? 0 : attr_)};
+      known_[At(row, 1) + k] = blankKnown;
     }
   };
   if (d > 0) {

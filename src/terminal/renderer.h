@@ -99,7 +99,14 @@ class Renderer {
   bool Bridge(const Cell* row, int r, int to, std::size_t limit, int& attr, int& lineDrawing,
               std::string& out) const;
   void PlaceCursor(const TextScreen& screen, std::string& out);
+  // A scroll of the rows top..bottom by `rows` (up when positive).
+  struct Shift {
+    int rows, top, bottom;
+  };
   void Scroll(const TextScreen& screen, std::string& out);
+  std::optional<Shift> BestShift(const TextScreen& screen) const;
+  void Shifted(const Shift& shift);
+  std::size_t At(int row, int col) const;  // a cell's index in shown_ and known_
 
   bool valid_ = false;
   std::vector<Cell> mono_;  // the screen as a monochrome terminal shows it

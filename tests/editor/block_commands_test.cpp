@@ -257,9 +257,7 @@ TEST(BlockCommands, Kopy) {
 TEST(BlockCommands, DateWrittenByKopyOrClearIsSavedAsItIs) {
   auto withDate = [](int year) {
     FonRecord r = Record("X");
-    const DayNumber day = ToDayNumber(1, 1, year);
-    r.bytes[rec::kLastCall] = static_cast<std::uint8_t>(day & 0xFF);
-    r.bytes[rec::kLastCall + 1] = static_cast<std::uint8_t>(day >> 8);
+    SetI16(r, rec::kLastCall, ToDayNumber(1, 1, year));
     return r;
   };
   for (const Command command : {kKopy, kClear}) {

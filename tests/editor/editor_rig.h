@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "base/control.h"
-#include "directory/directory.h"
+#include "directory/blank_line.h"
+#include "directory/record_conversion.h"
 #include "editor/cursor.h"
 #include "editor/editor_state.h"
 #include "editor/main_loop.h"
 #include "editor/undo.h"
-#include "support/fakes.h"
-#include "support/records.h"
-#include "support/screen_setup.h"
+#include "support/fake_host.h"
+#include "support/fon_fixtures.h"
 #include "support/ui_parts.h"
 #include "support/upcalls.h"
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/column_maps.h"
 #include "editor/cursor.h"
 #include "editor/field_editing.h"
 #include "editor/main_loop.h"
@@ -257,7 +258,7 @@ TEST(FieldEditing, TheYearRule) {
     EditorRig rig;
     rig.s.config.currentYear = 2026;
     FonRecord record = Record("E1");
-    StoreU16(&record.bytes[rec::kLastCall], c.loaded);
+    SetI16(record, rec::kLastCall, c.loaded);
     rig.fon().Entry(1) = RecordToEntryLine(record, 1, "mm-dd-yy");
     rig.s.dirs.columnView = 1;
     RedrawPage(rig.s);

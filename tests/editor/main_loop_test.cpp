@@ -27,18 +27,41 @@ TEST(MainLoop, KeysWithoutMeaningBeepOrAreIgnored) {
     int beeps;
   };
   const Case cases[] = {
-      {"{Esc}", 1},    {"{Del}", 1}, {"{Ins}", 1},
-      {"{Bksp}", 1},   {"{^G}", 1},  {"{^V}", 1},
-      {"{^Y}", 1},     {"Z", 1},     {"{F7}", 1},
+      {"{Esc}", 1},
+      {"{Del}", 1},
+      {"{Ins}", 1},
+      {"{Bksp}", 1},
+      {"{^G}", 1},
+      {"{^V}", 1},
+      {"{^Y}", 1},
+      {"Z", 1},
+      {"{F7}", 1},
       {"L", 1},  // a command whose routine is not installed
-      {"R{Alt-R}", 1}, {"R{F7}", 1}, {"R{^K}{^L}{^P}{^W}", 0},
+      {"R{Alt-R}", 1},
+      {"R{F7}", 1},
+      {"R{^K}{^L}{^P}{^W}", 0},
       {"{F2}", 0},  // clearing marks that are off says nothing
+      // Function and cursor keys with a modifier have no meaning here, in
+      // either mode, and only F1 and Alt-H open help: Shift-F3, Ctrl-F1,
+      // Alt-F4, Ctrl-F6, Shift-F2, F11, F12, Ctrl-Up, Alt-Down.
+      {"\x1b[1;2R", 1},
+      {"\x1b[1;5P", 1},
+      {"\x1b[1;3S", 1},
+      {"\x1b[17;5~", 1},
+      {"\x1b[1;2Q", 1},
+      {"\x1b[23~", 1},
+      {"\x1b[24~", 1},
+      {"\x1b[1;5A", 1},
+      {"\x1b\x1b[B", 1},
+      {"R\x1b[1;2R\x1b[1;5P\x1b[11;2~", 3},
+      {"\x1b[1;2B\x1b[1;2C", 0},  // Shift with a cursor key is the key
   };
   for (const Case& c : cases) {
     EditorRig rig;  // no command of the layers above: L has no routine
     EXPECT_FALSE(RunKeys(rig, c.keys));
     EXPECT_EQ(rig.host.terminal.bells, c.beeps) << c.keys;
     EXPECT_FALSE(rig.fon().changed) << c.keys;
+    EXPECT_TRUE(rig.helpTopics.empty()) << c.keys;
   }
 }
 
@@ -351,6 +374,28 @@ TEST(MainLoop, APasteInEditModeIsTypedIntoTheField) {
     EXPECT_FALSE(rig.s.screen.commandMode);
     EXPECT_EQ(rig.s.dirs.cursorRow, 1);
     EXPECT_EQ(rig.host.terminal.bells, 0);
+  }
+}
+
+// A paste longer than the fields it goes into is refused with one beep for
+// the whole paste, not one for each character that does not fit; each
+// paste has its own.
+TEST(MainLoop, APasteThatDoesNotFitBeepsOnce) {
+  const std::string paste = "{Paste}" + std::string(2000, 'k') + "{/Paste}";
+  struct Case {
+    std::string keys;
+    int beeps;
+  } cases[] = {
+      {"R" + paste, 1},
+      {"R" + paste + paste, 2},
+      {"R" + paste + "{Home}{Down}" + paste, 2},
+      {"R{Paste}" + std::string(2000, 'k') + "{Wait 5000}q", 2},  // and a key typed after it
+  };
+  for (const Case& c : cases) {
+    EditorRig rig;
+    EXPECT_FALSE(RunKeys(rig, c.keys));
+    EXPECT_EQ(rig.host.terminal.bells, c.beeps);
+    EXPECT_EQ(rig.Name(1), std::string(27, 'k'));
   }
 }
 

@@ -21,8 +21,8 @@ bool Sends(const std::string& out, const char* pattern) {
 }
 
 TEST(TerminalKinds, OnlyWhatTheEntryOffersAndTheScreenShown) {
-  for (const char* term : {"xterm-256color", "tmux-256color", "screen", "linux", "vt100", "vt220",
-                           "ansi"}) {
+  for (const char* term :
+       {"xterm-256color", "tmux-256color", "screen", "linux", "vt100", "vt220", "ansi"}) {
     const TerminfoEntry entry = ReadTerminfo(term);
     if (entry.status != TerminfoEntry::Found) continue;  // not in this system's database
     for (const bool utf8 : {true, false}) {
@@ -58,7 +58,8 @@ TEST(TerminalKinds, OnlyWhatTheEntryOffersAndTheScreenShown) {
       if (!f.backspace) EXPECT_EQ(out.find('\b'), std::string::npos) << kind;
       if (!f.reverseIndex) EXPECT_EQ(out.find("\x1bM"), std::string::npos) << kind;
       if (!f.scrollRegion) EXPECT_FALSE(Sends(out, "\x1b\\[[0-9;]*r")) << kind;
-      if (f.repeat == TerminalFeatures::NoRepeat) EXPECT_FALSE(Sends(out, "\x1b\\[[0-9]*b")) << kind;
+      if (f.repeat == TerminalFeatures::NoRepeat)
+        EXPECT_FALSE(Sends(out, "\x1b\\[[0-9]*b")) << kind;
       if (f.monochrome) EXPECT_FALSE(Sends(out, "\x1b\\[[0-9;]*(3|4|9|10)[0-7]m")) << kind;
       TerminalModel model(25, 80);
       model.noAlternateScreen = !f.alternateScreen;

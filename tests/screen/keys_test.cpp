@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/fakes.h"
+#include "support/fake_host.h"
 #include "support/ui_parts.h"
 #include "support/upcalls.h"
 

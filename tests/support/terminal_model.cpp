@@ -477,7 +477,7 @@ std::string TerminalModel::Differs(const TextScreen& screen,
   }
   if (features.cursorShapes) {
     const int style = screen.cursorShape == CursorShape::Block   ? 2
-                      : screen.cursorShape == CursorShape::Thick ? 1
+                      : screen.cursorShape == CursorShape::Thick ? 3
                                                                  : 4;
     if (cursorStyle != style)
       return "cursor style " + std::to_string(cursorStyle) + ", the program's wants " +

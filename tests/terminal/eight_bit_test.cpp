@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "support/fakes.h"
+#include "support/fake_host.h"
 #include "support/scripted_terminal.h"
 #include "support/terminal_model.h"
 #include "terminal/key_reader.h"

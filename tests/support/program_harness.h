@@ -7,7 +7,7 @@
 //   h.WriteFon("KOLTER.FON", {Record("ALPHA", "555-1234")});
 //   h.CopyFromBuild("KOLTER.FON");           // or the bundled sample (also
 //                                            // KOLTER.CNF, DRX.HLP)
-//   int code = h.Run({}, "R{Down}abc{Esc}X");  // key script, see terminal.h
+//   int code = h.Run({}, "R{Down}abc{Esc}X");  // key script: scripted_terminal.h
 //   h.Row(5);            // screen row 5 as code page 437 bytes
 //   h.Char(8, 5), h.Attr(8, 5)
 //   h.messages           // the message boxes shown, in order
@@ -37,9 +37,9 @@
 #include "app/program.h"
 #include "directory/fon_record.h"
 #include "screen/messages.h"
-#include "support/fakes.h"
-#include "support/records.h"
-#include "support/screen_setup.h"
+#include "support/fake_host.h"
+#include "support/fon_fixtures.h"
+#include "support/ui_parts.h"
 
 namespace drx::test {
 
