@@ -664,8 +664,10 @@ struct IdealEncoder::Impl {
                      std::move(states));
       const int s = static_cast<int>(screen.cursorShape);
       if (caps.cursorShapes && s != shape) {
+        // The thick cursor is a blinking underline, so as not to look like
+        // the block.
         const int n = screen.cursorShape == CursorShape::Block   ? 2
-                      : screen.cursorShape == CursorShape::Thick ? 1
+                      : screen.cursorShape == CursorShape::Thick ? 3
                                                                  : 4;
         tail += "\x1b[" + std::to_string(n) + " q";
       }
