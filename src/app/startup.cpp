@@ -49,6 +49,7 @@ void FindKolter(Program& p) {
 
 int StartAndRun(Program& p, const std::vector<std::string>& args) {
   // The modules' own set-up.
+  CheckCommandTable(p.editor);
   p.config.currentYear = p.term.clock.Today().year;
   ScreenSetup(p.ui);
   InitMessageBoxes(p.ui);
