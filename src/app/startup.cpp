@@ -50,6 +50,7 @@ void FindKolter(Program& p) {
 
 int StartAndRun(Program& p, const std::vector<std::string>& args) {
   // The modules' own set-up.
+  CheckCommandTable(p.editor);
   p.config.currentYear = p.term.clock.Today().year;
   ScreenSetup(p.ui);
   InitMessageBoxes(p.ui);
@@ -90,6 +91,7 @@ int StartAndRun(Program& p, const std::vector<std::string>& args) {
   DrawMainScreen(p.ui);
   RedrawPage(p.edit);
   ShowDirectoryName(p.ui, p.dirs.Current().displayName.View());
+  ShowChanged(p.ui, p.dirs.Current().changed);
   PlaceCursor(p.ui);
   RecolourMessageWindow(p.ui);
 

@@ -278,7 +278,7 @@ SaveRun Save(const Scenario& c, const Fault* fault, const std::string& policy, i
   }
   EXPECT_EQ(r.s.heap.MemAvail(), heapFree) << "the save kept heap memory";
   EXPECT_TRUE(r.s.heap.CheckConsistent());
-  EXPECT_TRUE(r.s.toolkit.windowStack.empty()) << "a question's window stayed up";
+  EXPECT_TRUE(r.s.ui.toolkit.windowStack.empty()) << "a question's window stayed up";
 
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(r.host.dir.path()))
