@@ -37,7 +37,10 @@ class ReportText {
   std::size_t length_ = 0;
 };
 
-void AddFailureReport(ReportText& out, int errorNumber, std::uint32_t address);
+// changesFollow: unsaved changes go to a rescue file, named on the lines
+// after the report, and the report says so.
+void AddFailureReport(ReportText& out, int errorNumber, std::uint32_t address,
+                      bool changesFollow = false);
 // Nothing when no byte of the stack was ever used (unused == total).
 void AddStackReport(ReportText& out, std::size_t total, std::size_t unused);
 void AddHeapReport(ReportText& out, const Heap::Figures& figures);
