@@ -175,6 +175,24 @@ void* WatchdogMain(void*) {
   _exit(128 + sig);
 }
 
+// The ending signals, the real-time ones included.
+sigset_t EndingSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int sig : kEnding) sigaddset(&set, sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&set, sig);
+  return set;
+}
+
+// The signal mask of the thread that took the tty, as it was before.
+sigset_t gCallerMask;
+bool gCallerMaskChanged = false;
+
+// The watchdog's thread is the one that takes the ending signals: every
+// other thread of the program (the one that takes the tty, and those it
+// starts afterwards) blocks them. Handled one after another on one thread,
+// the first one taken is the first one noted; on several threads at once,
+// a later one could be noted first.
 void StartWatchdog() {
   gWatchQuit = 0;
   if (sem_init(&gWatchStart, 0, 0) != 0) return;
@@ -182,17 +200,31 @@ void StartWatchdog() {
     sem_destroy(&gWatchStart);
     return;
   }
-  // No signal is handled on the watchdog's thread: it must be free to end
-  // the process whatever the others are doing.
-  sigset_t all, before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &before);
+  const sigset_t ending = EndingSet();
+  sigset_t watch, before;
+  sigfillset(&watch);
+  for (int sig = 1; sig < NSIG; ++sig)
+    if (sigismember(&ending, sig) == 1) sigdelset(&watch, sig);
+  pthread_sigmask(SIG_SETMASK, &watch, &before);
   gWatchRunning = pthread_create(&gWatchThread, nullptr, WatchdogMain, nullptr) == 0;
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  sigset_t mine = before;
+  if (gWatchRunning)
+    for (int sig = 1; sig < NSIG; ++sig)
+      if (sigismember(&ending, sig) == 1) sigaddset(&mine, sig);
+  pthread_sigmask(SIG_SETMASK, &mine, nullptr);
+  gCallerMask = before;
+  gCallerMaskChanged = gWatchRunning;
   if (!gWatchRunning) {
     sem_destroy(&gWatchStart);
     sem_destroy(&gWatchCancel);
   }
+}
+
+// After the handlers are given back (or the ending signals left ignored,
+// which drops any still pending).
+void RestoreCallerMask() {
+  if (gCallerMaskChanged) pthread_sigmask(SIG_SETMASK, &gCallerMask, nullptr);
+  gCallerMaskChanged = false;
 }
 
 void StopWatchdog() {
@@ -352,7 +384,10 @@ void TakeSignals() {
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = OnSignal;
-  sigemptyset(&sa.sa_mask);
+  // While one ending signal is noted the others wait: the kernel sets up
+  // the handlers of all the signals pending at once before any of them
+  // runs, so that the last one set up would run (and be noted) first.
+  sa.sa_mask = EndingSet();
   Take(SIGWINCH, sa);
   for (const int sig : kEnding) Take(sig, sa);
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Take(sig, sa);
@@ -414,6 +449,7 @@ bool PrepareTtySignals(int inFd, int outFd, const termios& saved, const termios&
 void AbandonTtySignals() {
   GiveBackSignals(false);
   StopWatchdog();
+  RestoreCallerMask();
   close(gWakeRead);
   close(gWakeWrite);
   gWakeRead = gWakeWrite = -1;
@@ -468,6 +504,7 @@ void ReleaseTtySignals() {
   RestoreTtyNow();
   StopWatchdog();
   GiveBackSignals(gSignal != 0);
+  RestoreCallerMask();
   const int r = gWakeRead, w = gWakeWrite;
   gWakeRead = gWakeWrite = -1;
   close(r);

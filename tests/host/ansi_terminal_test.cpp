@@ -189,9 +189,11 @@ TEST_F(PtyTest, SignalsWakeTheReaderAndSetTheirFlags) {
   EXPECT_FALSE(terminal.TakeResized());
   EXPECT_EQ(terminal.PendingSignal(), 0);
 
-  raise(SIGTERM);
-  EXPECT_EQ(terminal.PendingSignal(), SIGTERM);
+  // As a signal from outside comes, to the process (the thread that took
+  // the tty leaves the ending ones to another).
+  kill(getpid(), SIGTERM);
   EXPECT_EQ(terminal.ReadByte(-1), Terminal::kEnd);
+  EXPECT_EQ(terminal.PendingSignal(), SIGTERM);
   terminal.Stop();
   EXPECT_EQ(terminal.PendingSignal(), 0);
 }
@@ -204,7 +206,7 @@ TEST_F(PtyTest, TerminationSignalsEndTheKeyReaderWithTheirCodes) {
     ASSERT_TRUE(terminal.Start(slave, slave));
     FakeClock clock;
     TerminalState s(terminal, clock);
-    raise(c.sig);
+    kill(getpid(), c.sig);
     int code = 0;
     try {
       ReadRawKey(s);

@@ -225,10 +225,23 @@ TEST_F(EndingTest, TheFirstEndingSignalDecides) {
     pairs.push_back({sig, SIGRTMIN});
     pairs.push_back({SIGRTMAX, sig});
   }
+  // Sent back to back, both are pending at once more often than not; the
+  // kernel hands over the lower number first (but SIGTRAP and SIGSYS, which
+  // it takes for faults and hands over before any other), so that one is
+  // the first when it was also sent first.
+  std::set<std::pair<int, int>> together;
+  for (const int a : standard)
+    for (const int b : standard)
+      if (a < b && a != SIGTRAP && b != SIGTRAP && a != SIGSYS && b != SIGSYS)
+        together.insert({a, b});
+  for (const auto& pair : together) pairs.push_back(pair);
   test::TempDir dir;
   int n = 0;
-  for (const auto& [first, second] : pairs) {
-    SCOPED_TRACE(std::string(strsignal(first)) + ", then " + strsignal(second));
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const auto [first, second] = pairs[i];
+    const bool backToBack = i >= pairs.size() - together.size();
+    SCOPED_TRACE(std::string(strsignal(first)) + ", then " + strsignal(second) +
+                 (backToBack ? ", back to back" : ""));
     Pty pty;
     ASSERT_TRUE(pty.Ok());
     Child c;
@@ -238,7 +251,7 @@ TEST_F(EndingTest, TheFirstEndingSignalDecides) {
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(pty.ReadUntil(Renderer::StartSequence()));
     kill(pid, first);
-    ASSERT_TRUE(Delivered(pid, first));
+    if (!backToBack) ASSERT_TRUE(Delivered(pid, first));
     kill(pid, second);
     // Read on as a terminal would, so that the end sequence can be seen.
     const std::size_t from = pty.seen.size();
