@@ -4,7 +4,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build configure run test clean storm bench install package format format-check
+.PHONY: all build configure run test clean storm bench install install-strip package format format-check
 
 all: build
 
@@ -47,10 +47,15 @@ bench:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DDRX_BENCH=ON -DDRX_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target bench
 
-# Install under PREFIX; a Debian package of the same in $(BUILD).
+# Install under PREFIX: `install` as built, with the symbols a debugger
+# reads; `install-strip` stripped, as GNU makes do. `package`: a Debian
+# package in $(BUILD), its programs stripped and their debug information in
+# a drx-dbgsym package beside it.
 PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+install-strip: build
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 package: build
 	cd $(BUILD) && cpack
 

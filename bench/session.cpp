@@ -13,6 +13,7 @@
 #include "directory/fon_record.h"
 #include "host/host_files.h"
 #include "host/terminfo.h"
+#include "support/fon_fixtures.h"
 
 namespace drx::bench {
 namespace {
@@ -193,28 +194,27 @@ std::string FullDirectoryBytes() {
     for (int i = 0; i < length; ++i) t += alphabet[random() % n];
     return t;
   };
-  std::string bytes;
+  std::vector<FonRecord> records;
   for (int n = 0; n < kEntries; ++n) {
-    FonRecord r;
-    auto put = [&r](int at, const std::string& t) {
-      r.bytes[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(t.size());
-      std::memcpy(&r.bytes[static_cast<std::size_t>(at) + 1], t.data(), t.size());
-    };
-    put(rec::kName,
-        text(8 + static_cast<int>(random() % 19), "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghij"));
-    put(rec::kNumber, text(3, "0123456789") + "-555-" + text(4, "0123456789"));
-    put(rec::kScript, text(6, "ABCDEFGH") + ".SCR");
-    put(rec::kPassword, text(8, "abcdefghijklmnop0123"));
-    StoreU16(&r.bytes[rec::kDataBits], 8);
-    StoreU16(&r.bytes[rec::kStopBits], 1);
-    r.bytes[rec::kParity] = 'N';
-    StoreU16(&r.bytes[rec::kLastCall], static_cast<std::uint16_t>(30000 + random() % 15000));
-    StoreU16(&r.bytes[rec::kTotalCalls], static_cast<std::uint16_t>(random() % 5000));
-    r.bytes[rec::kD] = 'F';
-    StoreI32(&r.bytes[rec::kBaud], kBaudRates[random() % kBaudRates.size()]);
-    bytes.append(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
+    // Drawn one at a time, in this order (the number's last four digits
+    // before its first three), so that every compiler makes the directory
+    // the benchmarks' figures were taken on.
+    const std::string name =
+        text(8 + static_cast<int>(random() % 19), "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghij");
+    const std::string lineNumber = text(4, "0123456789");
+    const std::string number = text(3, "0123456789") + "-555-" + lineNumber;
+    const std::string script = text(6, "ABCDEFGH") + ".SCR";
+    const std::string password = text(8, "abcdefghijklmnop0123");
+    const int lastCall = 30000 + static_cast<int>(random() % 15000);
+    const int totalCalls = static_cast<int>(random() % 5000);
+    const std::int32_t baud = kBaudRates[random() % kBaudRates.size()];
+    FonRecord r = test::Record(name, number, baud, script);
+    test::SetString(r, rec::kPassword, password);
+    test::SetI16(r, rec::kLastCall, lastCall);
+    test::SetI32(r, rec::kTotalCalls, totalCalls);
+    records.push_back(r);
   }
-  return bytes;
+  return test::FonBytes(records);
 }
 
 // ---------------------------------------------------------------------------

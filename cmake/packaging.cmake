@@ -70,6 +70,10 @@ else()
   install(FILES ${DRX_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME changelog.Debian)
 endif()
 
+# lintian's overrides, each with the reason that the tag cannot apply.
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME drx)
+
 # The installed programs, run from a temporary prefix.
 if(DRX_TESTS)
   add_test(NAME install
@@ -95,7 +99,33 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${DRX_PACKAGE_REVISION})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_STRIP_FILES ON)
+# The package's programs are stripped; their debug information goes into a
+# package of its own, drx-dbgsym (a .ddeb beside the .deb, found by the
+# programs' build IDs under /usr/lib/debug/.build-id), so that the addresses
+# of a failure report can still be read. `make install` keeps the programs
+# as built, with their symbols; `make install-strip` strips them.
+find_program(DRX_OBJCOPY NAMES ${CMAKE_OBJCOPY} objcopy)
+find_program(DRX_READELF NAMES ${CMAKE_READELF} readelf)
+find_program(DRX_STRIP NAMES ${CMAKE_STRIP} strip)
+find_program(DRX_DPKG_DEB dpkg-deb)
+find_program(DRX_DPKG dpkg)
+if(DRX_OBJCOPY AND DRX_READELF AND DRX_STRIP AND DRX_DPKG_DEB AND DRX_DPKG)
+  execute_process(COMMAND ${DRX_DPKG} --print-architecture OUTPUT_VARIABLE drx_architecture
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(CPACK_STRIP_FILES OFF)  # split_debug.cmake strips, once it has kept the symbols
+  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian/split_debug.cmake)
+  set(CPACK_DRX_DBGSYM_OBJCOPY ${DRX_OBJCOPY})
+  set(CPACK_DRX_DBGSYM_READELF ${DRX_READELF})
+  set(CPACK_DRX_DBGSYM_STRIP ${DRX_STRIP})
+  set(CPACK_DRX_DBGSYM_DPKG_DEB ${DRX_DPKG_DEB})
+  set(CPACK_DRX_DBGSYM_ARCHITECTURE ${drx_architecture})
+  set(CPACK_DRX_DBGSYM_VERSION ${PROJECT_VERSION}-${DRX_PACKAGE_REVISION})
+  set(CPACK_DRX_DBGSYM_MAINTAINER "${DRX_MAINTAINER}")
+else()
+  message(STATUS "No objcopy, readelf, strip or dpkg-deb: the package's programs are stripped "
+                 "without a drx-dbgsym package")
+  set(CPACK_STRIP_FILES ON)
+endif()
 find_program(DRX_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DRX_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

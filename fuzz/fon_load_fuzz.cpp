@@ -5,12 +5,15 @@
 #include <cstring>
 #include <string>
 
-#include "directory/directory.h"
+#include "directory/load.h"
+#include "directory/record_conversion.h"
 #include "fuzz_support.h"
 #include "support/upcalls.h"
 
 namespace drx::fuzz {
 namespace {
+
+using test::StoredString;
 
 // The parts a load reads: the file layer in a folder of its own, the heap,
 // the settings, the slots.
@@ -26,11 +29,6 @@ struct Rig {
   test::QuietUpcalls up;
   LoadContext load{files, heap, config, colours, dirs, helpTopic, up};
 };
-
-std::string StoredString(const FonRecord& r, int at, int cap) {
-  const int length = std::min<int>(r.bytes[at], cap);
-  return std::string(reinterpret_cast<const char*>(&r.bytes[at + 1]), length);
-}
 
 std::string TrimTrailingBlanks(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -128,8 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const FonBuffer& fon = rig.dirs.Current();
   for (int n = 1; n <= kEntries; ++n) {
-    FonRecord original;
-    std::memcpy(original.bytes.data(), image.data() + (n - 1) * kFonRecordSize, kFonRecordSize);
+    const FonRecord original = test::RecordAt(image.data(), n);
     const EntryLine& line = fon.Entry(n);
     CheckEntryLayout(line, n);
     const FonRecord saved = EntryLineToRecord(line, picture, rig.config.currentYear);

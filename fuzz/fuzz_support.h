@@ -2,7 +2,8 @@
 // What every fuzz target shares: a check that stops the run with the reason
 // (libFuzzer then keeps the input that broke it), a reader that takes the
 // fuzzer's bytes as a stream of small decisions, and a scratch folder for
-// the targets that read files; the doubles they run the program's parts on.
+// the targets that read files; the doubles they run the program's parts on,
+// and the tests' builder of .FON records and images.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +18,7 @@
 
 #include "host/host_files.h"
 #include "support/fake_clock.h"
+#include "support/fon_fixtures.h"
 #include "support/scripted_terminal.h"
 
 #define FUZZ_CHECK(cond)                                                            \

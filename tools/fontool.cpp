@@ -1,16 +1,19 @@
 // fontool: dialing directories and KOLTER.CNF as readable text.
 //
-//   fontool dump FILE.FON         the 200 entries as text, on standard output
-//   fontool build TEXT OUT.FON    a .FON from that text
-//   fontool cnf SETTINGS OUT.CNF  a 3,072-byte KOLTER.CNF from key=value lines
+//   fontool dump FILE.FON                    the 200 entries as text
+//   fontool build [--renumber] TEXT OUT.FON  a .FON from that text
+//   fontool cnf SETTINGS OUT.CNF             a KOLTER.CNF from key=value lines
 //
-// The formats are told in kHelp below, which --help prints, so that the
-// installed tool says all there is to know about them.
+// The formats are told in the help texts below, which --help prints, so
+// that the installed tool says all there is to know about them.
 //
 // Every mistake in the input gives a line on standard error naming the file,
-// the line and the field, and exit code 2; a file that cannot be read or
-// written gives one naming the file and the system's reason. The output
-// file is written whole or not at all, as drx saves (see WriteFileWhole).
+// the line, the field and the character at fault, and exit code 2; a file
+// that cannot be read or written gives one naming the file and the system's
+// reason. The output file is written whole or not at all, as drx saves (see
+// WriteFileWhole). A dump built back gives the .FON it came from byte for
+// byte, whatever its bytes: what the fields do not show travels in the raw
+// column.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,7 +23,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -31,43 +33,43 @@
 #include <vector>
 
 #include "base/cp437.h"
+#include "base/display_escape.h"
+#include "directory/blank_line.h"
 #include "directory/date_text.h"
-#include "directory/directory.h"
+#include "directory/record_conversion.h"
 #include "files/configuration.h"
+#include "host/standard_output.h"
+#include "host/terminfo.h"
 
 namespace {
 
 using namespace drx;
 
-// What --help prints: everything there is to know about the formats.
-constexpr const char* kHelp = R"HELP(usage: fontool dump FILE.FON
-       fontool build TEXT OUT.FON
-       fontool cnf SETTINGS OUT.CNF
-       fontool --help | --version
-Kolter dialing directories (.FON) and KOLTER.CNF as readable text.
+constexpr const char* kUsage =
+    "Usage: fontool dump FILE.FON\n"
+    "       fontool build [--renumber] TEXT OUT.FON\n"
+    "       fontool cnf SETTINGS OUT.CNF\n"
+    "       fontool COMMAND --help\n"
+    "       fontool --help | --version\n";
 
-  dump    writes the 200 entries of FILE.FON as tab-separated text on
-          standard output
-  build   turns such a text back into OUT.FON
-  cnf     writes a 3,072-byte OUT.CNF from "key = value" lines
+constexpr const char* kCommon =
+    "An input named \"-\" is standard input, an output named \"-\" standard output\n"
+    "(unless that is a terminal); \"--\" ends the options, so that a file after\n"
+    "it may begin with \"-\". Any error: a line on standard error naming the\n"
+    "file, the line, the field and the character at fault, and exit code 2.\n";
 
-An input named "-" is standard input, an output named "-" standard output
-(unless that is a terminal). build and cnf report every mistake with its
-line and field, and then write nothing; an output is written whole or not
-at all. Any error: a line on standard error naming the file and why, and
-exit code 2.
-
-Directory text (dump writes it, build reads it)
+constexpr const char* kDirectoryText = R"HELP(Directory text (dump writes it, build reads it)
 
   One line per entry, fields separated by tabs, in this order:
     entry name number baud databits parity stopbits script password
-    lastcall totalcalls p d extra
+    lastcall totalcalls p d extra raw
   dump writes a header line naming the fields, then all 200 entries. build
   skips a line whose first field is "entry", empty lines and lines that
   begin with "#"; it accepts LF or CR LF line ends.
 
   entry       1 to 200, each at most once; entries not listed are empty
-              entries of the default settings (2400 baud, 8N1).
+              entries. With --renumber the rows are numbered in the order
+              they stand (1, 2, ...) and this field is not read.
   name, number, script, password
               text of at most 27, 19, 12 and 14 characters. Every byte is
               written as its code page 437 glyph in UTF-8 (0x01 is U+263A,
@@ -79,21 +81,28 @@ Directory text (dump writes it, build reads it)
   lastcall    yyyy-mm-dd (1900-01-01 to 2078-12-31), empty for no date, or
               #N for a stored day number that no date gives back
   totalcalls  -9999 to 99999
-  p, d        one character each (written like the texts); d is F or H
+  p           one character (written like the texts); empty for the byte 0
+  d           F or H; empty for the byte 0, which DRX shows as F
   extra       the 18 bytes DRX carries without showing them, as 36 hex
               digits: record bytes 28-29, 50-51, 83-84, 102-110 and
               115-117, in that order (104, 106, 109 and 110 are 0 or 1)
+  raw         the record's bytes that the fields before it do not show,
+              as runs OFFSET:HEX separated by blanks (OFFSET 0 to 117, the
+              place of the run's first byte in the 118-byte record): the
+              unused bytes 72-78, what lies past the end of a text, a value
+              that DRX reads as another (a stored baud of 2401 shows as
+              2400). A run for a field changed since the dump is dropped,
+              so that the change stands.
 
-  In build, trailing fields may be left out, and an empty field takes the
-  value of an empty entry: the default line settings, no date, 0 calls,
-  p the byte 0, d F, extra all zero.
+  The fields show what DRX shows after loading the file. An empty field
+  takes the value of the empty entry, the bytes DRX gives a blank entry:
+  the default line settings (2400 baud, 8N1), no date, 0 calls, p and d
+  the byte 0, extra all zero, no raw bytes; trailing fields may be left
+  out. So a dump built back gives the file byte for byte, and a text with
+  no entries (build /dev/null) a new directory of 200 empty entries.
+)HELP";
 
-  The values are those DRX shows after loading the file, and build writes
-  each entry exactly as DRX's save converts it, so building a dump gives
-  the bytes DRX would save for the directory, and dumping that gives the
-  same text again.
-
-Settings text (cnf reads it)
+constexpr const char* kSettingsText = R"HELP(Settings text (cnf reads it)
 
   "key = value" lines; empty lines and lines beginning with "#" are
   skipped. A value in double quotes is taken as it stands (for a blank).
@@ -119,29 +128,66 @@ Settings text (cnf reads it)
                         lightred lightmagenta yellow white; left out, the
                         colours of a light grey on black screen
   A character value is one character (UTF-8, as code page 437) or 0xNN.
-
-Examples
-  fontool dump KOLTER.FON > kolter.tsv   the directory as a table: edit it
-  fontool build kolter.tsv KOLTER.FON    in a spreadsheet (every column as
-                                         text, tab-separated, no quotes) or
-                                         in VisiData, then build it back
-  fontool build /dev/null NEW.FON        a new directory, all 200 entries
-                                         empty
-
-More in fontool(1).
 )HELP";
 
-// What a wrong command line gets, on standard error.
-constexpr const char* kUsage =
-    "usage: fontool dump FILE.FON\n"
-    "       fontool build TEXT OUT.FON\n"
-    "       fontool cnf SETTINGS OUT.CNF\n"
-    "       fontool --help | --version\n"
-    "try 'fontool --help'\n";
+constexpr const char* kExamples = R"HELP(Examples
+  fontool dump KOLTER.FON > kolter.tsv   the directory as a table: edit it
+  fontool build kolter.tsv KOLTER.FON    in a spreadsheet or VisiData and
+                                         build it back; import every column
+                                         as text, or a spreadsheet drops
+                                         leading zeros (0123) and rewrites
+                                         dates; save tab-separated, no quotes
+  fontool build --renumber sorted.tsv KOLTER.FON
+                                         the rows as sorted, numbered 1, 2, ...
+  fontool build /dev/null NEW.FON        a new directory, all 200 entries
+                                         empty
+)HELP";
+
+constexpr const char* kDumpSummary =
+    "Writes the 200 entries of FILE.FON as tab-separated text on standard\n"
+    "output: a header line, then one line per entry. fontool build turns the\n"
+    "text back into the same file, byte for byte.\n";
+
+constexpr const char* kBuildSummary =
+    "Turns a text as dump writes it into OUT.FON. Every mistake is reported with\n"
+    "its line and field, and then nothing is written; OUT.FON is written whole\n"
+    "or not at all.\n"
+    "\n"
+    "  --renumber  take the rows in the order they stand and number them 1, 2,\n"
+    "              ... (after a sort in a spreadsheet); without it, the entry\n"
+    "              column places each row, and a repeated entry is a mistake\n";
+
+constexpr const char* kCnfSummary =
+    "Writes a 3,072-byte OUT.CNF from \"key = value\" lines. Every mistake is\n"
+    "reported with its line and key, and then nothing is written.\n";
+
+std::string TopHelp() {
+  return std::string(kUsage) +
+         "Kolter dialing directories (.FON) and KOLTER.CNF as readable text.\n"
+         "\n"
+         "  dump    writes the 200 entries of FILE.FON as tab-separated text on\n"
+         "          standard output\n"
+         "  build   turns such a text back into OUT.FON (--renumber: the rows\n"
+         "          in the order they stand)\n"
+         "  cnf     writes a 3,072-byte OUT.CNF from \"key = value\" lines\n"
+         "\n" +
+         kCommon + "\n" + kDirectoryText + "\n" + kSettingsText + "\n" + kExamples +
+         "\nMore in fontool(1).\n";
+}
+
+// The lines of --version under the first, as GNU tools print them: the
+// holder LICENSE names and the licence it grants.
+constexpr const char* kVersionText = "fontool (drx) " DRX_PACKAGE_VERSION "\n" DRX_COPYRIGHT
+                                     "\n"
+                                     "License MIT: <https://opensource.org/licenses/MIT>.\n"
+                                     "This is free software: you are free to change and "
+                                     "redistribute it.\n"
+                                     "There is NO WARRANTY, to the extent permitted by law.\n";
 
 constexpr const char* kHeader =
     "entry\tname\tnumber\tbaud\tdatabits\tparity\tstopbits\tscript\tpassword\tlastcall\t"
-    "totalcalls\tp\td\textra";
+    "totalcalls\tp\td\textra\traw";
+constexpr std::size_t kFields = 15;
 
 // The conversions run under one picture both ways; the stored day number
 // makes the choice of picture invisible.
@@ -158,19 +204,19 @@ struct Failure {
 
 [[noreturn]] void Fail(std::string message) { throw Failure{std::move(message)}; }
 
-int CurrentYear() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  if (const std::tm* t = std::localtime(&now)) tm = *t;
-  return tm.tm_year + 1900;
-}
+// Messages are ASCII outside a UTF-8 locale (main decides).
+bool g_utf8 = true;
+
+// Text from the user or a file, made safe to print in a message.
+std::string Shown(std::string_view text) { return EscapeForDisplay(text, g_utf8); }
+std::string Quoted(std::string_view text) { return "'" + Shown(text) + "'"; }
 
 std::string SystemError(int err) { return std::strerror(err); }
 
 // "-" is standard input or output; messages call it so.
 constexpr std::string_view kStandard = "-";
 std::string InputName(const std::string& path) {
-  return path == kStandard ? "standard input" : path;
+  return path == kStandard ? "standard input" : Shown(path);
 }
 
 // The whole of a file, or of standard input for "-".
@@ -195,18 +241,16 @@ std::string ReadInput(const std::string& path) {
   return data;
 }
 
-// Written whole to standard output; a .FON or KOLTER.CNF is not sent to a
-// terminal, where its bytes would only garble the screen.
+// Written whole to standard output, which is then closed: a failed write
+// or close is an error, a reader that has gone (`fontool dump X | head`)
+// ends the run quietly, as SIGPIPE does. A .FON or KOLTER.CNF is not sent
+// to a terminal, where its bytes would only garble the screen.
 void WriteStandardOutput(const std::string& bytes, bool binary) {
   if (binary && isatty(STDOUT_FILENO))
     Fail("standard output: is a terminal; nothing written (redirect it to a file or a pipe)");
-  for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      Fail("standard output: cannot be written (" + SystemError(n < 0 ? errno : ENOSPC) + ")");
-    done += static_cast<std::size_t>(n);
-  }
+  const int error = WriteAndCloseStandardOutput(bytes);
+  if (error == EPIPE) EndAsBrokenPipe();
+  if (error != 0) Fail("standard output: cannot be written (" + SystemError(error) + ")");
 }
 
 // The output is written as drx saves a directory: a regular file, or a
@@ -236,15 +280,15 @@ OutputTarget FindTarget(const std::string& given) {
   for (int hops = 0;; ++hops) {
     if (lstat(t.path.c_str(), &t.st) != 0) {
       if (errno == ENOENT) return t;  // a new file, or the missing end of a link
-      Fail(given + ": cannot be written (" + SystemError(errno) + ")");
+      Fail(Shown(given) + ": cannot be written (" + SystemError(errno) + ")");
     }
     if (!S_ISLNK(t.st.st_mode)) break;
-    if (hops == 40) Fail(given + ": cannot be written (" + SystemError(ELOOP) + ")");
+    if (hops == 40) Fail(Shown(given) + ": cannot be written (" + SystemError(ELOOP) + ")");
     std::string link(4096, '\0');
     const ssize_t n = readlink(t.path.c_str(), link.data(), link.size());
-    if (n < 0) Fail(given + ": cannot be written (" + SystemError(errno) + ")");
+    if (n < 0) Fail(Shown(given) + ": cannot be written (" + SystemError(errno) + ")");
     if (static_cast<std::size_t>(n) >= link.size())
-      Fail(given + ": cannot be written (" + SystemError(ENAMETOOLONG) + ")");
+      Fail(Shown(given) + ": cannot be written (" + SystemError(ENAMETOOLONG) + ")");
     link.resize(static_cast<std::size_t>(n));
     t.path = link[0] == '/' ? link : ParentOf(t.path) + "/" + link;
   }
@@ -254,7 +298,7 @@ OutputTarget FindTarget(const std::string& given) {
                        : S_ISSOCK(t.st.st_mode)                           ? "a socket"
                        : (S_ISCHR(t.st.st_mode) || S_ISBLK(t.st.st_mode)) ? "a device"
                                                                           : "not a file";
-    Fail(given + ": is " + std::string(what) + ", not a regular file; nothing written");
+    Fail(Shown(given) + ": is " + std::string(what) + ", not a regular file; nothing written");
   }
   t.exists = true;
   return t;
@@ -282,12 +326,12 @@ void WriteFileWhole(const std::string& path, const std::string& bytes) {
            std::to_string(random() % 1000000);
     fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && (errno != EEXIST || attempt == 100))
-      Fail(path + ": cannot be written (" + SystemError(errno) + ")");
+      Fail(Shown(path) + ": cannot be written (" + SystemError(errno) + ")");
   }
   auto fail = [&](const char* step, int err) {
     if (fd >= 0) close(fd);
     unlink(temp.c_str());
-    Fail(path + ": cannot be written (" + std::string(step) + ": " + SystemError(err) + ")");
+    Fail(Shown(path) + ": cannot be written (" + std::string(step) + ": " + SystemError(err) + ")");
   };
   for (std::size_t done = 0; done < bytes.size();) {
     const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -310,7 +354,7 @@ void WriteFileWhole(const std::string& path, const std::string& bytes) {
   if (dir < 0 || (fsync(dir) != 0 && errno != EINVAL)) {
     const int err = errno;
     if (dir >= 0) close(dir);
-    Fail(path + ": written, but its folder could not be synced (" + SystemError(err) + ")");
+    Fail(Shown(path) + ": written, but its folder could not be synced (" + SystemError(err) + ")");
   }
   close(dir);
 }
@@ -331,31 +375,85 @@ std::string EncodeText(std::string_view bytes) {
   return out;
 }
 
+std::string HexByte(std::uint8_t b) {
+  char text[5];
+  std::snprintf(text, sizeof text, "0x%02X", b);
+  return text;
+}
+
+// The length of the valid UTF-8 sequence `s` begins with, and its code
+// point; 0 when it begins none.
+int DecodeUtf8(std::string_view s, char32_t& ch) {
+  const auto b0 = static_cast<std::uint8_t>(s[0]);
+  if (b0 < 0x80) {
+    ch = b0;
+    return 1;
+  }
+  int length = 0;
+  char32_t min = 0;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    length = 2, ch = b0 & 0x1F, min = 0x80;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    length = 3, ch = b0 & 0x0F, min = 0x800;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    length = 4, ch = b0 & 0x07, min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (s.size() < static_cast<std::size_t>(length)) return 0;
+  for (int i = 1; i < length; ++i) {
+    const auto b = static_cast<std::uint8_t>(s[i]);
+    if ((b & 0xC0) != 0x80) return 0;
+    ch = (ch << 6) | (b & 0x3F);
+  }
+  if (ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return 0;
+  return length;
+}
+
+// "field: " before a message about it; nothing for a value of no field.
+std::string Label(const char* field) { return *field ? std::string(field) + ": " : std::string(); }
+
+// The code page 437 bytes a text field stands for; a mistake names the
+// character at fault and where it stands in the field.
 std::string DecodeText(std::string_view text, const char* field) {
   std::string out;
-  std::size_t start = 0;
-  auto flush = [&](std::size_t end) {
-    auto bytes = Utf8ToCp437(text.substr(start, end - start));
-    if (!bytes) Fail(std::string(field) + ": not UTF-8, or a character code page 437 lacks");
-    out += *bytes;
-  };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\') continue;
-    flush(i);
-    const char next = i + 1 < text.size() ? text[i + 1] : ' ';
-    switch (next) {
-      case '0': out += '\0'; break;
-      case 't': out += '\t'; break;
-      case 'n': out += '\n'; break;
-      case '\\': out += '\\'; break;
-      default: Fail(std::string(field) + ": unknown escape (use \\0 \\t \\n \\\\)");
+  int character = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    ++character;
+    const std::string at = Label(field) + "character " + std::to_string(character) + ", ";
+    if (text[i] == '\\') {
+      const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+      switch (next) {
+        case '0': out += '\0'; break;
+        case 't': out += '\t'; break;
+        case 'n': out += '\n'; break;
+        case '\\': out += '\\'; break;
+        default:
+          Fail(at + Quoted(text.substr(i, 2)) +
+               ", is an unknown escape (the escapes are \\0 \\t \\n \\\\)");
+      }
+      i += 2;
+      continue;
     }
-    ++i;
-    start = i + 1;
+    char32_t ch = 0;
+    const int length = DecodeUtf8(text.substr(i), ch);
+    if (length == 0)
+      Fail(at + "the byte " + HexByte(static_cast<std::uint8_t>(text[i])) + ", is not UTF-8");
+    const auto byte = UnicodeToCp437(ch);
+    if (!byte) {
+      char code[12];
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(ch));
+      Fail(at + Quoted(text.substr(i, static_cast<std::size_t>(length))) + " (" + code +
+           "), is not in code page 437");
+    }
+    out += static_cast<char>(*byte);
+    i += static_cast<std::size_t>(length);
   }
-  flush(text.size());
   return out;
 }
+
+// A setting's text in code page 437; a mistake names the character.
+std::string DecodeCharacters(std::string_view text) { return DecodeText(text, ""); }
 
 std::optional<long long> ParseInteger(std::string_view s) {
   bool negative = false;
@@ -372,116 +470,44 @@ std::optional<long long> ParseInteger(std::string_view s) {
   return negative ? -v : v;
 }
 
-std::string StringField(const FonRecord& r, int at) {
-  return std::string(reinterpret_cast<const char*>(&r.bytes[at + 1]), r.bytes[at]);
+int HexDigit(char c) {
+  return (c >= '0' && c <= '9')   ? c - '0'
+         : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+         : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                  : -1;
+}
+
+// Bytes from pairs of hex digits; a mistake names the digit at fault.
+std::string ParseHex(std::string_view hex, const std::string& what) {
+  for (std::size_t i = 0; i < hex.size(); ++i)
+    if (HexDigit(hex[i]) < 0)
+      Fail(what + ": " + Quoted(hex.substr(i, 1)) + " (character " + std::to_string(i + 1) +
+           ") is not a hex digit");
+  if (hex.size() % 2 != 0)
+    Fail(what + ": " + std::to_string(hex.size()) + " hex digits, not an even number");
+  std::string bytes;
+  for (std::size_t i = 0; i < hex.size(); i += 2)
+    bytes += static_cast<char>(HexDigit(hex[i]) * 16 + HexDigit(hex[i + 1]));
+  return bytes;
+}
+
+void AppendHex(std::string& out, std::uint8_t b) {
+  char hex[3];
+  std::snprintf(hex, sizeof hex, "%02x", b);
+  out += hex;
 }
 
 void PutString(FonRecord& r, int at, int capacity, std::string_view text, const char* field) {
   if (text.size() > static_cast<std::size_t>(capacity))
-    Fail(std::string(field) + ": longer than " + std::to_string(capacity) + " characters");
+    Fail(std::string(field) + ": " + std::to_string(text.size()) + " characters, at most " +
+         std::to_string(capacity) + " (character " + std::to_string(capacity + 1) + " is " +
+         Quoted(EncodeText(text.substr(static_cast<std::size_t>(capacity), 1))) + ")");
   r.bytes[at] = static_cast<std::uint8_t>(text.size());
   for (std::size_t i = 0; i < text.size(); ++i)
     r.bytes[at + 1 + i] = static_cast<std::uint8_t>(text[i]);
 }
 
-// ---- dump ----------------------------------------------------------------
-
-std::string DumpLine(int n, const FonRecord& r) {
-  char hex[3];
-  std::string extra;
-  for (int at : kExtraBytes) {
-    std::snprintf(hex, sizeof hex, "%02x", r.bytes[at]);
-    extra += hex;
-  }
-  std::string lastCall;
-  const DayNumber day = LoadU16(&r.bytes[rec::kLastCall]);
-  if (day != kNoDate) {
-    const CalendarDate d = FromDayNumber(day);
-    if (ToDayNumber(d.day, d.month, d.year) == day) {
-      char text[11];
-      std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
-      lastCall = text;
-    } else {
-      lastCall = "#" + std::to_string(day);
-    }
-  }
-  const std::string fields[] = {
-      std::to_string(n),
-      EncodeText(StringField(r, rec::kName)),
-      EncodeText(StringField(r, rec::kNumber)),
-      std::to_string(LoadI32(&r.bytes[rec::kBaud])),
-      std::to_string(LoadI16(&r.bytes[rec::kDataBits])),
-      EncodeText(std::string(1, static_cast<char>(r.bytes[rec::kParity]))),
-      std::to_string(LoadI16(&r.bytes[rec::kStopBits])),
-      EncodeText(StringField(r, rec::kScript)),
-      EncodeText(StringField(r, rec::kPassword)),
-      lastCall,
-      std::to_string(LoadI32(&r.bytes[rec::kTotalCalls])),
-      EncodeText(std::string(1, static_cast<char>(r.bytes[rec::kP]))),
-      EncodeText(std::string(1, static_cast<char>(r.bytes[rec::kD]))),
-      extra,
-  };
-  std::string line;
-  for (const std::string& f : fields) {
-    if (!line.empty()) line += '\t';
-    line += f;
-  }
-  return line + '\n';
-}
-
-int Dump(const std::string& path) {
-  const std::string image = ReadInput(path);
-  if (image.size() != static_cast<std::size_t>(kFonFileSize))
-    Fail(InputName(path) + ": not a .FON file (" + std::to_string(image.size()) + " bytes, not " +
-         std::to_string(kFonFileSize) + ")");
-  const int year = CurrentYear();
-  std::string out = std::string(kHeader) + '\n';
-  for (int n = 1; n <= kEntries; ++n) {
-    FonRecord r;
-    for (int i = 0; i < kFonRecordSize; ++i)
-      r.bytes[i] = static_cast<std::uint8_t>(image[(n - 1) * kFonRecordSize + i]);
-    // What DRX shows after loading is what its save would write.
-    out += DumpLine(n, EntryLineToRecord(RecordToEntryLine(r, n, kPicture), kPicture, year));
-  }
-  WriteStandardOutput(out, /*binary=*/false);
-  return 0;
-}
-
-// ---- build ---------------------------------------------------------------
-
-std::vector<std::string_view> SplitTabs(std::string_view line) {
-  std::vector<std::string_view> fields;
-  for (;;) {
-    const std::size_t tab = line.find('\t');
-    fields.push_back(line.substr(0, tab));
-    if (tab == std::string_view::npos) return fields;
-    line.remove_prefix(tab + 1);
-  }
-}
-
-std::uint8_t OneCharacter(std::string_view text, const char* field) {
-  const std::string bytes = DecodeText(text, field);
-  if (bytes.size() != 1) Fail(std::string(field) + ": must be one character");
-  return static_cast<std::uint8_t>(bytes[0]);
-}
-
-DayNumber ParseLastCall(std::string_view text) {
-  if (text.empty()) return kNoDate;
-  if (text[0] == '#') {
-    const auto v = ParseInteger(text.substr(1));
-    if (!v || *v < 0 || *v > 65535) Fail("lastcall: #N needs N from 0 to 65535");
-    return static_cast<DayNumber>(*v);
-  }
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-')
-    Fail("lastcall: not a date written yyyy-mm-dd");
-  const auto y = ParseInteger(text.substr(0, 4)), m = ParseInteger(text.substr(5, 2)),
-             d = ParseInteger(text.substr(8));
-  if (!y || !m || !d) Fail("lastcall: not a date written yyyy-mm-dd");
-  const DayNumber day =
-      ToDayNumber(static_cast<int>(*d), static_cast<int>(*m), static_cast<int>(*y));
-  if (*y < 1900 || day == kNoDate) Fail("lastcall: no date from 1900-01-01 to 2078-12-31");
-  return day;
-}
+// ---- entries -------------------------------------------------------------
 
 // The mistakes found in an input, each told with its place, all of them:
 // one round of fixes in the spreadsheet is then enough.
@@ -516,12 +542,50 @@ class Mistakes {
   std::vector<std::string> found_;
 };
 
-// The record an entry's text describes, before DRX's load and save; each
-// field that cannot be taken is noted in `mistakes`.
-FonRecord ParseEntry(const std::vector<std::string_view>& f, const ConfigSettings& defaults,
-                     Mistakes& mistakes) {
+using Fields = std::vector<std::string_view>;
+
+std::vector<std::string_view> SplitTabs(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (;;) {
+    const std::size_t tab = line.find('\t');
+    fields.push_back(line.substr(0, tab));
+    if (tab == std::string_view::npos) return fields;
+    line.remove_prefix(tab + 1);
+  }
+}
+
+std::uint8_t OneCharacter(std::string_view text, const char* field) {
+  const std::string bytes = DecodeText(text, field);
+  if (bytes.size() != 1) Fail(std::string(field) + ": " + Quoted(text) + " is not one character");
+  return static_cast<std::uint8_t>(bytes[0]);
+}
+
+DayNumber ParseLastCall(std::string_view text) {
+  if (text.empty()) return kNoDate;
+  if (text[0] == '#') {
+    const auto v = ParseInteger(text.substr(1));
+    if (!v || *v < 0 || *v > 65535)
+      Fail("lastcall: " + Quoted(text) + ": #N needs N from 0 to 65535");
+    return static_cast<DayNumber>(*v);
+  }
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+    Fail("lastcall: " + Quoted(text) + " is not a date written yyyy-mm-dd");
+  const auto y = ParseInteger(text.substr(0, 4)), m = ParseInteger(text.substr(5, 2)),
+             d = ParseInteger(text.substr(8));
+  if (!y || !m || !d) Fail("lastcall: " + Quoted(text) + " is not a date written yyyy-mm-dd");
+  const DayNumber day =
+      ToDayNumber(static_cast<int>(*d), static_cast<int>(*m), static_cast<int>(*y));
+  if (*y < 1900 || day == kNoDate)
+    Fail("lastcall: " + Quoted(text) + " is no date from 1900-01-01 to 2078-12-31");
+  return day;
+}
+
+// The record that an entry's fields before "raw" describe: the empty entry
+// with each field given written over it. Each field that cannot be taken
+// is noted in `mistakes`.
+FonRecord ParseFields(const Fields& f, Mistakes& mistakes) {
   auto field = [&](std::size_t i) { return i < f.size() ? f[i] : std::string_view(); };
-  FonRecord r;
+  FonRecord r = EmptyFonRecord();
   auto text = [&](int at, int capacity, std::size_t i, const char* name) {
     mistakes.Try([&] { PutString(r, at, capacity, DecodeText(field(i), name), name); });
   };
@@ -529,41 +593,40 @@ FonRecord ParseEntry(const std::vector<std::string_view>& f, const ConfigSetting
   text(rec::kNumber, rec::kNumberCap, 2, "number");
 
   mistakes.Try([&] {
-    std::int32_t baud = static_cast<std::int32_t>(defaults.defaultBaud);
-    if (!field(3).empty()) {
-      const auto v = ParseInteger(field(3));
-      if (!v || *v > kBaudRates.back() || RoundBaud(*v) != *v)
-        Fail("baud: not one of 110 300 1200 2400 4800 9600 19200 38400 57600 115200");
-      baud = static_cast<std::int32_t>(*v);
-    }
-    StoreI32(&r.bytes[rec::kBaud], baud);
+    if (field(3).empty()) return;
+    const auto v = ParseInteger(field(3));
+    if (!v || *v > kBaudRates.back() || RoundBaud(*v) != *v)
+      Fail("baud: " + Quoted(field(3)) +
+           " is not one of 110 300 1200 2400 4800 9600 19200 38400 57600 115200");
+    StoreI32(&r.bytes[rec::kBaud], static_cast<std::int32_t>(*v));
   });
 
-  int dataBits = defaults.defaultDataBits;
+  int dataBits = LoadI16(&r.bytes[rec::kDataBits]);
   const bool dataBitsTaken = mistakes.Try([&] {
     if (field(4).empty()) return;
-    if (field(4) != "7" && field(4) != "8") Fail("databits: must be 7 or 8");
+    if (field(4) != "7" && field(4) != "8")
+      Fail("databits: " + Quoted(field(4)) + " is not 7 or 8");
     dataBits = field(4)[0] - '0';
   });
-  std::uint8_t parity = defaults.defaultParity;
   mistakes.Try([&] {
     if (field(5).empty()) return;
-    parity = OneCharacter(field(5), "parity");
+    const std::uint8_t parity = OneCharacter(field(5), "parity");
     if (std::string_view("EMNOS").find(static_cast<char>(parity)) == std::string_view::npos)
-      Fail("parity: must be E, M, N, O or S");
+      Fail("parity: " + Quoted(field(5)) + " is not E, M, N, O or S");
+    r.bytes[rec::kParity] = parity;
   });
-  int stopBits = defaults.defaultStopBits;
+  int stopBits = LoadI16(&r.bytes[rec::kStopBits]);
   const bool stopBitsTaken = mistakes.Try([&] {
     if (field(6).empty()) return;
-    if (field(6) != "1" && field(6) != "2") Fail("stopbits: must be 1 or 2");
+    if (field(6) != "1" && field(6) != "2")
+      Fail("stopbits: " + Quoted(field(6)) + " is not 1 or 2");
     stopBits = field(6)[0] - '0';
   });
   if (dataBitsTaken && stopBitsTaken)
     mistakes.Try([&] {
-      if (dataBits == 8 && stopBits == 2) Fail("stopbits: 2 stop bits need 7 data bits");
+      if (dataBits == 8 && stopBits == 2) Fail("stopbits: 2 stop bits need 7 data bits, not 8");
     });
   StoreU16(&r.bytes[rec::kDataBits], static_cast<std::uint16_t>(dataBits));
-  r.bytes[rec::kParity] = parity;
   StoreU16(&r.bytes[rec::kStopBits], static_cast<std::uint16_t>(stopBits));
 
   text(rec::kScript, rec::kScriptCap, 7, "script");
@@ -571,43 +634,195 @@ FonRecord ParseEntry(const std::vector<std::string_view>& f, const ConfigSetting
   mistakes.Try([&] { StoreU16(&r.bytes[rec::kLastCall], ParseLastCall(field(9))); });
 
   mistakes.Try([&] {
-    std::int32_t total = 0;
-    if (!field(10).empty()) {
-      const auto v = ParseInteger(field(10));
-      if (!v || *v < -9999 || *v > 99999) Fail("totalcalls: must be a number from -9999 to 99999");
-      total = static_cast<std::int32_t>(*v);
-    }
-    StoreI32(&r.bytes[rec::kTotalCalls], total);
+    if (field(10).empty()) return;
+    const auto v = ParseInteger(field(10));
+    if (!v || *v < -9999 || *v > 99999)
+      Fail("totalcalls: " + Quoted(field(10)) + " is not a number from -9999 to 99999");
+    StoreI32(&r.bytes[rec::kTotalCalls], static_cast<std::int32_t>(*v));
   });
 
-  mistakes.Try([&] { r.bytes[rec::kP] = field(11).empty() ? 0 : OneCharacter(field(11), "p"); });
   mistakes.Try([&] {
-    r.bytes[rec::kD] = 'F';
+    if (!field(11).empty()) r.bytes[rec::kP] = OneCharacter(field(11), "p");
+  });
+  mistakes.Try([&] {
     if (field(12).empty()) return;
-    r.bytes[rec::kD] = OneCharacter(field(12), "d");
-    if (r.bytes[rec::kD] != 'F' && r.bytes[rec::kD] != 'H') Fail("d: must be F or H");
+    const std::uint8_t d = OneCharacter(field(12), "d");
+    if (d != 'F' && d != 'H') Fail("d: " + Quoted(field(12)) + " is not F or H");
+    r.bytes[rec::kD] = d;
   });
 
   mistakes.Try([&] {
     const std::string_view extra = field(13);
     if (extra.empty()) return;
-    if (extra.size() != 2 * kExtraBytes.size()) Fail("extra: must be 36 hex digits");
-    for (std::size_t i = 0; i < kExtraBytes.size(); ++i) {
-      unsigned value = 0;
-      for (char c : extra.substr(2 * i, 2)) {
-        const int digit = (c >= '0' && c <= '9')   ? c - '0'
-                          : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                          : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-                                                   : -1;
-        if (digit < 0) Fail("extra: must be 36 hex digits");
-        value = value * 16 + static_cast<unsigned>(digit);
-      }
-      r.bytes[kExtraBytes[i]] = static_cast<std::uint8_t>(value);
-    }
+    const std::string bytes = ParseHex(extra, "extra");
+    if (bytes.size() != kExtraBytes.size())
+      Fail("extra: " + std::to_string(extra.size()) + " hex digits, not 36");
+    for (std::size_t i = 0; i < kExtraBytes.size(); ++i)
+      r.bytes[kExtraBytes[i]] = static_cast<std::uint8_t>(bytes[i]);
     for (int at : kFlagBytes)
-      if (r.bytes[at] > 1) Fail("extra: the bytes 104, 106, 109 and 110 must be 0 or 1");
+      if (r.bytes[at] > 1)
+        Fail("extra: byte " + std::to_string(at) + " is " + HexByte(r.bytes[at]) +
+             ", not 0 or 1 (a stored value beyond 1 goes in raw)");
   });
   return r;
+}
+
+// The parts of a record that DRX reads as one field each: a raw run is
+// written back into one only while that field still reads as the text
+// shows it. Data and stop bits are one part, since DRX reads the stop bits
+// by the data bits.
+struct Part {
+  int first, last;
+};
+constexpr Part kParts[] = {
+    {0, 27},    {28, 29},   {30, 49},   {50, 51},   {52, 55},   {56, 56},   {57, 69},   {70, 71},
+    {72, 78},   {79, 82},   {83, 84},   {85, 85},   {86, 86},   {87, 101},  {102, 103}, {104, 104},
+    {105, 105}, {106, 106}, {107, 108}, {109, 109}, {110, 110}, {111, 114}, {115, 117},
+};
+
+// What DRX shows of a record once loaded.
+EntryLine Reading(const FonRecord& r) { return RecordToEntryLine(r, 1, kPicture); }
+
+using RawBytes = std::array<std::optional<std::uint8_t>, kFonRecordSize>;
+
+RawBytes ParseRaw(std::string_view raw) {
+  RawBytes bytes;
+  while (!raw.empty()) {
+    const std::size_t blank = raw.find(' ');
+    const std::string_view run = raw.substr(0, blank);
+    raw.remove_prefix(blank == std::string_view::npos ? raw.size() : blank + 1);
+    if (run.empty()) continue;
+    const std::size_t colon = run.find(':');
+    const auto offset =
+        colon == std::string_view::npos ? std::nullopt : ParseInteger(run.substr(0, colon));
+    if (!offset || *offset < 0) Fail("raw: " + Quoted(run) + " is not OFFSET:HEX");
+    const std::string value = ParseHex(run.substr(colon + 1), "raw: " + Quoted(run));
+    if (value.empty()) Fail("raw: " + Quoted(run) + " holds no bytes");
+    if (*offset + static_cast<long long>(value.size()) > kFonRecordSize)
+      Fail("raw: " + Quoted(run) + " runs past the record's last byte, 117");
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      auto& b = bytes[static_cast<std::size_t>(*offset) + i];
+      if (b)
+        Fail("raw: byte " + std::to_string(*offset + static_cast<long long>(i)) +
+             " is given twice");
+      b = static_cast<std::uint8_t>(value[i]);
+    }
+  }
+  return bytes;
+}
+
+// The record: the fields' bytes, and over them each part's raw bytes while
+// they leave that part reading as the fields say.
+FonRecord WithRaw(FonRecord r, const RawBytes& raw) {
+  for (const Part& part : kParts) {
+    FonRecord candidate = r;
+    bool given = false;
+    for (int i = part.first; i <= part.last; ++i) {
+      if (!raw[i]) continue;
+      candidate.bytes[i] = *raw[i];
+      given = true;
+    }
+    if (given && Reading(candidate).bytes == Reading(r).bytes) r = candidate;
+  }
+  return r;
+}
+
+FonRecord ParseEntry(const Fields& f, Mistakes& mistakes) {
+  FonRecord r = ParseFields(f, mistakes);
+  RawBytes raw;
+  if (f.size() > 14) mistakes.Try([&] { raw = ParseRaw(f[14]); });
+  return WithRaw(r, raw);
+}
+
+std::string_view TrimBlanks(std::string_view s, bool front, bool back) {
+  while (front && !s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (back && !s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+// One line of a dump: the fields as DRX shows the record, and in raw the
+// bytes they do not show.
+std::string DumpLine(int n, const FonRecord& r) {
+  const EntryLine line = RecordToEntryLine(r, n, kPicture);
+  auto shown = [&](int at, int length, bool front, bool back) {
+    return EncodeText(TrimBlanks(line.View(at, length), front, back));
+  };
+  auto character = [](std::uint8_t b) {
+    return b == 0 ? std::string() : EncodeText(std::string(1, static_cast<char>(b)));
+  };
+  std::string lastCall;
+  const DayNumber day = LoadU16(&r.bytes[rec::kLastCall]);
+  if (day != kNoDate) {
+    const CalendarDate d = FromDayNumber(day);
+    if (ToDayNumber(d.day, d.month, d.year) == day) {
+      char text[11];
+      std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
+      lastCall = text;
+    } else {
+      lastCall = "#" + std::to_string(day);
+    }
+  }
+  // The bytes DRX carries, as its save writes them back.
+  const FonRecord saved = EntryLineToRecord(line, kPicture, 2000);
+  std::string extra;
+  for (int at : kExtraBytes) AppendHex(extra, saved.bytes[at]);
+  std::vector<std::string> fields = {
+      std::to_string(n),
+      shown(el::kName, el::kNameLen, false, true),
+      shown(el::kNumber, el::kNumberLen, true, false),
+      std::to_string(RoundBaud(LoadI32(&r.bytes[rec::kBaud]))),
+      std::string(1, static_cast<char>(line[el::kDataBits])),
+      std::string(1, static_cast<char>(line[el::kParity])),
+      std::string(1, static_cast<char>(line[el::kStopBits])),
+      shown(el::kScript, el::kScriptLen, false, true),
+      shown(el::kPassword, el::kPasswordLen, false, true),
+      lastCall,
+      std::string(TrimBlanks(line.View(el::kTotal, el::kTotalLen), true, true)),
+      character(r.bytes[rec::kP]),
+      r.bytes[rec::kD] == 0 ? std::string() : std::string(1, static_cast<char>(line[el::kD])),
+      extra,
+  };
+
+  // Whatever the fields leave out, byte for byte.
+  Mistakes none;
+  const FonRecord base = ParseFields(Fields(fields.begin(), fields.end()), none);
+  std::string raw;
+  for (int i = 0; i < kFonRecordSize;) {
+    if (r.bytes[i] == base.bytes[i]) {
+      ++i;
+      continue;
+    }
+    if (!raw.empty()) raw += ' ';
+    raw += std::to_string(i) + ":";
+    for (; i < kFonRecordSize && r.bytes[i] != base.bytes[i]; ++i) AppendHex(raw, r.bytes[i]);
+  }
+  fields.push_back(raw);
+  // The text must give the record back; a dump that could not is no dump.
+  Mistakes found;
+  if (none.Count() != 0 ||
+      ParseEntry(Fields(fields.begin(), fields.end()), found).bytes != r.bytes ||
+      found.Count() != 0)
+    Fail("entry " + std::to_string(n) + " cannot be written as text that gives it back");
+
+  std::string text;
+  for (std::size_t i = 0; i < fields.size(); ++i) text += (i == 0 ? "" : "\t") + fields[i];
+  return text + '\n';
+}
+
+int Dump(const std::string& path) {
+  const std::string image = ReadInput(path);
+  if (image.size() != static_cast<std::size_t>(kFonFileSize))
+    Fail(InputName(path) + ": not a .FON file (" + std::to_string(image.size()) + " bytes, not " +
+         std::to_string(kFonFileSize) + ")");
+  std::string out = std::string(kHeader) + '\n';
+  for (int n = 1; n <= kEntries; ++n) {
+    FonRecord r;
+    for (int i = 0; i < kFonRecordSize; ++i)
+      r.bytes[i] = static_cast<std::uint8_t>(image[(n - 1) * kFonRecordSize + i]);
+    out += DumpLine(n, r);
+  }
+  WriteStandardOutput(out, /*binary=*/false);
+  return 0;
 }
 
 // The bytes a text's lines begin after: a byte order mark, which some
@@ -617,12 +832,12 @@ std::string_view WithoutByteOrderMark(std::string_view text) {
   return text;
 }
 
-int Build(const std::string& textPath, const std::string& outPath) {
+int Build(const std::string& textPath, const std::string& outPath, bool renumber) {
   const std::string text = ReadInput(textPath);
-  const ConfigSettings defaults;
-  const int year = CurrentYear();
   std::array<std::optional<FonRecord>, kEntries + 1> entries;
   std::array<std::size_t, kEntries + 1> listedAt{};
+  int rows = 0;
+  std::size_t firstRowTooMany = 0;
 
   Mistakes mistakes;
   std::size_t lineNumber = 0;
@@ -634,33 +849,49 @@ int Build(const std::string& textPath, const std::string& outPath) {
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line[0] == '#') continue;
-    const auto fields = SplitTabs(line);
+    const Fields fields = SplitTabs(line);
     if (fields[0] == "entry") continue;
+    ++rows;
     const std::size_t before = mistakes.Count();
-    if (fields.size() > 14)
-      mistakes.Note(std::to_string(fields.size()) + " fields, not at most 14");
-    const std::optional<long long> number = ParseInteger(fields[0]);
-    const int n = number && *number >= 1 && *number <= kEntries ? static_cast<int>(*number) : 0;
-    if (n == 0) {
-      mistakes.Note("entry: must be a number from 1 to 200");
-    } else if (listedAt[n]) {
-      mistakes.Note("entry: " + std::to_string(n) + " is listed on line " +
-                    std::to_string(listedAt[n]) + " too");
+    if (fields.size() > kFields)
+      mistakes.Note(std::to_string(fields.size()) + " fields, at most " + std::to_string(kFields) +
+                    " (field " + std::to_string(kFields + 1) + " is " + Quoted(fields[kFields]) +
+                    ")");
+    int n = 0;
+    if (renumber) {
+      if (rows <= kEntries) {
+        n = rows;
+      } else if (firstRowTooMany == 0) {
+        firstRowTooMany = lineNumber;
+      }
     } else {
-      listedAt[n] = lineNumber;
+      const std::optional<long long> number = ParseInteger(fields[0]);
+      n = number && *number >= 1 && *number <= kEntries ? static_cast<int>(*number) : 0;
+      if (n == 0) {
+        mistakes.Note("entry: " + Quoted(fields[0]) + " is not a number from 1 to 200");
+      } else if (listedAt[n]) {
+        mistakes.Note("entry: " + std::to_string(n) + " is listed on line " +
+                      std::to_string(listedAt[n]) + " too");
+      } else {
+        listedAt[n] = lineNumber;
+      }
     }
-    const FonRecord r = ParseEntry(fields, defaults, mistakes);
+    const FonRecord r = ParseEntry(fields, mistakes);
     if (n != 0 && !entries[n]) entries[n] = r;
     mistakes.Place(before, InputName(textPath) + ":" + std::to_string(lineNumber) + ": ");
   }
+  if (firstRowTooMany != 0)
+    mistakes.Note(InputName(textPath) + ":" + std::to_string(firstRowTooMany) + ": row " +
+                  std::to_string(kEntries + 1) + " of " + std::to_string(rows) +
+                  ": a directory holds 200 entries");
   mistakes.FailIfAny();
 
-  const EntryLine blank = MakeBlankLine(defaults);
+  // An entry the text leaves out is the empty entry DRX makes.
+  const FonRecord empty = EmptyFonRecord();
   std::string image;
   image.reserve(kFonFileSize);
   for (int n = 1; n <= kEntries; ++n) {
-    const EntryLine line = entries[n] ? RecordToEntryLine(*entries[n], n, kPicture) : blank;
-    const FonRecord r = EntryLineToRecord(line, kPicture, year);
+    const FonRecord& r = entries[n] ? *entries[n] : empty;
     image.append(reinterpret_cast<const char*>(r.bytes.data()), kFonRecordSize);
   }
   WriteFileWhole(outPath, image);
@@ -720,21 +951,21 @@ std::uint8_t ParseColour(std::string_view v) {
     const auto f = ColourNumber(fg), b = ColourNumber(bg);
     if (f && b) return static_cast<std::uint8_t>(*b << 4 | *f);
   }
-  Fail("not a colour (a number 0-255, or \"FG on BG\" with colour names)");
+  Fail(Quoted(v) + " is not a colour (a number 0-255, or \"FG on BG\" with colour names)");
 }
 
 std::uint8_t ParseCharacter(std::string_view v) {
-  if (const auto bytes = Utf8ToCp437(v); bytes && bytes->size() == 1)
-    return static_cast<std::uint8_t>((*bytes)[0]);
   if (v.size() == 4 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X'))
     if (const auto n = ByteNumber(v)) return static_cast<std::uint8_t>(*n);
-  Fail("must be one character, or 0xNN");
+  if (const std::string bytes = DecodeCharacters(v); bytes.size() == 1)
+    return static_cast<std::uint8_t>(bytes[0]);
+  Fail(Quoted(v) + " is not one character, nor 0xNN");
 }
 
 bool ParseSwitch(std::string_view v) {
   if (v == "on" || v == "yes") return true;
   if (v == "off" || v == "no") return false;
-  Fail("must be on or off");
+  Fail(Quoted(v) + " is not on or off");
 }
 
 std::string_view Trim(std::string_view s) {
@@ -749,11 +980,11 @@ const std::set<std::string> kSettingKeys = {"parity",     "databits",  "stopbits
                                             "sound",      "retrace",   "explode",  "version"};
 
 void PutShortString(std::string& cnf, int at, std::string_view text, std::size_t capacity) {
-  const auto bytes = Utf8ToCp437(text);
-  if (!bytes) Fail("not UTF-8, or a character code page 437 lacks");
-  if (bytes->size() > capacity) Fail("longer than " + std::to_string(capacity) + " characters");
-  cnf[at] = static_cast<char>(bytes->size());
-  cnf.replace(at + 1, bytes->size(), *bytes);
+  const std::string bytes = DecodeCharacters(text);
+  if (bytes.size() > capacity)
+    Fail(Quoted(text) + " is longer than " + std::to_string(capacity) + " characters");
+  cnf[at] = static_cast<char>(bytes.size());
+  cnf.replace(at + 1, bytes.size(), bytes);
 }
 
 int Cnf(const std::string& settingsPath, const std::string& outPath) {
@@ -813,33 +1044,34 @@ int Cnf(const std::string& settingsPath, const std::string& outPath) {
     if (line.empty() || line[0] == '#') continue;
     try {
       const std::size_t eq = line.find('=');
-      if (eq == std::string_view::npos) Fail("not a \"key = value\" line");
+      if (eq == std::string_view::npos) Fail(Quoted(line) + " is not a \"key = value\" line");
       const std::string key(Trim(line.substr(0, eq)));
       std::string_view value = Trim(line.substr(eq + 1));
       if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
         value = value.substr(1, value.size() - 2);
-      if (seen.count(key)) Fail(key + ": set on line " + std::to_string(seen[key]) + " too");
+      if (seen.count(key)) Fail(Shown(key) + ": set on line " + std::to_string(seen[key]) + " too");
       seen[key] = lineNumber;
       const auto colour = colourKeys.find(key);
       if (colour == colourKeys.end() && !kSettingKeys.count(key))
-        Fail("unknown key \"" + key + "\"");
+        Fail("unknown key " + Quoted(key));
       try {
         if (colour != colourKeys.end()) {
           cnf[colour->second] = static_cast<char>(ParseColour(value));
         } else if (key == "parity") {
           const std::uint8_t p = ParseCharacter(value);
           if (std::string_view("EMNOS").find(static_cast<char>(p)) == std::string_view::npos)
-            Fail("must be E, M, N, O or S");
+            Fail(Quoted(value) + " is not E, M, N, O or S");
           cnf[cnf::kParity] = static_cast<char>(p);
         } else if (key == "databits") {
-          if (value != "7" && value != "8") Fail("must be 7 or 8");
+          if (value != "7" && value != "8") Fail(Quoted(value) + " is not 7 or 8");
           put16(cnf::kDataBits, value[0] - '0');
         } else if (key == "stopbits") {
-          if (value != "1" && value != "2") Fail("must be 1 or 2");
+          if (value != "1" && value != "2") Fail(Quoted(value) + " is not 1 or 2");
           put16(cnf::kStopBits, value[0] - '0');
         } else if (key == "baud") {
           const auto v = ParseInteger(value);
-          if (!v || *v < 1 || *v > 2147483647) Fail("must be a number from 1 to 2147483647");
+          if (!v || *v < 1 || *v > 2147483647)
+            Fail(Quoted(value) + " is not a number from 1 to 2147483647");
           put32(cnf::kBaud, *v);
         } else if (key == "dateformat") {
           if (value.empty()) Fail("must not be empty");
@@ -871,25 +1103,95 @@ int Cnf(const std::string& settingsPath, const std::string& outPath) {
   return 0;
 }
 
+// ---- the command line ------------------------------------------------------
+
+struct Command {
+  const char* name;
+  const char* usage;    // the arguments after the name
+  const char* summary;  // what --help says before the formats
+  const char* format;   // the format the command reads or writes
+  std::size_t names;    // how many file names it takes
+};
+constexpr Command kCommands[] = {
+    {"dump", "FILE.FON", kDumpSummary, kDirectoryText, 1},
+    {"build", "[--renumber] TEXT OUT.FON", kBuildSummary, kDirectoryText, 2},
+    {"cnf", "SETTINGS OUT.CNF", kCnfSummary, kSettingsText, 2},
+};
+
+[[noreturn]] void UsageError(const std::string& message, const std::string& helpCommand) {
+  Fail(message + "; try '" + helpCommand + " --help'");
+}
+
+int RunCommand(const Command& command, const std::vector<std::string>& args) {
+  const std::string self = std::string("fontool ") + command.name;
+  std::vector<std::string> names;
+  bool renumber = false, help = false, optionsEnded = false;
+  std::string unknown;
+  for (const std::string& arg : args) {
+    if (optionsEnded || arg == kStandard || arg.empty() || arg[0] != '-') {
+      names.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == "--help" || arg == "-h") {
+      help = true;
+    } else if (arg == "--renumber" && command.name == std::string_view("build")) {
+      renumber = true;
+    } else if (unknown.empty()) {
+      unknown = arg;
+    }
+  }
+  if (!unknown.empty())
+    UsageError(command.name + std::string(": unknown option ") + Quoted(unknown), self);
+  if (help) {
+    WriteStandardOutput("Usage: " + self + " " + command.usage + "\n" + command.summary + "\n" +
+                            kCommon + "\n" + command.format + "\nMore in fontool(1).\n",
+                        /*binary=*/false);
+    return 0;
+  }
+  if (names.size() != command.names)
+    UsageError(command.name + std::string(": ") + std::to_string(names.size()) +
+                   (names.size() == 1 ? " name" : " names") + " given, it takes " +
+                   std::to_string(command.names) + " (" + command.usage + ")",
+               self);
+  if (command.name == std::string_view("dump")) return Dump(names[0]);
+  if (command.name == std::string_view("build")) return Build(names[0], names[1], renumber);
+  return Cnf(names[0], names[1]);
+}
+
+std::string CommandList() {
+  std::string list;
+  for (std::size_t i = 0; i < std::size(kCommands); ++i)
+    list += (i == 0                          ? ""
+             : i + 1 == std::size(kCommands) ? " and "
+                                             : ", ") +
+            std::string(kCommands[i].name);
+  return list;
+}
+
+int Run(const std::vector<std::string>& args) {
+  if (args.empty()) UsageError("no command; the commands are " + CommandList(), "fontool");
+  const std::string& first = args[0];
+  if (first == "--help" || first == "-h") {
+    WriteStandardOutput(TopHelp(), /*binary=*/false);
+    return 0;
+  }
+  if (first == "--version" || first == "-V") {
+    WriteStandardOutput(kVersionText, /*binary=*/false);
+    return 0;
+  }
+  for (const Command& command : kCommands)
+    if (first == command.name)
+      return RunCommand(command, std::vector<std::string>(args.begin() + 1, args.end()));
+  if (first.size() > 1 && first[0] == '-') UsageError("unknown option " + Quoted(first), "fontool");
+  UsageError("unknown command " + Quoted(first) + "; the commands are " + CommandList(), "fontool");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  g_utf8 = LocaleIsUtf8();
   try {
-    if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
-    if (args.size() == 3 && args[0] == "build") return Build(args[1], args[2]);
-    if (args.size() == 3 && args[0] == "cnf") return Cnf(args[1], args[2]);
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-      WriteStandardOutput(kHelp, /*binary=*/false);
-      return 0;
-    }
-    if (args.size() == 1 && (args[0] == "--version" || args[0] == "-V")) {
-      WriteStandardOutput(std::string("fontool (drx) ") + DRX_PACKAGE_VERSION + "\n",
-                          /*binary=*/false);
-      return 0;
-    }
-    std::cerr << kUsage;
-    return 2;
+    return Run(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const Failure& f) {
     std::cerr << "fontool: " << f.message << '\n';
     return 2;

@@ -1,40 +1,42 @@
 // The command line: switches and the name of the first directory, and what
 // the options that end the run before the terminal is touched print.
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
+#include "app/exit_handler.h"
 #include "app/program.h"
-#include "app/startup.h"
 #include "base/cp437.h"
+#include "base/display_escape.h"
+#include "host/standard_output.h"
 
 #ifndef DRX_PACKAGE_VERSION
 #error "the build gives the package version (DRX_PACKAGE_VERSION)"
 #endif
+#ifndef DRX_COPYRIGHT
+#error "the build gives the copyright line of LICENSE (DRX_COPYRIGHT)"
+#endif
 
 namespace drx {
 
+// The character 0xE1 of the PC character set, as its UTF-8 glyph.
+const char kVersionLine[] = "DRX 4.2\xC3\x9F 5-13-90";
 const char kPackageVersion[] = DRX_PACKAGE_VERSION;
 
 namespace {
 
-// A byte the user typed, shown on standard error (often a terminal): a
-// control character is written as \xNN so that it cannot act there.
-std::string Shown(std::string_view arg) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : arg) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F) {
-      out += "\\x";
-      out += kHex[b >> 4];
-      out += kHex[b & 0x0F];
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
+// The lines of --version under the first, as GNU tools print them: the
+// holder LICENSE names and the licence it grants.
+constexpr const char kVersionTail[] = DRX_COPYRIGHT
+    "\n"
+    "License MIT: <https://opensource.org/licenses/MIT>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
+constexpr int kExitCannotPrint = 2;
 
 }  // namespace
 
@@ -87,7 +89,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string VersionText() {
-  return "drx " + std::string(kPackageVersion) + " (" + kVersionLine + ")\n";
+  return "drx " + std::string(kPackageVersion) + " (" + std::string(ShownVersionLine()) + ")\n" +
+         kVersionTail;
 }
 
 std::string HelpText() {
@@ -117,10 +120,27 @@ std::optional<EarlyEnd> EndBeforeTerminal(const CommandLine& line) {
   // is never taken for something it is not.
   if (!line.unknownOption.empty())
     return EarlyEnd{kExitBadOption, "",
-                    "drx: unknown option '" + Shown(line.unknownOption) + "'; try 'drx --help'\n"};
+                    "drx: unknown option '" + EscapeForDisplay(line.unknownOption, OutputIsUtf8()) +
+                        "'; try 'drx --help'\n"};
   if (line.help) return EarlyEnd{kExitNormal, HelpText(), ""};
   if (line.version) return EarlyEnd{kExitNormal, VersionText(), ""};
   return std::nullopt;
+}
+
+int PrintEarlyEnd(const EarlyEnd& end) {
+  if (!end.standardOutput.empty()) {
+    const int error = WriteAndCloseStandardOutput(end.standardOutput);
+    // A reader that has gone (`drx --help | true`) ends the run as SIGPIPE
+    // would have, without a word; any other failure is one.
+    if (error == EPIPE) EndAsBrokenPipe();
+    if (error != 0) {
+      WriteStandardError("drx: standard output: cannot be written (" +
+                         std::string(std::strerror(error)) + ")\n");
+      return kExitCannotPrint;
+    }
+  }
+  WriteStandardError(end.standardError);
+  return end.exitCode;
 }
 
 }  // namespace drx

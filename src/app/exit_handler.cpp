@@ -2,9 +2,38 @@
 
 #include <algorithm>
 
-#include "app/startup.h"
+#include "app/command_line.h"
+#include "base/cp437.h"
+#include "terminal/seven_bit_glyphs.h"
 
 namespace drx {
+
+namespace {
+
+// Filled before any signal handler can read it: the handler takes no memory.
+bool g_outputIsUtf8 = true;
+char g_shownVersionLine[64];
+std::size_t g_shownVersionLength = 0;
+
+}  // namespace
+
+void ChooseOutputCharacters(bool utf8) {
+  g_outputIsUtf8 = utf8;
+  std::string line = kVersionLine;
+  if (!utf8) {
+    line = Utf8ToCp437Shown(line);
+    for (char& c : line) c = AsciiStandIn(static_cast<std::uint8_t>(c));
+  }
+  g_shownVersionLength = std::min(line.size(), sizeof g_shownVersionLine);
+  std::copy_n(line.data(), g_shownVersionLength, g_shownVersionLine);
+}
+
+bool OutputIsUtf8() { return g_outputIsUtf8; }
+
+std::string_view ShownVersionLine() {
+  if (g_shownVersionLength == 0) return kVersionLine;
+  return {g_shownVersionLine, g_shownVersionLength};
+}
 
 void ReportText::Add(std::string_view text) {
   const std::size_t n = std::min(text.size(), sizeof buffer_ - length_);
@@ -48,7 +77,7 @@ void AddFailureReport(ReportText& out, int errorNumber, std::uint32_t address, b
   out.Add(" Please report the circumstances to Jory, along with this info:\n");
   out.Add("\n");
   out.Add("     ");
-  out.Add(kVersionLine);
+  out.Add(ShownVersionLine());
   out.Add("\n");
   out.Add("     ExitCode = ");
   out.Decimal(static_cast<std::uint64_t>(static_cast<unsigned>(errorNumber)));

@@ -37,6 +37,16 @@ class ReportText {
   std::size_t length_ = 0;
 };
 
+// Whether the lines DRX prints outside its screen (the failure report,
+// --version) may hold UTF-8: only in a UTF-8 locale; elsewhere they are
+// ASCII. Chosen once at start-up, before a fatal signal may need it; UTF-8
+// until then.
+void ChooseOutputCharacters(bool utf8);
+bool OutputIsUtf8();
+// kVersionLine as those lines show it: in ASCII, its code page 437
+// character as the seven-bit screen shows it.
+std::string_view ShownVersionLine();
+
 // changesFollow: unsaved changes go to a rescue file, named on the lines
 // after the report, and the report says so.
 void AddFailureReport(ReportText& out, int errorNumber, std::uint32_t address,

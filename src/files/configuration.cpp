@@ -91,7 +91,8 @@ void ApplyConfiguration(ConfigSettings& c, ColourTable& t,
   c.defaultBaud = static_cast<std::uint32_t>(std::max<std::int32_t>(Int32At(cnf, cnf::kBaud), 0));
 
   c.soundOff = cnf[cnf::kSound] == 'N';
-  c.retraceWait = cnf[cnf::kRetrace] == 'Y';
+  // The retrace switch (cnf::kRetrace) is left as Kolter wrote it: a
+  // terminal has no display retrace to wait for.
   c.explodingWindows = cnf[cnf::kExplode] != 0;
   c.dateSeparator = cnf[cnf::kDateSeparator];
   c.bottomLineFill = cnf[cnf::kBottomFill];
@@ -154,7 +155,7 @@ enum class FileRead { Taken, NotTaken, NoMemory };
 
 // Applies the file's settings when it is found whole and read; NoMemory when
 // the heap cannot give the read buffers.
-FileRead ReadConfigurationFile(FilesState& s, Heap& heap, Upcalls& up, ConfigSettings& config,
+FileRead ReadConfigurationFile(FilesState& s, Heap& heap, MessageUpcall& up, ConfigSettings& config,
                                ColourTable& colours) {
   HeapBlock block(heap, 128);
   if (!block) return FileRead::NoMemory;
@@ -185,7 +186,7 @@ FileRead ReadConfigurationFile(FilesState& s, Heap& heap, Upcalls& up, ConfigSet
 
 }  // namespace
 
-bool ReadConfiguration(FilesState& files, Heap& heap, Upcalls& up, ConfigSettings& config,
+bool ReadConfiguration(FilesState& files, Heap& heap, MessageUpcall& up, ConfigSettings& config,
                        ColourTable& colours) {
   const FileRead read = ReadConfigurationFile(files, heap, up, config, colours);
   if (read == FileRead::NoMemory) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "host/locale_charset.h"
 #include "host/signals.h"
 #include "host/terminfo.h"
 #include "host/tty.h"
@@ -47,8 +48,12 @@ bool AnsiTerminal::Start(int inFd, int outFd) {
   }
   const char* tmux = std::getenv("TMUX");
   terminfo_ = tmux && *tmux ? AsTmuxDoes(entry.answers) : entry.answers;
+  // NO_COLOR, set and not empty, outranks what the entry says.
+  if (const char* noColour = std::getenv("NO_COLOR"); noColour && *noColour) terminfo_.colours = 0;
   utf8_ = LocaleIsUtf8();
+  if (!utf8_) eightBit_ = LocaleEightBitCharset();
   features_ = DecideFeatures(terminfo_, {}, utf8_);
+  features_.eightBit = eightBit_;
   const char* escDelay = std::getenv("ESCDELAY");
   timing_ = KeyTimingFor(escDelay ? std::optional<std::string_view>(escDelay) : std::nullopt);
 
@@ -76,6 +81,7 @@ bool AnsiTerminal::Start(int inFd, int outFd) {
 
 void AnsiTerminal::TakeRepeatAnswers(const RepeatAnswers& answers) {
   features_ = DecideFeatures(terminfo_, answers, utf8_);
+  features_.eightBit = eightBit_;
 }
 
 void AnsiTerminal::EmergencyRestore() { RestoreTtyNow(); }

@@ -69,6 +69,7 @@ class AnsiTerminal : public Terminal {
   int in_ = -1, out_ = -1;
   TerminfoAnswers terminfo_;
   bool utf8_ = true;
+  std::shared_ptr<const EightBitCharset> eightBit_;  // the locale's own set, without UTF-8
   TerminalFeatures features_;
   KeyTiming timing_;
   std::string startError_;

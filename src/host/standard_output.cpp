@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,31 @@ void WriteWhole(int fd, const char* data, std::size_t bytes) {
 
 void WriteStandardOutput(const char* data, std::size_t bytes) {
   WriteWhole(STDOUT_FILENO, data, bytes);
+}
+
+int WriteAndCloseStandardOutput(std::string_view text) {
+  const char* data = text.data();
+  std::size_t bytes = text.size();
+  while (bytes > 0) {
+    const ssize_t n = write(STDOUT_FILENO, data, bytes);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : ENOSPC;
+    data += n;
+    bytes -= static_cast<std::size_t>(n);
+  }
+  // A file system may report a failed write only at the close.
+  if (close(STDOUT_FILENO) != 0 && errno != EINTR) return errno;
+  return 0;
+}
+
+void EndAsBrokenPipe() {
+  signal(SIGPIPE, SIG_DFL);
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  sigprocmask(SIG_UNBLOCK, &pipe, nullptr);
+  raise(SIGPIPE);
+  _exit(128 + SIGPIPE);
 }
 
 void WriteStandardError(std::string_view text) {

@@ -11,7 +11,14 @@ void WriteStandardOutput(const char* data, std::size_t bytes);
 inline void WriteStandardOutput(std::string_view text) {
   WriteStandardOutput(text.data(), text.size());
 }
-// The same for standard error; once an ending signal has come, as
+// Standard output written whole and then closed, for a run that ends once
+// it has printed: 0, or the errno of the write or the close that failed
+// (EPIPE when nothing reads it any more and SIGPIPE is ignored).
+int WriteAndCloseStandardOutput(std::string_view text);
+// Ends the process as SIGPIPE's default action does, quietly: for a writer
+// whose reader has gone while the signal was ignored.
+[[noreturn]] void EndAsBrokenPipe();
+// Standard error, written whole; once an ending signal has come, as
 // WriteStandardErrorWithin with kRestoreStallMs, so that the end never
 // waits on a terminal (or a pipe) that does not read.
 void WriteStandardError(std::string_view text);

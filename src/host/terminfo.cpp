@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/display_escape.h"
+
 // The terminfo library's header defines a macro for every capability name:
 // it comes last, and only this file includes it.
 #include <curses.h>
@@ -31,6 +33,9 @@ std::string StringCap(const char* name) {
 }
 
 bool FlagCap(const char* name) { return tigetflag(name) > 0; }
+
+// -1 for a number the entry lacks (and -2 for a name that is none).
+int NumberCap(const char* name) { return tigetnum(name); }
 
 }  // namespace
 
@@ -61,6 +66,13 @@ TerminfoEntry ReadTerminfo(const char* term) {
   a.smacs = StringCap("smacs");
   a.rmacs = StringCap("rmacs");
   a.enacs = StringCap("enacs");
+  a.colours = NumberCap("colors");
+  // The motions only in the forms the renderer sends them.
+  a.columnAddress = StringCap("hpa") == "\x1b[%i%p1%dG";
+  a.rowAddress = StringCap("vpa") == "\x1b[%i%p1%dd";
+  a.backspace = StringCap("cub1") == "\b";
+  a.reverseIndex = StringCap("ri") == "\x1bM";
+  a.scrollRegion = StringCap("csr") == "\x1b[%i%p1%d;%p2%dr";
   // A hardcopy terminal may still have an entry; it is refused all the same.
   entry.status = FlagCap("hc") ? TerminfoEntry::Hardcopy : TerminfoEntry::Found;
   TERMINAL* const mine = set_curterm(before);
@@ -72,11 +84,14 @@ TerminfoAnswers AsTmuxDoes(TerminfoAnswers answers) {
   answers.backColourErase = true;
   answers.eraseChars = true;
   answers.repeat = true;
+  answers.columnAddress = answers.rowAddress = answers.backspace = answers.reverseIndex =
+      answers.scrollRegion = true;
   return answers;
 }
 
 std::string TerminalRefusal(const char* term, const TerminfoEntry& entry) {
-  const std::string name = term ? term : "";
+  // TERM comes from outside: it must not act on the terminal it names.
+  const std::string name = EscapeForDisplay(term ? term : "", LocaleIsUtf8());
   switch (entry.status) {
     case TerminfoEntry::NoTerm: return "drx: TERM is not set; DRX needs a full-screen terminal\n";
     case TerminfoEntry::NotFound:

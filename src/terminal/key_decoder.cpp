@@ -21,38 +21,40 @@ enum class Base {
   None,
   // clang-format off
   Up, Down, Right, Left, Home, End, Ins, Del, PgUp, PgDn,
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10,
+  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
   // clang-format on
   ShiftTab,
 };
 
+// The PC's scan codes of each key: alone, with Shift, with Ctrl, with Alt.
+// 0: the modifier gives the plain key.
+struct ScanCodes {
+  std::uint8_t plain, shift, ctrl, alt;
+};
+constexpr ScanCodes kScanCodes[] = {
+    // clang-format off
+    {0x48, 0, 0x8D, 0x98}, {0x50, 0, 0x91, 0xA0}, {0x4D, 0, 0x74, 0x9D}, {0x4B, 0, 0x73, 0x9B},
+    {0x47, 0, 0x77, 0x97}, {0x4F, 0, 0x75, 0x9F}, {0x52, 0, 0x92, 0xA2}, {0x53, 0, 0x93, 0xA3},
+    {0x49, 0, 0x84, 0x99}, {0x51, 0, 0x76, 0xA1},
+    {0x3B, 0x54, 0x5E, 0x68}, {0x3C, 0x55, 0x5F, 0x69}, {0x3D, 0x56, 0x60, 0x6A},
+    {0x3E, 0x57, 0x61, 0x6B}, {0x3F, 0x58, 0x62, 0x6C}, {0x40, 0x59, 0x63, 0x6D},
+    {0x41, 0x5A, 0x64, 0x6E}, {0x42, 0x5B, 0x65, 0x6F}, {0x43, 0x5C, 0x66, 0x70},
+    {0x44, 0x5D, 0x67, 0x71}, {0x85, 0x87, 0x89, 0x8B}, {0x86, 0x88, 0x8A, 0x8C},
+    {0x0F, 0, 0, 0},
+    // clang-format on
+};
+static_assert(std::size(kScanCodes) == static_cast<std::size_t>(Base::ShiftTab));
+
+// With several modifiers held, the PC's keyboard handler looks at Alt
+// first, then Ctrl, then Shift: Ctrl-Shift-F1 is Ctrl-F1.
 KeyCode WithModifiers(Base base, int mods) {
-  const bool ctrl = mods & kCtrl, alt = mods & kAlt, shift = mods & kShift;
-  switch (base) {
-    case Base::Up: return key::Up;
-    case Base::Down: return key::Down;
-    case Base::Right: return ctrl ? key::CtrlRight : key::Right;
-    case Base::Left: return ctrl ? key::CtrlLeft : key::Left;
-    case Base::Home: return ctrl ? key::CtrlHome : key::Home;
-    case Base::End: return ctrl ? key::CtrlEnd : key::End;
-    case Base::PgUp: return ctrl ? key::CtrlPgUp : key::PgUp;
-    case Base::PgDn: return ctrl ? key::CtrlPgDn : key::PgDn;
-    case Base::Ins: return key::Ins;
-    case Base::Del: return key::Del;
-    case Base::F1: return alt ? key::AltF1 : shift ? key::ShiftF1 : key::F1;
-    case Base::F2: return key::F2;
-    case Base::F3: return key::F3;
-    case Base::F4: return key::F4;
-    case Base::F5: return key::F5;
-    case Base::F6: return key::F6;
-    case Base::F7: return key::F7;
-    case Base::F8: return key::F8;
-    case Base::F9: return key::F9;
-    case Base::F10: return key::F10;
-    case Base::ShiftTab: return key::ShiftTab;
-    case Base::None: break;
-  }
-  return 0;
+  if (base == Base::None) return 0;
+  const ScanCodes& codes = kScanCodes[static_cast<std::size_t>(base) - 1];
+  const std::uint8_t modified = (mods & kAlt)     ? codes.alt
+                                : (mods & kCtrl)  ? codes.ctrl
+                                : (mods & kShift) ? codes.shift
+                                                  : 0;
+  return Extended(modified != 0 ? modified : codes.plain);
 }
 
 // The key of a single byte below 0x80, or nothing for 0x00.
@@ -174,15 +176,17 @@ Base TildeKey(long n) {
     case 19: return Base::F8;
     case 20: return Base::F9;
     case 21: return Base::F10;
+    case 23: return Base::F11;
+    case 24: return Base::F12;
     default: return Base::None;
   }
 }
 
-// rxvt's shifted function keys, ESC[23~ to ESC[34~.
+// The shifted function keys of rxvt and the Linux console, which give Shift
+// with F1 and F2 the numbers of F11 and F12 (taken for those here, as every
+// terminal sends them), then ESC[25~ to ESC[34~ for Shift-F3 to Shift-F10.
 Base RxvtShiftedKey(long n) {
   switch (n) {
-    case 23: return Base::F1;
-    case 24: return Base::F2;
     case 25: return Base::F3;
     case 26: return Base::F4;
     case 28: return Base::F5;
@@ -236,40 +240,10 @@ Sequence Named(Base base, int mods, std::size_t used) {
   return {Decoded::Key, base, mods, std::nullopt, used};
 }
 
-// bytes starts with ESC [.
-Sequence DecodeCsi(Bytes bytes, bool final) {
-  if (bytes.size() < 3) return final ? Dropped(bytes.size()) : Incomplete();
-  // The Linux console's F1-F5: ESC [ [ A .. E, whose second '[' is not a
-  // final byte there.
-  if (bytes[2] == '[') {
-    if (bytes.size() < 4) return final ? Dropped(3) : Incomplete();
-    const std::uint8_t f = bytes[3];
-    if (f >= 'A' && f <= 'E')
-      return Named(static_cast<Base>(static_cast<int>(Base::F1) + (f - 'A')), 0, 4);
-    return Dropped(f >= 0x40 && f <= 0x7E ? 4 : 3);
-  }
-  Params p;
-  std::size_t pos = ReadParams(bytes, 2, p);
-  const bool hasParams = pos > 2;
-  // Intermediate bytes; rxvt ends its shifted keys with '$', which would be
-  // one.
-  std::size_t intermediates = 0;
-  while (pos < bytes.size() && bytes[pos] >= 0x20 && bytes[pos] <= 0x2F) {
-    if (bytes[pos] == '$' && intermediates == 0 && hasParams && !p.privateMarker) {
-      // ESC [ n $ : rxvt's Shift with the key n.
-      return Named(TildeKey(p.Get(0)), kShift, pos + 1);
-    }
-    ++pos;
-    ++intermediates;
-  }
-  // Parameter bytes after an intermediate make no sequence anyone knows; a
-  // terminal skips them up to the final byte, and so does this.
-  while (intermediates > 0 && pos < bytes.size() && bytes[pos] >= 0x20 && bytes[pos] <= 0x3F) ++pos;
-  if (pos >= bytes.size()) return final ? Dropped(bytes.size()) : Incomplete();
-  const std::uint8_t f = bytes[pos];
-  const std::size_t used = pos + 1;
-  if (f < 0x40 || f > 0x7E) return Dropped(pos);  // broken off: keep the stray byte
-  if (p.privateMarker || intermediates > 0) return Dropped(used);
+// What a CSI sequence that is no key stands for: the cursor's position
+// asked for at start-up, a mouse report, a paste's brackets; none for a key.
+std::optional<Sequence> CsiAnswer(Bytes bytes, bool final, const Params& p, std::uint8_t f,
+                                  std::size_t used, bool hasParams) {
   // The answer to "where is the cursor" (CSI 6 n). Row 1 is left to F3 with
   // a modifier, which is sent the same way.
   if (f == 'R' && p.count == 2 && p.subCount[0] == 0 && p.subCount[1] == 0 && p.Get(0) >= 2 &&
@@ -284,12 +258,20 @@ Sequence DecodeCsi(Bytes bytes, bool final) {
     if (bytes.size() < used + 3) return final ? Dropped(bytes.size()) : Incomplete();
     return Dropped(used + 3);
   }
-  // The brackets of a paste: exactly CSI 200 ~ and CSI 201 ~.
-  if (f == '~' && p.count == 1 && p.subCount[0] == 0 && (p.Get(0) == 200 || p.Get(0) == 201)) {
+  // The brackets of a paste: exactly CSI 200 ~ and CSI 201 ~, the six
+  // bytes a terminal sends. Spelt any other way (CSI 0201 ~) they are no
+  // bracket: pasted text that holds such a spelling cannot end its paste.
+  if (f == '~' && used == 6 && p.count == 1 && p.subCount[0] == 0 &&
+      (p.Get(0) == 200 || p.Get(0) == 201)) {
     Sequence s = Dropped(used);
     s.status = p.Get(0) == 200 ? Decoded::PasteStart : Decoded::PasteEnd;
     return s;
   }
+  return std::nullopt;
+}
+
+// The key a CSI sequence with final byte f names.
+Sequence CsiKey(const Params& p, std::uint8_t f, std::size_t used) {
   // kitty: a release event (type 3) is not a key press.
   if (p.Get(1, 0, 1) == 3) return Dropped(used);
 
@@ -326,6 +308,45 @@ Sequence DecodeCsi(Bytes bytes, bool final) {
       return Named(b, ModsOf(m), used);
     }
   }
+}
+
+// bytes starts with ESC [.
+Sequence DecodeCsi(Bytes bytes, bool final) {
+  if (bytes.size() < 3) return final ? Dropped(bytes.size()) : Incomplete();
+  // The Linux console's F1-F5: ESC [ [ A .. E, whose second '[' is not a
+  // final byte there.
+  if (bytes[2] == '[') {
+    if (bytes.size() < 4) return final ? Dropped(3) : Incomplete();
+    const std::uint8_t f = bytes[3];
+    if (f >= 'A' && f <= 'E')
+      return Named(static_cast<Base>(static_cast<int>(Base::F1) + (f - 'A')), 0, 4);
+    return Dropped(f >= 0x40 && f <= 0x7E ? 4 : 3);
+  }
+  Params p;
+  std::size_t pos = ReadParams(bytes, 2, p);
+  const bool hasParams = pos > 2;
+  // Intermediate bytes; rxvt ends its shifted keys with '$', which would be
+  // one.
+  std::size_t intermediates = 0;
+  while (pos < bytes.size() && bytes[pos] >= 0x20 && bytes[pos] <= 0x2F) {
+    if (bytes[pos] == '$' && intermediates == 0 && hasParams && !p.privateMarker) {
+      // ESC [ n $ : rxvt's Shift with the key n.
+      return Named(TildeKey(p.Get(0)), kShift, pos + 1);
+    }
+    ++pos;
+    ++intermediates;
+  }
+  // Parameter bytes after an intermediate make no sequence anyone knows; a
+  // terminal skips them up to the final byte, and so does this.
+  while (intermediates > 0 && pos < bytes.size() && bytes[pos] >= 0x20 && bytes[pos] <= 0x3F) ++pos;
+  if (pos >= bytes.size()) return final ? Dropped(bytes.size()) : Incomplete();
+  const std::uint8_t f = bytes[pos];
+  const std::size_t used = pos + 1;
+  if (f < 0x40 || f > 0x7E) return Dropped(pos);  // broken off: keep the stray byte
+  if (p.privateMarker || intermediates > 0) return Dropped(used);
+  if (const std::optional<Sequence> answer = CsiAnswer(bytes, final, p, f, used, hasParams))
+    return *answer;
+  return CsiKey(p, f, used);
 }
 
 // bytes starts with ESC O.
@@ -382,13 +403,68 @@ Decoded DecodeUtf8(Bytes bytes, bool final) {
   return {Decoded::Key, static_cast<KeyCode>(byte), len};
 }
 
+constexpr std::uint8_t kBel = 0x07, kCan = 0x18, kSub = 0x1A;
+
+// The second byte of ESC that opens a terminal string: OSC, PM and APC,
+// and DCS and SOS, whose ESC P and ESC X are also Alt-P and Alt-X.
+bool OpensString(std::uint8_t b) {
+  return b == ']' || b == '^' || b == '_' || b == 'P' || b == 'X';
+}
+bool IsAltKeyToo(std::uint8_t b) { return b == 'P' || b == 'X'; }
+
+// Not ended within the bytes given.
+constexpr std::size_t kNotEnded = static_cast<std::size_t>(-1);
+
+// Where a terminal string's text, from bytes[from], ends: after BEL or ST
+// (ESC \), after CAN or SUB, which a terminal takes as the string's
+// abort, or just before an ESC that starts something else. What the text
+// says is never looked at. kNotEnded also for an ESC that is the last
+// byte: it may be the start of ST.
+std::size_t StringEnd(Bytes bytes, std::size_t from) {
+  for (std::size_t i = from; i < bytes.size(); ++i) {
+    const std::uint8_t b = bytes[i];
+    if (b == kBel || b == kCan || b == kSub) return i + 1;
+    if (b == kEsc) {
+      if (i + 1 >= bytes.size()) return kNotEnded;
+      return bytes[i + 1] == '\\' ? i + 2 : i;
+    }
+  }
+  return kNotEnded;
+}
+
+// bytes starts with ESC and a string's opening byte. A terminal's answer
+// or message, never a key: it is dropped whole.
+Decoded DecodeString(Bytes bytes, bool final) {
+  const bool altKey = IsAltKeyToo(bytes[1]);
+  if (bytes.size() == 2) {
+    if (!final) return {Decoded::Incomplete};
+    // Nothing came after ESC P or ESC X: the user typed Alt-P or Alt-X.
+    return altKey ? Decoded{Decoded::Key, *AltKey(bytes[1]), 2} : Decoded{Decoded::Drop, 0, 2};
+  }
+  // Alt-P or Alt-X and another key at once (Alt-X typed twice): no string
+  // holds nothing but the start of a key.
+  if (altKey && bytes[2] == kEsc) {
+    if (bytes.size() == 3 && !final) return {Decoded::Incomplete};
+    if (bytes.size() == 3 || bytes[3] != '\\') return {Decoded::Key, *AltKey(bytes[1]), 2};
+  }
+  const std::size_t end = StringEnd(bytes, 2);
+  if (end != kNotEnded) return {Decoded::Drop, 0, end};
+  // Not ended when the wait passed: all of it goes.
+  return final ? Decoded{Decoded::Drop, 0, bytes.size()} : Decoded{Decoded::Incomplete};
+}
+
 // Whether the undecided bytes are a sequence under way rather than a lone
 // ESC (or ESC ESC) that may yet be the Esc key.
 bool SequenceBegun(Bytes bytes) {
   if (bytes.empty()) return false;
   if (bytes[0] != kEsc) return bytes[0] >= 0x80;
   const std::size_t at = bytes.size() >= 2 && bytes[1] == kEsc ? 2 : 1;
-  return bytes.size() > at && (bytes[at] == '[' || bytes[at] == 'O' || bytes[at] >= 0x80);
+  if (bytes.size() <= at) return false;
+  const std::uint8_t b = bytes[at];
+  // ESC P and ESC X alone may be Alt-P and Alt-X, decided as a lone ESC is:
+  // a string's text comes in the same burst as its opening.
+  if (IsAltKeyToo(b)) return bytes.size() > at + 1;
+  return b == '[' || b == 'O' || b >= 0x80 || OpensString(b);
 }
 
 Decoded DecodeEscape(Bytes bytes, bool final) {
@@ -418,6 +494,7 @@ Decoded DecodeEscape(Bytes bytes, bool final) {
     }
     return {Decoded::Key, key::Esc, 1};
   }
+  if (OpensString(b)) return DecodeString(bytes, final);
   if (b == 0x09) return {Decoded::Key, key::ShiftTab, 2};
   if (b >= 0x20 && b < 0x7F) {
     if (const auto k = AltKey(b)) return {Decoded::Key, *k, 2};
@@ -443,8 +520,14 @@ Decoded DecodeStart(std::span<const std::uint8_t> bytes, bool final) {
     const bool more = bytes.size() > kMaxSequenceLength;
     const Decoded d =
         DecodeEscape(bytes.first(std::min(bytes.size(), kMaxSequenceLength)), final && !more);
-    if (d.status == Decoded::Incomplete && bytes.size() >= kMaxSequenceLength)
-      return {Decoded::Drop, 0, kMaxSequenceLength, true};
+    if (d.status == Decoded::Incomplete && bytes.size() >= kMaxSequenceLength) {
+      Decoded cut{Decoded::Drop, 0, kMaxSequenceLength, true};
+      cut.inString = OpensString(bytes[1]);
+      // An ESC at the cut may begin the string's ST: it is left for the
+      // skipping to see.
+      if (cut.inString && bytes[kMaxSequenceLength - 1] == kEsc) --cut.used;
+      return cut;
+    }
     return d;
   }
   if (b >= 0x80) return DecodeUtf8(bytes, final);
@@ -458,6 +541,15 @@ Decoded DecodeKey(std::span<const std::uint8_t> bytes, bool final) {
   Decoded d = DecodeStart(bytes, final);
   if (d.status == Decoded::Incomplete) d.sequenceBegun = SequenceBegun(bytes);
   return d;
+}
+
+SequenceRest SkipStringRest(std::span<const std::uint8_t> bytes) {
+  const std::size_t end = StringEnd(bytes, 0);
+  if (end != kNotEnded) return {end, true};
+  // All of it is the string's, but for an ESC at the end, which may begin
+  // its ST: that waits for the byte after it.
+  const bool escLast = !bytes.empty() && bytes.back() == kEsc;
+  return {bytes.size() - (escLast ? 1 : 0), false};
 }
 
 SequenceRest SkipSequenceRest(std::span<const std::uint8_t> bytes) {

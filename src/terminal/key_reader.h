@@ -27,7 +27,10 @@ KeyTiming KeyTimingFor(std::optional<std::string_view> escDelay);
 // follows as keys, its printable characters only (controls, Enter, Tab,
 // Esc and whole escape sequences inside it are dropped), while
 // TerminalState::pasting is set. The paste ends with the terminal's closing
-// bracket, or when its bytes stop coming for KeyTiming::pasteMs.
+// bracket, or when its bytes stop coming for KeyTiming::pasteMs. An opening
+// bracket inside it opens a paste within the paste, which its own closing
+// bracket closes; the terminal's strings inside it (OSC, DCS...) go whole,
+// as they do outside one.
 constexpr KeyCode kPasteBegins = 0xFF00;
 
 // Not a PC key: ReadRawKey's answer, to a caller that asks for it, when

@@ -1,6 +1,7 @@
 #pragma once
 // PC key codes: the character in the low byte, the scan code in the high
-// byte; an extended key has character 0 and is known by its scan code.
+// byte; an extended key has character 0 and is known by its scan code. And
+// the translation of a key read into the key the program acts on.
 #include <cstdint>
 
 namespace drx {
@@ -24,6 +25,31 @@ constexpr KeyCode F6 = 0x4000, F7 = 0x4100, F8 = 0x4200, F9 = 0x4300, F10 = 0x44
 constexpr KeyCode ShiftF1 = 0x5400, AltF1 = 0x6800;
 constexpr KeyCode CtrlBackspace = 0x0E7F;
 }  // namespace key
+
+// ---- Function and cursor keys with Shift, Ctrl or Alt ----
+// Each has a scan code of its own on the PC, character 0. Shift with a
+// cursor, paging or editing key is the plain key, as the PC gives it.
+namespace key {
+constexpr KeyCode F11 = 0x8500, F12 = 0x8600;
+// Fn alone and with a modifier, n from 1 to 12.
+constexpr KeyCode FunctionKey(int n) {
+  return Extended(static_cast<std::uint8_t>(n <= 10 ? 0x3B + (n - 1) : 0x85 + (n - 11)));
+}
+constexpr KeyCode ShiftF(int n) {
+  return Extended(static_cast<std::uint8_t>(n <= 10 ? 0x54 + (n - 1) : 0x87 + (n - 11)));
+}
+constexpr KeyCode CtrlF(int n) {
+  return Extended(static_cast<std::uint8_t>(n <= 10 ? 0x5E + (n - 1) : 0x89 + (n - 11)));
+}
+constexpr KeyCode AltF(int n) {
+  return Extended(static_cast<std::uint8_t>(n <= 10 ? 0x68 + (n - 1) : 0x8B + (n - 11)));
+}
+constexpr KeyCode CtrlUp = 0x8D00, CtrlDown = 0x9100, CtrlIns = 0x9200, CtrlDel = 0x9300;
+constexpr KeyCode AltHome = 0x9700, AltUp = 0x9800, AltPgUp = 0x9900, AltLeft = 0x9B00;
+constexpr KeyCode AltRight = 0x9D00, AltEnd = 0x9F00, AltDown = 0xA000, AltPgDn = 0xA100;
+constexpr KeyCode AltIns = 0xA200, AltDel = 0xA300;
+}  // namespace key
+// ---- end of the modified keys ----
 
 namespace detail {
 // The scan codes of the PC keyboard's keys for the ASCII characters they
@@ -58,5 +84,29 @@ constexpr std::uint8_t AsciiScanCode(std::uint8_t ch) {
   return ch < 0x80 ? detail::kAsciiScan[ch] : 0;
 }
 constexpr KeyCode AltLetterKey(std::uint8_t scan) { return Extended(scan); }
+
+// The key translation: what the program makes of a key before it looks at
+// it. Twelve control keys stand for cursor and editing keys (^D is Right,
+// ^G Del, ^V Ins, ...); ^H, ^I and ^Y become extended keys of their own; every
+// other character keeps its key's scan code, and an extended key is itself.
+//
+// Backspace and Tab as the translation gives them.
+constexpr KeyCode kTranslatedBackspace = 0x0800, kTranslatedTab = 0x0900;
+// ^Y, clear to the end of the field: a scan code no PC key has.
+constexpr KeyCode kTranslatedCtrlY = 0xA600;
+// What an extended key without a scan code translates to.
+constexpr KeyCode kTranslatedNoScan = 0xFE00;
+
+// The two translation tables as the program stores them: after the
+// length-prefixed marker "KEY ARRAY STARTS HERE", 256 KeyCodes by character,
+// then 256 by scan code, little-endian.
+struct KeyTranslationImage {
+  std::uint8_t markerLength;
+  char marker[21];
+  std::uint8_t table[1024];
+};
+extern const KeyTranslationImage kKeyTranslation;
+KeyCode TranslateByChar(std::uint8_t ch);
+KeyCode TranslateByScan(std::uint8_t scan);
 
 }  // namespace drx

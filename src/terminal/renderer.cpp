@@ -42,9 +42,63 @@ bool Looks(const Cell& shown, const Cell& want) {
 
 void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
 
+// The monochrome SGR parameters of a cell made by MonochromeCell: the
+// background stands for underline (1) or reverse (7), bright for bold.
+void AppendMonoParams(std::string& out, int attr) {
+  out += '0';
+  if (attr & 0x08) out += ";1";
+  if (Bg(attr) == 1) out += ";4";
+  if (Bg(attr) == 7) out += ";7";
+}
+
+// The same switch as Sgr below, for a monochrome terminal: the shorter of
+// turning single attributes on and off or starting again from SGR 0.
+void MonoSgr(std::string& out, int& cur, int want, bool blank) {
+  if (cur < 0) {
+    out += "\x1b[";
+    AppendMonoParams(out, want);
+    out += 'm';
+    cur = want;
+    return;
+  }
+  const bool bold = !blank && (cur & 0x08) != (want & 0x08);
+  const bool bg = Bg(cur) != Bg(want);
+  if (!bold && !bg) return;
+  std::string step;
+  auto add = [&step](const char* param) {
+    if (!step.empty()) step += ';';
+    step += param;
+  };
+  if (bold) add(want & 0x08 ? "1" : "22");
+  if (bg) {
+    if (Bg(cur) == 1) add("24");
+    if (Bg(cur) == 7) add("27");
+    if (Bg(want) == 1) add("4");
+    if (Bg(want) == 7) add("7");
+  }
+  // A blank keeps the boldness in force, which it does not show.
+  const int stepped = (bold ? want & 0x08 : cur & 0x08) | 0x07 | (Bg(want) << 4);
+  const int fresh = (blank ? 0 : want & 0x08) | 0x07 | (Bg(want) << 4);
+  std::string again;
+  AppendMonoParams(again, fresh);
+  out += "\x1b[";
+  if (again.size() < step.size()) {
+    out += again;
+    cur = fresh;
+  } else {
+    out += step;
+    cur = stepped;
+  }
+  out += 'm';
+}
+
 // Switches the SGR in force (cur, -1 unknown) to what `want` needs; for a
 // blank only the background counts.
-void Sgr(std::string& out, int& cur, int want, bool blank) {
+void Sgr(std::string& out, int& cur, int want, bool blank, bool mono) {
+  if (mono) {
+    MonoSgr(out, cur, want, blank);
+    return;
+  }
   if (cur < 0) {
     out += "\x1b[";
     out += SgrForAttr(static_cast<std::uint8_t>(want));
@@ -63,9 +117,9 @@ void Sgr(std::string& out, int& cur, int want, bool blank) {
   cur = (fg ? Fg(want) : Fg(cur)) | ((bg ? Bg(want) : Bg(cur)) << 4);
 }
 
-std::size_t SgrCost(int cur, int want, bool blank) {
+std::size_t SgrCost(int cur, int want, bool blank, bool mono) {
   std::string s;
-  Sgr(s, cur, want, blank);
+  Sgr(s, cur, want, blank, mono);
   return s.size();
 }
 
@@ -76,16 +130,21 @@ void Csi(std::string& out, int n, char final, int omitWhen = 1) {
 }
 
 // Horizontal part of a move along one row, from column `from` (0: unknown).
-std::string Horizontal(int from, int to) {
+// Only what the terminal's entry offers: a terminal without column
+// addressing (hpa) or a backspace is never sent them.
+std::string Horizontal(const TerminalFeatures& f, int from, int to) {
   std::string best;
   if (from == to) return best;
   if (to == 1) return "\r";
-  best = "\x1b[";
-  AppendNumber(best, to);
-  best += 'G';
   auto consider = [&](std::string s) {
-    if (s.size() < best.size()) best = std::move(s);
+    if (best.empty() || s.size() < best.size()) best = std::move(s);
   };
+  if (f.columnAddress) {
+    std::string s = "\x1b[";
+    AppendNumber(s, to);
+    s += 'G';
+    consider(std::move(s));
+  }
   std::string viaReturn = "\r";
   Csi(viaReturn, to - 1, 'C');
   consider(viaReturn);
@@ -93,7 +152,7 @@ std::string Horizontal(int from, int to) {
     std::string s;
     if (to > from) {
       Csi(s, to - from, 'C');
-    } else if (from - to <= 3) {
+    } else if (from - to <= 3 && f.backspace) {
       s.assign(static_cast<std::size_t>(from - to), '\b');
     } else {
       Csi(s, from - to, 'D');
@@ -104,22 +163,25 @@ std::string Horizontal(int from, int to) {
 }
 
 // Vertical part of a move, the column kept; rows are known.
-std::string Vertical(int from, int to) {
+std::string Vertical(const TerminalFeatures& f, int from, int to) {
   std::string best;
   if (from == to) return best;
-  best = "\x1b[";
-  AppendNumber(best, to);
-  best += 'd';
   auto consider = [&](std::string s) {
-    if (s.size() < best.size()) best = std::move(s);
+    if (best.empty() || s.size() < best.size()) best = std::move(s);
   };
+  if (f.rowAddress) {
+    std::string s = "\x1b[";
+    AppendNumber(s, to);
+    s += 'd';
+    consider(std::move(s));
+  }
   std::string s;
   if (to > from) {
     // Line feeds never scroll here: the target row is on the screen.
     if (to - from <= 3) consider(std::string(static_cast<std::size_t>(to - from), '\n'));
     Csi(s, to - from, 'B');
   } else {
-    if (from - to <= 2) {
+    if (from - to <= 2 && f.reverseIndex) {
       std::string up;
       for (int i = 0; i < from - to; ++i) up += "\x1bM";
       consider(up);
@@ -131,7 +193,7 @@ std::string Vertical(int from, int to) {
 }
 
 // The cheapest way from (fc, fr) to (c, r); fc or fr 0 when unknown.
-std::string Move(int fc, int fr, int c, int r) {
+std::string Move(const TerminalFeatures& f, int fc, int fr, int c, int r) {
   std::string best = "\x1b[";
   if (r != 1) AppendNumber(best, r);
   if (c != 1) {
@@ -141,8 +203,8 @@ std::string Move(int fc, int fr, int c, int r) {
   best += 'H';
   if (fr > 0) {
     // Return first: it also ends any pending wrap at the right margin.
-    std::string h = Horizontal(fc, c);
-    std::string s = (h == "\r") ? h + Vertical(fr, r) : Vertical(fr, r) + h;
+    std::string h = Horizontal(f, fc, c);
+    std::string s = (h == "\r") ? h + Vertical(f, fr, r) : Vertical(f, fr, r) + h;
     if (s.size() < best.size()) best = std::move(s);
   }
   return best;
@@ -152,7 +214,7 @@ std::string ShapeSequence(CursorShape shape, const TerminalFeatures& f) {
   if (!f.cursorShapes) return "";
   switch (shape) {
     case CursorShape::Block: return "\x1b[2 q";
-    case CursorShape::Thick: return "\x1b[1 q";
+    case CursorShape::Thick: return "\x1b[3 q";  // a blinking underline, unlike the block
     default: return "\x1b[4 q";
   }
 }
@@ -162,13 +224,23 @@ bool AsciiGlyph(const Renderer::Glyph& g) {
   return !g.lineDrawing && g.text.size() == 1 && static_cast<std::uint8_t>(g.text[0]) < 0x7F;
 }
 
+// A terminal that repeated a plain character repeats any one-byte glyph,
+// a line-drawing one included: REP repeats the last graphic character in
+// the set it was drawn in.
 bool Repeatable(const TerminalFeatures& f, const Renderer::Glyph& g) {
   if (f.repeat == TerminalFeatures::RepeatAny) return true;
-  if (f.repeat == TerminalFeatures::RepeatAscii) return AsciiGlyph(g);
+  if (f.repeat == TerminalFeatures::RepeatAscii) return g.text.size() == 1;
   return false;
 }
 
 }  // namespace
+
+Cell MonochromeCell(Cell cell) {
+  const int colours = cell.attr & 0x77;
+  if (colours == 0x00) return Cell{' ', 0x07};
+  const int bg = colours == 0x70 ? 7 : (colours & 0x07) == 1 ? 1 : 0;
+  return Cell{cell.ch, static_cast<std::uint8_t>((bg << 4) | (cell.attr & 0x08) | 0x07)};
+}
 
 std::string SgrForAttr(std::uint8_t attr) {
   std::string s = "0;";
@@ -206,6 +278,7 @@ std::string Renderer::EndSequence(const TerminalFeatures& f) {
 
 void Renderer::BuildGlyphs() {
   glyphsFor_ = features.utf8 ? LineDrawing{} : features.lineDrawing;
+  glyphsFor8_ = features.utf8 ? nullptr : features.eightBit;
   glyphsUtf8_ = features.utf8;
   glyphsBuilt_ = true;
   for (int b = 0; b < 256; ++b) {
@@ -222,6 +295,14 @@ void Renderer::BuildGlyphs() {
     if (LineDrawingFor(byte) != 0 && drawn > 0x20 && drawn < 0x7F) {
       g.text.assign(1, drawn);
       g.lineDrawing = true;
+      continue;
+    }
+    // A character the locale's own set holds is shown as itself; its C1
+    // range (U+0080-U+009F) is never sent.
+    const char32_t ch = Cp437ToUnicode(byte);
+    const std::uint8_t local = glyphsFor8_ && ch >= 0xA0 ? glyphsFor8_->ByteFor(ch) : 0;
+    if (local >= 0xA0) {
+      g.text.assign(1, static_cast<char>(local));
     } else {
       g.text.assign(1, AsciiStandIn(byte));
     }
@@ -235,6 +316,25 @@ void Renderer::PutGlyph(std::string& out, std::uint8_t ch, int& lineDrawingOn) c
     lineDrawingOn = g.lineDrawing ? 1 : 0;
   }
   out += g.text;
+}
+
+void Renderer::SetSgr(std::string& out, int& cur, const Cell& want) const {
+  Sgr(out, cur, want.attr, IsBlank(want.ch), features.monochrome);
+}
+
+std::size_t Renderer::SgrCostTo(int cur, const Cell& want) const {
+  return SgrCost(cur, want.attr, IsBlank(want.ch), features.monochrome);
+}
+
+bool Renderer::ErasesTo(int attr) const {
+  // A monochrome terminal erases to plain cells: neither reverse nor
+  // underline.
+  return features.erase && (!features.monochrome || Bg(attr) == 0);
+}
+
+const Cell* Renderer::Want(const TextScreen& screen, int row) const {
+  if (!features.monochrome) return RowCells(screen, row);
+  return mono_.data() + static_cast<std::size_t>(row - 1) * TextScreen::kColumns;
 }
 
 void Renderer::Invalidate() {
@@ -253,26 +353,32 @@ std::optional<Renderer::RepeatQuestion> Renderer::AskRepeat(const TextScreen& sc
   // The cursor ends after the run: that place must be on the terminal.
   const int lastCol = std::min(cols_, termCols_ - 1) - kLength + 1;
   for (int r = 2; r <= rows_; ++r) {
-    const Cell* row = RowCells(screen, r);
+    const Cell* row = Want(screen, r);
     const std::size_t base = static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(cols_);
     for (int c = 1; c <= lastCol; ++c) {
       const Cell& first = row[c - 1];
       const Glyph& g = glyphs_[first.ch];
       if (ascii ? !AsciiGlyph(g) : (g.lineDrawing || g.text.size() < 2)) continue;
       bool alike = true;
-      for (int k = 0; k < kLength && alike; ++k) {
-        const std::size_t at = base + static_cast<std::size_t>(c - 1 + k);
-        alike = row[c - 1 + k] == first && known_[at] && Looks(shown_[at], first);
-      }
+      for (int k = 1; k < kLength && alike; ++k) alike = row[c - 1 + k] == first;
       if (!alike) continue;
       if (!visibleKnown_ || visible_) out += "\x1b[?25l";
       visible_ = false;
       visibleKnown_ = true;
-      out += Move(ttyCol_, ttyRow_, c, r);
-      Sgr(out, attr_, first.attr, IsBlank(first.ch));
+      out += Move(features, ttyCol_, ttyRow_, c, r);
+      SetSgr(out, attr_, first);
       PutGlyph(out, first.ch, lineDrawingOn_);
       Csi(out, kLength - 1, 'b');
       out += "\x1b[6n";
+      // The first cell shows the run's glyph now; the others show it only
+      // if the terminal repeated it, or if they showed it already.
+      shown_[base + static_cast<std::size_t>(c - 1)] =
+          Cell{first.ch, static_cast<std::uint8_t>(attr_)};
+      known_[base + static_cast<std::size_t>(c - 1)] = true;
+      for (int k = 1; k < kLength; ++k) {
+        const std::size_t at = base + static_cast<std::size_t>(c - 1 + k);
+        if (!Looks(shown_[at], first)) known_[at] = false;
+      }
       // Where the cursor is now depends on the answer.
       ttyCol_ = ttyRow_ = 0;
       return RepeatQuestion{c, r, kLength};
@@ -282,63 +388,73 @@ std::optional<Renderer::RepeatQuestion> Renderer::AskRepeat(const TextScreen& sc
 }
 
 void Renderer::Present(const TextScreen& screen, Terminal& terminal) {
-  features = terminal.Features();
-  const int termRows = terminal.Rows(), termCols = terminal.Columns();
-  termCols_ = termCols > 0 ? termCols : TextScreen::kColumns;
-  const int rows = std::min(screen.Rows(), termRows > 0 ? termRows : screen.Rows());
-  const int cols = std::min(TextScreen::kColumns, termCols_);
-  const std::string out = Draw(screen, rows, cols);
+  const std::string out = Draw(screen, terminal, true);
   if (out.empty()) return;
   terminal.Write(out);
   bytesSent += out.size();
 }
 
+void Renderer::PresentBlank(const TextScreen& screen, Terminal& terminal) {
+  const std::string out = Draw(screen, terminal, false);
+  if (out.empty()) return;
+  terminal.Write(out);
+  bytesSent += out.size();
+}
+
+std::string Renderer::Draw(const TextScreen& screen, Terminal& terminal, bool cells) {
+  features = terminal.Features();
+  const int termRows = terminal.Rows(), termCols = terminal.Columns();
+  termCols_ = termCols > 0 ? termCols : TextScreen::kColumns;
+  const int rows = std::min(screen.Rows(), termRows > 0 ? termRows : screen.Rows());
+  const int cols = std::min(TextScreen::kColumns, termCols_);
+  return Draw(screen, rows, cols, cells);
+}
+
 std::string Renderer::Render(const TextScreen& screen) {
   termCols_ = TextScreen::kColumns;
-  return Draw(screen, screen.Rows(), TextScreen::kColumns);
+  return Draw(screen, screen.Rows(), TextScreen::kColumns, true);
 }
 
 // Clears the terminal in the commonest background and takes it as shown.
 void Renderer::Repaint(const TextScreen& screen, std::string& out) {
-  // On a terminal wider than the screen the columns past it are not ours:
-  // they are cleared in the terminal's own colours, and so the cells are
-  // all drawn afresh.
-  if (termCols_ > cols_) {
-    out += "\x1b[0m\x1b[2J";
-    attr_ = -1;
-    const std::size_t n = static_cast<std::size_t>(rows_) * static_cast<std::size_t>(cols_);
-    shown_.assign(n, Cell{' ', 0x07});
-    known_.assign(n, false);
-    return;
-  }
   std::array<int, 16> count{};
-  for (int r = 1; r <= rows_; ++r)
+  for (int r = 1; r <= rows_; ++r) {
+    const Cell* row = Want(screen, r);
     for (int c = 1; c <= cols_; ++c)
-      if (IsBlank(screen.At(c, r).ch)) ++count[static_cast<std::size_t>(Bg(screen.At(c, r).attr))];
-  const int bg = static_cast<int>(std::max_element(count.begin(), count.end()) - count.begin());
+      if (IsBlank(row[c - 1].ch)) ++count[static_cast<std::size_t>(Bg(row[c - 1].attr))];
+  }
+  int bg = static_cast<int>(std::max_element(count.begin(), count.end()) - count.begin());
+  // A monochrome terminal clears to plain cells only.
+  if (features.monochrome) bg = 0;
   // Keep the foreground the first cell of that background has, so that
   // text around it often needs no colour change.
   int attr = (bg << 4) | 0x07;
-  for (const Cell& cell : screen.Cells())
-    if (Bg(cell.attr) == bg) {
-      attr = cell.attr;
-      break;
-    }
+  for (int r = 1; r <= rows_ && attr == ((bg << 4) | 0x07); ++r) {
+    const Cell* row = Want(screen, r);
+    const Cell* hit =
+        std::find_if(row, row + cols_, [bg](const Cell& c) { return Bg(c.attr) == bg; });
+    if (hit != row + cols_) attr = hit->attr;
+  }
   attr_ = -1;
-  Sgr(out, attr_, attr, false);
+  Sgr(out, attr_, attr, false, features.monochrome);
   out += "\x1b[2J";
   const std::size_t n = static_cast<std::size_t>(rows_) * static_cast<std::size_t>(cols_);
   shown_.assign(n, Cell{' ', static_cast<std::uint8_t>(attr_)});
   // Without erasing in colour the cleared cells show the default colours.
-  known_.assign(n, features.erase);
+  known_.assign(n, ErasesTo(attr_));
 }
 
-std::string Renderer::Draw(const TextScreen& screen, int rows, int cols) {
+std::string Renderer::Draw(const TextScreen& screen, int rows, int cols, bool cells) {
   std::string out;
   if (!glyphsBuilt_ || glyphsUtf8_ != features.utf8 ||
-      (!features.utf8 && glyphsFor_ != features.lineDrawing)) {
+      (!features.utf8 &&
+       (glyphsFor_ != features.lineDrawing || glyphsFor8_ != features.eightBit))) {
     BuildGlyphs();
     lineDrawingOn_ = -1;
+  }
+  if (features.monochrome) {
+    mono_.resize(screen.Cells().size());
+    std::transform(screen.Cells().begin(), screen.Cells().end(), mono_.begin(), MonochromeCell);
   }
   rows = std::max(rows, 1);
   cols = std::max(cols, 1);
@@ -349,50 +465,111 @@ std::string Renderer::Draw(const TextScreen& screen, int rows, int cols) {
     Repaint(screen, out);
     valid_ = true;
   }
+  if (!cells) return out;
   Scroll(screen, out);
   for (int r = 1; r <= rows_; ++r) DrawRow(screen, r, out);
+  PlaceCursor(screen, out);
+  return out;
+}
 
+// What a step right may cost beyond a cursor move, once, to have the row's
+// colour in force: an SGR of one or two colours.
+constexpr std::size_t kStepColourBytes = 10;
+
+void Renderer::PlaceCursor(const TextScreen& screen, std::string& out) {
   if (screen.cursorShape == CursorShape::Hidden) {
     if (!visibleKnown_ || visible_) out += "\x1b[?25l";
     visible_ = false;
     visibleKnown_ = true;
-  } else {
-    const int c = std::clamp(screen.cursorCol, 1, cols_);
-    const int r = std::clamp(screen.cursorRow, 1, rows_);
-    if (c != ttyCol_ || r != ttyRow_) out += Move(ttyCol_, ttyRow_, c, r);
-    ttyCol_ = c;
-    ttyRow_ = r;
-    const int shape = static_cast<int>(screen.cursorShape);
-    if (shape != shape_) out += ShapeSequence(screen.cursorShape, features);
-    shape_ = shape;
-    if (!visibleKnown_ || !visible_) out += "\x1b[?25h";
-    visible_ = true;
-    visibleKnown_ = true;
+    return;
   }
-  return out;
+  const int c = std::clamp(screen.cursorCol, 1, cols_);
+  const int r = std::clamp(screen.cursorRow, 1, rows_);
+  if (c != ttyCol_ || r != ttyRow_) {
+    // A step right over cells the terminal shows as they are is shortest
+    // by writing them again (one byte for a plain character).
+    // A single step may also pay for the cell's colour: the SGR is then in
+    // force for the steps that follow it along the row, each one byte.
+    std::string move = Move(features, ttyCol_, ttyRow_, c, r);
+    int attr = attr_, lineDrawing = lineDrawingOn_;
+    std::string bridge;
+    const std::size_t limit = move.size() + (c == ttyCol_ + 1 ? kStepColourBytes : 0);
+    if (ttyRow_ == r && Bridge(Want(screen, r), r, c, limit, attr, lineDrawing, bridge)) {
+      out += bridge;
+      attr_ = attr;
+      lineDrawingOn_ = lineDrawing;
+    } else {
+      out += move;
+    }
+  }
+  ttyCol_ = c;
+  ttyRow_ = r;
+  const int shape = static_cast<int>(screen.cursorShape);
+  if (shape != shape_) out += ShapeSequence(screen.cursorShape, features);
+  shape_ = shape;
+  if (!visibleKnown_ || !visible_) out += "\x1b[?25h";
+  visible_ = true;
+  visibleKnown_ = true;
+}
+
+bool Renderer::Bridge(const Cell* row, int r, int to, std::size_t limit, int& attr,
+                      int& lineDrawing, std::string& out) const {
+  if (ttyRow_ != r || ttyCol_ <= 0 || ttyCol_ >= to) return false;
+  const std::size_t base = static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(cols_);
+  for (int g = ttyCol_; g < to; ++g) {
+    // Only cells the terminal shows as they should be can be written again
+    // unchanged.
+    const std::size_t at = base + static_cast<std::size_t>(g - 1);
+    if (!known_[at] || !Looks(shown_[at], row[g - 1])) return false;
+    SetSgr(out, attr, row[g - 1]);
+    PutGlyph(out, row[g - 1].ch, lineDrawing);
+    if (out.size() >= limit) return false;
+  }
+  return true;
+}
+
+std::size_t Renderer::At(int row, int col) const {
+  return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(cols_) +
+         static_cast<std::size_t>(col - 1);
 }
 
 // When rows of the screen are rows the terminal shows, a few rows up or
 // down (a text scrolled by a line), the terminal scrolls them itself inside
 // a scroll region: a line feed at its bottom or a reverse index at its top.
 void Renderer::Scroll(const TextScreen& screen, std::string& out) {
+  if (!features.scrollRegion) return;
+  const std::optional<Shift> shift = BestShift(screen);
+  if (!shift) return;
+  const int d = shift->rows;
+  out += "\x1b[";
+  AppendNumber(out, shift->top);
+  out += ';';
+  AppendNumber(out, shift->bottom);
+  out += 'r';
+  // Setting the region homes the cursor; go by absolute position anyway.
+  out += Move(features, 0, 0, 1, d > 0 ? shift->bottom : shift->top);
+  for (int i = 0; i < (d > 0 ? d : -d); ++i) out += d > 0 ? "\n" : "\x1bM";
+  out += "\x1b[r";
+  ttyCol_ = ttyRow_ = 0;
+  Shifted(*shift);
+}
+
+// The scroll that saves the most, more than it costs; none when no scroll
+// is worth it.
+std::optional<Renderer::Shift> Renderer::BestShift(const TextScreen& screen) const {
   constexpr int kMaxShift = 3;
-  const auto at = [&](int row, int col) {
-    return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(cols_) +
-           static_cast<std::size_t>(col - 1);
-  };
   // Cells of the screen's row `row` the terminal does not show yet.
   auto changed = [&](int row) {
-    const Cell* want = RowCells(screen, row);
+    const Cell* want = Want(screen, row);
     int n = 0;
     for (int c = 1; c <= cols_; ++c)
-      if (!known_[at(row, c)] || !Looks(shown_[at(row, c)], want[c - 1])) ++n;
+      if (!known_[At(row, c)] || !Looks(shown_[At(row, c)], want[c - 1])) ++n;
     return n;
   };
   auto showsAs = [&](int row, int shownRow) {
-    const Cell* want = RowCells(screen, row);
+    const Cell* want = Want(screen, row);
     for (int c = 1; c <= cols_; ++c)
-      if (!known_[at(shownRow, c)] || !Looks(shown_[at(shownRow, c)], want[c - 1])) return false;
+      if (!known_[At(shownRow, c)] || !Looks(shown_[At(shownRow, c)], want[c - 1])) return false;
     return true;
   };
   std::vector<int> changes(static_cast<std::size_t>(rows_) + 1);
@@ -400,20 +577,22 @@ void Renderer::Scroll(const TextScreen& screen, std::string& out) {
   for (int r = 1; r <= rows_; ++r) anyChange += changes[static_cast<std::size_t>(r)] = changed(r);
   // Worth it only when it saves more than the scroll costs.
   constexpr int kMinGain = 40;
-  if (anyChange < kMinGain) return;
+  if (anyChange < kMinGain) return std::nullopt;
 
+  const bool blankKnown = attr_ >= 0 && ErasesTo(attr_);
   // A row the scroll empties costs what it then needs beyond its own changes.
   auto emptied = [&](int row) {
     int n = 0;
     const Cell blank{' ', static_cast<std::uint8_t>(attr_ < 0 ? 0 : attr_)};
     for (int c = 1; c <= cols_; ++c)
-      if (!features.erase || attr_ < 0 || !Looks(blank, RowCells(screen, row)[c - 1])) ++n;
+      if (!blankKnown || !Looks(blank, Want(screen, row)[c - 1])) ++n;
     return n - changes[static_cast<std::size_t>(row)];
   };
 
   int bestGain = kMinGain, bestShift = 0, bestFirst = 0, bestLast = 0;
   for (int d = -kMaxShift; d <= kMaxShift; ++d) {
-    if (d == 0) continue;
+    // Down needs the reverse index at the region's top.
+    if (d == 0 || (d < 0 && !features.reverseIndex)) continue;
     int first = 0, gain = 0;
     for (int r = 1; r <= rows_ + 1; ++r) {
       const bool fits = r <= rows_ && r + d >= 1 && r + d <= rows_ && showsAs(r, r + d);
@@ -430,35 +609,27 @@ void Renderer::Scroll(const TextScreen& screen, std::string& out) {
       first = 0;
     }
   }
-  if (!bestShift) return;
-
+  if (!bestShift) return std::nullopt;
   // The region: the rows that move and the rows they leave or enter.
   const int d = bestShift;
-  const int top = d > 0 ? bestFirst : bestFirst + d;
-  const int bottom = d > 0 ? bestLast + d : bestLast;
-  out += "\x1b[";
-  AppendNumber(out, top);
-  out += ';';
-  AppendNumber(out, bottom);
-  out += 'r';
-  // Setting the region homes the cursor; go by absolute position anyway.
-  out += Move(0, 0, 1, d > 0 ? bottom : top);
-  for (int i = 0; i < (d > 0 ? d : -d); ++i) out += d > 0 ? "\n" : "\x1bM";
-  out += "\x1b[r";
-  ttyCol_ = ttyRow_ = 0;
+  return Shift{d, d > 0 ? bestFirst : bestFirst + d, d > 0 ? bestLast + d : bestLast};
+}
 
+// What the terminal shows after the scroll: the rows moved, and those
+// scrolled in blank in the current background where it erases so.
+void Renderer::Shifted(const Shift& shift) {
+  const int d = shift.rows, top = shift.top, bottom = shift.bottom;
+  const bool blankKnown = attr_ >= 0 && ErasesTo(attr_);
   const std::size_t width = static_cast<std::size_t>(cols_);
   auto moveRow = [&](int to, int from) {
-    std::copy_n(shown_.begin() + static_cast<std::ptrdiff_t>(at(from, 1)), width,
-                shown_.begin() + static_cast<std::ptrdiff_t>(at(to, 1)));
-    for (std::size_t k = 0; k < width; ++k) known_[at(to, 1) + k] = known_[at(from, 1) + k];
+    std::copy_n(shown_.begin() + static_cast<std::ptrdiff_t>(At(from, 1)), width,
+                shown_.begin() + static_cast<std::ptrdiff_t>(At(to, 1)));
+    for (std::size_t k = 0; k < width; ++k) known_[At(to, 1) + k] = known_[At(from, 1) + k];
   };
-  // Rows scrolled in are blank in the current background where the
-  // terminal erases in colour.
   auto blankRow = [&](int row) {
     for (std::size_t k = 0; k < width; ++k) {
-      shown_[at(row, 1) + k] = Cell{' ', static_cast<std::uint8_t>(attr_ < 0 ? 0 : attr_)};
-      known_[at(row, 1) + k] = features.erase && attr_ >= 0;
+      shown_[At(row, 1) + k] = Cell{' ', static_cast<std::uint8_t>(attr_ < 0 ? 0 : attr_)};
+      known_[At(row, 1) + k] = blankKnown;
     }
   };
   if (d > 0) {
@@ -471,137 +642,133 @@ void Renderer::Scroll(const TextScreen& screen, std::string& out) {
 }
 
 void Renderer::DrawRow(const TextScreen& screen, int r, std::string& out) {
-  const std::size_t base = static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(cols_);
-  auto shownAt = [&](int c) -> Cell& { return shown_[base + static_cast<std::size_t>(c - 1)]; };
-  const Cell* const row = RowCells(screen, r);
-  auto cell = [row](int c) -> const Cell& { return row[c - 1]; };
-  auto same = [&](int c) {
-    return known_[base + static_cast<std::size_t>(c - 1)] && Looks(shownAt(c), cell(c));
-  };
+  const Row row{Want(screen, r), r,
+                static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(cols_)};
   // Most rows of a present have not changed at all.
-  {
-    int c = 1;
-    while (c <= cols_ && same(c)) ++c;
-    if (c > cols_) return;
-  }
-  // Puts one cell, the cursor at it; updates what the terminal shows.
-  auto put = [&](int c, std::string& to, int& attr, int& lineDrawing) {
-    const Cell& want = cell(c);
-    Sgr(to, attr, want.attr, IsBlank(want.ch));
-    PutGlyph(to, want.ch, lineDrawing);
-  };
-  auto advance = [&](int c) {              // the cursor after writing column c
-    ttyCol_ = c >= termCols_ ? 0 : c + 1;  // at the margin: not to be trusted
-    ttyRow_ = r;
-  };
-  auto mark = [&](int c, std::uint8_t ch, int attr) {
-    shownAt(c) = Cell{ch, static_cast<std::uint8_t>(attr)};
-    known_[base + static_cast<std::size_t>(c - 1)] = true;
-  };
-
   int c = 1;
+  while (c <= cols_ && Same(row, c)) ++c;
   while (c <= cols_) {
-    if (same(c)) {
+    if (Same(row, c)) {
       ++c;
       continue;
     }
-    const Cell want = cell(c);
-    const bool blank = IsBlank(want.ch);
-
-    // Reach column c: a cursor move, or rewriting the unchanged cells in
-    // between when that is shorter.
-    if (ttyRow_ != r || ttyCol_ != c) {
-      std::string move = Move(ttyCol_, ttyRow_, c, r);
-      const std::size_t moveCost = move.size() + SgrCost(attr_, want.attr, blank);
-      bool bridged = false;
-      if (ttyRow_ == r && ttyCol_ > 0 && ttyCol_ < c) {
-        std::string bridge;
-        int attr = attr_, lineDrawing = lineDrawingOn_;
-        for (int g = ttyCol_; g < c && bridge.size() < moveCost; ++g)
-          put(g, bridge, attr, lineDrawing);
-        if (bridge.size() + SgrCost(attr, want.attr, blank) < moveCost) {
-          for (int g = ttyCol_; g < c; ++g) {
-            put(g, out, attr_, lineDrawingOn_);
-            mark(g, cell(g).ch, attr_);
-          }
-          bridged = true;
-        }
-      }
-      if (!bridged) out += move;
-      ttyCol_ = c;
-      ttyRow_ = r;
-    }
-
-    // How far the same cell repeats, and the last changed cell of that run.
-    int runEnd = c;
-    while (runEnd < cols_ &&
-           (blank ? IsBlank(cell(runEnd + 1).ch) && Bg(cell(runEnd + 1).attr) == Bg(want.attr)
-                  : cell(runEnd + 1) == want))
-      ++runEnd;
-    int lastChanged = c;
-    for (int g = c + 1; g <= runEnd; ++g)
-      if (!same(g)) lastChanged = g;
-    const int len = lastChanged - c + 1;
-    // The next changed cell of the row after the run, if any.
-    int next = 0;
-    for (int g = lastChanged + 1; g <= cols_ && !next; ++g)
-      if (!same(g)) next = g;
-
-    const std::size_t sgr = SgrCost(attr_, want.attr, blank);
-    const std::size_t glyphLen = glyphs_[want.ch].text.size();
-    // Cost of going on from `from` to the next changed cell.
-    auto onward = [&](int from) -> std::size_t {
-      if (!next || from == next) return 0;
-      return Move(from, r, next, r).size();
-    };
-
-    enum { Put, Repeat, EraseChars, EraseLine } choice = Put;
-    std::size_t best = sgr + glyphLen * static_cast<std::size_t>(len) + onward(lastChanged + 1);
-    std::string repeat;
-    if (len > 1 && Repeatable(features, glyphs_[want.ch])) {
-      Csi(repeat, len - 1, 'b');
-      const std::size_t cost = sgr + glyphLen + repeat.size() + onward(lastChanged + 1);
-      if (cost < best) best = cost, choice = Repeat;
-    }
-    std::string erase;
-    if (blank && features.erase) {
-      // Erasing to the end of the line reaches past the screen on a wider
-      // terminal.
-      if (runEnd == cols_ && !next && termCols_ <= cols_) {
-        if (sgr + 3 < best) best = sgr + 3, choice = EraseLine;
-      } else if (features.eraseChars) {
-        Csi(erase, len, 'X');
-        const std::size_t cost = sgr + erase.size() + onward(c);
-        if (cost < best) best = cost, choice = EraseChars;
-      }
-    }
-
-    Sgr(out, attr_, want.attr, blank);
-    switch (choice) {
-      case Put:
-        for (int g = c; g <= lastChanged; ++g) {
-          PutGlyph(out, want.ch, lineDrawingOn_);
-          mark(g, want.ch, attr_);
-        }
-        advance(lastChanged);
-        break;
-      case Repeat:
-        PutGlyph(out, want.ch, lineDrawingOn_);
-        out += repeat;
-        for (int g = c; g <= lastChanged; ++g) mark(g, want.ch, attr_);
-        advance(lastChanged);
-        break;
-      case EraseChars:
-        out += erase;
-        for (int g = c; g <= lastChanged; ++g) mark(g, ' ', attr_);
-        break;
-      case EraseLine:
-        out += "\x1b[K";
-        for (int g = c; g <= cols_; ++g) mark(g, ' ', attr_);
-        break;
-    }
-    c = lastChanged + 1;
+    ReachColumn(row, c, out);
+    c = DrawRun(row, c, out) + 1;
   }
+}
+
+bool Renderer::Same(const Row& row, int c) const {
+  const std::size_t at = row.base + static_cast<std::size_t>(c - 1);
+  return known_[at] && Looks(shown_[at], row.cells[c - 1]);
+}
+
+void Renderer::Mark(const Row& row, int c, std::uint8_t ch) {
+  const std::size_t at = row.base + static_cast<std::size_t>(c - 1);
+  shown_[at] = Cell{ch, static_cast<std::uint8_t>(attr_)};
+  known_[at] = true;
+}
+
+// Reaches column c of the row: a cursor move, or writing again the
+// unchanged cells in between when that is shorter.
+void Renderer::ReachColumn(const Row& row, int c, std::string& out) {
+  if (ttyRow_ == row.r && ttyCol_ == c) return;
+  const std::string move = Move(features, ttyCol_, ttyRow_, c, row.r);
+  const std::size_t moveCost = move.size() + SgrCostTo(attr_, row.cells[c - 1]);
+  int attr = attr_, lineDrawing = lineDrawingOn_;
+  std::string bridge;
+  if (Bridge(row.cells, row.r, c, moveCost, attr, lineDrawing, bridge) &&
+      bridge.size() + SgrCostTo(attr, row.cells[c - 1]) < moveCost) {
+    // The cells written again show what they showed.
+    out += bridge;
+    attr_ = attr;
+    lineDrawingOn_ = lineDrawing;
+  } else {
+    out += move;
+  }
+  ttyCol_ = c;
+  ttyRow_ = row.r;
+}
+
+// Draws the run of like cells that starts at the changed cell c, the
+// cursor there: written, repeated or erased, whichever costs least with
+// the way on to the next changed cell. Returns the run's last changed cell.
+int Renderer::DrawRun(const Row& row, int c, std::string& out) {
+  const Cell want = row.cells[c - 1];
+  const bool blank = IsBlank(want.ch);
+  // How far the same cell repeats, and the last changed cell of that run.
+  int runEnd = c;
+  while (runEnd < cols_ &&
+         (blank ? IsBlank(row.cells[runEnd].ch) && Bg(row.cells[runEnd].attr) == Bg(want.attr)
+                : row.cells[runEnd] == want))
+    ++runEnd;
+  int lastChanged = c;
+  for (int g = c + 1; g <= runEnd; ++g)
+    if (!Same(row, g)) lastChanged = g;
+  const int len = lastChanged - c + 1;
+  // The next changed cell of the row after the run, if any.
+  int next = 0;
+  for (int g = lastChanged + 1; g <= cols_ && !next; ++g)
+    if (!Same(row, g)) next = g;
+
+  const std::size_t sgr = SgrCostTo(attr_, want);
+  const std::size_t glyphLen = glyphs_[want.ch].text.size();
+  // Cost of going on from `from` to the next changed cell.
+  auto onward = [&](int from) -> std::size_t {
+    if (!next || from == next) return 0;
+    return Move(features, from, row.r, next, row.r).size();
+  };
+
+  enum { Put, Repeat, EraseChars, EraseLine } choice = Put;
+  std::size_t best = sgr + glyphLen * static_cast<std::size_t>(len) + onward(lastChanged + 1);
+  std::string repeat;
+  if (len > 1 && Repeatable(features, glyphs_[want.ch])) {
+    Csi(repeat, len - 1, 'b');
+    const std::size_t cost = sgr + glyphLen + repeat.size() + onward(lastChanged + 1);
+    if (cost < best) best = cost, choice = Repeat;
+  }
+  std::string erase;
+  if (blank && ErasesTo(want.attr)) {
+    // Erasing to the end of the line also blanks the terminal's columns
+    // past the screen, which are not the program's.
+    if (runEnd == cols_ && !next) {
+      if (sgr + 3 < best) best = sgr + 3, choice = EraseLine;
+    } else if (features.eraseChars) {
+      Csi(erase, len, 'X');
+      const std::size_t cost = sgr + erase.size() + onward(c);
+      if (cost < best) best = cost, choice = EraseChars;
+    }
+  }
+
+  SetSgr(out, attr_, want);
+  switch (choice) {
+    case Put:
+      for (int g = c; g <= lastChanged; ++g) {
+        PutGlyph(out, want.ch, lineDrawingOn_);
+        Mark(row, g, want.ch);
+      }
+      Advance(row.r, lastChanged);
+      break;
+    case Repeat:
+      PutGlyph(out, want.ch, lineDrawingOn_);
+      out += repeat;
+      for (int g = c; g <= lastChanged; ++g) Mark(row, g, want.ch);
+      Advance(row.r, lastChanged);
+      break;
+    case EraseChars:
+      out += erase;
+      for (int g = c; g <= lastChanged; ++g) Mark(row, g, ' ');
+      break;
+    case EraseLine:
+      out += "\x1b[K";
+      for (int g = c; g <= cols_; ++g) Mark(row, g, ' ');
+      break;
+  }
+  return lastChanged;
+}
+
+void Renderer::Advance(int r, int c) {
+  ttyCol_ = c >= termCols_ ? 0 : c + 1;  // at the margin: not to be trusted
+  ttyRow_ = r;
 }
 
 }  // namespace drx

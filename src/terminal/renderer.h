@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ class Renderer {
   // The bytes that bring a terminal showing `before` (or nothing known, after
   // Invalidate) to `screen`, cursor position and shape included.
   void Present(const TextScreen& screen, Terminal& terminal);
+  // Only clears the terminal in the screen's commonest background, so that
+  // questions can be asked on it before anything is painted.
+  void PresentBlank(const TextScreen& screen, Terminal& terminal);
   std::string Render(const TextScreen& screen);  // the same, returned instead of sent
   // Forget what the terminal shows: the next present repaints everything.
   void Invalidate();
@@ -55,7 +59,22 @@ class Renderer {
   };
 
  private:
-  std::string Draw(const TextScreen& screen, int rows, int cols);
+  // One row being drawn: the cells wanted, its number, where its cells
+  // start in shown_ and known_.
+  struct Row {
+    const Cell* cells;
+    int r;
+    std::size_t base;
+  };
+  std::string Draw(const TextScreen& screen, Terminal& terminal, bool cells);
+  std::string Draw(const TextScreen& screen, int rows, int cols, bool cells);
+  // The cells wanted on a row: the screen's own, or as a monochrome
+  // terminal shows them.
+  const Cell* Want(const TextScreen& screen, int row) const;
+  void SetSgr(std::string& out, int& cur, const Cell& want) const;
+  std::size_t SgrCostTo(int cur, const Cell& want) const;
+  // Whether an erase leaves cells that look like a blank of attr.
+  bool ErasesTo(int attr) const;
   // The glyphs for the features' character set (UTF-8, or 7-bit with or
   // without a line-drawing set).
   void BuildGlyphs();
@@ -64,9 +83,29 @@ class Renderer {
   void PutGlyph(std::string& out, std::uint8_t ch, int& lineDrawingOn) const;
   void Repaint(const TextScreen& screen, std::string& out);
   void DrawRow(const TextScreen& screen, int row, std::string& out);
+  bool Same(const Row& row, int c) const;
+  void Mark(const Row& row, int c, std::uint8_t ch);
+  void ReachColumn(const Row& row, int c, std::string& out);
+  int DrawRun(const Row& row, int c, std::string& out);
+  void Advance(int r, int c);  // the cursor after writing column c of row r
+  // The bytes (into out) that take the cursor from where it is to column
+  // `to` of row r by writing again the cells in between, which the terminal
+  // shows as they are; false when it cannot, or not in fewer than `limit`
+  // bytes. attr and lineDrawing follow what is written.
+  bool Bridge(const Cell* row, int r, int to, std::size_t limit, int& attr, int& lineDrawing,
+              std::string& out) const;
+  void PlaceCursor(const TextScreen& screen, std::string& out);
+  // A scroll of the rows top..bottom by `rows` (up when positive).
+  struct Shift {
+    int rows, top, bottom;
+  };
   void Scroll(const TextScreen& screen, std::string& out);
+  std::optional<Shift> BestShift(const TextScreen& screen) const;
+  void Shifted(const Shift& shift);
+  std::size_t At(int row, int col) const;  // a cell's index in shown_ and known_
 
   bool valid_ = false;
+  std::vector<Cell> mono_;  // the screen as a monochrome terminal shows it
   std::vector<Cell> shown_;
   std::vector<bool> known_;  // false: the terminal may show anything there
   int rows_ = 0, cols_ = 0;  // the area drawn
@@ -79,11 +118,19 @@ class Renderer {
   bool glyphsBuilt_ = false;
   bool glyphsUtf8_ = true;
   LineDrawing glyphsFor_;  // the set the glyphs were made for
+  std::shared_ptr<const EightBitCharset> glyphsFor8_;
   bool visible_ = true;
   bool visibleKnown_ = false;
 };
 
 // The SGR parameters for a PC attribute ("0;37;40" style, without CSI and m).
 std::string SgrForAttr(std::uint8_t attr);
+
+// A cell as a monochrome display adapter shows it, one rule for every
+// attribute: colours (mask 0x77) 0x00 show blank, 0x70 reverse, any other
+// with foreground 1 underlined, the rest normal; the intensity bit adds
+// bold; blinking is not shown. In the cell returned, background 7 stands
+// for reverse and 1 for underline, foreground 15 for bold and 7 for not.
+Cell MonochromeCell(Cell cell);
 
 }  // namespace drx

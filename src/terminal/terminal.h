@@ -1,7 +1,9 @@
 #pragma once
 // The terminal: bytes out, bytes in. The host's terminal drives the real tty
 // (raw mode, alternate screen, everything put back on every way out).
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,15 @@ struct LineDrawing {
   bool operator==(const LineDrawing&) const = default;
 };
 
+// A locale of one byte a character (Latin-1 and its kin): what its bytes
+// 0x80-0xFF are in Unicode, 0 where a byte is no character. Made once at
+// start-up by the host.
+struct EightBitCharset {
+  std::array<char32_t, 128> upper{};
+  // The byte of the locale for a character, 0 when it has none.
+  std::uint8_t ByteFor(char32_t ch) const;
+};
+
 // What the terminal does beyond moving the cursor and writing characters.
 // Erasing assumes the erased cells take the current background colour.
 // The defaults are what an xterm does.
@@ -30,14 +41,28 @@ struct TerminalFeatures {
   bool eraseChars = true;       // ECH, in the current background
   bool cursorShapes = true;     // CSI n SP q
   bool alternateScreen = true;  // CSI ? 1049 h and l
+  // Cursor motions beyond cup, cuf, cub, cuu, cud, CR and LF, which every
+  // terminal DRX runs on has: column and row addressing (hpa, vpa), the
+  // backspace as one step left (cub1), the reverse index (ri) and a scroll
+  // region (csr).
+  bool columnAddress = true, rowAddress = true, backspace = true, reverseIndex = true,
+       scrollRegion = true;
   // false: the locale is not UTF-8 and only 7-bit bytes are sent, the frames
   // through lineDrawing (when usable), every other glyph as an ASCII
   // stand-in.
   bool utf8 = true;
   LineDrawing lineDrawing{};
+  // No colours (the entry has none, or NO_COLOR asks for none): every
+  // attribute is shown as a monochrome adapter shows it (MonochromeCell),
+  // with bold, underline and reverse, and no colour SGR is sent.
+  bool monochrome = false;
   // The terminal's description offers REP, but it is used only once the
   // terminal has shown that it repeats: ask it (the sign-on does).
   bool askRepeat = false;
+  // Without UTF-8, the locale's own 8-bit character set when it has one:
+  // characters of code page 437 that it holds are shown in it, and typed
+  // bytes are read through it.
+  std::shared_ptr<const EightBitCharset> eightBit;
   bool operator==(const TerminalFeatures&) const = default;
 };
 

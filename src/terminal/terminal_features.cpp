@@ -8,6 +8,13 @@ char LineDrawing::Map(char vt100) const {
   return 0;
 }
 
+std::uint8_t EightBitCharset::ByteFor(char32_t ch) const {
+  if (ch == 0) return 0;
+  for (std::size_t i = 0; i < upper.size(); ++i)
+    if (upper[i] == ch) return static_cast<std::uint8_t>(0x80 + i);
+  return 0;
+}
+
 TerminalFeatures DecideFeatures(const TerminfoAnswers& terminfo, const RepeatAnswers& answers,
                                 bool utf8) {
   TerminalFeatures f;
@@ -15,9 +22,24 @@ TerminalFeatures DecideFeatures(const TerminfoAnswers& terminfo, const RepeatAns
   f.eraseChars = terminfo.backColourErase && terminfo.eraseChars;
   f.cursorShapes = terminfo.cursorShapes;
   f.alternateScreen = terminfo.alternateScreen;
+  f.columnAddress = terminfo.columnAddress;
+  f.rowAddress = terminfo.rowAddress;
+  f.backspace = terminfo.backspace;
+  f.reverseIndex = terminfo.reverseIndex;
+  f.scrollRegion = terminfo.scrollRegion;
   f.utf8 = utf8;
+  f.monochrome = terminfo.colours < 8;
+  if (f.monochrome) {
+    f.erase = true;
+    f.eraseChars = terminfo.eraseChars;
+  }
   if (!utf8) {
-    const LineDrawing set{terminfo.acsc, terminfo.smacs, terminfo.rmacs, terminfo.enacs};
+    LineDrawing set{terminfo.acsc, terminfo.smacs, terminfo.rmacs, terminfo.enacs};
+    if (set.enter == "\x1b(0" && set.exit == "\x1b(B") {
+      set.enable += "\x1b)0";
+      set.enter = "\x0e";
+      set.exit = "\x0f";
+    }
     if (set.Usable()) f.lineDrawing = set;
   }
   // Only a terminal that can say where its cursor is can show that it

@@ -18,7 +18,14 @@ struct TerminfoAnswers {
   bool cursorShapes = false;     // Ss (an extended capability)
   bool alternateScreen = false;  // smcup
   bool cursorReport = false;     // u7: the terminal answers CSI 6 n
+  // hpa and vpa as CSI n G and CSI n d, cub1 as a backspace, ri as ESC M,
+  // csr as CSI t ; b r: the forms the renderer sends.
+  bool columnAddress = false, rowAddress = false, backspace = false, reverseIndex = false,
+       scrollRegion = false;
   std::string acsc, smacs, rmacs, enacs;
+  // colors: fewer than 8 is a monochrome terminal. The host gives 0 where
+  // the user has asked for no colours (NO_COLOR).
+  int colours = 8;
   bool operator==(const TerminfoAnswers&) const = default;
 };
 
@@ -27,7 +34,11 @@ struct TerminfoAnswers {
 // character, for ASCII only when it repeated that alone; asked for (once)
 // while nothing is known. Erasing needs back-colour erase. Without a UTF-8
 // locale only 7-bit bytes are sent, and REP, asked for the ASCII
-// character alone, serves the ASCII stand-ins.
+// character alone, serves the ASCII stand-ins and the line-drawing set.
+// A line-drawing set entered by designating it as G0 (ESC ( 0, left by
+// ESC ( B) is designated once as G1 instead, and entered and left with SO
+// and SI: one byte each. A terminal without colours is monochrome, and
+// erases to plain cells whether or not it erases in colour.
 TerminalFeatures DecideFeatures(const TerminfoAnswers& terminfo, const RepeatAnswers& answers,
                                 bool utf8);
 

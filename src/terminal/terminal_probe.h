@@ -19,19 +19,21 @@ struct RepeatProbe {
   CursorReport last;  // the last cursor position the terminal reported
 };
 
-// When the terminal's features say to ask (once): presents the screen, then
-// asks on cells it shows whether the terminal repeats a plain ASCII
-// character and (with UTF-8) another one.
+// When the terminal's features say to ask (once): clears the terminal
+// (where nothing is painted yet), then asks on cells of the screen whether the terminal repeats a
+// plain ASCII character and (with UTF-8) another one.
 void AskWhetherTheTerminalRepeats(TerminalState& s);
 
 // A cursor position the terminal reported: the answer to a question asked,
 // handed to the terminal, or else only kept as the last one.
 void TakeCursorReport(TerminalState& s, const CursorReport& report);
 
-// The start-up's wait: presents the screen, asks whether the terminal
-// repeats, then waits ms or until a key arrives, which is left to be read
-// as usual. Answers that arrive meanwhile are taken and do not end the
-// wait.
+// The start-up's wait: asks whether the terminal repeats (on the cleared
+// terminal, before anything is painted), presents the screen once the
+// answers are in or kRepeatAnswerWaitMs have passed, then waits ms in all
+// or until a key arrives, which is left to be read as usual. Answers that
+// arrive meanwhile are taken and do not end the wait.
+constexpr int kRepeatAnswerWaitMs = 200;
 void StartUpWait(TerminalState& s, int ms);
 
 }  // namespace drx

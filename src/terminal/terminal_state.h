@@ -29,9 +29,17 @@ struct TerminalState {
   // An overlong escape sequence was dropped and its rest is still arriving:
   // the bytes that belong to it are skipped too, never typed.
   bool skippingSequence = false;
+  // What is being skipped is a terminal string (up to BEL or ST).
+  bool skippingString = false;
   // The terminal has opened a paste and not yet closed it: what arrives is
   // pasted text, not keys typed.
   bool pasting = false;
+  // Pastes opened inside the paste and not yet closed: each closing
+  // bracket closes the innermost, so pasted text that holds a paste of its
+  // own cannot end the paste early.
+  int pasteNesting = 0;
+  // The paste under way has been refused with a beep: one is enough.
+  bool pasteBeeped = false;
   // Whether the terminal repeats: asked at start-up, answered whenever.
   RepeatProbe repeatProbe;
 

@@ -27,10 +27,10 @@
 #include <thread>
 
 #include "app/exit_handler.h"
-#include "app/startup.h"
+#include "app/real_host.h"
 #include "base/control.h"
 #include "support/faulty_files.h"
-#include "support/harness.h"
+#include "support/program_harness.h"
 
 namespace drx {
 namespace {
@@ -231,6 +231,8 @@ TEST(FailedStart, FirstDirectoryNotLoaded) {
        Message::FonNotFound, "drx: sub/mylist.fon: not found"},
       {"a name code page 437 cannot spell", {"\xE2\x82\xAC"}, [](FaultySession&) {},
        Message::FonNotFound, "drx: \xE2\x82\xAC.FON: not found in ., @/bin/ or along PATH"},
+      {"a name that would act on the terminal", {"\x1b]0;owned\x07"}, [](FaultySession&) {},
+       Message::FonNotFound, "drx: \\x1B]0;owned\\x07.fon: not found in ., @/bin/ or along PATH"},
       // Help asked for in the load's box, with no help file: that request
       // only beeps, and the line still tells why the load failed.
       {"missing, help asked for in the box", {}, [](FaultySession&) {}, Message::FonNotFound,
@@ -504,25 +506,35 @@ class RealRun {
   void Type(std::string_view keys) {
     [[maybe_unused]] ssize_t n = write(master_, keys.data(), keys.size());
   }
-  bool ReadUntil(std::string_view text, int ms = 5000) {
+  // Reads until what was read since `from` holds text (or ms pass).
+  bool ReadUntil(std::string_view text, int ms = 5000, std::size_t from = 0) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     char buf[4096];
-    while (seen_.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    while (seen_.find(text, from) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
       pollfd p{master_, POLLIN, 0};
       if (poll(&p, 1, 20) <= 0) continue;
       const ssize_t n = read(master_, buf, sizeof buf);
       if (n <= 0) break;
       seen_.append(buf, static_cast<std::size_t>(n));
     }
-    return seen_.find(text) != std::string::npos;
+    return seen_.find(text, from) != std::string::npos;
   }
-  // Edits entry 1 (its name begins ZZZ) and waits until it is shown.
+  // Edits entry 1 (its name begins ZZZ) and goes back to COMMAND mode,
+  // which the screen shows once the edit is done.
   bool Edit() {
-    if (!ReadUntil("\x1b[?2004h")) return false;  // the terminal taken
+    if (!ReadUntil("\x1b[?2004h")) return Say("the terminal never taken");
     Type("R");
-    if (!ReadUntil("EDIT")) return false;
-    Type("ZZZ");
-    return ReadUntil("ZZZ");
+    if (!ReadUntil("EDIT")) return Say("no EDIT mode");
+    const std::size_t from = seen_.size();
+    Type("ZZZ\x1b");
+    return ReadUntil("COMMAND", 5000, from) || Say("not back in COMMAND mode");
+  }
+  bool Say(const char* what) {
+    ADD_FAILURE() << what << ": "
+                  << testing::PrintToString(
+                         seen_.substr(seen_.size() > 300 ? seen_.size() - 300 : 0));
+    return false;
   }
   // The exit status once the child has ended (ms at most), -1 if it had
   // to be killed.

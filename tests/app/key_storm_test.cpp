@@ -1,12 +1,12 @@
 // Random keys through the whole program, against the sample directory in a
 // temporary folder, with the program's invariants checked between keys:
 // entry numbers and length bytes in place, marks as MarksOn says, the undo
-// list as long as UndoCount, the heap's free list sound, no window left up
-// once a command is over, and after every save the file on disk equal to
-// the directory as it was in memory and the .BAQ equal to the .FON before
-// it. When the undo list runs back to empty, the entries must be those it
-// started from (unless typing, a failed backup or the shortage handler left
-// changes no backup holds).
+// list as long as UndoCount, the changed mark as Changed says, the heap's
+// free list sound, no window left up once a command is over, and after every
+// save the file on disk equal to the directory as it was in memory and the
+// .BAQ equal to the .FON before it. When the undo list runs back to empty,
+// the entries must be those it started from (unless typing, a failed backup
+// or the shortage handler left changes no backup holds).
 //
 // The keys are every key the decoder knows in its several spellings, raw
 // bytes, UTF-8 (broken too) and pastes. Between keys the window changes
@@ -39,10 +39,10 @@
 
 #include "base/cp437.h"
 #include "base/dos_names.h"
-#include "directory/directory.h"
+#include "directory/record_conversion.h"
 #include "host/host_paths.h"
 #include "support/faulty_files.h"
-#include "support/harness.h"
+#include "support/program_harness.h"
 #include "support/terminal_model.h"
 #include "terminal/renderer.h"
 
@@ -51,14 +51,22 @@ namespace {
 
 class Storm;
 
-// The program with its calls up the layers watched: a command of the layers
-// above is running (its key reads are the command's), eXit has returned
-// (the program ends now), the shortage handler gave backups up.
+// The program with the routines of the commands of the layers above and its
+// shortage handler watched: such a command is running (its key reads are
+// the command's), eXit has returned (the program ends now), the shortage
+// handler gave backups up.
 class StormProgram : public Program {
  public:
-  using Program::Program;
+  template <class... Args>
+  explicit StormProgram(Args&&... args) : Program(std::forward<Args>(args)...) {
+    for (std::size_t n = 0; n < kCommands; ++n) {
+      std::function<void()>& routine = editor.commandRoutines[n];
+      if (routine)
+        routine = [this, n, routine = routine] { RunCommand(static_cast<Command>(n), routine); };
+    }
+  }
   Storm* storm = nullptr;
-  bool RunCommand(Command c) override;
+  void RunCommand(Command c, const std::function<void()>& routine);
   bool FreeMemory(std::size_t bytes) override;
 };
 
@@ -310,22 +318,20 @@ class Storm {
     if (!ok) Fail(what);
   }
 
-  // A command of the layers above runs through the program: the window
-  // stack is only meaningful once it is over. The editor's own commands the
-  // main loop carries out itself; they set their help topics as they begin,
-  // and the main loop sets its own before every key it reads.
-  bool RunCommand(Program& p, Command c) {
+  // A command of the layers above runs its routine, watched here: the
+  // window stack is only meaningful once it is over. The editor's own
+  // commands run in the dispatcher too, which sets each command's help topic
+  // before it begins; the main loop sets its own before every key it reads.
+  void RunCommand(Command c, const std::function<void()>& routine) {
     inCommand_ = true;
-    bool ran = false;
     try {
-      ran = p.Program::RunCommand(c);
+      routine();
     } catch (...) {
       inCommand_ = false;
       throw;
     }
     inCommand_ = false;
-    if (c == Command::ExitProgram && ran) atExit_ = true;  // returned: the program ends now
-    return ran;
+    if (c == Command::ExitProgram) atExit_ = true;  // returned: the program ends now
   }
 
   // The shortage handler tells when backups were given up.
@@ -616,8 +622,18 @@ class Storm {
       }
     CheckSaves(*h_, &p);
     // A terminal too small shows only the notice of the size it needs.
+    if (p.dirs.currentFon && !p.screen.sizeNoticeShown) CheckChangedMark(p);
     if (p.dirs.currentFon && !p.screen.sizeNoticeShown) CheckEntryRows(p);
     if (p.dirs.currentFon) TrackUndo(p, p.dirs.Current());
+  }
+
+  // Row 3 says whether the directory shown differs from its file.
+  void CheckChangedMark(Program& p) {
+    const bool changed = p.dirs.Current().changed;
+    const std::uint8_t attr = p.colours[changed ? NormalColour : PromptColour];
+    bool ok = p.term.screen.RowText(3, 37, 7) == (changed ? "Changed" : "       ");
+    for (int col = 37; col <= 43; ++col) ok = ok && p.term.screen.At(col, 3).attr == attr;
+    Expect(ok, std::string("the changed mark does not say ") + (changed ? "changed" : "unchanged"));
   }
 
   void CheckMarks(Program& p, const FonBuffer& fon) {
@@ -848,7 +864,14 @@ class Storm {
         ++undoReturns;
         Expect(SameEntries(fon, t.baseline), "undoing every backup did not give back the entries");
       }
-      if (changed && !(delta == 1 || (delta == -1 && lastWasUndo_))) t.valid = false;
+      // More typing on the entry a typing backup was taken for is undone
+      // with that backup: no new one is due.
+      const TypingRun& run = p.editor.typing;
+      const bool typingGoesOn = delta == 0 && run.open && run.ownBackup && run.fon == &fon &&
+                                run.backup == fon.newestBackup &&
+                                OnlyEntryChanged(fon, t.previous, run.entry);
+      if (changed && !(delta == 1 || (delta == -1 && lastWasUndo_) || typingGoesOn))
+        t.valid = false;
     }
     if (count == 0) {
       t.baseline = EntriesOf(fon);
@@ -857,7 +880,13 @@ class Storm {
     t.previous = EntriesOf(fon);
     t.count = count;
     t.seen = true;
-    (void)p;
+  }
+
+  static bool OnlyEntryChanged(const FonBuffer& fon, const std::vector<EntryLine>& before,
+                               int entry) {
+    for (int k = 1; k <= kEntries; ++k)
+      if (k != entry && fon.Entry(k).bytes != before[k - 1].bytes) return false;
+    return true;
   }
 
   struct Tracked {
@@ -893,7 +922,9 @@ class Storm {
   std::deque<std::string> history_;
 };
 
-bool StormProgram::RunCommand(Command c) { return storm->RunCommand(*this, c); }
+void StormProgram::RunCommand(Command c, const std::function<void()>& routine) {
+  storm->RunCommand(c, routine);
+}
 bool StormProgram::FreeMemory(std::size_t bytes) { return storm->FreeMemory(*this, bytes); }
 
 struct StormRun {

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "host/host_files.h"
-#include "support/harness.h"
+#include "support/program_harness.h"
 
 namespace drx::test {
 namespace {

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/harness.h"
+#include "support/program_harness.h"
 
 namespace drx {
 namespace {

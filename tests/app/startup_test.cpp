@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/cp437.h"
-#include "support/harness.h"
+#include "support/program_harness.h"
 
 namespace drx {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/harness.h"
+#include "support/program_harness.h"
 #include "terminal/renderer.h"
 #include "toolkit/windows.h"
 

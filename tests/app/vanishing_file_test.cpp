@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "support/faulty_files.h"
-#include "support/harness.h"
+#include "support/program_harness.h"
 
 namespace drx {
 namespace {

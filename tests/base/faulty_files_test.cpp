@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "support/fakes.h"
+#include "support/fake_host.h"
 
 namespace drx {
 namespace {

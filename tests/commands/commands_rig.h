@@ -2,17 +2,19 @@
 // The commands layer on the fake host, set up as start-up does it, with the
 // command table; the questions asked are recorded as they are answered.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/control.h"
 #include "commands/commands_state.h"
-#include "directory/directory.h"
+#include "directory/load.h"
 #include "editor/cursor.h"
 #include "editor/editor_state.h"
 #include "editor/main_loop.h"
@@ -20,10 +22,9 @@
 #include "editor/undo.h"
 #include "files/configuration.h"
 #include "screen/messages.h"
-#include "support/fakes.h"
+#include "support/fake_host.h"
 #include "support/faulty_files.h"
-#include "support/records.h"
-#include "support/screen_setup.h"
+#include "support/fon_fixtures.h"
 #include "support/ui_parts.h"
 #include "support/upcalls.h"
 
@@ -76,10 +77,17 @@ class SmallDisk : public FaultyDosFiles {
     *bytes = capacity - Used();
     return 0;
   }
+  // A file with two names takes its room once; an erased file that a
+  // descriptor still holds open takes it until the descriptor goes.
   std::int64_t Used() const {
-    std::int64_t used = 0;
-    for (const auto& e : std::filesystem::directory_iterator(root_))
-      if (e.is_regular_file() && !e.is_symlink()) used += static_cast<std::int64_t>(e.file_size());
+    std::int64_t used = HeldByErasedFiles();
+    std::set<ino_t> counted;
+    for (const auto& e : std::filesystem::directory_iterator(root_)) {
+      struct stat st {};
+      if (e.is_regular_file() && !e.is_symlink() && ::stat(e.path().c_str(), &st) == 0 &&
+          counted.insert(st.st_ino).second)
+        used += static_cast<std::int64_t>(e.file_size());
+    }
     return used;
   }
 
@@ -113,7 +121,8 @@ inline std::string QuestionShown(const TextScreen& s) {
 // windows, page geometry; the editor state lays out the date columns), and
 // answering the calls up the layers itself: once set up, messages are
 // recorded with the IoErrorCode of the moment instead of waiting for Esc;
-// help asked for is counted; the commands of this layer run; the heap's
+// help asked for is counted; the commands of this layer are in the command
+// table; the heap's
 // shortage handler is the undo history's. A test that watches a call derives
 // from the rig and overrides it.
 struct CommandsLayer : QuietUpcalls {
@@ -121,6 +130,7 @@ struct CommandsLayer : QuietUpcalls {
     ui.heap.shortageHandler = this;
     SetUpScreen(ui, [](Ui& st) { st.term.screen.textAttr = SetColours(st.colours, 0x0F, 0x01); });
     SetPageGeometry(ui.dirs, ui.screen);
+    FillCommandRoutines(editor, s);
     recording = true;
   }
   ~CommandsLayer() override { ui.heap.shortageHandler = nullptr; }
@@ -130,7 +140,6 @@ struct CommandsLayer : QuietUpcalls {
     QuietUpcalls::ShowMessage(m);
     codes.push_back(ui.files.ioErrorCode);
   }
-  bool RunCommand(Command c) override { return RunDirectoryCommand(s, c); }
   bool FreeMemory(std::size_t size) override { return HeapShortageHandler(edit, size); }
 
   UiParts parts;

@@ -14,22 +14,20 @@ struct DuplicateRig : CommandsRig {
     for (int n = 1; n <= 12; ++n) {
       FonRecord r = Record("NAME " + std::to_string(n), "555-10" + std::to_string(n), rates[n % 4],
                            "S" + std::to_string(n) + ".SCR");
-      StoreU16(&r.bytes[rec::kDataBits], n % 2 ? 7 : 8);
+      SetI16(r, rec::kDataBits, n % 2 ? 7 : 8);
       r.bytes[rec::kParity] = n % 2 ? 'E' : 'N';
-      StoreU16(&r.bytes[rec::kLastCall], ToDayNumber(n, n, 1990));
-      const std::string password = "PW" + std::to_string(n);
-      r.bytes[rec::kPassword] = static_cast<std::uint8_t>(password.size());
-      std::memcpy(&r.bytes[rec::kPassword + 1], password.data(), password.size());
-      StoreI32(&r.bytes[rec::kTotalCalls], n * 3);
+      SetI16(r, rec::kLastCall, ToDayNumber(n, n, 1990));
+      SetString(r, rec::kPassword, "PW" + std::to_string(n));
+      SetI32(r, rec::kTotalCalls, n * 3);
       r.bytes[rec::kP] = static_cast<std::uint8_t>('A' + n);
-      StoreU16(&r.bytes[rec::kWord102], static_cast<std::uint16_t>(1000 + n));
+      SetI16(r, rec::kWord102, 1000 + n);
       records.push_back(r);
     }
     Write("KOLTER.FON", FonBytes(records));
     EXPECT_TRUE(Load("KOLTER.FON"));
   }
   void Duplicate(std::string_view keys) {
-    EXPECT_TRUE(Command([this] { DuplicateFields(s); }, keys));
+    EXPECT_TRUE(Command([this] { DispatchCommand(edit, Command::DuplicateFields, 0); }, keys));
     EXPECT_TRUE(terminal.input.empty()) << "keys left unread";
   }
 };

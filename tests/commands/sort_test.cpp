@@ -4,6 +4,7 @@
 #include <random>
 
 #include "commands_rig.h"
+#include "editor/column_maps.h"
 #include "editor/marks.h"
 
 namespace drx::test {
@@ -27,7 +28,7 @@ struct SortRig : CommandsRig {
                    std::string_view picture = "mm-dd-yy")
       : CommandsRig(rows) {
     s.config.dateFormat.Assign(picture);
-    LayoutDateColumns(s.editor, s.config);
+    LayoutDateColumns(editor, s.config);
     std::vector<FonRecord> records;
     for (const Item& e : entries) records.push_back(Record(e.name, e.number, e.baud, e.script));
     Write("KOLTER.FON", FonBytes(records));
@@ -47,7 +48,7 @@ struct SortRig : CommandsRig {
     (descending ? r.des : r.asc) = static_cast<std::uint8_t>(order);
   }
   bool Sort(std::string_view keys = "{F10}") {
-    return Command([this] { SortMarkedBlock(s); }, keys);
+    return Command([this] { DispatchCommand(edit, Command::SortMarkedBlock, 0); }, keys);
   }
   std::string Password(int n) {
     std::string p(Entry(n).View(el::kPassword, el::kPasswordLen));

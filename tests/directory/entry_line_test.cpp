@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "directory/directory.h"
-#include "records.h"
+#include "directory/blank_line.h"
+#include "directory/record_conversion.h"
+#include "support/fon_fixtures.h"
 
 namespace drx {
 namespace {

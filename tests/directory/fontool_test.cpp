@@ -1,9 +1,11 @@
 // The fontool command, run as the build made it.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,28 +19,26 @@
 
 #include <gtest/gtest.h>
 
-#include "directory/directory.h"
+#include "directory/blank_line.h"
+#include "directory/record_conversion.h"
 #include "files/configuration.h"
-#include "records.h"
-#include "support/fakes.h"
+#include "support/fake_host.h"
+#include "support/fon_fixtures.h"
 
 namespace drx {
 namespace {
 
 namespace fs = std::filesystem;
 
-// What DRX's save writes for a file it loaded without edits.
-std::string AsDrxSaves(const std::string& image) {
-  std::string out;
-  for (int n = 1; n <= kEntries; ++n) {
-    FonRecord r;
-    for (int i = 0; i < kFonRecordSize; ++i)
-      r.bytes[i] = static_cast<std::uint8_t>(image[(n - 1) * kFonRecordSize + i]);
-    const FonRecord saved =
-        EntryLineToRecord(RecordToEntryLine(r, n, "mm-dd-yy"), "mm-dd-yy", 2026);
-    out.append(reinterpret_cast<const char*>(saved.bytes.data()), kFonRecordSize);
-  }
-  return out;
+std::string Bytes(const FonRecord& r) {
+  return std::string(reinterpret_cast<const char*>(r.bytes.data()), kFonRecordSize);
+}
+
+FonRecord RecordOf(const std::string& image, int n) {
+  FonRecord r;
+  for (int i = 0; i < kFonRecordSize; ++i)
+    r.bytes[i] = static_cast<std::uint8_t>(image[(n - 1) * kFonRecordSize + i]);
+  return r;
 }
 
 struct ToolRun {
@@ -63,15 +63,18 @@ class Fontool : public ::testing::Test {
   std::string Write(const std::string& name, const std::string& bytes) {
     return dir.Write(name, bytes).string();
   }
-  // dump, build of the dump, dump again: the build writes what DRX would
-  // save for the file, and the second dump is the first.
+  // dump, build of the dump, dump again: the build gives back the file
+  // byte for byte, and the second dump is the first.
   void ExpectRoundTrip(const std::string& fon, const std::string& image) {
     const ToolRun first = Tool("dump '" + Path(fon) + "'");
     ASSERT_EQ(first.exitCode, 0) << first.err;
     Write(fon + ".txt", first.out);
     const ToolRun build = Tool("build '" + Path(fon + ".txt") + "' '" + Path(fon + ".again") + "'");
     ASSERT_EQ(build.exitCode, 0) << build.err;
-    EXPECT_EQ(dir.Read(fon + ".again"), AsDrxSaves(image));
+    const std::string again = dir.Read(fon + ".again");
+    ASSERT_EQ(again.size(), image.size());
+    for (int n = 1; n <= kEntries; ++n)
+      ASSERT_EQ(Bytes(RecordOf(again, n)), Bytes(RecordOf(image, n))) << "entry " << n;
     EXPECT_EQ(Tool("dump '" + Path(fon + ".again") + "'").out, first.out);
   }
   test::TempDir dir;
@@ -105,47 +108,130 @@ TEST_F(Fontool, TheSampleDirectory) {
   EXPECT_GE(lastUsed, 40);
 }
 
-TEST_F(Fontool, EveryByteInEveryField) {
-  std::mt19937 rng(7);
-  std::vector<FonRecord> records(kEntries);
-  const struct {
-    int at, cap;
-  } strings[] = {{rec::kName, 27}, {rec::kNumber, 19}, {rec::kScript, 12}, {rec::kPassword, 14}};
-  for (int n = 0; n < kEntries; ++n) {
-    FonRecord& r = records[n];
-    for (auto& b : r.bytes) b = static_cast<std::uint8_t>(rng());
-    // Strings full of every byte value in turn (entry n starts at byte n).
-    for (const auto& s : strings) {
-      r.bytes[s.at] = static_cast<std::uint8_t>(n % 3 == 0 ? 255 : s.cap - n % 4);
-      for (int i = 1; i <= s.cap; ++i)
-        r.bytes[s.at + i] = static_cast<std::uint8_t>(n + i * 7 + s.at);
-    }
-    r.bytes[rec::kP] = static_cast<std::uint8_t>(n);
-    r.bytes[rec::kParity] = static_cast<std::uint8_t>(255 - n);
+// Whatever a .FON holds, dump and build give it back byte for byte: the
+// sample, the empty directory, every byte value in every field, random
+// bytes in every record, and each record of the loader's fuzz seeds.
+TEST_F(Fontool, TheRoundTripGivesBackEveryByte) {
+  std::vector<std::pair<std::string, std::string>> directories;
+  {
+    std::ifstream in(DRX_BINARY_DIR "/KOLTER.FON", std::ios::binary);
+    directories.push_back({"the sample", std::string(std::istreambuf_iterator<char>(in), {})});
   }
-  test::SetI16(records[3], rec::kLastCall, 65400);  // a stored day no date gives back
-  test::SetI16(records[4], rec::kLastCall, kNoDate);
-  test::SetI16(records[5], rec::kLastCall, 0);
-  const std::string image = test::FonImage(records.data(), kEntries);
-  Write("ALL.FON", image);
-  ExpectRoundTrip("ALL.FON", image);
+  std::string empty;
+  for (int n = 1; n <= kEntries; ++n) empty += Bytes(EmptyFonRecord());
+  directories.push_back({"all empty entries", empty});
+  directories.push_back({"all zero bytes", std::string(kFonFileSize, '\0')});
+  directories.push_back({"all 0xFF", std::string(kFonFileSize, '\xFF')});
+  for (unsigned seed : {1u, 2u, 3u, 4u}) {
+    std::mt19937 rng(seed);
+    std::string image(kFonFileSize, '\0');
+    for (char& c : image) c = static_cast<char>(rng());
+    directories.push_back({"random bytes, seed " + std::to_string(seed), image});
+  }
+  {
+    std::mt19937 rng(7);
+    std::vector<FonRecord> records(kEntries);
+    const struct {
+      int at, cap;
+    } strings[] = {{rec::kName, 27}, {rec::kNumber, 19}, {rec::kScript, 12}, {rec::kPassword, 14}};
+    for (int n = 0; n < kEntries; ++n) {
+      FonRecord& r = records[n];
+      for (auto& b : r.bytes) b = static_cast<std::uint8_t>(rng());
+      // Strings full of every byte value in turn (entry n starts at byte n).
+      for (const auto& s : strings) {
+        r.bytes[s.at] = static_cast<std::uint8_t>(n % 3 == 0 ? 255 : s.cap - n % 4);
+        for (int i = 1; i <= s.cap; ++i)
+          r.bytes[s.at + i] = static_cast<std::uint8_t>(n + i * 7 + s.at);
+      }
+      r.bytes[rec::kP] = static_cast<std::uint8_t>(n);
+      r.bytes[rec::kParity] = static_cast<std::uint8_t>(255 - n);
+      r.bytes[rec::kD] = static_cast<std::uint8_t>(n % 4 == 0 ? 0 : n % 4 == 1 ? 'F' : n);
+    }
+    test::SetI16(records[3], rec::kLastCall, 65400);  // a stored day no date gives back
+    test::SetI16(records[4], rec::kLastCall, kNoDate);
+    test::SetI16(records[5], rec::kLastCall, 0);
+    test::SetI32(records[6], rec::kTotalCalls, -2147483647 - 1);
+    test::SetI32(records[7], rec::kTotalCalls, 100000);
+    test::SetI32(records[8], rec::kBaud, 2401);
+    test::SetI16(records[9], rec::kDataBits, 8);
+    test::SetI16(records[9], rec::kStopBits, 2);  // read as 1 with 8 data bits
+    directories.push_back({"every byte in every field", test::FonBytes(records)});
+  }
+  for (const auto& seed : fs::directory_iterator(DRX_SOURCE_DIR "/fuzz/corpus/fon_load")) {
+    std::ifstream in(seed.path(), std::ios::binary);
+    std::string record(std::istreambuf_iterator<char>(in), {});
+    record.resize(kFonRecordSize, '\0');
+    std::string image;
+    for (int n = 1; n <= kEntries; ++n) image += record;
+    directories.push_back({"the fuzz seed " + seed.path().filename().string(), image});
+  }
+  for (const auto& [what, image] : directories) {
+    SCOPED_TRACE(what);
+    ASSERT_EQ(image.size(), static_cast<std::size_t>(kFonFileSize));
+    Write("D.FON", image);
+    ExpectRoundTrip("D.FON", image);
+  }
+}
+
+// A field changed in the text wins over the raw bytes the dump gave it;
+// the bytes no field shows stay as they were.
+TEST_F(Fontool, AnEditedFieldWinsOverItsRawBytes) {
+  std::mt19937 rng(11);
+  std::string image(kFonFileSize, '\0');
+  for (char& c : image) c = static_cast<char>(rng());
+  Write("R.FON", image);
+  const ToolRun dumped = Tool("dump '" + Path("R.FON") + "'");
+  ASSERT_EQ(dumped.exitCode, 0) << dumped.err;
+  // Row 1 of the dump with some of its fields replaced.
+  const std::size_t first = dumped.out.find('\n') + 1;
+  const std::size_t end = dumped.out.find('\n', first);
+  std::vector<std::string> fields;
+  for (std::size_t at = first;;) {
+    const std::size_t tab = dumped.out.find('\t', at);
+    if (tab == std::string::npos || tab > end) {
+      fields.push_back(dumped.out.substr(at, end - at));
+      break;
+    }
+    fields.push_back(dumped.out.substr(at, tab - at));
+    at = tab + 1;
+  }
+  ASSERT_EQ(fields.size(), 15u);
+  ASSERT_FALSE(fields[14].empty()) << "random bytes always need raw ones";
+  fields[1] = "Edited";
+  fields[3] = "9600";
+  fields[12] = "H";
+  fields[13] = std::string(16, '0') + "01" + std::string(18, '0');  // flag 104 set
+  std::string row;
+  for (const std::string& f : fields) row += (row.empty() ? "" : "\t") + f;
+  const std::string text = dumped.out.substr(0, first) + row + dumped.out.substr(end);
+  Write("R.txt", text);
+  ASSERT_EQ(Tool("build '" + Path("R.txt") + "' '" + Path("R2.FON") + "'").exitCode, 0);
+  const std::string built = dir.Read("R2.FON");
+  const FonRecord before = RecordOf(image, 1), after = RecordOf(built, 1);
+  const EntryLine shown = RecordToEntryLine(after, 1, "mm-dd-yy");
+  EXPECT_EQ(shown.View(el::kName, 6), "Edited");
+  EXPECT_EQ(after.bytes[rec::kName], 6);
+  EXPECT_EQ(LoadI32(&after.bytes[rec::kBaud]), 9600);
+  EXPECT_EQ(after.bytes[rec::kD], 'H');
+  EXPECT_EQ(after.bytes[104], 1);
+  // Unused bytes, the other fields, the other entries: as they were.
+  for (int at : {72, 73, 74, 75, 76, 77, 78, rec::kNumber, rec::kP, rec::kLastCall})
+    EXPECT_EQ(after.bytes[at], before.bytes[at]) << "byte " << at;
+  EXPECT_EQ(built.substr(kFonRecordSize), image.substr(kFonRecordSize));
 }
 
 TEST_F(Fontool, CommentsLineEndsAndFieldsLeftOut) {
   Write("T.txt", "# a comment\r\n\r\n7\tSeven\r\n9\n");
   ASSERT_EQ(Tool("build '" + Path("T.txt") + "' '" + Path("T.FON") + "'").exitCode, 0);
   const std::string image = dir.Read("T.FON");
-  // Listed entries take the default line settings; the others are blank.
-  FonRecord listed;
-  test::SetI32(listed, rec::kBaud, 2400);
-  test::SetI16(listed, rec::kDataBits, 8);
-  test::SetI16(listed, rec::kStopBits, 1);
-  listed.bytes[rec::kParity] = 'N';
-  listed.bytes[rec::kD] = 'F';
-  test::SetI16(listed, rec::kLastCall, kNoDate);
-  const FonRecord nine = listed;
-  test::SetString(listed, rec::kName, "Seven");
+  // An empty field is the empty entry's: entry 9, listed alone, is an empty
+  // entry, as is every entry not listed, the same bytes DRX saves for a
+  // blank entry.
   const FonRecord blank = EntryLineToRecord(MakeBlankLine(ConfigSettings{}), "mm-dd-yy", 2026);
+  EXPECT_EQ(Bytes(EmptyFonRecord()), Bytes(blank));
+  const FonRecord nine = blank;
+  FonRecord listed = blank;
+  test::SetString(listed, rec::kName, "Seven");
   for (int n = 1; n <= kEntries; ++n) {
     const FonRecord& expected = n == 7 ? listed : n == 9 ? nine : blank;
     ASSERT_EQ(image.substr((n - 1) * kFonRecordSize, kFonRecordSize),
@@ -172,7 +258,12 @@ TEST_F(Fontool, BadInputWritesNothing) {
       {"d", "1\tA\t\t\t\t\t\t\t\t\t\t\tX\n"},
       {"extra length", "1\tA\t\t\t\t\t\t\t\t\t\t\t\t00\n"},
       {"extra flag", "1\tA\t\t\t\t\t\t\t\t\t\t\t\t000000000000000002000000000000000000\n"},
-      {"fields", "1\tA\t\t\t\t\t\t\t\t\t\t\t\t\t\n"},
+      {"fields", "1\tA\t\t\t\t\t\t\t\t\t\t\t\t\t\t\n"},
+      {"raw, no offset", "1\tA\t\t\t\t\t\t\t\t\t\t\t\t\t00\n"},
+      {"raw, past the end", "1\tA\t\t\t\t\t\t\t\t\t\t\t\t\t116:000000\n"},
+      {"raw, odd digits", "1\tA\t\t\t\t\t\t\t\t\t\t\t\t\t72:0\n"},
+      {"raw, no hex", "1\tA\t\t\t\t\t\t\t\t\t\t\t\t\t72:zz\n"},
+      {"raw, twice", "1\tA\t\t\t\t\t\t\t\t\t\t\t\t\t72:00 72:01\n"},
       {"8 data 2 stop", "1\tA\t\t2400\t8\tN\t2\n"},
       {"utf-8", "1\tA\xff\n"},
       {"total", "1\tA\t\t\t\t\t\t\t\t\t100000\n"},
@@ -185,6 +276,17 @@ TEST_F(Fontool, BadInputWritesNothing) {
     EXPECT_NE(r.err.find("bad.txt:" + std::to_string(c.line) + ": "), std::string::npos)
         << c.what << ": " << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.what << ": one line";
+  }
+  // More than 200 rows to number in order.
+  {
+    std::string rows;
+    for (int i = 0; i < 201; ++i) rows += "1\tRow\n";
+    const std::string in = Write("many.txt", "# first line\n" + rows);
+    const ToolRun r = Tool("build --renumber '" + in + "' '" + out + "'");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("many.txt:202: row 201 of 201: a directory holds 200 entries"),
+              std::string::npos)
+        << r.err;
   }
   const struct {
     const char* what;
@@ -228,9 +330,10 @@ TEST_F(Fontool, ErrorsNameTheFileAndTheReason) {
         "3\tGamma\t\t2400\t9\tN\t1\t\t\t2001-13-01\n"  // two
         "1\tAgain\n");                                 // entry 1 a second time
   const std::string badLines =
-      "bad.txt:2: baud: not one of 110 300 1200 2400 4800 9600 19200 38400 57600 115200\n"
-      "fontool: @/bad.txt:4: databits: must be 7 or 8\n"
-      "fontool: @/bad.txt:4: lastcall: no date from 1900-01-01 to 2078-12-31\n"
+      "bad.txt:2: baud: '600' is not one of 110 300 1200 2400 4800 9600 19200 38400 57600 "
+      "115200\n"
+      "fontool: @/bad.txt:4: databits: '9' is not 7 or 8\n"
+      "fontool: @/bad.txt:4: lastcall: '2001-13-01' is no date from 1900-01-01 to 2078-12-31\n"
       "fontool: @/bad.txt:5: entry: 1 is listed on line 2 too\n";
   Write("bad.cnf", "baud = 9600\nsound = loud\nbaud = 2400\n");
   fs::create_directories(dir.path() / "folder");
@@ -261,7 +364,7 @@ TEST_F(Fontool, ErrorsNameTheFileAndTheReason) {
          return "standard input" + lines.substr(lines.find(':'));
        }()},
       {"settings, every bad line", "cnf @/bad.cnf @/OUT.CNF",
-       "@/bad.cnf:2: sound: must be on or off\n"
+       "@/bad.cnf:2: sound: 'loud' is not on or off\n"
        "fontool: @/bad.cnf:3: baud: set on line 1 too\n"},
       {"a short standard input", "dump - <@/bad.txt",
        "standard input: not a .FON file (" + std::to_string(dir.Read("bad.txt").size()) +
@@ -356,7 +459,7 @@ TEST_F(Fontool, HelpAndVersion) {
     end = std::min(header.find('\t', at), header.find('\n'));
     names.push_back(header.substr(at, end - at));
   }
-  ASSERT_EQ(names.size(), 14u);
+  ASSERT_EQ(names.size(), 15u);
   const std::size_t settings = help.out.find("\nSettings text");
   ASSERT_NE(settings, std::string::npos);
   const std::string fieldPart = help.out.substr(0, settings),
@@ -375,14 +478,199 @@ TEST_F(Fontool, HelpAndVersion) {
   EXPECT_EQ(help.out.find("fontool.cpp"), std::string::npos);
   EXPECT_NE(help.out.find("fontool(1)"), std::string::npos);
 
+  // Each command's help: its usage, then the one format it reads or writes.
+  for (const char* command : {"dump", "build", "cnf"}) {
+    SCOPED_TRACE(command);
+    const ToolRun own = Tool(std::string(command) + " --help");
+    EXPECT_EQ(own.exitCode, 0);
+    EXPECT_EQ(own.out.rfind("Usage: fontool " + std::string(command) + " ", 0), 0u) << own.out;
+    const bool settingsCommand = std::string(command) == "cnf";
+    EXPECT_EQ(own.out.find("\nSettings text") != std::string::npos, settingsCommand);
+    EXPECT_EQ(own.out.find("\nDirectory text") != std::string::npos, !settingsCommand);
+    EXPECT_EQ(Tool(std::string(command) + " -h").out, own.out);
+  }
+  EXPECT_NE(Tool("build --help").out.find("--renumber"), std::string::npos);
+
+  // The GNU form: the release, the copyright of LICENSE, the licence, no
+  // warranty.
+  std::ifstream license(DRX_SOURCE_DIR "/LICENSE");
+  std::string copyright;
+  while (std::getline(license, copyright) && copyright.rfind("Copyright ", 0) != 0) {
+  }
+  copyright.replace(copyright.find("(c)"), 3, "(C)");
   const ToolRun version = Tool("--version");
   EXPECT_EQ(version.exitCode, 0);
-  EXPECT_EQ(version.out, "fontool (drx) " DRX_PACKAGE_VERSION "\n");
+  EXPECT_EQ(version.out, "fontool (drx) " DRX_PACKAGE_VERSION "\n" + copyright +
+                             "\nLicense MIT: <https://opensource.org/licenses/MIT>.\n"
+                             "This is free software: you are free to change and redistribute "
+                             "it.\nThere is NO WARRANTY, to the extent permitted by law.\n");
   EXPECT_EQ(Tool("-V").out, version.out);
-  const ToolRun wrong = Tool("--bogus");
-  EXPECT_EQ(wrong.exitCode, 2);
-  EXPECT_EQ(wrong.out, "");
-  EXPECT_NE(wrong.err.find("try 'fontool --help'"), std::string::npos);
+}
+
+// A command line fontool cannot follow: one line on standard error that
+// says what is wrong and where the help is, exit code 2, nothing written.
+TEST_F(Fontool, CommandLineMistakes) {
+  const struct {
+    std::string args;
+    std::string error;
+  } cases[] = {
+      {"", "no command; the commands are dump, build and cnf; try 'fontool --help'"},
+      {"bogus",
+       "unknown command 'bogus'; the commands are dump, build and cnf; try 'fontool --help'"},
+      {"DUMP x",
+       "unknown command 'DUMP'; the commands are dump, build and cnf; try 'fontool --help'"},
+      {"\"$(printf 'bo\\033[2Jgus')\"",
+       "unknown command 'bo\\x1B[2Jgus'; the commands are dump, build and "
+       "cnf; try 'fontool --help'"},
+      {"--bogus", "unknown option '--bogus'; try 'fontool --help'"},
+      {"-x dump", "unknown option '-x'; try 'fontool --help'"},
+      {"dump", "dump: 0 names given, it takes 1 (FILE.FON); try 'fontool dump --help'"},
+      {"dump a b", "dump: 2 names given, it takes 1 (FILE.FON); try 'fontool dump --help'"},
+      {"build a",
+       "build: 1 name given, it takes 2 ([--renumber] TEXT OUT.FON); try 'fontool "
+       "build --help'"},
+      {"cnf a b c", "cnf: 3 names given, it takes 2 (SETTINGS OUT.CNF); try 'fontool cnf --help'"},
+      {"build --bogus a b", "build: unknown option '--bogus'; try 'fontool build --help'"},
+      {"dump --renumber a", "dump: unknown option '--renumber'; try 'fontool dump --help'"},
+      {"cnf -q a b", "cnf: unknown option '-q'; try 'fontool cnf --help'"},
+      // After "--" a name may begin with "-"; "-" alone is standard input.
+      {"dump -- --help", "--help: cannot be read (" + std::string(std::strerror(ENOENT)) + ")"},
+      {"dump - </dev/null", "standard input: not a .FON file (0 bytes, not 23600)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const ToolRun r =
+        Tool("cd '" + dir.path().string() + "' && '" DRX_BINARY_DIR "/fontool' " + c.args,
+             /*raw=*/true);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "fontool: " + c.error + "\n");
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+// Every mistake in a text names the file, the line, the field and the
+// character at fault, shown so that it cannot act on the terminal; in a
+// locale that is not UTF-8 the line is ASCII.
+TEST_F(Fontool, MistakesNameTheCharacterAtFault) {
+  const struct {
+    std::string line;   // line 1 of the text
+    std::string utf8;   // what follows "fontool: bad.txt:1: "
+    std::string ascii;  // the same under LC_ALL=C, where it differs
+  } cases[] = {
+      {"1\tA\xFF", "name: character 2, the byte 0xFF, is not UTF-8"},
+      {"1\tA\xE2\x98\x83", "name: character 2, '\xE2\x98\x83' (U+2603), is not in code page 437",
+       "name: character 2, '\\u2603' (U+2603), is not in code page 437"},
+      {"1\t\t\xC2\x9B"
+       "5",
+       "number: character 1, '\\u009B' (U+009B), is not in code page 437"},
+      {"1\tAB\\x",
+       "name: character 3, '\\x', is an unknown escape (the escapes are \\0 \\t \\n "
+       "\\\\)"},
+      {"1\t" + std::string(28, 'n') + "\xE2\x95\x90",
+       "name: 29 characters, at most 27 (character 28 is 'n')"},
+      {"1\t\t\t2401",
+       "baud: '2401' is not one of 110 300 1200 2400 4800 9600 19200 38400 57600 "
+       "115200"},
+      {"1\t\t\t\t\t\xE2\x82\xAC",
+       "parity: character 1, '\xE2\x82\xAC' (U+20AC), is not in code "
+       "page 437",
+       "parity: character 1, '\\u20AC' (U+20AC), is not in code page 437"},
+      {"1\t\t\t\t\tx", "parity: 'x' is not E, M, N, O or S"},
+      {"1\t\t\t\t\t\t\t\t\t\t\t\tFH", "d: 'FH' is not one character"},
+      {"1\t\t\t\t\t\t\t\t\t\t\t\t\t0000g", "extra: 'g' (character 5) is not a hex digit"},
+      {"1\t\t\t\t\t\t\t\t\t\t\t\t\t\t5:0q", "raw: '5:0q': 'q' (character 2) is not a hex digit"},
+      {"x\x1B]0;t\x07", "entry: 'x\\x1B]0;t\\x07' is not a number from 1 to 200"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    Write("bad.txt", c.line + "\n");
+    for (const bool ascii : {false, true}) {
+      const ToolRun r = Tool(std::string(ascii ? "LC_ALL=C" : "LC_ALL=C.UTF-8") + " '" +
+                                 DRX_BINARY_DIR "/fontool' build '" + Path("bad.txt") + "' -",
+                             /*raw=*/true);
+      EXPECT_EQ(r.exitCode, 2);
+      EXPECT_EQ(r.err, "fontool: " + Path("bad.txt") +
+                           ":1: " + (ascii && !c.ascii.empty() ? c.ascii : c.utf8) + "\n");
+    }
+  }
+  // A file's name is shown so too.
+  const ToolRun named = Tool("'" DRX_BINARY_DIR "/fontool' dump \"$(printf 'no\\033[2Jne')\"",
+                             /*raw=*/true);
+  EXPECT_EQ(named.err,
+            "fontool: no\\x1B[2Jne: cannot be read (" + std::string(std::strerror(ENOENT)) + ")\n");
+}
+
+// --renumber takes the rows as they stand, numbered 1, 2, ...; without it
+// the entry column places each row.
+TEST_F(Fontool, RenumberTakesTheRowsInTheirOrder) {
+  Write("sorted.txt", "entry\tname\n9\tCharlie\n# a comment\n3\tAlpha\n9\tBravo\nx\tDelta\n");
+  const ToolRun renumbered = Tool("build --renumber '" + Path("sorted.txt") + "' -");
+  ASSERT_EQ(renumbered.exitCode, 0) << renumbered.err;
+  const std::string image = renumbered.out;
+  const char* names[] = {"Charlie", "Alpha", "Bravo", "Delta"};
+  for (int n = 1; n <= 4; ++n) {
+    FonRecord expected = EmptyFonRecord();
+    test::SetString(expected, rec::kName, names[n - 1]);
+    EXPECT_EQ(Bytes(RecordOf(image, n)), Bytes(expected)) << n;
+  }
+  for (int n = 5; n <= kEntries; ++n) ASSERT_EQ(Bytes(RecordOf(image, n)), Bytes(EmptyFonRecord()));
+  // The option may stand after the names too.
+  EXPECT_EQ(Tool("build '" + Path("sorted.txt") + "' - --renumber").out, image);
+
+  const ToolRun placed = Tool("build '" + Path("sorted.txt") + "' -");
+  EXPECT_EQ(placed.exitCode, 2);
+  EXPECT_EQ(placed.err, "fontool: " + Path("sorted.txt") +
+                            ":5: entry: 9 is listed on line 2 too\n"
+                            "fontool: " +
+                            Path("sorted.txt") +
+                            ":6: entry: 'x' is not a number from 1 "
+                            "to 200\n");
+  EXPECT_EQ(placed.out, "");
+}
+
+// The wait status of fontool run with these arguments with its standard
+// output a pipe whose reading end is already closed, SIGPIPE as it comes or
+// ignored; its standard error goes to `err`.
+int StatusIntoAClosedPipe(const std::string& args, bool ignorePipe, const std::string& err) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  close(fds[0]);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(errFd, STDERR_FILENO);
+    signal(SIGPIPE, ignorePipe ? SIG_IGN : SIG_DFL);  // kept across exec
+    const std::string command = "exec '" DRX_BINARY_DIR "/fontool' " + args;
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  int status = -1;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+// Standard output that cannot be written is an error, one that nobody
+// reads any more ends the run quietly, as SIGPIPE does.
+TEST_F(Fontool, OutputThatCannotBeWritten) {
+  const std::string fon = Write("S.FON", std::string(kFonFileSize, '\0'));
+  const std::string full =
+      "fontool: standard output: cannot be written (" + std::string(std::strerror(ENOSPC)) + ")\n";
+  const std::vector<std::string> commands = {"--help", "--version", "dump --help",
+                                             "dump '" + fon + "'", "build /dev/null -"};
+  for (const std::string& args : commands) {
+    SCOPED_TRACE(args);
+    const ToolRun r = Tool(args + " >/dev/full");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, full);
+    for (const bool ignored : {false, true}) {
+      SCOPED_TRACE(ignored ? "SIGPIPE ignored" : "SIGPIPE as it comes");
+      const int status = StatusIntoAClosedPipe(args, ignored, Path("stderr"));
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+      EXPECT_EQ(dir.Read("stderr"), "");
+    }
+  }
 }
 
 // What stands at the output name before build or cnf writes it, and what
@@ -526,7 +814,7 @@ TEST_F(Fontool, SettingsLeftOutAreWhatDrxUsesWithoutTheFile) {
   EXPECT_EQ(c.defaultDataBits, defaults.defaultDataBits);
   EXPECT_EQ(c.defaultBaud, defaults.defaultBaud);
   EXPECT_EQ(c.soundOff, defaults.soundOff);
-  EXPECT_EQ(c.retraceWait, defaults.retraceWait);
+  EXPECT_EQ(dir.Read("K.CNF")[cnf::kRetrace], 'Y');  // Kolter's own default
   EXPECT_EQ(c.explodingWindows, defaults.explodingWindows);
   EXPECT_EQ(c.dateSeparator, defaults.dateSeparator);
   EXPECT_EQ(c.bottomLineFill, defaults.bottomLineFill);
@@ -559,7 +847,7 @@ TEST_F(Fontool, EverySetting) {
   EXPECT_EQ(c.markChar, '*');
   EXPECT_EQ(c.bottomLineFill, 0xCD);
   EXPECT_TRUE(c.soundOff);
-  EXPECT_FALSE(c.retraceWait);
+  EXPECT_EQ(bytes[cnf::kRetrace], 'N');
   EXPECT_TRUE(c.explodingWindows);
   EXPECT_TRUE(c.versionTooOld);
   const ColourTable& t = read.s.colours;

@@ -7,11 +7,13 @@
 
 #include "base/cp437.h"
 #include "directory/date_text.h"
-#include "directory/directory.h"
+#include "directory/fon_names.h"
+#include "directory/load.h"
+#include "directory/record_conversion.h"
 #include "host/errno_status.h"
-#include "records.h"
-#include "support/fakes.h"
+#include "support/fake_host.h"
 #include "support/faulty_files.h"
+#include "support/fon_fixtures.h"
 #include "support/upcalls.h"
 
 namespace drx {
@@ -49,7 +51,7 @@ struct Env {
   }
   fs::path Write(const std::string& relative, char file) {
     const auto records = Records(file);
-    return host.dir.Write(relative, test::FonImage(records.data(), kEntries));
+    return host.dir.Write(relative, test::FonBytes(records));
   }
   bool Load(std::string_view name, bool first = true) {
     messages.clear();

@@ -3,9 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "directory/blank_line.h"
 #include "directory/date_text.h"
-#include "directory/directory.h"
-#include "records.h"
+#include "directory/record_conversion.h"
+#include "support/fon_fixtures.h"
 
 namespace drx {
 namespace {
@@ -14,6 +15,7 @@ using test::SampleRecord;
 using test::SetI16;
 using test::SetI32;
 using test::SetString;
+using test::StoredString;
 
 constexpr const char* kPicture = "mm-dd-yy";
 constexpr int kYear = 2026;
@@ -26,10 +28,6 @@ void Type(EntryLine& line, int at, std::string_view text) {
 }
 
 FonRecord Convert(const EntryLine& line) { return EntryLineToRecord(line, kPicture, kYear); }
-
-std::string StringField(const FonRecord& r, int at) {
-  return std::string(reinterpret_cast<const char*>(&r.bytes[at + 1]), r.bytes[at]);
-}
 
 TEST(ScriptToDosName, MakesADosName) {
   struct Case {
@@ -64,10 +62,10 @@ TEST(EntryLineToRecord, TextFields) {
   Type(line, el::kPassword, " pass word");
   Type(line, el::kScript, "MY SCRPT.TXT");
   r = Convert(line);
-  EXPECT_EQ(StringField(r, rec::kName), "  Bob  Smith");   // leading blanks stay
-  EXPECT_EQ(StringField(r, rec::kNumber), "555-1234   ");  // trailing blanks stay
-  EXPECT_EQ(StringField(r, rec::kPassword), " pass word");
-  EXPECT_EQ(StringField(r, rec::kScript), "MYSCRPT.TXT");
+  EXPECT_EQ(StoredString(r, rec::kName, rec::kNameCap), "  Bob  Smith");     // leading blanks stay
+  EXPECT_EQ(StoredString(r, rec::kNumber, rec::kNumberCap), "555-1234   ");  // trailing blanks stay
+  EXPECT_EQ(StoredString(r, rec::kPassword, rec::kPasswordCap), " pass word");
+  EXPECT_EQ(StoredString(r, rec::kScript, rec::kScriptCap), "MYSCRPT.TXT");
   // Nothing behind a string's length.
   for (int i = 1 + 12; i <= 27; ++i) EXPECT_EQ(r.bytes[rec::kName + i], 0) << i;
   for (int i = 1 + 11; i <= 19; ++i) EXPECT_EQ(r.bytes[rec::kNumber + i], 0) << i;

@@ -3,7 +3,7 @@ arrive apart, and pastes (bracketed by the terminal) in each mode."""
 
 import time
 
-from scenarios import cursor_at, entry_row, expect_entry, quit_and_check, scenario
+from scenario_kit import cursor_at, entry_row, expect_entry, quit_and_check, scenario
 from tmux_drx import Session, check
 
 

@@ -4,7 +4,7 @@ the terminals it refuses, the locale, and the sign-on's wait."""
 import re
 import time
 
-from scenarios import FRAME, bottom_line, expect_colour, expect_text, quit_and_check, scenario
+from scenario_kit import FRAME, bottom_line, expect_colour, expect_text, quit_and_check, scenario
 from tmux_drx import Screen, Session, check
 
 ASK = b"\x1b[6n"

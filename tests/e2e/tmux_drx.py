@@ -566,14 +566,20 @@ class Session:
     # -- files ------------------------------------------------------------
 
     def dump(self, name="KOLTER.FON"):
-        """The entries of a .FON file as fontool dumps them: {entry: fields}."""
+        """The entries of a .FON file as DRX shows them, from fontool's dump:
+        {entry: fields}. The raw column, which holds what DRX does not show,
+        is left out, and an empty D (the byte 0) is the F that DRX reads
+        for it; so the fields are also what DRX's save writes back."""
+        from fon_fixtures import D, RAW  # the dump's columns; that module imports this one
         text = self.fontool("dump", self.path(name)).decode("utf-8")
         entries = {}
         for line in text.split("\n"):
             if not line or line.startswith("entry\t"):
                 continue
-            fields = line.split("\t")
-            entries[int(fields[0])] = fields[1:]
+            fields = line.split("\t")[1:1 + RAW]  # NAME to EXTRA
+            if fields[D] == "":
+                fields[D] = "F"
+            entries[int(line.split("\t")[0])] = fields
         return entries
 
     def file_bytes(self, name):
@@ -584,7 +590,3 @@ class Session:
         return sorted(n for n in os.listdir(self.dir) if not n.startswith(".") and
                       n not in ("go", "drx.pid", "drx.rc", "stty.before", "stty.after"))
 
-
-# Fields of a dump line after the entry number.
-NAME, NUMBER, BAUD, DATABITS, PARITY, STOPBITS, SCRIPT, PASSWORD, LASTCALL, TOTAL, P, D, EXTRA = \
-    range(13)

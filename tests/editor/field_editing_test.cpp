@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/column_maps.h"
 #include "editor/cursor.h"
 #include "editor/field_editing.h"
 #include "editor/main_loop.h"
@@ -139,7 +140,7 @@ TEST(FieldEditing, CharSetsOfTheDateColumns) {
 // the cursor stays on it and it beeps; a date is rewritten in normal form.
 TEST(FieldEditing, DatesAreValidatedDigitByDigit) {
   EditorRig rig;
-  rig.s.config.currentYear = 1990;
+  rig.s.ui.config.currentYear = 1990;
   rig.s.dirs.columnView = 1;
   rig.PutCursorOn(1, 55);
   DispatchCommand(rig.s, Command::ClearToFieldEnd, 0);  // ^Y: the blank date
@@ -255,9 +256,9 @@ TEST(FieldEditing, TheYearRule) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EditorRig rig;
-    rig.s.config.currentYear = 2026;
+    rig.s.ui.config.currentYear = 2026;
     FonRecord record = Record("E1");
-    StoreU16(&record.bytes[rec::kLastCall], c.loaded);
+    SetI16(record, rec::kLastCall, c.loaded);
     rig.fon().Entry(1) = RecordToEntryLine(record, 1, "mm-dd-yy");
     rig.s.dirs.columnView = 1;
     RedrawPage(rig.s);
@@ -281,9 +282,9 @@ TEST(FieldEditing, TheYearRule) {
 // The second digit of a four-letter year can be typed.
 TEST(FieldEditing, FourLetterYearsCanBeTyped) {
   EditorRig rig;
-  rig.s.config.dateFormat.Assign("MM/DD/YYYY");
-  rig.s.config.dateSeparator = '/';
-  LayoutDateColumns(rig.s.editor, rig.s.config);
+  rig.s.ui.config.dateFormat.Assign("MM/DD/YYYY");
+  rig.s.ui.config.dateSeparator = '/';
+  LayoutDateColumns(rig.s.editor, rig.s.ui.config);
   rig.s.dirs.columnView = 1;
   PutField(rig, kDate, "01/05/2900");
   rig.PutCursorOn(1, 56);

@@ -27,18 +27,40 @@ TEST(MainLoop, KeysWithoutMeaningBeepOrAreIgnored) {
     int beeps;
   };
   const Case cases[] = {
-      {"{Esc}", 1},    {"{Del}", 1}, {"{Ins}", 1},
-      {"{Bksp}", 1},   {"{^G}", 1},  {"{^V}", 1},
-      {"{^Y}", 1},     {"Z", 1},     {"{F7}", 1},
-      {"L", 1},  // a command whose routine is not installed
-      {"R{Alt-R}", 1}, {"R{F7}", 1}, {"R{^K}{^L}{^P}{^W}", 0},
+      {"{Esc}", 1},
+      {"{Del}", 1},
+      {"{Ins}", 1},
+      {"{Bksp}", 1},
+      {"{^G}", 1},
+      {"{^V}", 1},
+      {"{^Y}", 1},
+      {"Z", 1},
+      {"{F7}", 1},
+      {"R{Alt-R}", 1},
+      {"R{F7}", 1},
+      {"R{^K}{^L}{^P}{^W}", 0},
       {"{F2}", 0},  // clearing marks that are off says nothing
+      // Function and cursor keys with a modifier have no meaning here, in
+      // either mode, and only F1 and Alt-H open help: Shift-F3, Ctrl-F1,
+      // Alt-F4, Ctrl-F6, Shift-F2, F11, F12, Ctrl-Up, Alt-Down.
+      {"\x1b[1;2R", 1},
+      {"\x1b[1;5P", 1},
+      {"\x1b[1;3S", 1},
+      {"\x1b[17;5~", 1},
+      {"\x1b[1;2Q", 1},
+      {"\x1b[23~", 1},
+      {"\x1b[24~", 1},
+      {"\x1b[1;5A", 1},
+      {"\x1b\x1b[B", 1},
+      {"R\x1b[1;2R\x1b[1;5P\x1b[11;2~", 3},
+      {"\x1b[1;2B\x1b[1;2C", 0},  // Shift with a cursor key is the key
   };
   for (const Case& c : cases) {
-    EditorRig rig;  // no command of the layers above: L has no routine
+    EditorRig rig;
     EXPECT_FALSE(RunKeys(rig, c.keys));
     EXPECT_EQ(rig.host.terminal.bells, c.beeps) << c.keys;
     EXPECT_FALSE(rig.fon().changed) << c.keys;
+    EXPECT_TRUE(rig.helpTopics.empty()) << c.keys;
   }
 }
 
@@ -78,15 +100,6 @@ TEST(MainLoop, CommandLettersInEitherCaseAndAltLettersInEditMode) {
     EXPECT_EQ(rig.host.terminal.bells, 0) << c.keys;
   }
 }
-
-// A rig that notes each command passed up to the layers above.
-struct CommandsNoted : EditorRig {
-  std::vector<Command> ran;
-  bool RunCommand(Command c) override {
-    ran.push_back(c);
-    return true;
-  }
-};
 
 // The key map: each command letter in COMMAND mode (either case), its Alt
 // letter in EDIT mode, and ^U and Alt-U for Undo.
@@ -129,9 +142,9 @@ TEST(MainLoop, EachCommandLetterAndItsAltLetterMeanTheirCommand) {
   }
 }
 
-// Through the loop: the commands of the layers above go up, each once; the
-// editor's own run here and go nowhere else.
-TEST(MainLoop, CommandsOfTheLayersAboveGoUpAndTheEditorsOwnDoNot) {
+// Through the loop: the routines of the commands of the layers above run,
+// each once; the editor's own run here and go nowhere else.
+TEST(MainLoop, CommandsOfTheLayersAboveRunTheirRoutinesAndTheEditorsOwnDoNot) {
   using C = Command;
   const struct {
     const char* keys;
@@ -152,7 +165,8 @@ TEST(MainLoop, CommandsOfTheLayersAboveGoUpAndTheEditorsOwnDoNot) {
       {"{^U}", C::Undo, false},
   };
   for (const auto& c : cases) {
-    CommandsNoted rig;
+    EditorRig rig;
+    rig.Mark(5, 6);  // so that those needing marks get as far as their routines
     EXPECT_EQ(RunKeys(rig, c.keys), c.command == C::ExitProgram) << c.keys;
     EXPECT_EQ(rig.ran, c.above ? std::vector<Command>{c.command} : std::vector<Command>{})
         << c.keys;
@@ -178,7 +192,7 @@ TEST(MainLoop, TheDispatcherRunsTheEditorsOwnCommands) {
       {C::Undo, Topic::Undo, "E1"},
   };
   for (const auto& c : cases) {
-    CommandsNoted rig;
+    EditorRig rig;
     try {
       DispatchCommand(rig.s, c.command, 0);
     } catch (const ReturnToMainLoopSignal&) {
@@ -246,28 +260,28 @@ TEST(MainLoop, InsKeyInEditMode) {
   EditorRig rig;
   RunKeys(rig, "R{Ins}");
   EXPECT_TRUE(rig.s.screen.insertMode);
-  EXPECT_EQ(rig.s.term.screen.cursorShape, CursorShape::Block);
+  EXPECT_EQ(rig.s.ui.term.screen.cursorShape, CursorShape::Block);
   RunKeys(rig, "z");  // inserted, as typed
   EXPECT_EQ(rig.Name(1), "zE1");
   RunKeys(rig, "{^V}");
   EXPECT_FALSE(rig.s.screen.insertMode);
-  EXPECT_EQ(rig.s.term.screen.cursorShape, CursorShape::Normal);
+  EXPECT_EQ(rig.s.ui.term.screen.cursorShape, CursorShape::Normal);
 }
 
 // An exit that the user cancels.
 struct ExitCancelled : EditorRig {
-  int asked = 0;
-  bool RunCommand(Command c) override {
-    if (c != Command::ExitProgram) return false;
-    ++asked;
-    s.screen.helpTopic = Topic::ExitProgram;
-    ReturnToMainLoop();
+  ExitCancelled() {
+    editor.commandRoutines[NumberOf(Command::ExitProgram)] = [this] {
+      ++asked;
+      ReturnToMainLoop();
+    };
   }
+  int asked = 0;
 };
 
 TEST(MainLoop, ExitLeavesTheLoopAndACancelledExitResumesIt) {
   {
-    EditorRig rig;  // no exit routine installed: X just ends the loop
+    EditorRig rig;  // X's routine only noted: it returns, and the loop ends
     EXPECT_TRUE(RunKeys(rig, "{Down}X{Down}"));
     EXPECT_EQ(rig.s.dirs.cursorRow, 2);
     EXPECT_EQ(rig.host.terminal.bells, 0);
@@ -292,8 +306,8 @@ TEST(MainLoop, PagingAndTheViewSwitchRedrawTheScreen) {
             "[D]   Name                            Password        LastCall    Total  P D");
   EXPECT_EQ(rig.ScreenText(5, 2, 9), "11    E11");
   EXPECT_EQ(rig.ScreenText(5, 68, 5), "    0");  // Total calls under its header
-  EXPECT_EQ(rig.s.term.screen.cursorRow, 6);
-  EXPECT_EQ(rig.s.term.screen.cursorCol, 8);
+  EXPECT_EQ(rig.s.ui.term.screen.cursorRow, 6);
+  EXPECT_EQ(rig.s.ui.term.screen.cursorCol, 8);
   RunKeys(rig, "o");
   EXPECT_EQ(rig.ScreenText(4, 2, 76),
             "[D]   Name                             Number          Port       Script    ");
@@ -307,14 +321,14 @@ TEST(MainLoop, APasteInCommandModeChangesNothing) {
   for (const char* paste : {"Copper Kettle", "rabc", "x", "o\ro\x1bO", ""}) {
     SCOPED_TRACE(testing::PrintToString(std::string(paste)));
     EditorRig rig;
-    const std::vector<Cell> before = rig.s.term.screen.Cells();
+    const std::vector<Cell> before = rig.s.ui.term.screen.Cells();
     EXPECT_FALSE(RunKeys(rig, std::string("{Paste}") + paste + "{/Paste}"));
     EXPECT_EQ(rig.host.terminal.bells, 1);
     EXPECT_TRUE(rig.s.screen.commandMode);
     EXPECT_EQ(rig.s.dirs.columnView, 0);
     EXPECT_EQ(rig.Name(1), "E1");
     EXPECT_FALSE(rig.fon().changed);
-    EXPECT_TRUE(rig.s.term.screen.Cells() == before);
+    EXPECT_TRUE(rig.s.ui.term.screen.Cells() == before);
     EXPECT_TRUE(rig.messages.empty());
     RunKeys(rig, "o");
     EXPECT_EQ(rig.s.dirs.columnView, 1);
@@ -326,7 +340,7 @@ TEST(MainLoop, APasteInCommandModeChangesNothing) {
   EXPECT_EQ(rig.host.terminal.bells, 1);
   EXPECT_EQ(rig.Name(1), "E1");
   EXPECT_EQ(rig.s.dirs.columnView, 1);
-  EXPECT_FALSE(rig.s.term.pasting);
+  EXPECT_FALSE(rig.s.ui.term.pasting);
 }
 
 // In EDIT mode a paste is typed, character by character, under the rules of
@@ -351,6 +365,28 @@ TEST(MainLoop, APasteInEditModeIsTypedIntoTheField) {
     EXPECT_FALSE(rig.s.screen.commandMode);
     EXPECT_EQ(rig.s.dirs.cursorRow, 1);
     EXPECT_EQ(rig.host.terminal.bells, 0);
+  }
+}
+
+// A paste longer than the fields it goes into is refused with one beep for
+// the whole paste, not one for each character that does not fit; each
+// paste has its own.
+TEST(MainLoop, APasteThatDoesNotFitBeepsOnce) {
+  const std::string paste = "{Paste}" + std::string(2000, 'k') + "{/Paste}";
+  struct Case {
+    std::string keys;
+    int beeps;
+  } cases[] = {
+      {"R" + paste, 1},
+      {"R" + paste + paste, 2},
+      {"R" + paste + "{Home}{Down}" + paste, 2},
+      {"R{Paste}" + std::string(2000, 'k') + "{Wait 5000}q", 2},  // and a key typed after it
+  };
+  for (const Case& c : cases) {
+    EditorRig rig;
+    EXPECT_FALSE(RunKeys(rig, c.keys));
+    EXPECT_EQ(rig.host.terminal.bells, c.beeps);
+    EXPECT_EQ(rig.Name(1), std::string(27, 'k'));
   }
 }
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "support/fakes.h"
+#include "support/fake_host.h"
 #include "support/faulty_files.h"
 
 namespace drx {

@@ -13,9 +13,8 @@
 
 #include "help/help.h"
 #include "screen/messages.h"
-#include "support/fakes.h"
+#include "support/fake_host.h"
 #include "support/faulty_files.h"
-#include "support/screen_setup.h"
 #include "support/ui_parts.h"
 #include "support/upcalls.h"
 

@@ -30,7 +30,7 @@
 #include "host/signals.h"
 #include "host/standard_output.h"
 #include "support/fake_clock.h"
-#include "support/fakes.h"
+#include "support/fake_host.h"
 #include "terminal/key_reader.h"
 #include "terminal/renderer.h"
 #include "terminal/terminal_state.h"

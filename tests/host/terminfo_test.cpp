@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "support/fakes.h"
+#include "support/fake_host.h"
 
 namespace drx {
 namespace {
@@ -41,7 +41,7 @@ class ScopedEnv {
 // Terminal descriptions of our own, compiled with the terminfo compiler
 // into a folder of their own.
 constexpr const char* kEntries = R"(drx-full|a terminal with everything DRX uses,
-	am, bce, cols#80, lines#25,
+	am, bce, colors#8, cols#80, lines#25,
 	cup=\E[%i%p1%d;%p2%dH, ech=\E[%p1%dX, el=\E[K,
 	rep=%p1%c\E[%p2%{1}%-%db, smcup=\E[?1049h, rmcup=\E[?1049l,
 	u6=\E[%i%d;%dR, u7=\E[6n,
@@ -86,7 +86,9 @@ TEST_F(TerminfoTest, TheEntryTellsWhatTheTerminalHas) {
   norep.repeat = false;
   EXPECT_EQ(ReadTerminfo("drx-norep").answers, norep);
 
+  // No colours: a monochrome terminal.
   TerminfoAnswers plain;
+  plain.colours = -1;
   plain.cursorAddress = true;
   plain.acsc = "qqxxllkkmmjj";
   plain.smacs = "\x0e";
@@ -110,6 +112,8 @@ TEST_F(TerminfoTest, ATerminalThatCannotMoveItsCursorIsRefused) {
       {"drx-nonesuch",
        "drx: TERM=drx-nonesuch is unknown to terminfo; DRX needs a full-screen terminal\n"},
       {"", "drx: TERM is not set; DRX needs a full-screen terminal\n"},
+      {"x\x1b[2J\x9b",
+       "drx: TERM=x\\x1B[2J\\x9B is unknown to terminfo; DRX needs a full-screen terminal\n"},
       {nullptr, "drx: TERM is not set; DRX needs a full-screen terminal\n"},
   };
   for (const Row& r : rows) {

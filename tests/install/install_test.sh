@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and runs what was installed:
-# drx --version, --help and a refused option, fontool dump of the sample
-# (built back and dumped again to the same text), and, when tmux is at
-# hand, help opened by the installed drx from the help file it finds under
-# the prefix. Where dpkg-deb is at hand, it also makes the Debian package
-# and looks into it: the copyright and changelog, the maintainer, the
-# version drx shows, and lintian's verdict when lintian is installed.
+# drx --version (in the GNU form, ASCII in the C locale), --help and a
+# refused option, output to a full disk, fontool dump of the sample (built
+# back to the same bytes), and, when tmux is at hand, help opened by the
+# installed drx from the help file it finds under the prefix. The install
+# keeps the programs' symbols, the stripped install (--strip) has none; a
+# hardened build's programs are PIE with read-only relocations bound at
+# start-up. Where dpkg-deb is at hand, it also makes the Debian package and
+# looks into it: the copyright and changelog, the maintainer, the version
+# drx shows, stripped programs whose debug information is in drx-dbgsym
+# under their build IDs, and lintian's verdict when lintian is installed
+# (for a hardened build: not a single tag, info tags included, that the
+# package does not override with its reason).
 #
 #   install_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -39,6 +45,42 @@ if command -v man >/dev/null; then
     fail "the drx manual page does not read"
 fi
 
+# The build's kind, as CMake has it: only a hardened build is held to the
+# hardening checks and to a lintian without a word.
+cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+hardened=no
+if [ "$(cache DRX_HARDEN)" = ON ] && [ "$(cache DRX_SANITIZE)" != ON ] &&
+  [ "$(cache DRX_FUZZ)" != ON ] && [ "$(cache CMAKE_BUILD_TYPE)" != Debug ]; then
+  hardened=yes
+fi
+# (grep reads all it is given: under pipefail an early grep -q would end
+# readelf with SIGPIPE and the pipe would fail.)
+has_debug_info() { readelf -S --wide "$1" 2>/dev/null | grep ' \.debug_info ' >/dev/null; }
+build_id() { readelf -n "$1" | sed -n 's/.*Build ID: //p'; }
+
+# `make install` keeps the symbols, `make install-strip` (--strip) drops them.
+has_debug_info "$prefix/bin/drx" || fail "the installed drx has no debug information"
+stripped=$work/stripped
+cmake --install "$build" --prefix "$stripped" --strip >/dev/null
+for program in drx fontool; do
+  ! has_debug_info "$stripped/bin/$program" || fail "the stripped install's $program has symbols"
+  "$stripped/bin/$program" --version >/dev/null || fail "the stripped $program does not run"
+done
+echo "install test: drx installed $(stat -c %s "$prefix/bin/drx") bytes," \
+  "stripped $(stat -c %s "$stripped/bin/drx") bytes"
+
+if [ $hardened = yes ]; then
+  for program in drx fontool; do
+    elf=$prefix/bin/$program
+    readelf -h "$elf" | grep 'Type: *DYN' >/dev/null || fail "$program is not a position-independent executable"
+    readelf -l --wide "$elf" | grep GNU_RELRO >/dev/null || fail "$program has no read-only relocations"
+    readelf -d "$elf" | grep -E 'BIND_NOW|FLAGS_1.* NOW' >/dev/null || fail "$program is not bound at start-up"
+    readelf --dyn-syms --wide "$elf" | grep __stack_chk_fail >/dev/null || fail "$program has no stack protector"
+  done
+  readelf --dyn-syms --wide "$prefix/bin/fontool" | grep '_chk@' >/dev/null ||
+    fail "fontool calls no fortified function"
+fi
+
 # Nothing of the build tree on the way: only what was installed runs.
 export PATH=$prefix/bin:/usr/bin:/bin
 unset KOLTER
@@ -46,8 +88,27 @@ unset KOLTER
 # The release the build is of, as CMake has it.
 release=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$release" ] || fail "no project version in $build/CMakeCache.txt"
-version=$(drx --version) || fail "drx --version failed"
-[ "$version" = "drx $release (DRX 4.2"$'\xC3\x9F'" 5-13-90)" ] || fail "drx --version printed: $version"
+version=$(LC_ALL=C.UTF-8 drx --version) || fail "drx --version failed"
+copyright=$(grep -m1 '^Copyright ' "$source/LICENSE" | sed 's/(c)/(C)/')
+gnu_tail="$copyright
+License MIT: <https://opensource.org/licenses/MIT>.
+This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law."
+[ "$version" = "drx $release (DRX 4.2"$'\xC3\x9F'" 5-13-90)
+$gnu_tail" ] || fail "drx --version printed: $version"
+[ "$(LC_ALL=C drx --version)" = "drx $release (DRX 4.2B 5-13-90)
+$gnu_tail" ] || fail "drx --version in the C locale printed: $(LC_ALL=C drx --version)"
+[ "$(fontool --version)" = "fontool (drx) $release
+$gnu_tail" ] || fail "fontool --version: $(fontool --version)"
+# Output that cannot be written is an error.
+for command in "drx --help" "drx --version" "fontool --help" "fontool --version"; do
+  set +e
+  said=$($command 2>&1 >/dev/full)
+  code=$?
+  set -e
+  [ $code -eq 2 ] && [[ $said == *": standard output: cannot be written ("* ]] ||
+    fail "$command >/dev/full ended with $code: $said"
+done
 drx --help | grep -q "drx(1)" || fail "drx --help does not point to the manual page"
 set +e
 refused=$(drx --colour 2>&1 >/dev/null)
@@ -56,16 +117,15 @@ set -e
 [ $code -eq 2 ] || fail "drx --colour ended with $code"
 [ "$refused" = "drx: unknown option '--colour'; try 'drx --help'" ] ||
   fail "drx --colour said: $refused"
-[ "$(fontool --version)" = "fontool (drx) $release" ] || fail "fontool --version: $(fontool --version)"
 
 fontool dump "$build/KOLTER.FON" >"$work/sample.txt" || fail "fontool dump failed"
 [ "$(grep -c $'^[0-9]\+\t' "$work/sample.txt")" -eq 200 ] || fail "the dump does not hold 200 entries"
 grep -q $'^1\tHarbor Light BBS\t' "$work/sample.txt" || fail "the dump does not show the sample's first entry"
-# Building the dump gives the directory as drx would save it; its dump is
-# the same text again.
+# The dump built back is the directory byte for byte, through a pipe too.
 fontool build "$work/sample.txt" "$work/again.fon" || fail "fontool build failed"
-fontool dump "$work/again.fon" >"$work/again.txt" || fail "fontool dump of the rebuilt file failed"
-cmp -s "$work/sample.txt" "$work/again.txt" || fail "the dump built back dumps differently"
+cmp -s "$build/KOLTER.FON" "$work/again.fon" || fail "the dump built back is another file"
+fontool dump "$build/KOLTER.FON" | fontool build - - >"$work/piped.fon" || fail "dump | build failed"
+cmp -s "$build/KOLTER.FON" "$work/piped.fon" || fail "dump | build gives another file"
 
 # The Debian package, made into a folder of its own.
 if command -v dpkg-deb >/dev/null && command -v cpack >/dev/null; then
@@ -83,6 +143,21 @@ if command -v dpkg-deb >/dev/null && command -v cpack >/dev/null; then
   [[ $maintainer =~ ^[^\<]+\ \<[^@\ ]+@[^\>\ ]+\>$ && $maintainer != *example.org* ]] ||
     fail "the maintainer is $maintainer"
   dpkg-deb -x "$deb" "$work/unpacked"
+  # Stripped programs, their debug information in drx-dbgsym under their
+  # build IDs.
+  ddeb=$(ls "$work"/package/drx-dbgsym_*.ddeb 2>/dev/null) || fail "no drx-dbgsym package"
+  [ "$(dpkg-deb -f "$ddeb" Version)" = "$package_version" ] || fail "drx-dbgsym has another version"
+  dpkg-deb -x "$ddeb" "$work/debug"
+  for program in drx fontool; do
+    elf=$work/unpacked/usr/bin/$program
+    ! has_debug_info "$elf" || fail "the packaged $program is not stripped"
+    id=$(build_id "$elf")
+    [ -n "$id" ] || fail "the packaged $program has no build ID"
+    symbols=$work/debug/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug
+    [ -f "$symbols" ] && has_debug_info "$symbols" || fail "drx-dbgsym holds no symbols for $program"
+  done
+  echo "install test: the packaged drx $(stat -c %s "$work/unpacked/usr/bin/drx") bytes," \
+    "its symbols in drx-dbgsym $(stat -c %s "$ddeb") bytes packed"
   [ "$("$work/unpacked/usr/bin/drx" --version)" = "$version" ] ||
     fail "the packaged drx shows another version"
   zcat "$work/unpacked/usr/share/doc/drx/changelog.Debian.gz" | head -1 |
@@ -90,8 +165,12 @@ if command -v dpkg-deb >/dev/null && command -v cpack >/dev/null; then
   grep -q "^License: Expat" "$work/unpacked/usr/share/doc/drx/copyright" ||
     fail "the copyright file names no licence"
   if command -v lintian >/dev/null; then
-    lintian --fail-on error --tag-display-limit 0 "$deb" 2>/dev/null >"$work/lintian.txt" ||
+    lintian --fail-on error --tag-display-limit 0 "$deb" "$ddeb" 2>/dev/null >"$work/lintian.txt" ||
       fail "lintian found errors:"$'\n'"$(cat "$work/lintian.txt")"
+    if [ $hardened = yes ]; then
+      lintian -I --tag-display-limit 0 "$deb" "$ddeb" 2>/dev/null >"$work/lintian.txt" || true
+      [ ! -s "$work/lintian.txt" ] || fail "lintian -I is not silent:"$'\n'"$(cat "$work/lintian.txt")"
+    fi
   else
     echo "install test: no lintian, the package not checked by it"
   fi

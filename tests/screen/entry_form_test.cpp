@@ -35,11 +35,13 @@ TEST(EntryForm, SelectionByKeys) {
       {"{C-Left}", 0x0FFF, 0},
       {"{^A}", 0x0FFF, 0},
       {"x5 {Home}{F2}{F10}", 0x0FFF, 5},
+      // Modified keys are keys of their own, refused: Shift-F10, Alt-Left, Shift-F12.
+      {"\x1b[21;2~\x1b[1;3D\x1b[24;2~{F10}", 0x0FFF, 3},
       {"{Alt-b}{Alt-b}{Alt-b}{Alt-b}{Alt-b}{Alt-b}{Alt-b}{Alt-b}{Alt-b}{Alt-b}{Alt-b}{Alt-b}{F10}",
        0, 0},
   };
   for (const FormCase& c : cases) {
-    Rig r;
+    ScreenRig r;
     r.host.terminal.Type(c.keys);
     EXPECT_EQ(EntryForm(r.s, true, kName, kLine2, kLine3), c.result) << c.keys;
     EXPECT_EQ(r.host.terminal.bells, c.bells) << c.keys;
@@ -50,7 +52,7 @@ TEST(EntryForm, SelectionByKeys) {
 TEST(EntryForm, LabelsTextsAndTheHighlight) {
   ASSERT_EQ(kLine2.size(), 44u);
   ASSERT_EQ(kLine3.size(), 38u);
-  Rig r;
+  ScreenRig r;
   DrawMainScreen(r.s);
   const std::vector<Cell> before = r.s.term.screen.Cells();
   int step = 0;
@@ -109,7 +111,7 @@ TEST(EntryForm, OmittedFieldsShowHashesAndComeBack) {
       {"{S-Tab}{Alt-b}{S-Tab}{Alt-b}", 40, 9, 1, "B"},
   };
   for (const Case& c : cases) {
-    Rig r;
+    ScreenRig r;
     std::string seen;
     std::uint8_t attr = 0;
     r.host.terminal.Type(c.keys);

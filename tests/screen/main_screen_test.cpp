@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "screen_rig.h"
 
@@ -41,7 +43,7 @@ const std::string kMainHeader =
 const std::string kOtherHeader =
     "[D]   Name                            Password        LastCall    Total  P D";
 
-void ExpectPlaced(const Rig& r, const Placed& p, int extra) {
+void ExpectPlaced(const ScreenRig& r, const Placed& p, int extra) {
   const int row = p.row + extra;
   EXPECT_EQ(r.Text(p.col, row, static_cast<int>(p.text.size())), p.text)
       << "row " << row << " column " << p.col;
@@ -53,7 +55,7 @@ class MainScreenLayout : public ::testing::TestWithParam<int> {};
 
 TEST_P(MainScreenLayout, EveryTextAtItsPlaceInItsColour) {
   const int rows = GetParam();
-  Rig r(rows);
+  ScreenRig r(rows);
   r.clock.sleeps.clear();
   DrawMainScreen(r.s);
   const int x = rows > 34 ? 10 : 0;
@@ -100,7 +102,7 @@ TEST_P(MainScreenLayout, EveryTextAtItsPlaceInItsColour) {
 INSTANTIATE_TEST_SUITE_P(Rows, MainScreenLayout, ::testing::Values(25, 50));
 
 TEST(MainScreen, WipeFillsEveryRowWithTheBackdropBeforeTheLayout) {
-  Rig r(50);
+  ScreenRig r(50);
   std::vector<int> wipedRowsSeen;
   r.clock.onSleep = [&](int ms) {
     if (ms != 7) return;
@@ -129,7 +131,7 @@ TEST(MainScreen, ShowMarksFillsTwelveColumns) {
       {true, 100, 200, "ON (100:200)"},
       {true, 3, 4, "ON (3:4)    "},
   };
-  Rig r;
+  ScreenRig r;
   DrawMainScreen(r.s);
   for (const MarksCase& c : cases) {
     ShowMarks(r.s, true, 100, 200);  // the longest text first: nothing of it may stay
@@ -152,7 +154,7 @@ TEST(MainScreen, ShowUndoLabelAndCount) {
       {true, 65535, "^U", "(65535)   "},
   };
   for (int rows : {25, 50}) {
-    Rig r(rows);
+    ScreenRig r(rows);
     DrawMainScreen(r.s);
     const int row = 21 + (rows > 34 ? 10 : 0);
     for (const Case& c : cases) {
@@ -168,8 +170,42 @@ TEST(MainScreen, ShowUndoLabelAndCount) {
   }
 }
 
+// The mark sits between the other status texts at their longest and touches
+// no cell but its own seven; cleared, they are the layout's cells again.
+TEST(MainScreen, ChangedMarkTouchesOnlyItsOwnCells) {
+  for (int rows : {25, 50}) {
+    ScreenRig r(rows);
+    DrawMainScreen(r.s);
+    ShowMarks(r.s, true, 100, 200);
+    ShowMode(r.s, false);
+    ShowDirectoryName(r.s, std::string(64, 'N'));
+    const auto cells = [&r, rows] {
+      std::vector<Cell> all;
+      for (int row = 1; row <= rows; ++row)
+        for (int col = 1; col <= 80; ++col) all.push_back(r.s.term.screen.At(col, row));
+      return all;
+    };
+    const std::vector<Cell> before = cells();
+    EXPECT_EQ(r.Text(37, 3, 7), "       ");
+    EXPECT_TRUE(r.AttrsAre(37, 3, 7, kPrompt));
+
+    ShowChanged(r.s, true);
+    EXPECT_EQ(r.Text(3, 3, 76), "Marks are ON (100:200)" + std::string(12, ' ') + "Changed" +
+                                    std::string(20, ' ') + "Mode is EDIT   ");
+    EXPECT_TRUE(r.AttrsAre(37, 3, 7, kNormal));
+    std::vector<Cell> marked = cells();
+    for (int col = 37; col <= 43; ++col) marked[2 * 80 + col - 1] = before[2 * 80 + col - 1];
+    EXPECT_EQ(marked, before) << rows << " rows";
+
+    ShowChanged(r.s, true);  // shown twice, still the one word
+    EXPECT_EQ(r.Text(36, 3, 9), " Changed ");
+    ShowChanged(r.s, false);
+    EXPECT_EQ(cells(), before) << rows << " rows";
+  }
+}
+
 TEST(MainScreen, PageNumberNameModeAndHeader) {
-  Rig r;
+  ScreenRig r;
   DrawMainScreen(r.s);
   ShowPageNumber(r.s, 1);
   EXPECT_EQ(r.Text(3, 2, 11), "Page  1 of ");
@@ -200,7 +236,7 @@ TEST(MainScreen, PageNumberNameModeAndHeader) {
 }
 
 TEST(MainScreen, BottomLineCentredBetweenFillCharacters) {
-  Rig r(50);
+  ScreenRig r(50);
   r.s.config.bottomLineFill = 0xC4;
   const std::string f = "\xC4";
   struct Case {
@@ -229,7 +265,7 @@ TEST(MainScreen, BottomLineCentredBetweenFillCharacters) {
 }
 
 TEST(MainScreen, EntryRowsAndFieldRedrawKeepColours) {
-  Rig r;
+  ScreenRig r;
   DrawMainScreen(r.s);
   WriteEntryRow(r.s, "  1 * ", "SMITH, JOHN", kBar, 1);
   EXPECT_EQ(r.Text(2, 5, 17), "  1 * SMITH, JOHN");
@@ -251,7 +287,7 @@ TEST(MainScreen, EntryRowsAndFieldRedrawKeepColours) {
 }
 
 TEST(MainScreen, CursorPlaceAndShape) {
-  Rig r;
+  ScreenRig r;
   r.s.dirs.cursorColumn = 1;
   r.s.dirs.cursorRow = 1;
   PlaceCursor(r.s);
@@ -267,7 +303,7 @@ TEST(MainScreen, CursorPlaceAndShape) {
   EXPECT_EQ(r.s.term.screen.cursorShape, CursorShape::Block);
   SetCursorShape(r.s, false);
   EXPECT_EQ(r.s.term.screen.cursorShape, CursorShape::Normal);
-  Rig tall(50);
+  ScreenRig tall(50);
   SetCursorShape(tall.s, false);
   EXPECT_EQ(tall.s.term.screen.cursorShape, CursorShape::Thick);
   SetCursorShape(tall.s, true);

@@ -126,7 +126,7 @@ TEST(ShowMessage, BoxSizedToTheMessageAndScreenRestored) {
   for (const MessageCase& c : kMessages) {
     if (c.message == Message::NoMemoryToOperate || c.message == Message::FirstFonNotLoaded)
       continue;
-    Rig r;
+    ScreenRig r;
     DrawMainScreen(r.s);
     r.s.files.ioErrorCode = 65535;
     const std::vector<Cell> before = r.s.term.screen.Cells();
@@ -160,7 +160,7 @@ TEST(ShowMessage, BoxSizedToTheMessageAndScreenRestored) {
 }
 
 TEST(ShowMessage, OnlyEscClosesTheBox) {
-  Rig r;
+  ScreenRig r;
   r.host.terminal.Type("{Enter} xY{F2}{F10}{Up}{PgDn}{^C}{Tab}{Esc}");
   r.s.up.ShowMessage(Message::NothingToDo);
   EXPECT_TRUE(r.host.terminal.input.empty()) << "the box closed before Esc";
@@ -170,7 +170,7 @@ TEST(ShowMessage, OnlyEscClosesTheBox) {
 
 // Help that asks for a message, as the viewer does when the help file is
 // missing (NoHelpFile).
-struct HelpShowsAMessage : Rig {
+struct HelpShowsAMessage : ScreenRig {
   void ShowHelp() override {
     ++helps;
     s.up.ShowMessage(Message::NoHelpFile);
@@ -191,7 +191,7 @@ TEST(ShowMessage, HelpInsideABoxAndANestedMessageOnlyBeeps) {
 }
 
 TEST(ShowMessage, ColoursBeforeAndAfterTheEndOfStartUp) {
-  Rig r(25, Heap::kDefaultCapacity, false);
+  ScreenRig r(25, Heap::kDefaultCapacity, false);
   r.WhenWaiting([&] {
     EXPECT_TRUE(r.AttrsAre(13, 6, 56, 0x1F));
     EXPECT_TRUE(r.AttrsAre(14, 7, 54, 0x1F));
@@ -209,7 +209,7 @@ class FatalMessage : public ::testing::TestWithParam<Message> {};
 
 TEST_P(FatalMessage, EndsTheProgramAfterARawEsc) {
   const Message message = GetParam();
-  Rig r;
+  ScreenRig r;
   r.s.screen.startupCursorShape = CursorShape::Block;
   DrawMainScreen(r.s);
   r.host.terminal.Type("{F1}{Alt-h}a{Enter}{Esc}");

@@ -93,7 +93,7 @@ std::vector<PromptCase> Prompts() {
 TEST(Prompts, CellsOfEachPromptAndTheModeLineAfterClosing) {
   for (const PromptCase& p : Prompts()) {
     for (bool commandMode : {true, false}) {
-      Rig r;
+      ScreenRig r;
       DrawMainScreen(r.s);
       r.s.screen.commandMode = commandMode;
       ShowModeBottomLine(r.s);
@@ -182,7 +182,7 @@ TEST(Prompts, ReadYesNoEscAcceptsOnlyItsAnswers) {
       {"\x81Y", 'Y', "Yes"},
   };
   for (const AnswerCase& c : cases) {
-    Rig r;
+    ScreenRig r;
     DrawMainScreen(r.s);
     SavePrompt(r.s, true);
     std::string seen;
@@ -202,7 +202,7 @@ TEST(Prompts, ReadYesNoEscAcceptsOnlyItsAnswers) {
 }
 
 TEST(Prompts, HelpKeysShowHelpAndTheQuestionGoesOn) {
-  Rig r;
+  ScreenRig r;
   QuitPrompt(r.s, true, false);
   r.host.terminal.Type("{F1}{Alt-h}y");
   EXPECT_EQ(ReadYesNoEsc(r.s), 'Y');
@@ -217,7 +217,7 @@ TEST(Prompts, AskPageOrBlock) {
       {"y{Enter}{F10}B", 'B', "Block"},
   };
   for (const AnswerCase& c : cases) {
-    Rig r;
+    ScreenRig r;
     DrawMainScreen(r.s);
     r.s.screen.commandMode = false;
     r.s.screen.helpTopic = Topic::EditingEntries;

@@ -9,8 +9,7 @@
 
 #include "screen/main_screen.h"
 #include "screen/messages.h"
-#include "support/fakes.h"
-#include "support/screen_setup.h"
+#include "support/fake_host.h"
 #include "support/ui_parts.h"
 #include "support/upcalls.h"
 
@@ -26,9 +25,9 @@ class WatchedClock : public FakeClock {
   }
 };
 
-struct Rig : QuietUpcalls {
-  explicit Rig(int rows = 25, std::size_t heapBytes = Heap::kDefaultCapacity,
-               bool openWindows = true)
+struct ScreenRig : QuietUpcalls {
+  explicit ScreenRig(int rows = 25, std::size_t heapBytes = Heap::kDefaultCapacity,
+                     bool openWindows = true)
       : host(rows, heapBytes), parts(HostWithClock(), *this) {
     SetUpScreen(s, SetDistinctColours, openWindows);
   }

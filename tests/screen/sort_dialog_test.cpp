@@ -55,9 +55,13 @@ TEST(SortFieldDialog, KeysEditTheTableAndMoveTheCursor) {
       {"{Up}{Right}7", Table({{kSortPassword, " 7"}}), 20, 3, 0},
       // Keys without a meaning beep and change nothing.
       {"0a{Tab}{F2}{PgDn}-", Table({}), 20, 3, 6},
+      // So do the cursor keys and F10 with Alt or Ctrl, and Shift-F10; Shift
+      // with a cursor key is that key.
+      {"\x1b[1;3C\x1b[1;5B\x1b\x1b[A\x1b[21;2~\x1b[21;5~", Table({}), 20, 3, 5},
+      {"\x1b[1;2C\x1b[1;2B", Table({}), 25, 4, 0},
   };
   for (const DialogCase& c : cases) {
-    Rig r;
+    ScreenRig r;
     r.host.terminal.Type(c.keys);
     r.WhenWaiting([&] {
       // What the dialog shows is what the table holds.
@@ -80,7 +84,7 @@ TEST(SortFieldDialog, KeysEditTheTableAndMoveTheCursor) {
 
 TEST(SortFieldDialog, EndsWithF10ForF10CtrlLeftAndCtrlA) {
   for (const char* keys : {"{F10}", "{C-Left}", "{^A}"}) {
-    Rig r;
+    ScreenRig r;
     r.host.terminal.Type(keys);
     EXPECT_EQ(SortFieldDialog(r.s, true), key::F10) << keys;
     EXPECT_TRUE(WindowShown(*r.s.screen.sortFieldsWindow)) << "the caller closes it";
@@ -88,7 +92,7 @@ TEST(SortFieldDialog, EndsWithF10ForF10CtrlLeftAndCtrlA) {
 }
 
 TEST(SortFieldDialog, TableCursorAndExclusionsSurviveToTheNextUse) {
-  Rig r;
+  ScreenRig r;
   DrawMainScreen(r.s);
   const std::vector<Cell> before = r.s.term.screen.Cells();
   r.host.terminal.Type("{Down}{Down}{Down}2{Esc}");
@@ -132,7 +136,7 @@ TEST(SortFieldDialog, TableCursorAndExclusionsSurviveToTheNextUse) {
 }
 
 TEST(SortingNotice, ShownAndRemovedWithoutTouchingTheBottomLine) {
-  Rig r;
+  ScreenRig r;
   DrawMainScreen(r.s);
   ShowBottomLine(r.s, "sorting now");
   const std::vector<Cell> before = r.s.term.screen.Cells();

@@ -85,8 +85,11 @@ bool PushNamed(std::deque<ScriptItem>& out, std::string_view name) {
   if (name.size() == 5 && SameName(name.substr(0, 4), "Alt-")) {
     const char c = name[4];
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+      // A terminal sends Alt and a letter as ESC and the letter in small
+      // letters (no Shift held): ESC P and ESC X in capitals, with more
+      // bytes behind them, would open a terminal string.
       PushBytes(out, "\x1b");
-      PushBytes(out, name.substr(4));
+      PushBytes(out, std::string(1, c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c));
       return true;
     }
     return false;

@@ -2,7 +2,7 @@
 #include <random>
 #include <sstream>
 
-#include "support/fakes.h"
+#include "support/fake_host.h"
 
 namespace drx::test {
 

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "base/cp437.h"
+#include "terminal/renderer.h"
 #include "terminal/seven_bit_glyphs.h"
 
 namespace drx {
@@ -117,10 +118,23 @@ bool TerminalModel::Feed(std::string_view bytes) {
       if (cursorCol > 1) --cursorCol;
       pendingWrap_ = false;
       ++i;
+    } else if (c == 0x0E || c == 0x0F) {  // SO, SI: the G1 set in and out
+      shifted_ = c == 0x0E;
+      lineDrawingOn = shifted_ ? g1Graphics_ : g0Graphics_;
+      ++i;
     } else if (c < 0x20 || c == 0x7F) {
       Fail("control character " + Printable(b.substr(i, 1)));
     } else if (c < 0x80) {
       Put(lineDrawingOn && c >= 0x5F && c <= 0x7E ? (kLineDrawing | c) : c);
+      ++i;
+    } else if (eightBit) {
+      const char32_t ch = eightBit->upper[c - 0x80];
+      if (ch < 0xA0) {
+        Fail("a byte that is no character of the set: " + Printable(b.substr(i, 1)));
+        break;
+      }
+      if (lineDrawingOn) Fail("a character of the 8-bit set inside the line-drawing set");
+      Put(ch);
       ++i;
     } else {
       // UTF-8: the lead byte tells the length; every byte after is 10xxxxxx,
@@ -160,15 +174,17 @@ std::size_t TerminalModel::Sequence(std::string_view b, std::size_t i) {
     ReverseIndex();
     return 2;
   }
-  if (kind == '(') {
+  if (kind == '(' || kind == ')') {
     if (i + 2 >= b.size()) return 0;
+    bool& set = kind == '(' ? g0Graphics_ : g1Graphics_;
     if (b[i + 2] == '0') {
-      lineDrawingOn = true;
+      set = true;
     } else if (b[i + 2] == 'B') {
-      lineDrawingOn = false;
+      set = false;
     } else {
       Fail("unknown character set " + Printable(b.substr(i, 3)));
     }
+    lineDrawingOn = shifted_ ? g1Graphics_ : g0Graphics_;
     return 3;
   }
   if (kind != '[') {
@@ -295,6 +311,16 @@ void TerminalModel::Csi(std::string_view params, std::string_view inter, char fi
         int fg = attr_ & 0x0F, bg = (attr_ >> 4) & 0x0F;
         if (v == 0) {
           fg = 7, bg = 0;
+        } else if (v == 10) {
+          // The primary font: what an ansi entry's rmacs sends.
+        } else if (v == 1 || v == 22) {
+          // Monochrome: bold as the intensity bit, underline as background 1,
+          // reverse as background 7 (the cells MonochromeCell makes).
+          fg = v == 1 ? fg | 8 : fg & 7;
+        } else if (v == 4 || v == 7) {
+          bg = v == 4 ? 1 : 7;
+        } else if (v == 24 || v == 27) {
+          if (bg == (v == 24 ? 1 : 7)) bg = 0;
         } else if (v >= 30 && v <= 37) {
           fg = kDosColour[v - 30];
         } else if (v >= 90 && v <= 97) {
@@ -338,7 +364,7 @@ void TerminalModel::Csi(std::string_view params, std::string_view inter, char fi
 }
 
 void TerminalModel::Put(char32_t ch) {
-  if (!alternateScreen) {
+  if (!alternateScreen && !noAlternateScreen) {
     Fail("drawn outside the alternate screen");
     return;
   }
@@ -406,7 +432,8 @@ std::string TerminalModel::Differs(const TextScreen& screen,
   const int shownCols = std::min(TextScreen::kColumns, columns);
   for (int r = 1; r <= shownRows; ++r) {
     for (int c = 1; c <= shownCols; ++c) {
-      const drx::Cell& want = screen.At(c, r);
+      const drx::Cell want =
+          features.monochrome ? MonochromeCell(screen.At(c, r)) : screen.At(c, r);
       const Cell& got = At(c, r);
       bool same;
       char32_t glyph = ' ';
@@ -418,7 +445,11 @@ std::string TerminalModel::Differs(const TextScreen& screen,
         } else {
           const char vt = LineDrawingFor(want.ch);
           const char drawn = features.lineDrawing.Usable() && vt ? features.lineDrawing.Map(vt) : 0;
+          const char32_t local = Cp437ToUnicode(want.ch);
+          const bool inSet =
+              features.eightBit && local >= 0xA0 && features.eightBit->ByteFor(local);
           glyph = drawn > 0x20 && drawn < 0x7F ? (kLineDrawing | static_cast<char32_t>(drawn))
+                  : inSet                      ? local
                                                : static_cast<char32_t>(AsciiStandIn(want.ch));
         }
         same = got.ch == glyph && got.attr == want.attr;
@@ -446,7 +477,7 @@ std::string TerminalModel::Differs(const TextScreen& screen,
   }
   if (features.cursorShapes) {
     const int style = screen.cursorShape == CursorShape::Block   ? 2
-                      : screen.cursorShape == CursorShape::Thick ? 1
+                      : screen.cursorShape == CursorShape::Thick ? 3
                                                                  : 4;
     if (cursorStyle != style)
       return "cursor style " + std::to_string(cursorStyle) + ", the program's wants " +

@@ -11,6 +11,7 @@
 //   t.Feed(terminal.output);
 //   std::string why = t.Differs(program.term.screen, features);
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,11 @@ class TerminalModel {
   bool alternateScreen = false, autowrap = true, bracketedPaste = false, altSendsEsc = false,
        altModeSaved = false, lineDrawingOn = false;
   int cursorReports = 0;  // CSI 6n asked
+  // A terminal without an alternate screen: the program draws on the main one.
+  bool noAlternateScreen = false;
+  // A terminal in a locale of one byte a character: the bytes above ASCII
+  // are that set's characters, not UTF-8.
+  std::shared_ptr<const EightBitCharset> eightBit;
 
  private:
   void Fail(std::string why);
@@ -75,6 +81,7 @@ class TerminalModel {
   char32_t last_ = 0;         // the character REP repeats; 0: none
   int top_ = 1, bottom_ = 0;  // scroll region (bottom 0: the last row)
   bool pendingWrap_ = false;
+  bool g0Graphics_ = false, g1Graphics_ = false, shifted_ = false;
   std::string pending_;
   std::string error_;
   std::size_t fed_ = 0;  // bytes taken, for the error's position

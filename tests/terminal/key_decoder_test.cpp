@@ -27,9 +27,8 @@ std::vector<KeyCode> Keys(std::string_view bytes) {
     if (d.status == Decoded::Key) keys.push_back(d.key);
     bytes.remove_prefix(d.used);
     if (d.cutOff) {
-      const SequenceRest rest = SkipSequenceRest(
-          std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-      bytes.remove_prefix(rest.used);
+      const std::span rest(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+      bytes.remove_prefix((d.inString ? SkipStringRest(rest) : SkipSequenceRest(rest)).used);
     }
   }
   return keys;
@@ -72,20 +71,13 @@ TEST(KeyDecoder, EverySequenceOfTheTerminals) {
       {"\x1b[[E", key::F5},
       {"\x1b[15~", key::F5}, {"\x1b[17~", key::F6}, {"\x1b[18~", key::F7},
       {"\x1b[19~", key::F8}, {"\x1b[20~", key::F9}, {"\x1b[21~", key::F10},
+      {"\x1b[23~", key::F11}, {"\x1b[24~", key::F12},
       // Shift-F1 and Alt-F1.
       {"\x1b[1;2P", key::ShiftF1}, {"\x1b[1;3P", key::AltF1},
       {"\x1bO2P", key::ShiftF1}, {"\x1bO3P", key::AltF1},
       {"\x1b[11;2~", key::ShiftF1}, {"\x1b[11;3~", key::AltF1},
-      {"\x1b[23~", key::ShiftF1}, {"\x1b\x1bOP", key::AltF1}, {"\x1b\x1b[11~", key::AltF1},
-      // Modifiers DRX has no key for give the plain key.
-      {"\x1b[24~", key::F2}, {"\x1b[1;2Q", key::F2}, {"\x1b[1;5A", key::Up},
-      {"\x1b[1;2D", key::Left}, {"\x1b[3;5~", key::Del}, {"\x1b[a", key::Up},
-      {"\x1b[2$", key::Ins}, {"\x1b[1;6C", key::CtrlRight},
+      {"\x1b\x1bOP", key::AltF1}, {"\x1b\x1b[11~", key::AltF1},
       // clang-format on
-      // An ESC before a whole sequence is Alt: the key itself.
-      {"\x1b\x1b[A", key::Up},
-      {"\x1b\x1bOB", key::Down},
-      {"\x1b\x1b[5~", key::PgUp},
       // Shift-Tab, xterm and the Linux console.
       {"\x1b[Z", key::ShiftTab},
       {"\x1b\t", key::ShiftTab},
@@ -116,6 +108,78 @@ TEST(KeyDecoder, EverySequenceOfTheTerminals) {
     EXPECT_EQ(d.status, Decoded::Key) << testing::PrintToString(r.bytes);
     EXPECT_EQ(d.key, r.key) << testing::PrintToString(r.bytes) << std::hex << " got " << d.key;
     EXPECT_EQ(d.used, bytes.size()) << testing::PrintToString(r.bytes);
+  }
+}
+
+// Function and cursor keys with modifiers, in xterm's form CSI 1 ; m X or
+// CSI n ; m ~ (m - 1: 1 Shift, 2 Alt, 4 Ctrl), give the PC's scan codes.
+// With several modifiers Alt wins over Ctrl and Ctrl over Shift, as on a
+// PC; Shift with a cursor or editing key is the plain key.
+TEST(KeyDecoder, ModifiedKeysHaveThePcsScanCodes) {
+  struct Key {
+    const char* before;  // the sequence up to the modifier
+    const char* after;   // and after it
+    std::uint8_t plain, shift, ctrl, alt;
+  } keys[] = {
+      // clang-format off
+      {"\x1b[1;", "P", 0x3B, 0x54, 0x5E, 0x68}, {"\x1b[1;", "Q", 0x3C, 0x55, 0x5F, 0x69},
+      {"\x1b[1;", "R", 0x3D, 0x56, 0x60, 0x6A}, {"\x1b[1;", "S", 0x3E, 0x57, 0x61, 0x6B},
+      {"\x1b[15;", "~", 0x3F, 0x58, 0x62, 0x6C}, {"\x1b[17;", "~", 0x40, 0x59, 0x63, 0x6D},
+      {"\x1b[18;", "~", 0x41, 0x5A, 0x64, 0x6E}, {"\x1b[19;", "~", 0x42, 0x5B, 0x65, 0x6F},
+      {"\x1b[20;", "~", 0x43, 0x5C, 0x66, 0x70}, {"\x1b[21;", "~", 0x44, 0x5D, 0x67, 0x71},
+      {"\x1b[23;", "~", 0x85, 0x87, 0x89, 0x8B}, {"\x1b[24;", "~", 0x86, 0x88, 0x8A, 0x8C},
+      {"\x1b[1;", "A", 0x48, 0x48, 0x8D, 0x98}, {"\x1b[1;", "B", 0x50, 0x50, 0x91, 0xA0},
+      {"\x1b[1;", "C", 0x4D, 0x4D, 0x74, 0x9D}, {"\x1b[1;", "D", 0x4B, 0x4B, 0x73, 0x9B},
+      {"\x1b[1;", "H", 0x47, 0x47, 0x77, 0x97}, {"\x1b[1;", "F", 0x4F, 0x4F, 0x75, 0x9F},
+      {"\x1b[2;", "~", 0x52, 0x52, 0x92, 0xA2}, {"\x1b[3;", "~", 0x53, 0x53, 0x93, 0xA3},
+      {"\x1b[5;", "~", 0x49, 0x49, 0x84, 0x99}, {"\x1b[6;", "~", 0x51, 0x51, 0x76, 0xA1},
+      // clang-format on
+  };
+  for (const Key& k : keys) {
+    const struct {
+      int m;
+      std::uint8_t scan;
+    } mods[] = {
+        {1, k.plain}, {2, k.shift}, {5, k.ctrl}, {3, k.alt}, {6, k.ctrl},  // Ctrl-Shift
+        {7, k.alt},                                                        // Ctrl-Alt
+        {4, k.alt},                                                        // Shift-Alt
+        {9, k.plain},  // Meta, which a PC has not
+    };
+    for (const auto& m : mods) {
+      const std::string bytes = k.before + std::to_string(m.m) + k.after;
+      const Decoded d = Decode(bytes);
+      EXPECT_EQ(d.status, Decoded::Key) << testing::PrintToString(bytes);
+      EXPECT_EQ(d.key, Extended(m.scan))
+          << testing::PrintToString(bytes) << std::hex << " got " << d.key;
+      EXPECT_EQ(d.used, bytes.size()) << testing::PrintToString(bytes);
+    }
+  }
+
+  // The other terminals' forms of the same keys.
+  const Row rows[] = {
+      // clang-format off
+      // rxvt and the Linux console: Shift-F3.. as F13.., $ Shift, ^ Ctrl, @ Ctrl-Shift.
+      {"\x1b[25~", 0x5600}, {"\x1b[26~", 0x5700}, {"\x1b[28~", 0x5800}, {"\x1b[34~", 0x5D00},
+      {"\x1b[23$", 0x8700}, {"\x1b[24^", 0x8A00}, {"\x1b[11^", 0x5E00}, {"\x1b[21^", 0x6700},
+      {"\x1b[13@", 0x6000}, {"\x1b[2^", 0x9200}, {"\x1b[3^", 0x9300}, {"\x1b[3$", key::Del},
+      {"\x1b[7$", key::Home}, {"\x1b[a", key::Up}, {"\x1b[d", key::Left},
+      {"\x1bOa", 0x8D00}, {"\x1bOb", 0x9100}, {"\x1bOc", key::CtrlRight},
+      // Older xterms: the modifier alone, in SS3 or before the final byte.
+      {"\x1bO2P", 0x5400}, {"\x1bO5Q", 0x5F00}, {"\x1bO3S", 0x6B00}, {"\x1b[5A", 0x8D00},
+      {"\x1b[1:5B", 0x9100},
+      // ESC before a whole sequence is Alt with that key.
+      {"\x1b\x1b[A", 0x9800}, {"\x1b\x1bOB", 0xA000}, {"\x1b\x1b[5~", 0x9900},
+      {"\x1b\x1b[24~", 0x8C00}, {"\x1b\x1b[1;5D", 0x9B00}, {"\x1b\x1b[15~", 0x6C00},
+      {"\x1b\x1b[3~", 0xA300}, {"\x1b\x1b[2~", 0xA200}, {"\x1b\x1b[F", 0x9F00},
+      // Shift-Tab stays itself whatever else is held.
+      {"\x1b[Z", 0x0F00}, {"\x1b\x1b[Z", 0x0F00}, {"\x1b[27;2;9~", 0x0F00},
+      // clang-format on
+  };
+  for (const Row& r : rows) {
+    const Decoded d = Decode(r.bytes);
+    EXPECT_EQ(d.status, Decoded::Key) << testing::PrintToString(r.bytes);
+    EXPECT_EQ(d.key, r.key) << testing::PrintToString(r.bytes) << std::hex << " got " << d.key;
+    EXPECT_EQ(d.used, std::string_view(r.bytes).size()) << testing::PrintToString(r.bytes);
   }
 }
 
@@ -250,12 +314,12 @@ TEST(KeyDecoder, ACursorPositionReportIsNoKey) {
       {"\x1b[4;16R", Decoded::Report, {4, 16}, 0},
       {"\x1b[25;80R", Decoded::Report, {25, 80}, 0},
       {"\x1b[2;1R", Decoded::Report, {2, 1}, 0},
-      {"\x1b[1;2R", Decoded::Key, {}, key::F3},  // Shift-F3 as xterm sends it
-      {"\x1b[1;5R", Decoded::Key, {}, key::F3},
+      {"\x1b[1;2R", Decoded::Key, {}, 0x5600},  // Shift-F3 as xterm sends it
+      {"\x1b[1;5R", Decoded::Key, {}, 0x6000},  // Ctrl-F3
       {"\x1b[R", Decoded::Key, {}, key::F3},
-      {"\x1b[5R", Decoded::Key, {}, key::F3},  // a modifier alone, as older terminals
-      {"\x1b[?4;16R", Decoded::Drop, {}, 0},   // the DEC form, never asked for
-      {"\x1b[4;16;1R", Decoded::Key, {}, key::F3},
+      {"\x1b[5R", Decoded::Key, {}, 0x6000},       // a modifier alone, as older terminals
+      {"\x1b[?4;16R", Decoded::Drop, {}, 0},       // the DEC form, never asked for
+      {"\x1b[4;16;1R", Decoded::Key, {}, 0x6A00},  // all modifiers: Alt wins
   };
   for (const Case& c : cases) {
     const Decoded d = Decode(c.bytes);
@@ -292,7 +356,8 @@ TEST(KeyDecoder, ThePastesBracketsAreNoKeys) {
       {"\x1b[200~abc", Decoded::PasteStart, 6}, {"\x1b[200;2~", Decoded::Drop, 8},
       {"\x1b[?200~", Decoded::Drop, 7},         {"\x1b[200:1~", Decoded::Drop, 8},
       {"\x1b[202~", Decoded::Drop, 6},          {"\x1bO200~", Decoded::Drop, 6},
-      {"\x1b\x1b[200~", Decoded::Key, 1},
+      {"\x1b\x1b[200~", Decoded::Key, 1},       {"\x1b[0201~", Decoded::Drop, 7},
+      {"\x1b[0200~", Decoded::Drop, 7},
   };
   for (const Case& c : cases) {
     const Decoded d = Decode(c.bytes);
@@ -304,6 +369,74 @@ TEST(KeyDecoder, ThePastesBracketsAreNoKeys) {
       EXPECT_EQ(Decode(whole.substr(0, n)).status, Decoded::Incomplete) << n;
 }
 
+// The terminal's strings (OSC, DCS, SOS, PM, APC) are answers and
+// messages, never keys: each goes whole, up to BEL or ST, or up to CAN,
+// SUB or an ESC that begins something else. ESC P and ESC X with nothing
+// after them are still Alt-P (Pack) and Alt-X (eXit). C1 bytes open none.
+TEST(KeyDecoder, TerminalStringsAreDroppedWhole) {
+  constexpr KeyCode x = 0x2D78, y = 0x1579, altP = 0x1900, altX = 0x2D00;
+  const std::string text(4096, 'a');
+  struct Case {
+    std::string bytes;
+    std::vector<KeyCode> keys;
+  } cases[] = {
+      // A colour query's answer, ended by ST or BEL.
+      {"\x1b]11;rgb:0000/0000/0000\x1b\\x", {x}},
+      {"\x1b]11;rgb:0000/0000/0000\ax", {x}},
+      {"\x1b]10;rgb:ffff/ffff/ffff\x1b\\\x1b]11;rgb:0000/0000/0000\x1b\\x", {x}},
+      {"\x1bP1$r0;1m\x1b\\x", {x}},      // DCS: a setting's report
+      {"\x1bP>|term(390)\x1b\\x", {x}},  // DCS: a version
+      {"\x1bXsome text\x1b\\x", {x}},    // SOS
+      {"\x1b^private\x1b\\x", {x}},      // PM
+      {"\x1b_Gi=31;OK\x1b\\x", {x}},     // APC: a graphics answer
+      {"\x1b]\ax", {x}},                 // empty
+      {"\x1bP\x1b\\x", {x}},
+      {"\x1b]2;caf\xc3\xa9 \xc2\x9c\x9c\ax", {x}},  // UTF-8 and C1 bytes inside end nothing
+      {"\x1b]11;rgb\x18x", {x}},                    // CAN and SUB abort it
+      {"\x1bP1$r\x1ax", {x}},
+      {"\x1b]11;rgb\x1b[Ax", {key::Up, x}},  // an ESC sequence breaks it off
+      {"\x1b]11;rgb\x1bx", {altX}},
+      {"\x1b]11;rgb:00", {}},  // never ended: the wait drops it
+      {"\x1b\x1b]0;t\ax", {key::Esc, x}},
+      // Alt-P and Alt-X: alone, before another key, in either case.
+      {"\x1bP", {altP}},
+      {"\x1bX", {altX}},
+      {"\x1bX\x1bX", {altX, altX}},
+      {"\x1bP\x1b[A", {altP, key::Up}},
+      {"\x1bP\x1bOP", {altP, key::F1}},
+      {"\x1bX\x1b", {altX, key::Esc}},
+      {"\x1bpx", {altP, x}},
+      {"\x1bxy", {altX, y}},
+      // C1 bytes are no introducers: each goes alone, what follows is typed.
+      {"\x90y", {y}},
+      {"\x9dy", {y}},
+      {"\x98y\x9c", {y}},
+      {"\x9ey", {y}},
+      {"\x9fy", {y}},
+      // Long strings: the decoder holds its limit, the rest is skipped to
+      // the end; an ST split at the limit still ends it.
+      {"\x1b]52;c;" + text + "\ax", {x}},
+      {"\x1bP" + text + "\x1b\\x", {x}},
+      {"\x1b_" + text + "\x1b[B", {key::Down}},
+      {"\x1b]" + std::string(kMaxSequenceLength - 3, 'a') + "\x1b\\x", {x}},
+      {"\x1b]" + std::string(kMaxSequenceLength - 2, 'a') + "\x1b\\x", {x}},
+      {"\x1b]" + std::string(kMaxSequenceLength - 1, 'a') + "\x1b\\x", {x}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Keys(c.bytes), c.keys) << testing::PrintToString(c.bytes.substr(0, 40));
+
+  // Every prefix of a string waits for the rest; at the limit, the decoder
+  // gives up on it and says that a string's rest follows.
+  const std::string_view whole = "\x1b]11;rgb:0000/0000/0000\x1b\\";
+  for (std::size_t n = 1; n < whole.size(); ++n)
+    EXPECT_EQ(Decode(whole.substr(0, n)).status, Decoded::Incomplete) << n;
+  const Decoded cut = Decode("\x1b]" + text);
+  EXPECT_EQ(cut.status, Decoded::Drop);
+  EXPECT_TRUE(cut.cutOff);
+  EXPECT_TRUE(cut.inString);
+  EXPECT_EQ(cut.used, kMaxSequenceLength);
+}
+
 // An undecided prefix tells the reader which wait applies: a lone ESC (or
 // two) may be the Esc key; anything further is a sequence under way.
 TEST(KeyDecoder, AnUndecidedPrefixSaysWhetherASequenceIsUnderWay) {
@@ -311,10 +444,30 @@ TEST(KeyDecoder, AnUndecidedPrefixSaysWhetherASequenceIsUnderWay) {
     const char* bytes;
     bool begun;
   } cases[] = {
-      {"\x1b", false},     {"\x1b\x1b", false},  {"\x1b[", true},   {"\x1bO", true},
-      {"\x1b[1;5", true},  {"\x1b[[", true},     {"\x1bO2", true},  {"\x1b\x1b[", true},
-      {"\x1b\x1bO", true}, {"\x1b\x1b[1", true}, {"\x1b[20", true}, {"\xe2", true},
-      {"\xe2\x96", true},  {"\x1b\xc3", true},
+      {"\x1b", false},
+      {"\x1b\x1b", false},
+      {"\x1b[", true},
+      {"\x1bO", true},
+      {"\x1b[1;5", true},
+      {"\x1b[[", true},
+      {"\x1bO2", true},
+      {"\x1b\x1b[", true},
+      {"\x1b\x1bO", true},
+      {"\x1b\x1b[1", true},
+      {"\x1b[20", true},
+      {"\xe2", true},
+      {"\xe2\x96", true},
+      {"\x1b\xc3", true},
+      // Terminal strings; ESC P and ESC X alone may yet be Alt-P and Alt-X.
+      {"\x1b]", true},
+      {"\x1b^", true},
+      {"\x1b_", true},
+      {"\x1bP", false},
+      {"\x1bX", false},
+      {"\x1bP1", true},
+      {"\x1bXa", true},
+      {"\x1b]11;rgb\x1b", true},
+      {"\x1bP\x1b", true},
   };
   for (const Case& c : cases) {
     const Decoded d = Decode(c.bytes);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/control.h"
-#include "support/fakes.h"
+#include "support/fake_host.h"
 #include "terminal/key_decoder.h"
 #include "terminal/terminal_state.h"
 
@@ -216,10 +216,10 @@ TEST_F(KeyReaderTest, AKeySplitAnywhereIsOneKeyWithinItsWait) {
     const char* bytes;
     KeyCode key;
   } wholes[] = {
-      {"\x1b[C", key::Right},  {"\x1b[1;5C", key::CtrlRight}, {"\x1bOA", key::Up},
-      {"\x1bOP", key::F1},     {"\x1b[15~", key::F5},         {"\x1b[[B", key::F2},
-      {"\x1b\x1b[A", key::Up}, {"\x1b\x1bOP", key::AltF1},    {"\x1bx", 0x2D00},
-      {"\xc3\xbc", 0x0081},    {"\xe2\x96\x92", 0x00B1},
+      {"\x1b[C", key::Right}, {"\x1b[1;5C", key::CtrlRight}, {"\x1bOA", key::Up},
+      {"\x1bOP", key::F1},    {"\x1b[15~", key::F5},         {"\x1b[[B", key::F2},
+      {"\x1b\x1b[A", 0x9800}, {"\x1b\x1bOP", key::AltF1},    {"\x1bx", 0x2D00},
+      {"\xc3\xbc", 0x0081},   {"\xe2\x96\x92", 0x00B1},
   };
   for (const KeyTiming timing : {KeyTiming{}, KeyTimingFor("100"), KeyTimingFor("800")}) {
     host.terminal.timing = timing;
@@ -289,6 +289,62 @@ TEST_F(KeyReaderTest, APrefixLeftAloneIsDecidedWhenItsWaitEnds) {
   }
 }
 
+// The terminal's strings go whole wherever they come, also split across
+// reads and pauses within the sequence's wait. ESC P and ESC X are Alt-P
+// and Alt-X when nothing follows them within the Esc timeout, as any Alt
+// key; what follows at once makes them the start of a DCS or SOS.
+TEST_F(KeyReaderTest, TerminalStringsAreDroppedAndAltPAndAltXStayKeys) {
+  constexpr KeyCode x = 0x2D78, altP = 0x1900, altX = 0x2D00;
+  const std::string osc = "\x1b]11;rgb:0000/0000/0000\x1b\\";
+  const std::string text(5000, 'Q');
+  struct Case {
+    std::string script;
+    std::vector<KeyCode> keys;
+    std::int64_t decidedAt;  // by the clock, when the first key came
+  } cases[] = {
+      {osc + "x", {x}, 0},
+      {"a" + osc + "x", {0x1E61, x}, 0},
+      {"\x1b]11;rgb:00{Wait 499}00/0000/0000\x1b{Wait 499}\\x", {x}, 998},
+      {"\x1b]11;rgb:00{Wait 501}x", {x}, 501},  // never ended: the wait ends it
+      {"\x1bP1$r0m\x1b\\x", {x}, 0},            // DCS
+      {"\x1bXsome text\ax", {x}, 0},            // SOS
+      {"\x1bP{Wait 29}1$r0m\x1b\\x", {x}, 29},  // its text within the Esc timeout
+      {"\x1bP{Wait 5000}", {altP}, 30},
+      {"\x1bX{Wait 5000}", {altX}, 30},
+      {"\x1bP{Wait 31}x", {altP, x}, 30},
+      {"\x1bX{Wait 31}ab", {altX, 0x1E61, 0x3062}, 30},
+      {"\x1bP\x1bX{Wait 5000}", {altP, altX}, 0},
+      {"\x1bX\x1b[A", {altX, key::Up}, 0},
+      {"\x1bP" + osc + "x", {altP, x}, 0},
+      // Long ones: the rest is skipped, split where it may be.
+      {"\x1b]52;c;" + text + "\ax", {x}, 0},
+      {"\x1b]52;c;" + text + "\x1b{Wait 400}\\x", {x}, 400},
+      {"\x1b]52;c;" + text + "{Wait 501}x", {x}, 501},
+      {"\x1b]52;c;" + text + "\x1b{Wait 501}x", {x}, 501},  // its ESC goes with it
+      {"\x1b]" + std::string(kMaxSequenceLength - 3, 'a') + "\x1b{Wait 400}\\x", {x}, 400},
+      {"\x1b_" + text + "\x1b[B", {key::Down}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.script.substr(0, 40)));
+    host.clock.now = 0;
+    host.terminal.Type(c.script);
+    std::int64_t firstAt = -1;
+    std::vector<KeyCode> keys;
+    try {
+      for (;;) {
+        keys.push_back(ReadRawKey(s));
+        if (firstAt < 0) firstAt = host.clock.now;
+      }
+    } catch (const ProgramEnd&) {
+    }
+    EXPECT_EQ(keys, c.keys);
+    EXPECT_EQ(firstAt, c.decidedAt);
+    EXPECT_TRUE(s.pendingKeys.empty());
+    EXPECT_FALSE(s.skippingSequence);
+    EXPECT_FALSE(s.skippingString);
+  }
+}
+
 TEST(KeyTiming, EscDelaySetsTheEscTimeoutWithinSaneBounds) {
   struct Case {
     std::optional<std::string_view> value;
@@ -334,6 +390,32 @@ TEST_F(KeyReaderTest, APasteIsItsMarkAndItsPrintableCharacters) {
       {"code page 437", "{Paste}\x81\xe1{/Paste}", {0x0081, 0x00E1}, {}},
       {"empty", "{Paste}{/Paste}x", {}, {0x2D78}},
       {"a second opening inside", "{Paste}a{Paste}b{/Paste}{/Paste}x", {0x1E61, 0x3062}, {0x2D78}},
+      // A paste inside the paste: its closing bracket does not end the outer
+      // one, whose rest is pasted too.
+      {"nested", "{Paste}a{Paste}b{/Paste}c{/Paste}x", {0x1E61, 0x3062, 0x2E63}, {0x2D78}},
+      {"nested twice",
+       "{Paste}a{Paste}{Paste}b{/Paste}c{/Paste}d{/Paste}x",
+       {0x1E61, 0x3062, 0x2E63, 0x2064},
+       {0x2D78}},
+      {"nested, never closed",
+       "{Paste}a{Paste}b{/Paste}c{Wait 5000}x",
+       {0x1E61, 0x3062, 0x2E63},
+       {0x2D78}},
+      // Terminal strings inside a paste are dropped whole, never typed.
+      {"an OSC", "{Paste}a\x1b]11;rgb:0000/0000/0000\x1b\\b{/Paste}x", {0x1E61, 0x3062}, {0x2D78}},
+      {"an OSC with BEL",
+       "{Paste}a\x1b]11;rgb:0000/0000/0000\ab{/Paste}x",
+       {0x1E61, 0x3062},
+       {0x2D78}},
+      {"a DCS and an APC",
+       "{Paste}a\x1bP1$r0m\x1b\\b\x1b_Gi=1;OK\x1b\\c{/Paste}",
+       {0x1E61, 0x3062, 0x2E63},
+       {}},
+      {"an OSC never ended", "{Paste}a\x1b]11;rgb:0000{/Paste}x", {0x1E61}, {0x2D78}},
+      {"a long OSC",
+       "{Paste}a\x1b]52;c;" + std::string(5000, 'Q') + "\ab{/Paste}x",
+       {0x1E61, 0x3062},
+       {0x2D78}},
       {"the closing bracket split", "{Paste}a\x1b[20{Wait 400}1~x", {0x1E61}, {0x2D78}},
       {"after an Esc", "\x1b{Paste}a{/Paste}", {0x1E61}, {}},
   };

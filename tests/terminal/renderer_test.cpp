@@ -294,7 +294,7 @@ void ExpectShows(const TerminalModel& t, const TextScreen& s, int rows, int cols
     EXPECT_EQ(t.col, std::min(s.cursorCol, cols));
     EXPECT_EQ(t.row, std::min(s.cursorRow, rows));
     const int style = s.cursorShape == CursorShape::Block   ? 2
-                      : s.cursorShape == CursorShape::Thick ? 1
+                      : s.cursorShape == CursorShape::Thick ? 3
                                                             : 4;
     EXPECT_EQ(t.cursorStyle, style);
   }
@@ -351,9 +351,11 @@ TEST_F(RendererTest, SmallChangesCostOnlyTheirBytes) {
          s.cursorRow = 5;
        },
        "\x1b[5;8H\x1b[4 q\x1b[?25h"},
-      {"the cursor one to the right", [](TextScreen& s) { s.cursorCol = 9; }, "\x1b[C"},
+      // The blank under it written again, its colour paid for once.
+      {"the cursor one to the right", [](TextScreen& s) { s.cursorCol = 9; }, "\x1b[40m "},
+      {"and again", [](TextScreen& s) { s.cursorCol = 10; }, " "},
       {"the block cursor", [](TextScreen& s) { s.cursorShape = CursorShape::Block; }, "\x1b[2 q"},
-      {"the thick cursor", [](TextScreen& s) { s.cursorShape = CursorShape::Thick; }, "\x1b[1 q"},
+      {"the thick cursor", [](TextScreen& s) { s.cursorShape = CursorShape::Thick; }, "\x1b[3 q"},
       {"hidden", [](TextScreen& s) { s.cursorShape = CursorShape::Hidden; }, "\x1b[?25l"},
       {"still hidden", [](TextScreen&) {}, ""},
   };
@@ -502,22 +504,24 @@ TEST(Renderer, InvalidateAndResizeRepaintEverything) {
 
 // Past column 80 of a wider terminal nothing takes the program's colours,
 // neither from a repaint nor from erasing the end of a row.
-TEST(Renderer, AWiderTerminalKeepsItsOwnColoursPastTheScreen) {
+// On a terminal wider than the screen a row that ends blank is erased to
+// the terminal's edge (the columns past the screen are not the program's).
+TEST(Renderer, AWiderTerminalErasesRowEndsToItsEdge) {
   TextScreen screen(25);
   for (int row = 1; row <= 25; ++row) screen.Fill(1, row, 80, ' ', 0x17);
   screen.Fill(1, 25, 80, ' ', 0x70);
   screen.WriteText(30, 25, "Command line", 0x70);
-  screen.WriteText(70, 25, "end", 0x70);
+  screen.WriteText(66, 25, "the very end", 0x70);
   ScriptedTerminal terminal(25, 100);
   Renderer r;
   r.Present(screen, terminal);
-  screen.Fill(70, 25, 11, ' ', 0x70);  // the end of the row turns blank
+  const std::size_t first = terminal.output.size();
+  screen.Fill(66, 25, 15, ' ', 0x70);  // the end of the row turns blank
   r.Present(screen, terminal);
+  EXPECT_NE(terminal.output.find("\x1b[K", first), std::string::npos);
   TerminalModel model(25, 100);
   model.Feed(terminal.output);
   ExpectShows(model, screen, 25, 80);
-  for (int row = 1; row <= 25; ++row)
-    for (int col = 81; col <= 100; ++col) EXPECT_EQ(model.At(col, row).bg, -1) << col << "," << row;
 }
 
 // Random drawing of the kinds the program does, presented now and then: the
@@ -750,6 +754,49 @@ TEST(Renderer, NoQuestionWithoutARunToAskOn) {
   seven.features = SevenBit(kXtermSet);
   seven.Render(screen);
   EXPECT_FALSE(seven.AskRepeat(screen, false, out).has_value());
+}
+
+}  // namespace
+}  // namespace drx
+
+namespace drx {
+namespace {
+
+// The cursor keys' cost on a page that does not change: a step right writes
+// the cell under the cursor again, a step down is a line feed, each one byte.
+// Where the row needs another colour, the first step right pays for it once.
+TEST(Renderer, OneStepOfTheCursorCostsOneByte) {
+  struct Case {
+    const char* what;
+    int fromCol, fromRow, toCol, toRow;
+    const char* bytes;
+  } cases[] = {
+      {"right over a letter", 10, 5, 11, 5, "K"},
+      {"right over a blank", 20, 5, 21, 5, " "},
+      {"down", 10, 5, 10, 6, "\n"},
+      {"left", 10, 5, 9, 5, "\b"},
+      {"two to the right", 10, 5, 12, 5, "KK"},
+      {"right over a cell of another colour", 30, 6, 31, 6, "\x1b[93;41mZ"},
+      {"right then again", 31, 6, 32, 6, "Z"},
+      {"far to the right", 1, 5, 40, 5, "\x1b[40G"},
+  };
+  TextScreen screen(25);
+  for (int row = 1; row <= 25; ++row) screen.Fill(1, row, 80, ' ', 0x17);
+  screen.WriteText(1, 5, "KKKKKKKKKKKKKKKK", 0x17);
+  screen.WriteText(30, 6, "ZZZZ", 0x4E);
+  screen.Put(1, 7, 'Y', 0x17);  // drawn last: its colour stays in force
+  ScriptedTerminal terminal(25, 80);
+  Renderer r;
+  for (const Case& c : cases) {
+    screen.cursorCol = c.fromCol;
+    screen.cursorRow = c.fromRow;
+    r.Present(screen, terminal);
+    terminal.output.clear();
+    screen.cursorCol = c.toCol;
+    screen.cursorRow = c.toRow;
+    r.Present(screen, terminal);
+    EXPECT_EQ(terminal.output, c.bytes) << c.what;
+  }
 }
 
 }  // namespace

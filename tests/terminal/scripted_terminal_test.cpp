@@ -30,7 +30,7 @@ TEST(KeyScript, TextAndSpecialForms) {
       {"{Esc}x", "\x1b|x"},
       {"{esc}", "\x1b|"},
       {"a{Wait}b", "a|b"},
-      {"{Alt-x}{Alt-M}", "\x1bx\x1bM"},
+      {"{Alt-x}{Alt-M}", "\x1bx\x1bm"},  // the letter as a terminal sends it, unshifted
       {"{^c}{^Y}{^[}", "\x03\x19\x1b"},
       {"{{}x}", "{x}"},
       {"{Bogus}", "{Bogus}"},

@@ -99,8 +99,10 @@ TEST(DecideFeatures, TheLineDrawingSetOnlyWithoutUtf8) {
   const F ascii = DecideFeatures(xterm, {}, false);
   EXPECT_FALSE(ascii.utf8);
   ASSERT_TRUE(ascii.lineDrawing.Usable());
-  EXPECT_EQ(ascii.lineDrawing.enter, "\x1b(0");
-  EXPECT_EQ(ascii.lineDrawing.exit, "\x1b(B");
+  // Designated once as G1, then shifted in and out: a byte each way.
+  EXPECT_EQ(ascii.lineDrawing.enter, "\x0e");
+  EXPECT_EQ(ascii.lineDrawing.exit, "\x0f");
+  EXPECT_EQ(ascii.lineDrawing.enable, "\x1b)0");
   EXPECT_EQ(ascii.lineDrawing.Map('q'), 'q');
   EXPECT_EQ(ascii.lineDrawing.Map('0'), 0);  // xterm's set has no block
   TerminfoAnswers noSmacs = xterm;

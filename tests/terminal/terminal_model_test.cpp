@@ -126,7 +126,7 @@ TEST(TerminalModel, RefusesWhatNoTerminalOfOursTakes) {
       {"unknown final", "\x1b[5y"},
       {"unknown private mode", "\x1b[?1000h"},
       {"256 colours", "\x1b[38;5;200m"},
-      {"bold", "\x1b[1m"},
+      {"blinking", "\x1b[5m"},
       {"a control character", "\x07"},
       {"NUL", std::string(1, '\0')},
       {"a stray lead byte", "\xC3x"},

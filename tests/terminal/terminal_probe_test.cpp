@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/control.h"
-#include "support/fakes.h"
+#include "support/fake_host.h"
 #include "terminal/key_reader.h"
 #include "terminal/terminal_features.h"
 #include "terminal/terminal_state.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "support/fakes.h"
+#include "support/fake_host.h"
 #include "support/upcalls.h"
 #include "toolkit/toolkit_state.h"
 
@@ -191,6 +191,9 @@ TEST_F(LineEditorTest, F1AsksForHelpAndEditingGoesOn) {
   EXPECT_EQ(r.text, "x");
   // Help changes nothing: the key after it is still the first.
   EXPECT_EQ(Edit("{F1}{End}y{Enter}", "abc").text, "abcy");
+  EXPECT_EQ(up.helps, 3);
+  // F1 with a modifier is another key, which does nothing here.
+  EXPECT_EQ(Edit("\x1b[1;5P\x1b[1;2P\x1b[1;3P{End}y{Enter}", "abc").text, "abcy");
   EXPECT_EQ(up.helps, 3);
 }
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "support/fakes.h"
+#include "support/fake_host.h"
 #include "toolkit/toolkit_state.h"
 
 namespace drx {

@@ -7,7 +7,7 @@
 //   h.WriteFon("KOLTER.FON", {Record("ALPHA", "555-1234")});
 //   h.CopyFromBuild("KOLTER.FON");           // or the bundled sample (also
 //                                            // KOLTER.CNF, DRX.HLP)
-//   int code = h.Run({}, "R{Down}abc{Esc}X");  // key script, see terminal.h
+//   int code = h.Run({}, "R{Down}abc{Esc}X");  // key script: scripted_terminal.h
 //   h.Row(5);            // screen row 5 as code page 437 bytes
 //   h.Char(8, 5), h.Attr(8, 5)
 //   h.messages           // the message boxes shown, in order
@@ -37,9 +37,9 @@
 #include "app/program.h"
 #include "directory/fon_record.h"
 #include "screen/messages.h"
-#include "support/fakes.h"
-#include "support/records.h"
-#include "support/screen_setup.h"
+#include "support/fake_host.h"
+#include "support/fon_fixtures.h"
+#include "support/ui_parts.h"
 
 namespace drx::test {
 
@@ -178,13 +178,12 @@ struct ProgramOn {
 // A program whose Find command (F in COMMAND mode) runs a test's fault
 // instead, at a moment the test picks by the keys it types.
 struct FailingFind : Program {
-  using Program::Program;
-  std::function<void()> fault;
-  bool RunCommand(Command c) override {
-    if (c != Command::FindText || !fault) return Program::RunCommand(c);
-    fault();
-    return true;
+  template <class... Args>
+  explicit FailingFind(Args&&... args) : Program(std::forward<Args>(args)...) {
+    std::function<void()>& find = editor.commandRoutines[NumberOf(Command::FindText)];
+    find = [this, find = find] { fault ? fault() : find(); };
   }
+  std::function<void()> fault;
 };
 using FailingFindHarness = ProgramHarnessOf<FailingFind>;
 

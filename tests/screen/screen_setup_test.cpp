@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "base/control.h"
+#include "screen/sign_on.h"
 #include "screen_rig.h"
 #include "terminal/key_reader.h"
 
@@ -17,7 +18,7 @@ TEST(ScreenSetup, GeometryFromTheTerminalRows) {
       {35, 10, false, false}, {43, 10, true, false}, {50, 10, true, false},
   };
   for (const Case& c : cases) {
-    Rig r(c.rows);
+    ScreenRig r(c.rows);
     EXPECT_EQ(r.s.screen.screenRows, c.rows);
     EXPECT_EQ(r.s.term.screen.Rows(), c.rows);
     EXPECT_EQ(r.s.screen.extraRows, c.extra) << c.rows;
@@ -29,7 +30,7 @@ TEST(ScreenSetup, GeometryFromTheTerminalRows) {
 
 TEST(OpenWindows, TwelveWindowsInOrderWithTheirPlacesAndColours) {
   for (int rows : {25, 50}) {
-    Rig r(rows);
+    ScreenRig r(rows);
     struct Expected {
       Window* w;
       Rect frame;
@@ -72,7 +73,7 @@ TEST(OpenWindows, TwelveWindowsInOrderWithTheirPlacesAndColours) {
 TEST(OpenWindows, HelpBarColourIsTheReverseOfTheHelpColour) {
   const std::pair<std::uint8_t, std::uint8_t> cases[] = {{0x1F, 0x71}, {0x70, 0x07}, {0x3E, 0x63}};
   for (auto [help, bar] : cases) {
-    Rig r(25, Heap::kDefaultCapacity, false);
+    ScreenRig r(25, Heap::kDefaultCapacity, false);
     r.s.colours[HelpColour] = help;
     OpenWindows(r.s);
     EXPECT_EQ(r.s.colours[HelpBarColour], bar) << int(help);
@@ -87,7 +88,7 @@ TEST(OpenWindows, SignOnShownForOneSecondOverTheBackdrop) {
   EXPECT_NE(all.find("The Directory Processor for Kolter MAX"), std::string_view::npos);
   EXPECT_EQ(all.substr(0, 80), std::string(80, '\xB1'));
 
-  Rig r(50, Heap::kDefaultCapacity, false);
+  ScreenRig r(50, Heap::kDefaultCapacity, false);
   int seen = 0;
   r.clock.onSleep = [&](int ms) {
     if (ms != 1000) return;
@@ -105,7 +106,7 @@ TEST(OpenWindows, SignOnShownForOneSecondOverTheBackdrop) {
 // A key pressed during the sign-on ends its wait; the windows are made all
 // the same, and the key is left for the next read.
 TEST(OpenWindows, AKeyCutsTheSignOnShort) {
-  Rig r(25, Heap::kDefaultCapacity, false);
+  ScreenRig r(25, Heap::kDefaultCapacity, false);
   r.host.terminal.Type("x");
   bool signOnShown = false;
   r.clock.onSleep = [&](int ms) { signOnShown = signOnShown || ms == 1000; };
@@ -119,7 +120,7 @@ TEST(OpenWindows, AKeyCutsTheSignOnShort) {
 
 TEST(OpenWindows, AWindowThatCannotBeMadeEndsTheProgramWithNoMemoryToOperate) {
   // Room for the message box and nothing more.
-  Rig r(25, 2400, false);
+  ScreenRig r(25, 2400, false);
   ASSERT_NE(r.s.screen.messageWindow, nullptr);
   std::string shown;
   r.WhenWaiting([&] { shown = r.Text(15, 8, 44); });
@@ -133,7 +134,7 @@ TEST(OpenWindows, AWindowThatCannotBeMadeEndsTheProgramWithNoMemoryToOperate) {
 }
 
 TEST(RestoreDosScreen, ClearsInTheStartColoursAndPutsTheCursorBack) {
-  Rig r(50);
+  ScreenRig r(50);
   r.s.screen.startupCursorShape = CursorShape::Block;
   DrawMainScreen(r.s);
   r.s.term.screen.cursorShape = CursorShape::Hidden;
