@@ -80,7 +80,6 @@ int StartAndRun(Program& p, const std::vector<std::string>& args) {
 
   OpenWindows(p.ui);
   if (p.screen.screenTooShortDue) p.ShowMessage(Message::ScreenTooShort);
-  WarnIfNarrow(p.ui);
   OpenHelpFile(p.ui, p.help);
   if (p.config.versionTooOld) p.ShowMessage(Message::ConfigTooOld);
   SetPageGeometry(p.dirs, p.screen);

@@ -9,6 +9,7 @@
 #include "screen/keys.h"
 #include "screen/main_screen.h"
 #include "screen/screen_setup.h"
+#include "terminal/key_reader.h"
 
 namespace drx {
 
@@ -66,9 +67,37 @@ KeyOutcome HandleKey(EditorContext& s, KeyCode key) {
 
 }  // namespace
 
+namespace {
+
+// A terminal too small for the layout shows only the notice of the size it
+// needs, and no key acts but ^Z (which the key reader takes) until it is
+// large enough: nothing would show what a key did.
+void WaitForRoom(EditorContext& s) {
+  s.screen.sizeNoticeShown = true;
+  TerminalSize shown{0, 0};
+  for (TerminalSize size = TerminalSizeNow(s.ui); TerminalTooSmall(size);
+       size = TerminalSizeNow(s.ui)) {
+    if (size.rows != shown.rows || size.columns != shown.columns) {
+      SetScreenGeometry(s.ui, size.rows, size.columns);
+      ShowSizeNotice(s.ui, size);
+      shown = size;
+    }
+    // A wait cut short by a resize comes back here to look at the size.
+    if (ReadRawKey(s.ui.term, true) == kPasteBegins) SkipPaste(s.ui.term);
+  }
+  s.screen.sizeNoticeShown = false;
+}
+
+}  // namespace
+
 void RelayOutScreen(EditorContext& s) {
+  bool layOut = TerminalSizeNow(s.ui).rows != s.screen.screenRows;
+  if (TerminalTooSmall(TerminalSizeNow(s.ui))) {
+    WaitForRoom(s);
+    layOut = true;
+  }
   const TerminalSize size = TerminalSizeNow(s.ui);
-  if (size.rows != s.screen.screenRows) {
+  if (layOut) {
     const int oldPerPage = s.dirs.entriesPerPage;
     SetScreenGeometry(s.ui, size.rows, size.columns);
     SetPageGeometry(s.dirs, s.screen);
@@ -91,9 +120,6 @@ void RelayOutScreen(EditorContext& s) {
   } else {
     s.screen.terminalColumns = size.columns;
   }
-  // Too few rows is told once, at the start; too few columns the first
-  // time the terminal has them.
-  WarnIfNarrow(s.ui);
 }
 
 void RunMainLoop(EditorContext& s) {

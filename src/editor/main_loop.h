@@ -15,8 +15,9 @@ namespace drx {
 void RunMainLoop(EditorContext& s);
 // Lays the main screen out for the terminal's size now, as the start-up
 // does: 20 entries a page from 35 rows, the cursor's entry kept, the page,
-// status lines and command list drawn where the new rows put them; a
-// terminal narrower than 80 columns warned of, once a run.
+// status lines and command list drawn where the new rows put them. A
+// terminal smaller than 80 x 24 shows only a notice of the size it needs
+// until it is large enough.
 void RelayOutScreen(EditorContext& s);
 // What a key means to the main loop in the mode given (after the first key
 // of a two-key command, when prefix is that key): a command of the table to

@@ -191,6 +191,14 @@ Input ReadInput(TerminalState& s, bool returnWhenCutShort) {
   }
 }
 
+// ^Z, typed (never pasted): the job stops, as in any full-screen program at
+// a shell, and the screen is painted afresh when it goes on; where it
+// cannot stop, a beep, and the screen stays.
+bool IsSuspendKey(KeyCode k) { return KeyChar(k) == 0x1A; }
+void SuspendOrBeep(TerminalState& s) {
+  if (!s.terminal.Suspend()) s.terminal.Bell();
+}
+
 }  // namespace
 
 KeyTiming KeyTimingFor(std::optional<std::string_view> escDelay) {
@@ -213,6 +221,10 @@ KeyCode ReadRawKey(TerminalState& s, bool returnWhenCutShort) {
     const Input in = ReadInput(s, returnWhenCutShort);
     if (in.kind == Input::CutShort) return kWaitCutShort;
     if (in.kind == Input::PasteStart) return kPasteBegins;
+    if (in.kind == Input::Key && !s.pasting && IsSuspendKey(in.key)) {
+      SuspendOrBeep(s);
+      continue;
+    }
     if (in.kind == Input::Key && (!s.pasting || Typable(in.key))) return in.key;
   }
 }

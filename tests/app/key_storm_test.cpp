@@ -621,8 +621,9 @@ class Storm {
         CheckUndoList(p, *fon);
       }
     CheckSaves(*h_, &p);
-    if (p.dirs.currentFon) CheckChangedMark(p);
-    if (p.dirs.currentFon) CheckEntryRows(p);
+    // A terminal too small shows only the notice of the size it needs.
+    if (p.dirs.currentFon && !p.screen.sizeNoticeShown) CheckChangedMark(p);
+    if (p.dirs.currentFon && !p.screen.sizeNoticeShown) CheckEntryRows(p);
     if (p.dirs.currentFon) TrackUndo(p, p.dirs.Current());
   }
 
