@@ -106,12 +106,21 @@ std::string FirstLoadFailure(Program& p, const CommandLine& line, std::optional<
     }
   }
   // A name holding control characters must not act on the terminal.
-  std::string said = "drx: " + EscapeForDisplay(name, OutputIsUtf8()) + ": " + reason + "\n";
-  if (message == Message::FonNotFound)
-    said +=
-        "drx: to start a new directory, run drx with its name and answer Y; or build one "
-        "from a text with fontool build\n";
-  return said;
+  return "drx: " + EscapeForDisplay(name, OutputIsUtf8()) + ": " + reason + "\n";
+}
+
+// What the user can do about a first directory that is nowhere: load the
+// rescue of it there is, or, with nothing of it left, start a new one.
+std::string WhatToDoInstead(Program& p, std::string_view newName, bool leftovers) {
+  for (const std::string_view of : {std::string_view(p.fonFileName), newName}) {
+    if (const std::optional<RescueNotice> r = FindRescueNotice(p.files.dos, of, nullptr, false))
+      return "drx: its changes rescued last time are in " +
+             EscapeForDisplay(r->newest, OutputIsUtf8()) + ": drx " +
+             EscapeForDisplay(r->newest, OutputIsUtf8()) + " loads them\n";
+  }
+  if (leftovers) return {};  // what the save left tells what to do
+  return "drx: to start a new directory, run drx with its name and answer Y; or build one "
+         "from a text with fontool build\n";
 }
 
 // The notice of what a save cut short left, in its window: the lines said
@@ -274,7 +283,9 @@ bool LoadFirstDirectory(Program& p, const CommandLine& line) {
     // while it is shown) stays what it is.
     if (end.exitCode != 0) throw;
   }
-  PrintError(p, FirstLoadFailure(p, line, shown) + leftovers);
+  std::string said = FirstLoadFailure(p, line, shown);
+  if (shown == Message::FonNotFound) said += WhatToDoInstead(p, newName, !leftovers.empty());
+  PrintError(p, said + leftovers);
   return false;
 }
 

@@ -161,11 +161,13 @@ TEST(NewDirectory, NotOfferedWhereARunLeftSomething) {
     const char* what;
     const char* file;
     const char* window;
+    const char* said;  // on standard error, after the line that says why
   };
   const Case cases[] = {
-      {"a whole .DRX", "NEW.DRX", " Save Cut Short "},
-      {"a backup", "NEW.BAQ", " Save Cut Short "},
-      {"a rescue beside it", "NEW-SAVE.FON", " Rescue File Found "},
+      {"a whole .DRX", "NEW.DRX", " Save Cut Short ", "mv NEW.DRX NEW.FON"},
+      {"a backup", "NEW.BAQ", " Save Cut Short ", "cp NEW.BAQ NEW.FON"},
+      {"a rescue beside it", "NEW-SAVE.FON", " Rescue File Found ",
+       "drx: its changes rescued last time are in NEW-SAVE.FON: drx NEW-SAVE.FON loads them\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -176,6 +178,8 @@ TEST(NewDirectory, NotOfferedWhereARunLeftSomething) {
     EXPECT_TRUE(log.Showed(c.window));
     EXPECT_FALSE(log.Showed(" New Directory "));
     EXPECT_EQ(h.messages, (std::vector<Message>{Message::FonNotFound, Message::FirstFonNotLoaded}));
+    EXPECT_NE(h.errors().find(c.said), std::string::npos) << h.errors();
+    EXPECT_EQ(h.errors().find("to start a new directory"), std::string::npos) << h.errors();
   }
 }
 
