@@ -302,8 +302,12 @@ std::optional<RescueNotice> FindRescueNotice(DosFiles& files, std::string_view f
     }
     text += ".";
   }
-  text += offer ? " Load it as the second directory? [Y/N/Esc]"
-                : " To look at it, load it with L (Load new .FON).";
+  if (offer) {
+    text += " Load it as the second directory? [Y/N/Esc]";
+  } else {
+    text += fonThere ? " To look at it, load it with L (Load new .FON)."
+                     : " Load it by its name to go on with it.";
+  }
   RescueNotice notice;
   notice.newest = *newest;
   notice.lines.push_back(ShownFileName(*newest));

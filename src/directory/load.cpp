@@ -108,6 +108,16 @@ bool FindFileToLoad(const LoadContext& s, std::string_view givenName, const FonB
   return true;
 }
 
+// Set while a load takes memory, and put back as it was however it ends.
+struct LoadingFlag {
+  bool& flag;
+  const bool before;
+  explicit LoadingFlag(bool& f) : flag(f), before(f) { flag = true; }
+  ~LoadingFlag() { flag = before; }
+  LoadingFlag(const LoadingFlag&) = delete;
+  LoadingFlag& operator=(const LoadingFlag&) = delete;
+};
+
 // The slot a load fills and the buffer it reads into: a new one when no
 // directory is current, else the current one, read aside first so that a
 // failed read leaves it intact. Every failure leaves the slot as it was: a
@@ -231,12 +241,7 @@ bool LoadDirectory(const LoadContext& s, std::string_view givenName, bool intoFi
 
   // From here on the load takes memory; a shortage may then be met from the
   // kept directory's backups too (see HeapShortageHandler).
-  struct LoadingFlag {
-    bool& flag;
-    const bool before;
-    explicit LoadingFlag(bool& f) : flag(f), before(f) { flag = true; }
-    ~LoadingFlag() { flag = before; }
-  } loading(dirs.loadingDirectory);
+  const LoadingFlag loading(dirs.loadingDirectory);
   LoadTarget target(s, intoFirstSlot);
   if (!target.Take()) return false;
 
@@ -294,12 +299,7 @@ bool LoadEmptyDirectory(const LoadContext& s, std::string_view name, bool intoFi
     s.up.ShowMessage(Message::AlreadyLoaded);
     return false;
   }
-  struct LoadingFlag {
-    bool& flag;
-    const bool before;
-    explicit LoadingFlag(bool& f) : flag(f), before(f) { flag = true; }
-    ~LoadingFlag() { flag = before; }
-  } loading(dirs.loadingDirectory);
+  const LoadingFlag loading(dirs.loadingDirectory);
   LoadTarget target(s, intoFirstSlot);
   if (!target.Take()) return false;
   FonBuffer& fon = target.Fon();
