@@ -41,8 +41,14 @@ std::ostream& operator<<(std::ostream& os, const Editing& e) {
 }
 Editing Now(const SaveRig& r) {
   const FonBuffer& f = r.s.dirs.Current();
-  return {r.s.dirs.currentPage, r.s.dirs.cursorRow, r.s.dirs.cursorColumn, r.s.screen.commandMode,
-          f.marksOn,            f.markStart,        f.markEnd,             f.undoCount};
+  return {r.s.dirs.currentPage,
+          r.s.dirs.cursorRow,
+          r.s.dirs.cursorColumn,
+          r.s.screen.commandMode,
+          f.marksOn,
+          f.markStart,
+          f.markEnd,
+          f.undoCount};
 }
 
 // In both modes, with S, s and ^S: the typing goes to the file, the old
@@ -53,9 +59,9 @@ TEST(SaveAndStay, SavesAndLeavesTheEditorAsItWas) {
     const char* edit;  // marks set, then a change typed, ending in the mode to save in
     const char* save;
   } cases[] = {
-      {"{F3}{Down}{F4}{Up}RXY{Esc}", "{^K}S"}, {"{F3}{Down}{F4}{Up}RXY{Esc}", "{^K}s"},
+      {"{F3}{Down}{F4}{Up}RXY{Esc}", "{^K}S"},    {"{F3}{Down}{F4}{Up}RXY{Esc}", "{^K}s"},
       {"{F3}{Down}{F4}{Up}RXY{Esc}", "{^K}{^S}"}, {"{F3}{Down}{F4}{Up}RXY", "{^K}S"},
-      {"{F3}{Down}{F4}{Up}RXY", "{^K}s"},        {"{F3}{Down}{F4}{Up}RXY", "{^K}{^S}"},
+      {"{F3}{Down}{F4}{Up}RXY", "{^K}s"},         {"{F3}{Down}{F4}{Up}RXY", "{^K}{^S}"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.edit) + " " + c.save);
@@ -102,8 +108,8 @@ TEST(SaveAndStay, AFailedSaveAndOneLeftInTheDrxKeepTheChangedMark) {
     SaveRig r;
     r.disk.FailCall(FileOp::Create, EACCES, 1, ".DRX");
     r.Script({{"RXY{^K}S", [&] {
-                 EXPECT_EQ(r.messages,
-                           (std::vector<Message>{Message::TempCreateFailed, Message::TempSaveFailed}));
+                 EXPECT_EQ(r.messages, (std::vector<Message>{Message::TempCreateFailed,
+                                                             Message::TempSaveFailed}));
                  EXPECT_EQ(r.Read("KOLTER.FON"), kLoaded);
                  EXPECT_TRUE(r.Changed());
                  EXPECT_EQ(r.Mark(), "Changed");
@@ -180,12 +186,12 @@ TEST(SaveAndStay, TheSecondKeyCancelsOrBeeps) {
     bool commandMode;
     const char* name;  // entry 1's, afterwards
   } cases[] = {
-      {"{^K}{Esc}", 0, true, "ALPHA"},     {"R{^K}{Esc}", 0, false, "ALPHA"},
-      {"{^K}{F1}", 0, true, "ALPHA"},      {"R{^K}{F1}", 0, false, "ALPHA"},
-      {"{^K}{Alt-H}", 0, true, "ALPHA"},   {"R{^K}{Esc}x", 0, false, "xLPHA"},
-      {"{^K}D", 1, true, "ALPHA"},         {"R{^K}x", 1, false, "ALPHA"},
-      {"{^K}{Left}", 1, true, "ALPHA"},    {"R{^K}{^K}", 1, false, "ALPHA"},
-      {"{^K}{Alt-S}", 1, true, "ALPHA"},   {"R{^K}{Enter}", 1, false, "ALPHA"},
+      {"{^K}{Esc}", 0, true, "ALPHA"},   {"R{^K}{Esc}", 0, false, "ALPHA"},
+      {"{^K}{F1}", 0, true, "ALPHA"},    {"R{^K}{F1}", 0, false, "ALPHA"},
+      {"{^K}{Alt-H}", 0, true, "ALPHA"}, {"R{^K}{Esc}x", 0, false, "xLPHA"},
+      {"{^K}D", 1, true, "ALPHA"},       {"R{^K}x", 1, false, "ALPHA"},
+      {"{^K}{Left}", 1, true, "ALPHA"},  {"R{^K}{^K}", 1, false, "ALPHA"},
+      {"{^K}{Alt-S}", 1, true, "ALPHA"}, {"R{^K}{Enter}", 1, false, "ALPHA"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
