@@ -89,8 +89,9 @@ enum class Topic : std::uint8_t {
   TwoDirectories = 29,
   CommandsAtAGlance = 30,
   ChangedOnDisk = 31,  // the save's question about a file changed by another program
+  SaveAndStay = 32,    // ^K S, the changed mark and undo of typing
 };
-constexpr int kHelpTopics = 32;  // 0..31
+constexpr int kHelpTopics = 33;  // 0..32
 
 // The commands: each value is the index of its row in the command table
 // (editor/command_table.cpp), which gives its keys, help topic, marks guard
@@ -135,8 +136,9 @@ enum class Command : std::uint8_t {
   QuitDirectory = 36,
   WordRight = 37,
   WordLeft = 38,
+  SaveAndStay = 39,  // ^K S: save the directory and go on editing
 };
-constexpr std::size_t kCommands = 39;  // 0..38: the command table's rows
+constexpr std::size_t kCommands = 40;  // 0..39: the command table's rows
 
 // The number behind a name, where a number is what is wanted (a table
 // index, a help file marker, the message table).
