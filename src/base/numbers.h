@@ -89,11 +89,12 @@ enum class Topic : std::uint8_t {
   TwoDirectories = 29,
   CommandsAtAGlance = 30,
   ChangedOnDisk = 31,  // the save's question about a file changed by another program
-  NewDirectory = 32,   // the question before a directory that does not exist is made
-  RescueFound = 33,    // the notice of a rescue file newer than the directory loaded
-  SaveCutShort = 34,   // the notice of what a save cut short left beside the file
+  SaveAndStay = 32,    // ^K S, the changed mark and undo of typing
+  NewDirectory = 33,   // the question before a directory that does not exist is made
+  RescueFound = 34,    // the notice of a rescue file newer than the directory loaded
+  SaveCutShort = 35,   // the notice of what a save cut short left beside the file
 };
-constexpr int kHelpTopics = 35;  // 0..34
+constexpr int kHelpTopics = 36;  // 0..35
 
 // The commands: each value is the index of its row in the command table
 // (editor/command_table.cpp), which gives its keys, help topic, marks guard
@@ -138,8 +139,9 @@ enum class Command : std::uint8_t {
   QuitDirectory = 36,
   WordRight = 37,
   WordLeft = 38,
+  SaveAndStay = 39,  // ^K S: save the directory and go on editing
 };
-constexpr std::size_t kCommands = 39;  // 0..38: the command table's rows
+constexpr std::size_t kCommands = 40;  // 0..39: the command table's rows
 
 // The number behind a name, where a number is what is wanted (a table
 // index, a help file marker, the message table).

@@ -3,6 +3,7 @@
 #include "commands/directories.h"
 #include "commands/duplicate.h"
 #include "commands/find.h"
+#include "commands/save.h"
 #include "commands/sort.h"
 
 namespace drx {
@@ -22,6 +23,7 @@ constexpr struct {
     {Command::ExitProgram, ExitProgram},
     {Command::FindAgain, FindAgain},
     {Command::QuitDirectory, QuitDirectory},
+    {Command::SaveAndStay, SaveAndStay},
 };
 
 }  // namespace

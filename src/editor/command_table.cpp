@@ -77,6 +77,8 @@ constexpr CommandRow kRows[] = {
   {C::QuitDirectory,     "QuitDirectory",     Letter('Q'),                0, T::QuitDirectory,      false, nullptr},
   {C::WordRight,         "WordRight",         Both(key::CtrlRight),       0, {},                    false, Run<WordRight>},
   {C::WordLeft,          "WordLeft",          Both(key::CtrlLeft),        0, {},                    false, Run<WordLeft>},
+  {C::SaveAndStay,       "SaveAndStay",       {{{kBoth, LetterKey('S')}, {kBoth, CtrlKey('S')}}},
+                                                      CtrlKey('K'),           T::SaveAndStay,       false, nullptr},
 };
 // clang-format on
 

@@ -20,10 +20,12 @@ constexpr bool HoldsIn(KeyModes modes, bool commandMode) {
   return (static_cast<int>(modes) & (commandMode ? 1 : 2)) != 0;
 }
 
-// A key as the translation gives it (keycodes.h), in the modes given. In
-// COMMAND mode a letter is looked up as its capital, so a row names the
-// capital only. kAnyCharacter stands for every character key from 32 to
-// 255 (the text typed in EDIT mode).
+// A key as the translation gives it (keycodes.h), in the modes given; the
+// second key of a two-key command as typed, before the translation, so
+// that ^S after ^K is ^S and not the Left it stands for alone. In COMMAND
+// mode, and for a second key, a letter is looked up as its capital, so a
+// row names the capital only. kAnyCharacter stands for every character key
+// from 32 to 255 (the text typed in EDIT mode).
 struct KeyBinding {
   KeyModes modes = KeyModes::None;  // None: an unused place in the row
   KeyCode key = 0;

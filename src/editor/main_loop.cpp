@@ -18,6 +18,11 @@ KeyMeaning MeaningOfKey(KeyCode key, bool commandMode, KeyCode prefix,
   if (prefix != 0) {
     if (const std::optional<Command> command = CommandOfKey(rows, commandMode, prefix, key))
       return {KeyMeaning::Run, *command};
+    // Esc and the help keys take the first key back without a word: the
+    // user changed their mind, or wants to read before going on. Help is
+    // not opened, as a command begun by the first key would not know how
+    // to carry on after it.
+    if (KeyChar(key) == 27 || key == key::F1 || key == AltKey('H')) return {KeyMeaning::Ignored};
     return {KeyMeaning::Refused};
   }
   const std::uint8_t c = KeyChar(key);
@@ -38,11 +43,31 @@ namespace {
 
 enum class KeyOutcome { Continue, Leave };
 
+// The second key of a two-key command: untranslated (see KeyBinding), with
+// no help opened by it. Nothing on the screen says that a second key is
+// awaited. A change of the terminal's size ends the wait
+// (kScreenSizeChanged), and so does a paste (kPasteBegins), which the loop
+// then reads as it reads any.
+KeyCode ReadSecondKey(EditorContext& s) {
+  for (;;) {
+    if (s.ui.toolkit.windowStack.empty() && ScreenSizeChanged(s.ui)) return kScreenSizeChanged;
+    const KeyCode raw = ReadRawKey(s.ui.term, true);
+    if (raw != kWaitCutShort) return raw;
+  }
+}
+
 // Carries out one key by the mode in force.
 KeyOutcome HandleKey(EditorContext& s, KeyCode key) {
   KeyMeaning meaning = MeaningOfKey(key, s.screen.commandMode);
-  if (meaning.kind == KeyMeaning::Prefix)
-    meaning = MeaningOfKey(ReadKeyWithHelp(s.ui), s.screen.commandMode, key);
+  if (meaning.kind == KeyMeaning::Prefix) {
+    const KeyCode second = ReadSecondKey(s);
+    if (second == kScreenSizeChanged) {
+      RelayOutScreen(s);
+      return KeyOutcome::Continue;
+    }
+    if (second == kPasteBegins) return KeyOutcome::Continue;
+    meaning = MeaningOfKey(second, s.screen.commandMode, key);
+  }
   switch (meaning.kind) {
     case KeyMeaning::Run:
       DispatchCommand(s, meaning.command, meaning.ch);

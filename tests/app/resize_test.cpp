@@ -341,11 +341,11 @@ TEST(Resize, WaitsForAPopUpToClose) {
 }
 
 TEST(Resize, HelpWindowFitsTheNewRowsWhenNextOpened) {
-  // The main screen's topic has 37 help lines: a page of them at 25 rows,
+  // The main screen's topic has 39 help lines: a page of them at 25 rows,
   // all of them at 50.
   const struct {
     int from, to, bottomFrameRow;
-  } cases[] = {{25, 50, 41}, {50, 25, 24}, {25, 34, 33}, {34, 25, 24}};
+  } cases[] = {{25, 50, 43}, {50, 25, 24}, {25, 34, 33}, {34, 25, 24}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to) + " rows");
     ProgramHarness h(c.from);

@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -20,22 +21,25 @@
 namespace drx::test {
 namespace {
 
-// A binding spelt out for one mode: 1 COMMAND, 2 EDIT.
-using ModeKey = std::pair<int, KeyCode>;
+// A binding spelt out for one mode (1 COMMAND, 2 EDIT), after the first
+// key of a two-key command (0: none).
+using ModeKey = std::tuple<KeyCode, int, KeyCode>;  // prefix, mode, key
 
-std::set<ModeKey> Expand(KeyModes modes, KeyCode key) {
+std::set<ModeKey> Expand(KeyModes modes, KeyCode key, KeyCode prefix = 0) {
   std::set<ModeKey> out;
   for (int mode : {1, 2})
-    if (static_cast<int>(modes) & mode) out.insert({mode, key});
+    if (static_cast<int>(modes) & mode) out.insert({prefix, mode, key});
   return out;
 }
 
-// Every (mode, key) the table binds, the text typed in EDIT mode aside.
+// Every (prefix, mode, key) the table binds, the text typed in EDIT mode
+// aside.
 std::set<ModeKey> TableBindings() {
   std::set<ModeKey> out;
   for (const CommandRow& row : CommandRows())
     for (const KeyBinding& b : row.keys)
-      if (b.modes != KeyModes::None && b.key != kAnyCharacter) out.merge(Expand(b.modes, b.key));
+      if (b.modes != KeyModes::None && b.key != kAnyCharacter)
+        out.merge(Expand(b.modes, b.key, row.prefix));
   return out;
 }
 
@@ -62,14 +66,15 @@ TEST(CommandTable, KeysAreUniqueAndLeaveTheLoopsOwnAlone) {
     for (const KeyBinding& b : row.keys) {
       if (b.modes == KeyModes::None) continue;
       ++bound;
-      for (const auto& [mode, key] : Expand(b.modes, b.key)) {
-        const auto [it, fresh] = seen.insert({{row.prefix, mode, key}, row.command});
+      for (const auto& [prefix, mode, key] : Expand(b.modes, b.key, row.prefix)) {
+        const auto [it, fresh] = seen.insert({{prefix, mode, key}, row.command});
         EXPECT_TRUE(fresh) << row.name << " and " << RowOf(it->second).name << " share key "
                            << std::hex << key << " in mode " << mode;
       }
       for (KeyCode loop : loopKeys) EXPECT_NE(b.key, loop) << row.name;
       const std::uint8_t c = KeyChar(b.key);
-      if (b.key != kAnyCharacter && c >= 'A' && c <= 'Z') {
+      // (A second key is the same key in both modes.)
+      if (row.prefix == 0 && b.key != kAnyCharacter && c >= 'A' && c <= 'Z') {
         EXPECT_EQ(b.modes, KeyModes::Command) << row.name;
         EXPECT_EQ(CommandOfKey(CommandRows(), false, row.prefix, AltKey(static_cast<char>(c))),
                   row.command)
@@ -118,11 +123,33 @@ TEST(CommandTable, KeysMapToTheirCommands) {
       {false, AltKey('U'), Command::Undo},
       {true, LetterKey('U'), std::nullopt},
       {false, TranslateByChar(0xE9), Command::TypeCharacter},
-      {false, TranslateByChar(11), std::nullopt},  // ^K: no command
+      {false, TranslateByChar(11), std::nullopt},  // ^K: only the first of two keys
   };
   for (const Case& c : cases)
     EXPECT_EQ(CommandOfKey(rows, c.commandMode, 0, c.key), c.command)
         << std::hex << c.key << " in " << (c.commandMode ? "COMMAND" : "EDIT");
+
+  // After ^K the second key as typed: S in either case and ^S save, in
+  // both modes; ^S's translation (Left), Alt-S and other keys do not.
+  const KeyCode ctrlK = TranslateByChar(11);
+  const struct {
+    KeyCode key;
+    std::optional<Command> command;
+  } second[] = {
+      {LetterKey('S'), Command::SaveAndStay},
+      {LetterKey('s'), Command::SaveAndStay},
+      {CtrlKey('S'), Command::SaveAndStay},
+      {key::Left, std::nullopt},
+      {AltKey('S'), std::nullopt},
+      {LetterKey('D'), std::nullopt},
+      {CtrlKey('K'), std::nullopt},
+  };
+  for (bool commandMode : {true, false}) {
+    EXPECT_TRUE(IsPrefixKey(rows, commandMode, ctrlK));
+    for (const auto& c : second)
+      EXPECT_EQ(CommandOfKey(rows, commandMode, ctrlK, c.key), c.command)
+          << std::hex << c.key << " in " << (commandMode ? "COMMAND" : "EDIT");
+  }
 }
 
 // A two-key command is a row with a prefix: the first key alone is no
@@ -147,13 +174,17 @@ TEST(CommandTable, ATwoKeyCommandIsARowWithAPrefix) {
   EXPECT_EQ(CommandOfKey(rows, false, 0, LetterKey('S')), std::nullopt);
 
   // The main loop reads a second key after the first; one that completes
-  // no command beeps.
+  // no command beeps, but Esc and the help keys, which give the first key
+  // up without a word.
   for (bool commandMode : {true, false}) {
     EXPECT_EQ(MeaningOfKey(CtrlKey('K'), commandMode, 0, rows).kind, KeyMeaning::Prefix);
     const KeyMeaning run = MeaningOfKey(LetterKey('s'), commandMode, CtrlKey('K'), rows);
     EXPECT_EQ(run.kind, KeyMeaning::Run);
     EXPECT_EQ(run.command, Command::SortMarkedBlock);
-    EXPECT_EQ(MeaningOfKey(key::Esc, commandMode, CtrlKey('K'), rows).kind, KeyMeaning::Refused);
+    for (KeyCode cancel : {key::Esc, key::F1, AltKey('H')})
+      EXPECT_EQ(MeaningOfKey(cancel, commandMode, CtrlKey('K'), rows).kind, KeyMeaning::Ignored);
+    for (KeyCode other : {LetterKey('X'), key::F2, AltKey('S'), TranslateByChar(13)})
+      EXPECT_EQ(MeaningOfKey(other, commandMode, CtrlKey('K'), rows).kind, KeyMeaning::Refused);
   }
 }
 
@@ -240,14 +271,39 @@ std::vector<KeyCode> KeysNamed(std::string name) {
   return it == kNamed.end() ? std::vector<KeyCode>{} : it->second;
 }
 
+// A key named in a list, after the first key of a two-key command (0:
+// none).
+struct NamedKey {
+  KeyCode prefix = 0;
+  KeyCode key = 0;
+};
+
+// The second key of a two-key command as typed, untranslated: ^S is ^S.
+KeyCode SecondKeyNamed(const std::string& name) {
+  if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') return LetterKey(name[0]);
+  if (name.size() == 2 && name[0] == '^' && name[1] >= 'A' && name[1] <= 'Z')
+    return CtrlKey(name[1]);
+  ADD_FAILURE() << "a second key the test does not know: " << name;
+  return 0;
+}
+
 // The keys of a list's key column: names parted by commas, "or" and
-// brackets ("PgUp, PgDn (^R, ^C)", "F1 or Alt-H").
-std::vector<KeyCode> KeysOf(const std::string& text) {
-  std::vector<KeyCode> keys;
+// brackets ("PgUp, PgDn (^R, ^C)", "F1 or Alt-H"); a first key of two and
+// the second after a blank ("^K S").
+std::vector<NamedKey> KeysOf(const std::string& text) {
+  std::vector<NamedKey> keys;
   std::istringstream words(std::regex_replace(text, std::regex("[,()]"), " "));
-  for (std::string w; words >> w;)
-    if (w != "or")
-      for (KeyCode k : KeysNamed(w)) keys.push_back(k);
+  for (std::string w; words >> w;) {
+    if (w == "or") continue;
+    const std::vector<KeyCode> named = KeysNamed(w);
+    if (named.size() == 1 && IsPrefixKey(CommandRows(), true, named[0])) {
+      std::string second;
+      EXPECT_TRUE(words >> second) << "a first key alone: " << text;
+      keys.push_back({named[0], SecondKeyNamed(second)});
+      continue;
+    }
+    for (KeyCode k : named) keys.push_back({0, k});
+  }
   return keys;
 }
 
@@ -260,6 +316,11 @@ struct Documented {
     for (KeyCode k : ks)
       if (k != key::F1 && k != AltKey('H')) keys.merge(Expand(modes, k));
   }
+  void AddNamed(KeyModes modes, const std::vector<NamedKey>& ks) {
+    for (const NamedKey& k : ks)
+      if (k.prefix != 0 || (k.key != key::F1 && k.key != AltKey('H')))
+        keys.merge(Expand(modes, k.key, k.prefix));
+  }
   void AddLetter(char letter) {
     Add(KeyModes::Command, {LetterKey(letter)});
     Add(KeyModes::Edit, {AltKey(letter)});
@@ -270,15 +331,18 @@ struct Documented {
 // (R, and Ins or ^V); Esc is told about in the text, not in a list.
 std::set<ModeKey> ExpectedKeys() {
   std::set<ModeKey> keys = TableBindings();
-  keys.insert({1, LetterKey('R')});
-  keys.insert({2, key::Ins});
+  keys.insert({0, 1, LetterKey('R')});
+  keys.insert({0, 2, key::Ins});
   return keys;
 }
 
 std::string Describe(const std::set<ModeKey>& keys) {
   std::ostringstream os;
-  for (const auto& [mode, key] : keys)
-    os << " " << (mode == 1 ? "COMMAND:" : "EDIT:") << std::hex << "0x" << key;
+  for (const auto& [prefix, mode, key] : keys) {
+    os << " " << (mode == 1 ? "COMMAND:" : "EDIT:") << std::hex;
+    if (prefix != 0) os << "0x" << prefix << "+";
+    os << "0x" << key;
+  }
   return os.str();
 }
 
@@ -334,11 +398,11 @@ TEST(CommandTable, TheManualPagesKeyListsAreTheTables) {
       doc.AddLetter(keyText[0]);
     } else {
       keyText = std::regex_replace(keyText, std::regex(" or "), ", ");
-      doc.Add(section == "COMMANDS" ? KeyModes::Both : modes, KeysOf(keyText));
+      doc.AddNamed(section == "COMMANDS" ? KeyModes::Both : modes, KeysOf(keyText));
     }
   }
   // R is COMMAND mode's only; it has no Alt-R.
-  doc.keys.erase({2, AltKey('R')});
+  doc.keys.erase({0, 2, AltKey('R')});
   ExpectListsShowTheTable(doc.keys);
 }
 
@@ -390,16 +454,16 @@ TEST(CommandTable, TheHelpFilesKeyListsAreTheTables) {
                                        std::pair{Topic::Marks, "Most commands work on"}}) {
     const std::vector<std::string> lines = TopicLines(file, NumberOf(topic));
     for (const std::string& keys : KeyColumn(lines, heading)) {
-      doc.Add(KeyModes::Both, KeysOf(keys));
+      doc.AddNamed(KeyModes::Both, KeysOf(keys));
     }
   }
   for (const std::string& keys :
        KeyColumn(TopicLines(file, NumberOf(Topic::EditingEntries)), "Editing keys:"))
-    doc.Add(KeyModes::Edit, KeysOf(keys));
+    doc.AddNamed(KeyModes::Edit, KeysOf(keys));
   // Commands at a glance: the letters, and ^U (also Alt-U).
   std::map<std::string, char> letterOfName;
   const std::vector<std::string> glance = TopicLines(file, NumberOf(Topic::CommandsAtAGlance));
-  const std::regex entry(R"(^  (\S+) +(\S+).*)");
+  const std::regex entry(R"(^  (\^[A-Z] \S+|\S+) +(\S+).*)");
   for (const std::string& line : glance) {
     std::smatch m;
     if (!std::regex_match(line, m, entry)) continue;
@@ -410,12 +474,12 @@ TEST(CommandTable, TheHelpFilesKeyListsAreTheTables) {
       for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       letterOfName[name] = keys[0];
     } else {
-      doc.Add(KeyModes::Both, KeysOf(keys));
+      doc.AddNamed(KeyModes::Both, KeysOf(keys));
     }
   }
   for (const std::string& line : glance)
     if (line.find("(also Alt-U)") != std::string::npos) doc.Add(KeyModes::Edit, {AltKey('U')});
-  doc.keys.erase({2, AltKey('R')});
+  doc.keys.erase({0, 2, AltKey('R')});
   ExpectListsShowTheTable(doc.keys);
 
   // The marks topic names the commands that need marks.

@@ -38,7 +38,7 @@ TEST(MainLoop, KeysWithoutMeaningBeepOrAreIgnored) {
       {"{F7}", 1},
       {"R{Alt-R}", 1},
       {"R{F7}", 1},
-      {"R{^K}{^L}{^P}{^W}", 0},
+      {"R{^L}{^P}{^W}", 0},
       {"{F2}", 0},  // clearing marks that are off says nothing
       // Function and cursor keys with a modifier have no meaning here, in
       // either mode, and only F1 and Alt-H open help: Shift-F3, Ctrl-F1,

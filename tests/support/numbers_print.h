@@ -90,6 +90,7 @@ inline std::string_view NameOf(Topic t) {
     case Topic::TwoDirectories: return "TwoDirectories";
     case Topic::CommandsAtAGlance: return "CommandsAtAGlance";
     case Topic::ChangedOnDisk: return "ChangedOnDisk";
+    case Topic::SaveAndStay: return "SaveAndStay";
     case Topic::NewDirectory: return "NewDirectory";
     case Topic::RescueFound: return "RescueFound";
     case Topic::SaveCutShort: return "SaveCutShort";
@@ -138,6 +139,7 @@ inline std::string_view NameOf(Command c) {
     case Command::QuitDirectory: return "QuitDirectory";
     case Command::WordRight: return "WordRight";
     case Command::WordLeft: return "WordLeft";
+    case Command::SaveAndStay: return "SaveAndStay";
   }
   return "?";
 }
