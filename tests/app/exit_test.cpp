@@ -1,14 +1,12 @@
 // The end of a run: the failure report after an internal failure, the
 // stack and heap reports, /D, and the fatal signals.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
@@ -345,8 +343,14 @@ TEST(ReportText, StackLinesOnlyWhenTheStackWasUsed) {
 class FatalSignals : public ::testing::Test {
  protected:
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-  std::string reportPath = ::testing::TempDir() + "drx_fatal_report.txt";
-  std::string outputPath = ::testing::TempDir() + "drx_fatal_output.txt";
+  // Names of this test and this build alone: tests, and the builds of
+  // one checkout, run side by side (the death test's child finds the same).
+  std::string Unique(const char* what) const {
+    return std::string(DRX_BINARY_DIR) + "/drx_fatal_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + what + ".txt";
+  }
+  std::string reportPath = Unique("report");
+  std::string outputPath = Unique("output");
   static std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});

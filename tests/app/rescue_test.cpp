@@ -489,8 +489,9 @@ class RescueAfterAFault : public ::testing::Test {
     std::remove(folderPath.c_str());
     std::remove(errorPath.c_str());
   }
-  std::string folderPath = ::testing::TempDir() + "drx_rescue_folder.txt";
-  std::string errorPath = ::testing::TempDir() + "drx_rescue_errors.txt";
+  // In this build's folder: the builds of one checkout run side by side.
+  std::string folderPath = std::string(DRX_BINARY_DIR) + "/drx_rescue_folder.txt";
+  std::string errorPath = std::string(DRX_BINARY_DIR) + "/drx_rescue_errors.txt";
   fs::path folder;
 };
 

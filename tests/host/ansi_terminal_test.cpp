@@ -334,7 +334,8 @@ TEST_F(PtyTest, EverySignalThatWouldEndTheProcessEndsItWithTheTerminalPutBack) {
 // A write past the file size limit fails and the program goes on (a save
 // then reports it), rather than ending with the terminal raw.
 TEST_F(PtyTest, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram) {
-  const std::string path = ::testing::TempDir() + "drx_size_limit.txt";
+  // In this build's folder: the builds of one checkout run side by side.
+  const std::string path = std::string(DRX_BINARY_DIR) + "/drx_size_limit.txt";
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
