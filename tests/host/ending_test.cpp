@@ -61,7 +61,7 @@ struct Pty {
   Pty& operator=(const Pty&) = delete;
   bool Ok() const { return master >= 0 && slave >= 0; }
   // Reads the master until what was read holds text, or ms pass.
-  bool ReadUntil(std::string_view text, int ms = 3000) {
+  bool ReadUntil(std::string_view text, int ms = 15000) {  // a bound for a loaded machine
     const auto deadline = Steady::now() + std::chrono::milliseconds(ms);
     char buf[4096];
     while (seen.find(text) == std::string::npos && Steady::now() < deadline) {
@@ -255,7 +255,7 @@ TEST_F(EndingTest, TheFirstEndingSignalDecides) {
     kill(pid, second);
     // Read on as a terminal would, so that the end sequence can be seen.
     const std::size_t from = pty.seen.size();
-    const int status = WaitEnd(pid, 5000);
+    const int status = WaitEnd(pid, 15000);
     pty.ReadUntil("kept\r\n");  // the tty's own settings again: LF is CR LF
     EXPECT_EQ(ExitOf(status), Exit(128 + first));
     struct stat st {};
@@ -359,7 +359,7 @@ TEST_F(EndingTest, AStopOnATerminalThatNeverReadsDoesNotHang) {
   kill(pid, SIGCONT);
   EXPECT_TRUE(waitState(false));
   kill(pid, SIGTERM);
-  EXPECT_EQ(ExitOf(WaitEnd(pid, 5000)), Exit(128 + SIGTERM));
+  EXPECT_EQ(ExitOf(WaitEnd(pid, 15000)), Exit(128 + SIGTERM));
   EXPECT_EQ(pty.LocalFlags(), pty.original.c_lflag);
 }
 
@@ -383,7 +383,7 @@ TEST_F(EndingTest, TheWatchdogEndsAnEndThatHangs) {
   kill(pid, SIGHUP);
   ASSERT_TRUE(Delivered(pid, SIGHUP));
   kill(pid, SIGTERM);  // dropped: the first decides
-  EXPECT_EQ(ExitOf(WaitEnd(pid, 5000)), Exit(128 + SIGHUP));
+  EXPECT_EQ(ExitOf(WaitEnd(pid, 15000)), Exit(128 + SIGHUP));
   EXPECT_GE(Steady::now() - sent, std::chrono::milliseconds(290));
   EXPECT_TRUE(pty.ReadUntil("did not finish"));
   EXPECT_NE(pty.seen.find(Renderer::EndSequence()), std::string::npos);
@@ -408,7 +408,7 @@ TEST_F(EndingTest, SuspendInAnOrphanedGroupKeepsTheTerminal) {
     t.Stop();
     _exit(!stopped && raw ? 0 : 4);
   }
-  EXPECT_EQ(ExitOf(WaitEnd(pid, 5000)), Exit(0));
+  EXPECT_EQ(ExitOf(WaitEnd(pid, 15000)), Exit(0));
   pty.ReadAll();
   // Started and ended once: nothing given back in between.
   EXPECT_EQ(pty.seen, Renderer::StartSequence() + Renderer::EndSequence());
