@@ -78,6 +78,9 @@ std::string Altered(std::string bytes, char mark) {
   return bytes;
 }
 
+// A directory deep in folders, whose name is too long to show whole.
+constexpr const char* kDeepName = "SUB/A-LONG-FOLDER-NAME-FOR-DRX/ANOTHER.ONE/DIAL.FON";
+
 // The calls a fault may hit, and how they fail.
 constexpr FileOp kFaultOps[] = {
     FileOp::Create,  FileOp::CreateNew, FileOp::Write,   FileOp::Sync,      FileOp::Close,
@@ -107,6 +110,8 @@ const char* const kTokens[] = {
     // Whole steps: an edit, then the ways a save starts.
     "RZZZ{Esc}", "R{Down}9{Esc}", "Xyy", "Xy", "Xn", "Qyy", "Qy", "L{Enter}ny", "L{Enter}yy",
     "LSECOND.FON{Enter}y", "LSECOND.FON{Enter}n", "Wy", "{Wait}", "{Esc}{Wait 40}",
+    "LSUB\\A-LONG-FOLDER-NAME-FOR-DRX\\ANOTHER.ONE\\DIAL.FON{Enter}y",
+    "Lsub/a-long-folder-name-for-drx/another.one/dial{Enter}n", "LSUB{Enter}", "L.{Enter}",
     // clang-format on
 };
 constexpr int kTokenCount = static_cast<int>(std::size(kTokens));
@@ -258,8 +263,9 @@ class Run {
     bool consent = false;            // the user agreed to give a file up for space
     bool drxWritten = false;         // since then, the .DRX was closed whole
     bool failedSinceConsent = false;
-    bool changedOutside = false;  // another program wrote other bytes DRX has not seen
-    bool asked = false;           // the changed-file question came since
+    bool changedOutside = false;       // another program wrote other bytes DRX has not seen
+    bool asked = false;                // the changed-file question came since
+    std::array<std::string, 3> files;  // its .FON, .BAQ and .DRX, folded, from the folder
   };
 
   void SetUp();
@@ -445,6 +451,8 @@ void Run::SetUp() {
   if ((setup_ & 0x12) == 0x12) fs::permissions(dir.path() / "KOLTER.BAQ", fs::perms(0444));
   if (setup_ & 0x20) dir.Write("KOLTER.CNF", Sample("KOLTER.CNF"));
   if (setup_ & 0x40) args_ = {"kolter"};
+  // A directory deep in folders, whose name is too long to show whole.
+  dir.Write(kDeepName, Altered(Sample("KOLTER.FON"), 'D'));
 
   disk_ = std::make_unique<CheckedDisk>(host_->files, *this, dir.path());
   const std::int64_t sample = kFonFileSize;
@@ -509,14 +517,14 @@ void Run::ReadFaults() {
 }
 
 void Run::ReadEvents() {
-  while (!in_.Empty() && events_.size() < 300) {
+  while (!in_.Empty() && events_.size() < 200) {
     const std::uint8_t b = in_.Byte();
     if (b < 0xC0) {
       events_.push_back({Event::Keys, kTokens[b % kTokenCount]});
       continue;
     }
     switch ((b - 0xC0) % 12) {
-      case 0: events_.push_back({Event::Bytes, in_.Bytes(1 + in_.Below(24))}); break;
+      case 0: events_.push_back({Event::Bytes, in_.Bytes(1 + in_.Below(96))}); break;
       case 1: {
         // A paste of any bytes, closed or not.
         std::string text = "\x1b[200~" + in_.Bytes(in_.Below(48));
@@ -606,7 +614,24 @@ void Run::OutsideChange(std::uint8_t kind) {
         other_.erase(name);
     }
   };
-  switch (kind & 7) {
+  switch (kind & 8 ? 8 + (kind >> 6) % 3 : kind & 7) {
+    case 8:
+      // Cut short, as by a full disk or a copy under way.
+      if (before) {
+        host_->dir.Write(name, before->substr(0, before->size() / 2));
+        wrote(before->substr(0, before->size() / 2));
+      }
+      break;
+    case 9:
+      // A folder where the file was.
+      fs::remove(path, ec);
+      fs::create_directory(path, ec);
+      wrote(std::nullopt);
+      break;
+    case 10:
+      host_->dir.Write(name, "");
+      wrote(std::string());
+      break;
     case 0:
     case 1: {
       // Rewritten in place with other bytes; with the old time put back
@@ -653,6 +678,17 @@ void Run::OutsideChange(std::uint8_t kind) {
       break;
   }
   reader_.Forget();
+  // A rewrite in place shows under every name of the file: what the other
+  // files hold now is the other program's doing.
+  for (auto it = other_.begin(); it != other_.end();) {
+    const std::optional<std::string> now = reader_.Read((dir / it->first).string());
+    if (!now) {
+      it = other_.erase(it);
+      continue;
+    }
+    it->second = *now;
+    ++it;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -662,7 +698,7 @@ std::string Run::Rel(const fs::path& p) const {
 }
 
 std::string Run::Path(const std::string& programName) const {
-  const std::optional<std::string> path = HostPath(host_->dir.str(), programName, true);
+  const std::optional<std::string> path = HostPath(host_->dir.str(), programName, false);
   return path ? *path : (host_->dir.path() / programName).string();
 }
 
@@ -680,24 +716,26 @@ std::string Run::ImageOf(const FonBuffer& fon) {
 }
 
 Run::DirState& Run::StateOf(const FonBuffer& fon) {
-  const std::string folded = Fold(fon.fullName.View());
+  const std::string name(fon.fullName.View());
+  const std::string folded = FoldedRel(name);
   auto it = dirs_.find(folded);
   if (it == dirs_.end()) {
-    it = dirs_.emplace(folded, DirState{}).first;
-    it->second.old = reader_.Read(Path(std::string(fon.fullName.View())));
+    DirState d;
+    d.old = reader_.Read(Path(name));
+    d.files = {folded, FoldedRel(ReplaceExtension(name, "BAQ")),
+               FoldedRel(ReplaceExtension(name, "DRX"))};
     // From now on its three files are the directory's, not other files.
-    for (const std::string& name :
-         {folded, Fold(ReplaceExtension(folded, "BAQ")), Fold(ReplaceExtension(folded, "DRX"))})
-      other_.erase(name);
+    std::erase_if(other_, [&](const auto& file) {
+      return std::find(d.files.begin(), d.files.end(), Fold(file.first)) != d.files.end();
+    });
+    it = dirs_.emplace(folded, std::move(d)).first;
   }
   return it->second;
 }
 
 bool Run::SaveName(const std::string& folded) const {
-  for (const auto& [fon, state] : dirs_)
-    if (folded == fon || folded == Fold(ReplaceExtension(fon, "BAQ")) ||
-        folded == Fold(ReplaceExtension(fon, "DRX")))
-      return true;
+  for (const auto& [fon, d] : dirs_)
+    if (std::find(d.files.begin(), d.files.end(), folded) != d.files.end()) return true;
   return false;
 }
 
@@ -728,7 +766,8 @@ void Run::AtRead() {
   // The question on screen when the program reads: the next key answers it.
   const TextScreen& screen = program_->term.screen;
   bool erase = false, changed = false;
-  for (int row = 1; row <= screen.Rows(); ++row) {
+  // The questions come only inside a command.
+  for (int row = 1; inCommand && row <= screen.Rows(); ++row) {
     const std::string text = screen.RowText(row);
     erase = erase || text.find("erase the existing") != std::string::npos ||
             text.find("ok to erase the BAQ") != std::string::npos;

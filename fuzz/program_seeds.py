@@ -91,7 +91,7 @@ def keys(*tokens):
 
 
 def raw(data):
-    assert 1 <= len(data) <= 24
+    assert 1 <= len(data) <= 96
     return bytes([0xC0, len(data) - 1]) + data
 
 
@@ -127,7 +127,14 @@ OUTSIDE = ["rewrite", "rewrite keep time", "touch", "remove", "read-only", "writ
 FILES = ["KOLTER.FON", "SECOND.FON", "KOLTER.BAQ", "KOLTER.DRX"]
 
 
+# And, with bit 3 set, the kind in the top two bits: cut to half its size,
+# a folder in its place, emptied.
+MORE_OUTSIDE = ["truncate", "folder", "empty"]
+
+
 def outside(what, name="KOLTER.FON"):
+    if what in MORE_OUTSIDE:
+        return bytes([0xC7, MORE_OUTSIDE.index(what) << 6 | FILES.index(name) << 4 | 8])
     return bytes([0xC7, FILES.index(name) << 4 | OUTSIDE.index(what)])
 
 
@@ -254,6 +261,23 @@ SEEDS = {
                                              b"\xff\xc0\xaf\xed\xa0\x80") + keys("{Esc}")),
     "resize_and_stop": seed(events=keys("R", "a") + resize(50, 100) + keys("{Down}") + stop() +
                             resize(20, 60) + keys("{Esc}") + resize(25, 80) + keys("Xyy")),
+    # Names and memory: a directory deep in folders, a heap too small for
+    # a second directory, files of the wrong size or no file at all.
+    "deep_directory": seed(events=keys(
+        "LSUB\\A-LONG-FOLDER-NAME-FOR-DRX\\ANOTHER.ONE\\DIAL.FON{Enter}y") + EDIT +
+        keys("Xyy", "Xyy")),
+    "deep_directory_lower_case": seed(files=CNF, events=keys(
+        "Lsub/a-long-folder-name-for-drx/another.one/dial{Enter}n", "{Esc}") + EDIT + signal("HUP")),
+    "small_heap_two_directories": seed(files=SECOND, disk=SMALL_HEAP, events=EDIT + keys(
+        "LSECOND.FON{Enter}y", "{Esc}", "{^U}") + EDIT + keys(
+        "LSUB\\A-LONG-FOLDER-NAME-FOR-DRX\\ANOTHER.ONE\\DIAL.FON{Enter}y", "{Esc}") +
+        EDIT + EDIT + EDIT + signal("TERM")),
+    "wrong_size_and_folders": seed(files=SECOND, events=outside("truncate", "SECOND.FON") +
+                                   keys("LSECOND.FON{Enter}y", "{Esc}", "LSUB{Enter}", "{Esc}",
+                                        "L.{Enter}", "{Esc}", "NOSUCH{Enter}", "{Esc}") +
+                                   outside("empty", "SECOND.FON") + keys("LSECOND.FON{Enter}y",
+                                                                         "{Esc}") + EDIT +
+                                   outside("folder") + keys("X", "y", "y", "{Esc}", "{Esc}")),
     "monochrome_small": seed(term=MONO, rows=24, events=EDIT + keys("{F1}", "{Esc}", "Xyy")),
 }
 
