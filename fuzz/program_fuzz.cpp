@@ -265,6 +265,7 @@ class Run {
     bool failedSinceConsent = false;
     bool changedOutside = false;       // another program wrote other bytes DRX has not seen
     bool asked = false;                // the changed-file question came since
+    bool whole = true;                 // at the last check the .FON held the old or the new
     std::array<std::string, 3> files;  // its .FON, .BAQ and .DRX, folded, from the folder
   };
 
@@ -335,7 +336,12 @@ IoStatus CheckedDisk::CreateNew(std::string_view name, FileHandle* handle) {
 }
 
 IoStatus CheckedDisk::Write(FileHandle h, const void* src, std::size_t bytes, std::size_t* done) {
-  return After(FaultyDosFiles::Write(h, src, bytes, done));
+  std::size_t written = 0;
+  const IoStatus st = FaultyDosFiles::Write(h, src, bytes, &written);
+  if (done) *done = written;
+  // A short write fails the file as surely as an error.
+  run_.AfterCall(st != 0 || written < bytes);
+  return st;
 }
 IoStatus CheckedDisk::Sync(FileHandle h) { return After(FaultyDosFiles::Sync(h)); }
 IoStatus CheckedDisk::Close(FileHandle h) {
@@ -795,7 +801,11 @@ void Run::CommandDone(Command c) {
   if (c == Command::LoadNewDirectory)
     for (auto& [name, d] : dirs_) d.changedOutside = false;
   Check("after a command");
-  for (auto& [name, d] : dirs_) d.consent = false;
+  // Once the save is over the file is whole under its name again, unless
+  // the disk failed it after the user gave the old one up: then the
+  // directory stays in memory alone until a save or the rescue writes it.
+  for (auto& [name, d] : dirs_)
+    if (d.whole) d.consent = false;
 }
 
 void Run::Closed(const std::string& name, bool ok) {
@@ -813,6 +823,7 @@ void Run::Check(const char* where) {
     DirState& d = StateOf(*f);
     const std::string name(f->fullName.View());
     const std::optional<std::string> now = reader_.Read(Path(name));
+    d.whole = true;
     if (now == d.old) continue;
     // Built only when the file is not what it was: most calls change
     // nothing of it.
@@ -825,6 +836,7 @@ void Run::Check(const char* where) {
       d.old = now;
       continue;
     }
+    d.whole = false;
     const auto holds = [&](const std::string& ext, const std::optional<std::string>& what) {
       return reader_.Read(Path(ReplaceExtension(name, ext))) == what;
     };

@@ -91,8 +91,18 @@ def keys(*tokens):
 
 
 def raw(data):
-    assert 1 <= len(data) <= 96
-    return bytes([0xC0, len(data) - 1]) + data
+    """Bytes as they come; more than one event holds go in several, cut
+    before an ESC."""
+    out = b""
+    while data:
+        cut = len(data)
+        if cut > 96:
+            cut = data.rfind(b"\x1b", 1, 97)
+            if cut <= 0:
+                cut = 96
+        out += bytes([0xC0, cut - 1]) + data[:cut]
+        data = data[cut:]
+    return out
 
 
 def paste(text, closed=True):
@@ -252,6 +262,23 @@ SEEDS = {
         reply("\x1b[2$") + reply("\x1b[5^") + reply("\x1b[0201~") + reply("\x1b\x1b[A") +
         reply("\x1b[1;2;3;4;5;6;7;8;9;10A") + raw(b"\x1b[") + wait(600) + raw(b"\x1bO") +
         wait(600) + raw(b"\x1b[" + b"1" * 22) + raw(b"2" * 20) + keys("{Esc}")),
+    # Every spelling of a key the decoder knows, typed into a field.
+    "decoder_spellings": seed(events=keys("R") + raw(
+        b"\x1b[1~\x1b[4~\x1b[7~\x1b[8~\x1b[3~\x1b[6~\x1b[12~\x1b[13~\x1b[14~\x1b[15~\x1b[17~"
+        b"\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~") + keys("{Esc}", "R") + raw(
+        b"\x1b[26~\x1b[28~\x1b[29~\x1b[31~\x1b[32~\x1b[33~\x1b[34~\x1b[C\x1b[D\x1b[H\x1b[F"
+        b"\x1b[1;2Q\x1b[1;2R\x1b[1;2S\x1b[1;5X\x1b[2;3~") + keys("{Esc}", "R") + raw(
+        b"\x1b[27u\x1b[13u\x1b[9;2u\x1b[9u\x1b[8u\x1b[127u\x1b[31u\x1b[97;3u\x1b[97;5u"
+        b"\x1b[91;5u\x1b[64;5u\x1b[32;5u\x1b[233u\x1b[8364u\x1b[65u\x1b[1114112u") +
+        keys("{Esc}", "R") + raw(
+        b"\x1b[1:2;3A\x1b[2$\x1b[3$\x1b[1 q\x1b[1;2 ;3A\x1b[Z\x1b[a\x1b[b\x1b[c\x1b[d\x1bOa"
+        b"\x1bOb\x1bOc\x1bOd\x1bO5A\x1bO1;5P\x1bO?A\x1bO1;2\x1b[?1;2A\x1b[>1u") +
+        keys("{Esc}", "R") + raw(
+        b"\x1b[[A\x1b[[B\x1b[[E\x1b[[Z\x1b[[1\x1b\x1b[A\x1b\x1bOA\x1b\x1b[5;5R\x1b\x1b[200~x"
+        b"\x1b[201~\x1b\t\x1b\xc3\xa9\x1b\x01\x1b~\x1b1\x1b0\x1b-\x1b=\x1bP\x1bx\x1bX\x1b\\") +
+        keys("{Esc}", "R") + raw(b"\x1b[" + b"1;" * 40 + b"A") + raw(b"\x1b]" + b"x" * 70 + b"\x07") +
+        raw(b"\x1bP" + b"q" * 62 + b"\x1b\\") + raw(b"\x00\x08\x7f\x1b[2;5~\x1b[5;3~") +
+        keys("{Esc}")),
     "terminal_strings_cut_off": seed(events=raw(b"\x1b]" + b"x" * 22) + raw(b"y" * 24) * 12 +
                                      raw(b"\x1b\\") + raw(b"\x1bP" + b"q" * 22) + wait(700) +
                                      raw(b"\x1b[" + b"9" * 22) + raw(b"~") + keys("R", "a", "{Esc}")),
