@@ -14,7 +14,7 @@
 #include "bench/curses_screen.h"
 #include "bench/session.h"
 #include "commands/save.h"
-#include "directory/directory.h"
+#include "directory/load.h"
 #include "host/ansi_terminal.h"
 #include "terminal/key_reader.h"
 #include "terminal/renderer.h"

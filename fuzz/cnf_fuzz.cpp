@@ -4,9 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "directory/blank_line.h"
 #include "directory/date_text.h"
-#include "directory/directory.h"
-#include "editor/cursor.h"
+#include "directory/record_conversion.h"
+#include "editor/column_maps.h"
 #include "files/configuration.h"
 #include "fuzz_support.h"
 

@@ -5,7 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "directory/directory.h"
+#include "directory/load.h"
+#include "directory/record_conversion.h"
 #include "fuzz_support.h"
 #include "support/upcalls.h"
 

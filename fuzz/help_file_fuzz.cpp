@@ -7,8 +7,8 @@
 #include "files/configuration.h"
 #include "fuzz_support.h"
 #include "help/help.h"
-#include "screen/colours.h"
 #include "screen/messages.h"
+#include "screen/screen_setup.h"
 #include "support/ui_parts.h"
 
 namespace drx::fuzz {

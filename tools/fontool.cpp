@@ -34,8 +34,9 @@
 
 #include "base/cp437.h"
 #include "base/display_escape.h"
+#include "directory/blank_line.h"
 #include "directory/date_text.h"
-#include "directory/directory.h"
+#include "directory/record_conversion.h"
 #include "files/configuration.h"
 #include "host/standard_output.h"
 #include "host/terminfo.h"

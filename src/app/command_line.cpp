@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/exit_handler.h"
 #include "app/program.h"
-#include "app/startup.h"
 #include "base/cp437.h"
 #include "base/display_escape.h"
 #include "host/standard_output.h"
@@ -22,6 +22,8 @@
 
 namespace drx {
 
+// The character 0xE1 of the PC character set, as its UTF-8 glyph.
+const char kVersionLine[] = "DRX 4.2\xC3\x9F 5-13-90";
 const char kPackageVersion[] = DRX_PACKAGE_VERSION;
 
 namespace {

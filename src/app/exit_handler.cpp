@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/startup.h"
+#include "app/command_line.h"
 #include "base/cp437.h"
 #include "terminal/seven_bit_glyphs.h"
 

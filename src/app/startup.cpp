@@ -1,54 +1,26 @@
-// Start-up, the run on a stack of its own, and the end through the exit
-// handler.
 #include "app/startup.h"
 
-#include <array>
-#include <exception>
-#include <memory>
-#include <new>
+#include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
-#include "app/exit_handler.h"
-#include "app/rescue.h"
-#include "base/control.h"
+#include "app/command_line.h"
+#include "app/first_directory.h"
 #include "base/dos_names.h"
-#include "commands/commands_state.h"
-#include "directory/directory.h"
+#include "editor/column_maps.h"
 #include "editor/cursor.h"
 #include "editor/main_loop.h"
 #include "files/configuration.h"
 #include "files/guarded_files.h"
 #include "help/help.h"
-#include "host/ansi_terminal.h"
-#include "host/fatal_signals.h"
-#include "host/host_files.h"
-#include "host/program_stack.h"
-#include "host/real_clock.h"
-#include "host/standard_output.h"
-#include "host/terminfo.h"
-#include "screen/colours.h"
 #include "screen/main_screen.h"
 #include "screen/messages.h"
+#include "screen/screen_setup.h"
 
 namespace drx {
 
-// The character 0xE1 of the PC character set, as its UTF-8 glyph.
-const char kVersionLine[] = "DRX 4.2\xC3\x9F 5-13-90";
-
 namespace {
-
-// Plenty for the program's deepest command, sanitizers included; the
-// stack report shows how much of it a run used.
-constexpr std::size_t kProgramStackBytes = 8u << 20;
-
-struct Outcome {
-  int exitCode = 0;
-  bool failed = false;
-  int errorNumber = 0;
-  std::uintptr_t address = 0;
-};
 
 std::string DirectoryOf(std::string_view fullName) {
   std::string dir(fullName.substr(0, DirectoryPartLength(fullName)));
@@ -56,17 +28,6 @@ std::string DirectoryOf(std::string_view fullName) {
   const bool root = dir.size() == 1 || (dir.size() == 3 && dir[1] == ':');
   if (!dir.empty() && IsSeparator(dir.back()) && !root) dir.pop_back();
   return dir;
-}
-
-// A name without a file-name part gets KOLTER.FON ("C:" -> "C:\KOLTER.FON").
-std::string CompleteFonName(std::string name) {
-  const std::string_view rest = std::string_view(name).substr(DirectoryPartLength(name));
-  if (rest.empty() || name == "." || name == "..") {
-    const char separator = name.find('\\') != std::string::npos ? '\\' : '/';
-    if (!name.empty() && !IsSeparator(name.back())) name += separator;
-    name += "KOLTER.FON";
-  }
-  return name;
 }
 
 void FindKolter(Program& p) {
@@ -84,126 +45,8 @@ void FindKolter(Program& p) {
       LocateFile(p.files, p.files.kolterEnvDir, name, size) ? DirectoryOf(name) : std::string();
 }
 
-// Why an IoStatus failed, in the words of the line on standard error.
-std::string IoReason(unsigned code) {
-  const unsigned number = code & 0xFFFFu;
-  std::string words;
-  if (const unsigned critical = (code >> 8) & 0xFFu) {
-    switch (critical) {
-      case 2: words = "drive not ready"; break;
-      case 10: words = "write fault"; break;
-      case 11: words = "read fault"; break;
-      case 13: words = "write-protected"; break;
-      default: words = "critical error"; break;
-    }
-  } else {
-    switch (number) {
-      case 2: words = "not found"; break;
-      case 3: words = "path not found"; break;
-      case 4: words = "too many open files"; break;
-      case 5: words = "access denied"; break;
-      case 100: words = "read short or failed"; break;
-      default: break;
-    }
-  }
-  std::string reason = "error " + std::to_string(number);
-  if (!words.empty()) reason += ": " + words;
-  return reason;
-}
+}  // namespace
 
-// The places a bare name was looked for, as the host spells them.
-std::string PlacesSearched(Program& p) {
-  if (!p.files.kolterDir.empty()) {
-    std::string dir = p.files.kolterDir;
-    if (!IsSeparator(dir.back())) dir += '/';
-    return "in . or " + dir;
-  }
-  const std::string own = p.files.dos.ProgramDir();
-  if (own.empty()) return "in . or along PATH";
-  return "in ., " + own + "/ or along PATH";
-}
-
-// The line on standard error after the first load failed with the message
-// given: the file and the reason, so that the shell keeps a trace of why.
-// Names are the host's own bytes, as the user typed them.
-std::string FirstLoadFailure(Program& p, const CommandLine& line, std::optional<Message> message) {
-  std::string name = p.fonFileName;  // the name DRX tried
-  std::string found = p.fonFileName;
-  std::int32_t size = -1;
-  if (message != Message::FonNotFound && LocateFile(p.files, "", found, size))
-    name = found;                           // as found
-  std::string reason = "cannot be loaded";  // unless the message tells more
-  if (message) {
-    switch (*message) {
-      case Message::FonNotFound:
-        if (DirectoryPartLength(CompleteFonName(line.fonFileName)) == 0) {
-          // A bare name: say where it was looked for, and name it bare.
-          name = p.fonFileName.substr(DirectoryPartLength(p.fonFileName));
-          reason = "not found " + PlacesSearched(p);
-        } else {
-          reason = "not found";
-        }
-        break;
-      case Message::FonWrongSize:
-        reason = size >= 0 ? "not a .FON file (" + std::to_string(size) + " bytes, not 23600)"
-                           : std::string("not a .FON file (not 23600 bytes)");
-        break;
-      case Message::NotEnoughMemory: reason = "not enough memory to load it"; break;
-      case Message::FonOpenFailed:
-        reason = "cannot be opened (" + IoReason(p.files.ioErrorCode) + ")";
-        break;
-      case Message::FonReadFailed:
-        reason = "cannot be read (" + IoReason(p.files.ioErrorCode) + ")";
-        break;
-      default: break;
-    }
-  }
-  return "drx: " + name + ": " + reason + "\n";
-}
-
-// The program's calls up the layers, noting on the way the message that
-// the load it is given to shows.
-class LoadMessageNote final : public Upcalls {
- public:
-  explicit LoadMessageNote(Upcalls& up) : up_(up) {}
-  std::optional<Message> shown;
-  void ShowMessage(Message m) override {
-    shown = m;
-    up_.ShowMessage(m);
-  }
-  void ShowHelp() override { up_.ShowHelp(); }
-  bool RunCommand(Command c) override { return up_.RunCommand(c); }
-  bool FreeMemory(std::size_t bytes) override { return up_.FreeMemory(bytes); }
-
- private:
-  Upcalls& up_;
-};
-
-// Loads the first directory. When that fails: the load's own message, then
-// FirstFonNotLoaded; once that is acknowledged the reason is kept for
-// standard error and the start-up ends (false).
-bool LoadFirstDirectory(Program& p, const CommandLine& line) {
-  // Only the load's own message is noted: one asked for while its box is up
-  // (help asked for in it) goes to the program directly.
-  LoadMessageNote note(p);
-  const LoadContext& l = p.load;
-  if (LoadDirectory({l.files, l.heap, l.config, l.colours, l.dirs, l.helpTopic, note},
-                    p.fonFileName, true))
-    return true;
-  const std::optional<Message> shown = note.shown;
-  try {
-    p.ShowMessage(Message::FirstFonNotLoaded);
-  } catch (const ProgramEnd& end) {
-    // FirstFonNotLoaded ends with code 0 after Esc; any other end (a hang-up
-    // while it is shown) stays what it is.
-    if (end.exitCode != 0) throw;
-  }
-  PrintError(p, FirstLoadFailure(p, line, shown));
-  return false;
-}
-
-// Steps 11 to 31 of start-up: from the exit handler's installation to the
-// restored DOS screen. Returns the exit code of a normal end.
 int StartAndRun(Program& p, const std::vector<std::string>& args) {
   // The modules' own set-up.
   p.config.currentYear = p.term.clock.Today().year;
@@ -230,7 +73,6 @@ int StartAndRun(Program& p, const std::vector<std::string>& args) {
   p.fonFileName = CompleteFonName(line.fonFileName);
   p.dumpAtExit = line.dump;
   if (line.quiet) p.config.soundOff = true;
-  if (line.noRetrace) p.config.retraceWait = false;
   if (line.blackAndWhite) p.term.screen.textAttr = SetColours(p.colours, 15, 0);
   if (line.whiteOnBlue) p.term.screen.textAttr = SetColours(p.colours, 15, 1);
 
@@ -241,204 +83,19 @@ int StartAndRun(Program& p, const std::vector<std::string>& args) {
   if (p.config.versionTooOld) p.ShowMessage(Message::ConfigTooOld);
   SetPageGeometry(p.dirs, p.screen);
 
-  // A bare name is joined to KolterDir directly, so it always ends in a
-  // separator here; host names begin with "/" and would otherwise run into it.
-  // It keeps the spelling it was found in, so that of two folders differing
-  // only in case it is the one KOLTER names.
-  if (!p.files.kolterDir.empty() && !IsSeparator(p.files.kolterDir.back()))
-    p.files.kolterDir += '/';
-  p.fonFileName = ForceFonExtension(p.fonFileName);
-  if (DirectoryPartLength(p.fonFileName) == 0 && !FileExists(p.files, p.fonFileName))
-    p.fonFileName = p.files.kolterDir + p.fonFileName;
-
+  ResolveFirstFonName(p);
   if (!LoadFirstDirectory(p, line)) return kExitNoFirstDirectory;
 
   DrawMainScreen(p.ui);
   RedrawPage(p.edit);
   ShowDirectoryName(p.ui, p.dirs.Current().displayName.View());
+  ShowChanged(p.ui, p.dirs.Current().changed);
   PlaceCursor(p.ui);
   RecolourMessageWindow(p.ui);
 
   RunMainLoop(p.edit);
   RestoreDosScreen(p.ui);
   return 0;
-}
-
-void RunCatching(Program& p, const std::vector<std::string>& args, Outcome& out) {
-  try {
-    out.exitCode = StartAndRun(p, args);
-  } catch (const ProgramEnd& end) {
-    out.exitCode = end.exitCode;
-    // FirstFonNotLoaded is dealt with where it is shown, so an end with code
-    // 0 before any directory is loaded is NoMemoryToOperate: no memory to
-    // start.
-    if (end.exitCode == 0 && p.dirs.currentFon == nullptr) {
-      out.exitCode = kExitNoMemory;
-      PrintError(p, "drx: not enough memory to start\n");
-    }
-  } catch (const InternalFailure& failure) {
-    out.failed = true;
-    out.errorNumber = failure.errorNumber;
-    out.address = failure.address;
-  } catch (...) {
-    out.failed = true;
-    out.errorNumber = kFailException;
-  }
-}
-
-// The run in progress, for the fatal-signal path.
-Program* g_program = nullptr;
-const ProgramStack* g_stack = nullptr;
-
-int FailureNumberOf(FatalKind kind) {
-  switch (kind) {
-    case FatalKind::StackExhausted: return kFailStackExhausted;
-    case FatalKind::Arithmetic: return kFailArithmetic;
-    case FatalKind::IllegalInstruction: return kFailIllegalInstruction;
-    case FatalKind::Bus: return kFailBus;
-    case FatalKind::Abort: return kFailAbort;
-    case FatalKind::Fault: break;
-  }
-  return kFailFault;
-}
-
-// The directories that may hold unsaved changes.
-std::array<const FonBuffer*, 2> LoadedDirectories(const Program& p) {
-  return {p.dirs.firstFon, p.dirs.secondFon};
-}
-
-// On the way out without the user's say: the unsaved directories to files
-// of their own, and what became of them for standard error. A further
-// ending signal now ends the process at once.
-std::string Rescue(Program& p) {
-  p.term.terminal.EndOnNextSignal();
-  return RescueDirectories(p.files.dos, LoadedDirectories(p), p.config.dateFormat.View(),
-                           p.config.currentYear);
-}
-
-// After a fault, the entries are worth rescuing only while the heap that
-// holds them checks out. An abort is the C library (or a check of the
-// program's) finding memory damaged: nothing read now could be trusted,
-// and the library's own allocator may be the part that is broken.
-bool RescueAfterFault(const Program& p, FatalKind kind) {
-  return kind != FatalKind::Abort && HeapSound(p.heap, LoadedDirectories(p));
-}
-
-// The terminal put back, the report written straight to standard error,
-// the process ended. The rescue here is the one step that takes memory and
-// touches files; a fault or a hang while it runs ends the process (exit
-// code 1) with the report already out.
-void OnFatalSignal(const FatalSignal& signal) {
-  if (g_program && g_program->emergencyRestore) g_program->emergencyRestore();
-  static ReportText report;
-  AddFailureReport(report, FailureNumberOf(signal.kind),
-                   static_cast<std::uint32_t>(ImageOffset(signal.codeAddress)));
-  if (g_stack) AddStackReport(report, g_stack->Size(), g_stack->Untouched());
-  WriteStandardError(report.View());
-  if (g_program && RescueAfterFault(*g_program, signal.kind))
-    WriteStandardError(Rescue(*g_program));
-  // The heap's figures come on their own, last: the damage behind the fault
-  // may fault again while they are gathered, and the lines above are out.
-  if (g_program) {
-    static ReportText heap;
-    AddHeapReport(heap, g_program->heap.Report());
-    WriteStandardError(heap.View());
-  }
-  EndProcessNow(1);
-}
-
-void ClearForReport(Program& p) {
-  try {
-    p.term.screen.textAttr = p.screen.startupAttr;
-    p.term.screen.cursorShape = CursorShape::Normal;
-    p.term.screen.SetWindow({1, 1, 80, 25});
-    p.term.screen.ClearWindow();
-    p.term.Present();
-  } catch (...) {
-    // The report matters more than the screen.
-  }
-}
-
-}  // namespace
-
-int RunProgram(Program& p, const std::vector<std::string>& args) {
-  Outcome out;
-  ProgramStack stack(kProgramStackBytes);
-  const std::function<void()> body = [&] { RunCatching(p, args, out); };
-
-  g_program = &p;
-  g_stack = stack.Valid() ? &stack : nullptr;
-  InstallFatalHandlers(OnFatalSignal, g_stack);
-  const bool ownStack = stack.Run(body);
-  if (!ownStack) {
-    g_stack = nullptr;
-    body();
-  }
-  RemoveFatalHandlers();
-  g_program = nullptr;
-  g_stack = nullptr;
-
-  // The exit step, on the caller's sound stack.
-  if (out.failed) {
-    ClearForReport(p);
-    ReportText report;
-    AddFailureReport(report, out.errorNumber, static_cast<std::uint32_t>(ImageOffset(out.address)));
-    if (ownStack) AddStackReport(report, stack.Size(), stack.Untouched());
-    if (!p.dumpAtExit) AddHeapReport(report, p.heap.Report());
-    PrintError(p, report.View());
-    if (HeapSound(p.heap, LoadedDirectories(p))) PrintError(p, Rescue(p));
-  } else if (out.exitCode > 128) {
-    // A hang-up, the end of input or another ending signal.
-    PrintError(p, Rescue(p));
-  }
-  if (p.dumpAtExit) {
-    ReportText report;
-    AddHeapReport(report, p.heap.Report());
-    // After a failure the figures belong to its report, on the same stream.
-    if (out.failed) {
-      PrintError(p, report.View());
-    } else {
-      Print(p, report.View());
-    }
-  }
-  return out.failed ? 1 : out.exitCode;
-}
-
-int RunOnRealHost(const std::vector<std::string>& args) {
-  ChooseOutputCharacters(LocaleIsUtf8());
-  if (const std::optional<EarlyEnd> end = EndBeforeTerminal(ParseCommandLine(args)))
-    return PrintEarlyEnd(*end);
-
-  AnsiTerminal terminal;
-  if (!terminal.Start(0, 1)) {
-    WriteStandardError(terminal.StartError());
-    return 2;
-  }
-  RealClock clock;
-  HostDosFiles files(ThisProcess());
-  // The heap takes what the host can give, up to its full size: with less,
-  // DRX runs as on a machine with less memory, and NoMemoryToOperate tells
-  // when even that is too little to start.
-  std::unique_ptr<Heap> heapMemory;
-  for (std::size_t bytes = Heap::kDefaultCapacity; bytes > 0 && !heapMemory; bytes /= 2) {
-    try {
-      heapMemory = std::make_unique<Heap>(bytes);
-    } catch (const std::bad_alloc&) {
-    }
-  }
-  if (!heapMemory) heapMemory = std::make_unique<Heap>(0);
-  Heap& heap = *heapMemory;
-  int code = 1;
-  // Reports wait until the terminal is back on the main screen.
-  KeptOutput output;
-  {
-    Program p({&terminal, &clock, &files, &heap}, output, &AnsiTerminal::EmergencyRestore);
-    code = RunProgram(p, args);
-  }
-  terminal.Stop();
-  WriteStandardOutput(output.standardOutput);
-  WriteStandardError(output.standardError);
-  return code;
 }
 
 }  // namespace drx

@@ -1,6 +1,6 @@
 #pragma once
-// Start-up: the command line, the start-up sequence and the real host.
-#include <optional>
+// Start-up: the modules' own set-up, the settings, the command line, the
+// screen, the help file and the first directory, then the main loop.
 #include <string>
 #include <vector>
 
@@ -8,43 +8,8 @@
 
 namespace drx {
 
-// What the command line asks for, before the program touches the screen.
-struct CommandLine {
-  std::string fonFileName = "KOLTER.FON";  // as given, in the host's bytes
-  bool blackAndWhite = false;              // /B
-  bool whiteOnBlue = false;                // /C
-  bool dump = false;                       // /D
-  bool quiet = false;                      // /Q
-  bool noRetrace = false;                  // /S
-  bool help = false;                       // --help, -h
-  bool version = false;                    // --version, -V
-  std::string unknownOption;               // the first "--" option DRX does not know
-};
-CommandLine ParseCommandLine(const std::vector<std::string>& args);
-
-extern const char kVersionLine[];     // "DRX 4.2" ...: the program's own
-extern const char kPackageVersion[];  // "4.2.0": the release it is part of
-std::string VersionText();            // what --version prints
-std::string HelpText();               // what --help prints
-
-// A run that ends before the terminal is touched: what it prints on each
-// stream, and its exit code.
-struct EarlyEnd {
-  int exitCode = 0;
-  std::string standardOutput;
-  std::string standardError;
-};
-// An unknown "--" option is refused (exit 2, whatever else is given); else
-// --help, then --version, print and end with 0; nothing: the editor runs.
-std::optional<EarlyEnd> EndBeforeTerminal(const CommandLine& line);
-// Prints what such a run prints and gives its exit code: 2, with a line on
-// standard error, when standard output cannot be written or closed; a
-// reader that has gone ends the process as SIGPIPE does.
-int PrintEarlyEnd(const EarlyEnd& end);
-
-// Options that end at once print and exit; no terminal, or one that cannot
-// move its cursor: a line on stderr and exit 2; otherwise the whole program
-// on the tty.
-int RunOnRealHost(const std::vector<std::string>& args);
+// Start-up from the exit handler's installation to the restored DOS screen;
+// the exit code of a normal end.
+int StartAndRun(Program& p, const std::vector<std::string>& args);
 
 }  // namespace drx

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace drx {
 
@@ -54,6 +55,7 @@ struct FileInfo {
   std::int64_t size = 0;
   FileAttr attr = 0;
   std::uint64_t device = 0, inode = 0;  // identity, for telling two names of one file apart
+  std::uint32_t owner = 0, group = 0;   // the host's user and group ids
   // Last modification, to the nanosecond the file system keeps.
   std::int64_t modifiedSec = 0;
   std::int32_t modifiedNsec = 0;
@@ -94,6 +96,18 @@ class DosFiles {
   virtual IoStatus Erase(std::string_view name) = 0;
   // Never replaces an existing file (fails with 5, as on DOS).
   virtual IoStatus Rename(std::string_view from, std::string_view to) = 0;
+  // The one rename that replaces: in a single step the file at `to` (found
+  // in any letter case, else made in the caller's) becomes `from`, so that
+  // a whole file stands at `to` at every instant. A folder there is kept (5).
+  virtual IoStatus Replace(std::string_view from, std::string_view to) = 0;
+  // A second name for the file at `existing` (a hard link); never replaces
+  // anything at `newName` (5). Fails on a file system without hard links or
+  // where the host forbids them, which the caller answers with a copy.
+  virtual IoStatus Link(std::string_view existing, std::string_view newName) = 0;
+  // Gives an open file an owner and a group (the host's ids; -1 leaves one
+  // as it is), and permission bits exactly as given.
+  virtual IoStatus SetOwner(FileHandle h, std::int64_t owner, std::int64_t group) = 0;
+  virtual IoStatus SetMode(FileHandle h, unsigned mode) = 0;
   // Free bytes of the file system holding the name's directory.
   virtual IoStatus FreeSpace(std::string_view name, std::int64_t* bytes) = 0;
   // fsync of the directory holding the name.
@@ -109,9 +123,23 @@ class DosFiles {
   // Gives the lock up; -1 is nothing.
   virtual void Unlock(FileHandle handle) = 0;
 
+  // A folder of this user's alone, at a host path: made, with any missing
+  // folder above it, mode 0700 when not there. 0 only when it is a folder
+  // (not a link to one) owned by this user with no access for group or
+  // others; 5 otherwise.
+  virtual IoStatus PrivateFolder(std::string_view path) = 0;
+  // The names in a folder (a name's directory part, "" for the current
+  // folder), "." and ".." left out, in no particular order.
+  virtual IoStatus ListFolder(std::string_view folder, std::vector<std::string>* names) = 0;
+  // The absolute host path the name stands for, found as every call finds
+  // it (the last part as given when nothing is there yet); empty when its
+  // folder cannot be found.
+  virtual std::string HostPathOf(std::string_view name) = 0;
+
   // Process services, in the host's bytes, as names are.
   virtual std::optional<std::string> GetEnv(std::string_view name) = 0;
   virtual std::string ProgramDir() = 0;  // directory of the running binary, no trailing "/"
+  virtual std::uint32_t UserId() = 0;    // the user the process acts as
 };
 
 }  // namespace drx

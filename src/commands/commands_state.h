@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "base/short_string.h"
-#include "directory/directory.h"
+#include "directory/load.h"
 #include "editor/editor_state.h"
 
 namespace drx {

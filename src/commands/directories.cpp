@@ -7,7 +7,7 @@
 #include "base/dos_files.h"
 #include "base/dos_names.h"
 #include "commands/save.h"
-#include "directory/directory.h"
+#include "directory/load.h"
 #include "editor/cursor.h"
 #include "editor/marks.h"
 #include "editor/undo.h"
@@ -115,6 +115,7 @@ void SwitchDirectory(CommandsContext& s) {
   RedrawPage(s.edit);
   PlaceCursor(s.ui);
   ShowUndo(s.ui, other->undoAvailable, other->undoCount);
+  ShowChanged(s.ui, other->changed);
 }
 
 void QuitDirectory(CommandsContext& s) {

@@ -1,6 +1,6 @@
 #include "commands/duplicate.h"
 
-#include "directory/directory.h"
+#include "directory/record_conversion.h"
 #include "editor/cursor.h"
 #include "editor/marks.h"
 #include "editor/undo.h"

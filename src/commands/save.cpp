@@ -1,14 +1,18 @@
+// SaveDirectory: the new contents go to a temporary .DRX, the old file gets
+// a second name (.BAQ, a hard link, or a copy where links are refused), and
+// one replacing rename puts the .DRX in the .FON's place. A whole directory
+// stands under the .FON's name after every single step, until the user
+// agrees to give the old one up for space.
 #include "commands/save.h"
 
 #include <cstring>
-#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/control.h"
 #include "base/dos_names.h"
-#include "directory/directory.h"
+#include "directory/fon_image.h"
 #include "editor/undo.h"
 #include "files/guarded_files.h"
 #include "screen/prompts.h"
@@ -19,19 +23,43 @@ namespace {
 
 constexpr std::int64_t kRequiredSpace = kFonFileSize;
 
-struct SaveNames {
-  std::string fon, baq, drx;
+// A message the save owes the user, with the IoErrorCode it shows (none
+// for the messages that show no number).
+struct Told {
+  Message message;
+  std::optional<IoStatus> code;
+};
+
+// One save: the names, what stood at them when it started, what the user
+// agreed to, and what it has done on the disk since.
+struct SaveRun {
+  SaveRun(CommandsContext& s_, FonBuffer& fon_) : s(s_), fon(fon_) {}
+  CommandsContext& s;
+  FonBuffer& fon;
+  std::string fonName, baqName, drxName;
+  FileInfo fonInfo;  // the .FON as the save found it
+  bool fonExists = false, baqExists = false, drxExists = false;
+  bool replaceBackup = false;  // both the .FON and an older backup stand
+  // The user has agreed that the old directory may go for space.
+  bool oldFileGivenUp = false;
+  FileAttr newAttr = 0;  // what the new file is given
+  const std::uint8_t* image = nullptr;
+  bool fonReplaced = false;          // the new contents stand under the .FON's name
+  bool fonErased = false;            // the old directory went for space
+  std::vector<FonBuffer*> unlocked;  // the directories whose locks were given up
+  std::vector<Told> told;
+  DosFiles& dos() { return s.files.dos; }
 };
 
 // A drive that gives no figure counts as full.
-bool EnoughSpace(CommandsContext& s, const SaveNames& n) {
+bool EnoughSpace(SaveRun& r) {
   std::int64_t bytes = 0;
-  return s.files.dos.FreeSpace(n.fon, &bytes) == 0 && bytes >= kRequiredSpace;
+  return r.dos().FreeSpace(r.fonName, &bytes) == 0 && bytes >= kRequiredSpace;
 }
 
 // Whether the directory holds the name at all, readable or not.
-bool Holds(CommandsContext& s, const std::string& name, FileInfo* info = nullptr) {
-  return s.files.dos.Probe(name, info) == 0;
+bool Holds(SaveRun& r, const std::string& name, FileInfo* info = nullptr) {
+  return r.dos().Probe(name, info) == 0;
 }
 
 char AskErase(CommandsContext& s, std::string_view ext, bool readOnly) {
@@ -41,17 +69,10 @@ char AskErase(CommandsContext& s, std::string_view ext, bool readOnly) {
   return answer;
 }
 
-void EraseIgnoringFailure(CommandsContext& s, const std::string& name) {
-  s.files.dos.SetAttr(name, 0);
-  s.files.dos.Erase(name);
+void EraseIgnoringFailure(SaveRun& r, const std::string& name) {
+  r.dos().SetAttr(name, 0);
+  r.dos().Erase(name);
 }
-
-// A message the save owes the user, with the IoErrorCode it shows (none
-// for the messages that show no number).
-struct Told {
-  Message message;
-  std::optional<IoStatus> code;
-};
 
 void Tell(CommandsContext& s, const std::vector<Told>& told) {
   for (const Told& t : told) {
@@ -60,147 +81,292 @@ void Tell(CommandsContext& s, const std::vector<Told>& told) {
   }
 }
 
-// Writes the image to the .DRX and makes it durable. The file is always made
-// anew: a file left at the name, or a link standing there, is removed first,
-// so nothing is written through it and no other file's attributes change.
-// closeAttr is the attribute word the new file ends up with. A failure adds
-// its messages to `told` for the caller to show once the disk is as the
-// failed save leaves it.
-bool WriteTemporaryFile(CommandsContext& s, const SaveNames& n, const std::uint8_t* image,
-                        FileAttr closeAttr, std::vector<Told>& told) {
-  if (Holds(s, n.drx)) s.files.dos.Erase(n.drx);  // a failure shows at the create
-  GuardedFile file;
-  FileAttr oldAttr = 0;
-  IoStatus status = 0;
-  if (!GuardedOpen(s.files, n.drx, file, kFonFileSize, oldAttr, status, true)) {
-    told.push_back({Message::TempCreateFailed, status});
-    return false;
+// The three names and what stands at them. A link stays the link the user
+// made: the file it leads to is the one replaced, with its backup and
+// temporary file beside it. False when something other than a file has
+// taken the name: a folder, FIFO or device is never moved aside.
+bool FindTheFiles(SaveRun& r) {
+  r.fonName = r.fon.fullName.Str();
+  r.fonExists = Holds(r, r.fonName, &r.fonInfo);
+  if (r.fonExists && !r.fonInfo.linkTarget.empty()) {
+    r.fonName = r.fonInfo.linkTarget;
+    r.fonInfo = FileInfo{};
+    r.fonExists = Holds(r, r.fonName, &r.fonInfo);
   }
-  bool ok = true;
-  std::size_t done = 0;
-  // Contents that may not be on the disk are no better than a failed write.
-  if (!GuardedWrite(s.files, file, image, 1, done, status) || !GuardedSync(s.files, file, status)) {
-    told.push_back({Message::TempWriteFailed, status});
-    ok = false;
-  }
-  if (!GuardedClose(s.files, file, closeAttr, status)) {
-    told.push_back({Message::TempCloseFailed, status});
-    ok = false;
-  }
-  // A temporary file that failed holds part of a directory at best; left
-  // standing it would be taken for a whole one, so it goes before the user
-  // is told, in case the program ends at the message.
-  if (!ok) s.files.dos.Erase(n.drx);
-  return ok;
-}
-
-// The identity of the file that now holds the directory, for the duplicate
-// test; none when it cannot be had, so that no other file is taken for it.
-void TakeIdentity(CommandsContext& s, FonBuffer& fon, const std::string& name) {
-  FileInfo info;
-  const bool known = s.files.dos.Probe(name, &info) == 0;
-  fon.fileDevice = known ? info.device : 0;
-  fon.fileInode = known ? info.inode : 0;
+  if (r.fonExists && !r.fonInfo.regular) return false;
+  r.baqName = ReplaceExtension(r.fonName, "BAQ");
+  r.drxName = ReplaceExtension(r.fonName, "DRX");
+  return true;
 }
 
 // Whether the save may replace the file at the name: another program
 // (Kolter counting its calls, a second DRX) may have written it since DRX
 // read it, and replaced without a word its changes would live on only in
 // the .BAQ, which the next save erases.
-bool MayReplace(CommandsContext& s, const FonBuffer& fon, const FileStamp& now) {
-  const DiskChange change = CompareStamps(fon.diskStamp, now);
+bool MayReplace(SaveRun& r) {
+  const DiskChange change = ContentsChange(r.dos(), r.fonName, r.fon.diskStamp);
   if (change == DiskChange::None) return true;
   const bool removed = change == DiskChange::Removed;
-  const std::string_view name = fon.fullName.View();
-  s.screen.helpTopic = Topic::ChangedOnDisk;
-  ChangedFilePrompt(s.ui, name, removed, true);
-  const char answer = ReadYesNoEsc(s.ui);
-  ChangedFilePrompt(s.ui, name, removed, false);
-  s.screen.helpTopic = Topic::Saving;
+  const std::string_view name = r.fon.fullName.View();
+  r.s.screen.helpTopic = Topic::ChangedOnDisk;
+  ChangedFilePrompt(r.s.ui, name, removed, true);
+  const char answer = ReadYesNoEsc(r.s.ui);
+  ChangedFilePrompt(r.s.ui, name, removed, false);
+  r.s.screen.helpTopic = Topic::Saving;
   return answer == 'Y';
 }
 
-// Whatever the save leaves at the name is DRX's own doing: once it differs
-// from what was there, the directory takes its stamp, so that the next save
-// does not ask about it, and its lock moves to it. A save that changed
-// nothing keeps the stamp it had, question and all.
-struct FollowTheFile {
-  DosFiles& files;
-  FonBuffer& fon;
-  const std::string& name;
-  const FileStamp before;
-  ~FollowTheFile() {
-    const FileStamp after = StampAt(files, name);
-    if (after == before) return;
-    fon.diskStamp = after;
-    RelockFile(files, fon.fileLock, name);
-  }
-};
-
-}  // namespace
-
-bool SaveDirectory(CommandsContext& s) {
-  s.screen.helpTopic = Topic::Saving;
-  FonBuffer& fon = s.dirs.Current();
-  SaveNames n;
-  n.fon = fon.fullName.Str();
-
-  FileInfo fonInfo;
-  bool fonExists = Holds(s, n.fon, &fonInfo);
-  if (fonExists && !fonInfo.linkTarget.empty()) {
-    // A link stays the link the user made: the file it leads to is the one
-    // replaced, with its backup and temporary file beside it.
-    n.fon = fonInfo.linkTarget;
-    fonInfo = FileInfo{};
-    fonExists = Holds(s, n.fon, &fonInfo);
-  }
-  // Only a file is ever moved aside for the new one: a folder, FIFO or
-  // device that has taken the name is left alone.
-  if (fonExists && !fonInfo.regular) {
-    s.up.ShowMessage(Message::TempSaveFailed);
-    return false;
-  }
-  const FileStamp fonStamp = fonExists ? StampOf(fonInfo) : FileStamp{};
-  if (!MayReplace(s, fon, fonStamp)) ReturnToMainLoop();
-  const FollowTheFile follow{s.files.dos, fon, n.fon, fonStamp};
-  n.baq = ReplaceExtension(n.fon, "BAQ");
-  n.drx = ReplaceExtension(n.fon, "DRX");
-  const bool baqExists = Holds(s, n.baq);
-  const bool drxExists = Holds(s, n.drx);
-  const bool replaceBackup = fonExists && baqExists;
-  // The new file keeps the permission bits the old one has now, so that a
-  // private directory stays private.
-  const FileAttr newAttr = fonExists ? fonInfo.attr : fon.fileAttr;
-
-  // Whether the user has already agreed that the file which ends up as the
-  // backup may be given up for space.
-  bool oldFileGivenUp = false;
+// Whether there is room, or room to be had, and the user's leave to erase
+// a read-only backup; Esc, and No at the read-only question, abandon the
+// command before anything on disk has changed.
+bool DecideToProceed(SaveRun& r) {
+  r.baqExists = Holds(r, r.baqName);
+  r.drxExists = Holds(r, r.drxName);
+  r.replaceBackup = r.fonExists && r.baqExists;
   bool proceed = false;
-  if (EnoughSpace(s, n) || drxExists || replaceBackup) {
+  if (EnoughSpace(r) || r.drxExists || r.replaceBackup) {
     // Room, or room to be had from a leftover .DRX or the old backup.
     proceed = true;
-  } else if (baqExists || fonExists) {
-    const char answer = AskErase(s, baqExists ? "BAQ" : "FON", false);
+  } else if (r.baqExists || r.fonExists) {
+    const char answer = AskErase(r.s, r.baqExists ? "BAQ" : "FON", false);
     if (answer == 27) ReturnToMainLoop();
-    proceed = oldFileGivenUp = answer == 'Y';
+    proceed = r.oldFileGivenUp = answer == 'Y';
   }
-
-  if (replaceBackup) {
+  if (r.replaceBackup) {
     FileAttr baqAttr = 0;
-    if (s.files.dos.GetAttr(n.baq, &baqAttr) == 0 && (baqAttr & kAttrReadOnly)) {
-      const char answer = AskErase(s, "BAQ", true);
+    if (r.dos().GetAttr(r.baqName, &baqAttr) == 0 && (baqAttr & kAttrReadOnly)) {
+      const char answer = AskErase(r.s, "BAQ", true);
       if (answer == 'N') {
-        s.up.ShowMessage(Message::BackupReadOnly);
+        r.s.up.ShowMessage(Message::BackupReadOnly);
         ReturnToMainLoop();
       }
       if (answer == 27) ReturnToMainLoop();
     }
   }
+  return proceed;
+}
 
-  if (!proceed) {
+// The new file keeps the permission bits the old one has now, so that a
+// private directory stays private, but never setuid, setgid or sticky: a
+// directory is no program, and a save as root must not make one.
+FileAttr NewFileAttr(const SaveRun& r) {
+  const FileAttr attr = r.fonExists ? r.fonInfo.attr : r.fon.fileAttr;
+  if (!(attr & kAttrHostMode)) return attr;
+  return AttrFromMode(ModeFromAttr(attr) & 0777u) | (attr & 0xFFu);
+}
+
+// A file made in the old one's place belongs to whom the old one did: its
+// owner and group where the host allows it (as root), else its group alone
+// (a member of it), else the one saving; then the old permission bits.
+void TakeOwnerAndMode(SaveRun& r, FileHandle h) {
+  if (r.fonExists) {
+    const std::int64_t owner = r.fonInfo.owner, group = r.fonInfo.group;
+    if (r.dos().SetOwner(h, owner, group) != 0) r.dos().SetOwner(h, -1, group);
+  }
+  if (r.newAttr & kAttrHostMode) r.dos().SetMode(h, ModeFromAttr(r.newAttr));
+}
+
+// Writes the image to the .DRX and makes it durable. The file is always made
+// anew: a file left at the name, or a link standing there, is removed first,
+// so nothing is written through it and no other file's attributes change.
+// A failure adds its messages to r.told for the caller to show once the
+// disk is as the failed save leaves it.
+bool WriteTemporaryFile(SaveRun& r) {
+  if (Holds(r, r.drxName)) r.dos().Erase(r.drxName);  // a failure shows at the create
+  GuardedFile file;
+  FileAttr oldAttr = 0;
+  IoStatus status = 0;
+  if (!GuardedOpen(r.s.files, r.drxName, file, kFonFileSize, oldAttr, status, true)) {
+    r.told.push_back({Message::TempCreateFailed, status});
+    return false;
+  }
+  bool ok = true;
+  std::size_t done = 0;
+  // Contents that may not be on the disk are no better than a failed write.
+  if (!GuardedWrite(r.s.files, file, r.image, 1, done, status) ||
+      !GuardedSync(r.s.files, file, status)) {
+    r.told.push_back({Message::TempWriteFailed, status});
+    ok = false;
+  }
+  if (ok) TakeOwnerAndMode(r, file.handle);
+  if (!GuardedClose(r.s.files, file, r.newAttr, status)) {
+    r.told.push_back({Message::TempCloseFailed, status});
+    ok = false;
+  }
+  // A temporary file that failed holds part of a directory at best; left
+  // standing it would be taken for a whole one, so it goes before the user
+  // is told, in case the program ends at the message.
+  if (!ok) r.dos().Erase(r.drxName);
+  return ok;
+}
+
+// The old file copied to the backup's name, whole and synced, where it
+// cannot have a second name; 0, or the failing step's status (the partial
+// copy removed again).
+IoStatus CopyToBackup(SaveRun& r) {
+  FileHandle in = -1, out = -1;
+  IoStatus status = r.dos().Open(r.fonName, FileMode::ReadOnly, &in);
+  if (status != 0) return status;
+  status = r.dos().Create(r.baqName, &out);
+  std::uint8_t chunk[4096];
+  for (std::size_t got = 1; status == 0 && got > 0;) {
+    status = r.dos().Read(in, chunk, sizeof chunk, &got);
+    std::size_t put = 0;
+    if (status == 0 && got > 0) status = r.dos().Write(out, chunk, got, &put);
+    if (status == 0 && put < got) status = kWriteFailed;
+  }
+  r.dos().Close(in);
+  if (out < 0) return status;
+  if (status == 0) status = r.dos().Sync(out);
+  if (status == 0) TakeOwnerAndMode(r, out);
+  const IoStatus closed = r.dos().Close(out);
+  if (status == 0) status = closed;
+  if (status != 0) r.dos().Erase(r.baqName);
+  return status;
+}
+
+// The old file under the backup's name as well: a second name for it, which
+// takes no room and leaves the .FON as it is.
+IoStatus MakeBackup(SaveRun& r) {
+  if (r.dos().Link(r.fonName, r.baqName) == 0) return 0;
+  return CopyToBackup(r);
+}
+
+// Every descriptor DRX holds on the old file goes before the file does:
+// the locks keep an erased file's blocks allocated, and the room the user
+// agreed to give would never come.
+void ReleaseLocks(SaveRun& r) {
+  for (FonBuffer* f : {r.s.dirs.firstFon, r.s.dirs.secondFon}) {
+    if (!f || f->fileLock < 0) continue;
+    const bool same = f == &r.fon || (f->fileDevice == r.fonInfo.device &&
+                                      f->fileInode == r.fonInfo.inode && r.fonExists);
+    if (!same) continue;
+    ReleaseFileLock(r.dos(), f->fileLock);
+    r.unlocked.push_back(f);
+  }
+}
+
+// Short of room with nothing written yet: the backup, and with it the old
+// directory, goes only with the user's consent. False when there is still
+// no room.
+bool MakeRoom(SaveRun& r) {
+  if (EnoughSpace(r)) return true;
+  if (!Holds(r, r.baqName)) return false;
+  if (!r.oldFileGivenUp && AskErase(r.s, "BAQ", false) != 'Y') return false;
+  r.oldFileGivenUp = true;
+  ReleaseLocks(r);
+  EraseIgnoringFailure(r, r.baqName);
+  if (EnoughSpace(r)) return true;
+  // The backup was a second name of the .FON: its room comes only with both.
+  if (r.fonExists && Holds(r, r.fonName)) {
+    EraseIgnoringFailure(r, r.fonName);
+    r.fonErased = !Holds(r, r.fonName);
+  }
+  return EnoughSpace(r);
+}
+
+// The identity of the file that now holds the directory, for the duplicate
+// test; none when it cannot be had, so that no other file is taken for it.
+void TakeIdentity(SaveRun& r, const std::string& name) {
+  FileInfo info;
+  const bool known = r.dos().Probe(name, &info) == 0;
+  r.fon.fileDevice = known ? info.device : 0;
+  r.fon.fileInode = known ? info.inode : 0;
+}
+
+// The one step that changes what the .FON's name holds: the .DRX takes its
+// place whole. Failed, the new contents are safe under the temporary name
+// and the old ones where they were; the user is told.
+void PutInPlace(SaveRun& r) {
+  const IoStatus status = r.dos().Replace(r.drxName, r.fonName);
+  r.dos().SyncDir(r.fonName);  // best effort: the rename is done either way
+  if (status != 0) {
+    TakeIdentity(r, r.drxName);
+    r.s.files.ioErrorCode = status;
+    r.s.up.ShowMessage(Message::FonRenameFailed);
+    return;
+  }
+  r.fonReplaced = true;
+  TakeIdentity(r, r.fonName);
+  FileInfo info;
+  r.fon.diskStamp = Holds(r, r.fonName, &info)
+                        ? StampOf(info, std::span<const std::uint8_t>(r.image, kFonFileSize))
+                        : FileStamp{};
+}
+
+// Whatever the save leaves at the name is DRX's own doing: a file it
+// erased is expected no more, and the locks given up, or left on a file
+// replaced, are taken on what the names hold now. A save that changed
+// nothing there keeps its stamp, question and all. Runs on every way out,
+// a signal's unwinding included.
+struct AfterTheSave {
+  SaveRun& r;
+  ~AfterTheSave() {
+    if (r.fonErased && !r.fonReplaced) r.fon.diskStamp = FileStamp{};
+    if (r.fonReplaced) RelockFile(r.dos(), r.fon.fileLock, r.fonName);
+    for (FonBuffer* f : r.unlocked) {
+      if (f == &r.fon && r.fonReplaced) continue;
+      RelockFile(r.dos(), f->fileLock, f == &r.fon ? r.fonName : f->fullName.Str());
+    }
+  }
+};
+
+// The file steps once the image is built, in the order that keeps a whole
+// directory under the .FON's name: with room, the .DRX first; short of it,
+// the room made first. False after a failure, its messages shown.
+bool WriteAndReplace(SaveRun& r) {
+  const AfterTheSave after{r};
+  bool written = false;
+  if (EnoughSpace(r) || r.drxExists) {
+    if (!WriteTemporaryFile(r)) {
+      r.told.push_back({Message::TempSaveFailed, std::nullopt});
+      Tell(r.s, r.told);
+      return false;
+    }
+    written = true;
+  }
+  IoStatus status = 0;
+  if (r.replaceBackup) {
+    r.dos().SetAttr(r.baqName, 0);
+    if ((status = r.dos().Erase(r.baqName)) != 0) {
+      Tell(r.s, {{Message::BackupEraseFailed, status}});
+      return false;
+    }
+  }
+  if (r.fonExists && (status = MakeBackup(r)) != 0) {
+    Tell(r.s, {{Message::BackupRenameFailed, status}});
+    return false;
+  }
+  if (!written) {
+    if (!MakeRoom(r)) {
+      Tell(r.s, {{Message::DiskFull, std::nullopt}});
+      return false;
+    }
+    if (!WriteTemporaryFile(r)) {
+      r.told.push_back({Message::TempSaveFailed, std::nullopt});
+      Tell(r.s, r.told);
+      return false;
+    }
+  }
+  PutInPlace(r);
+  return true;
+}
+
+}  // namespace
+
+bool SaveDirectory(CommandsContext& s) {
+  s.screen.helpTopic = Topic::Saving;
+  SaveRun r(s, s.dirs.Current());
+  if (!FindTheFiles(r)) {
+    s.up.ShowMessage(Message::TempSaveFailed);
+    return false;
+  }
+  if (!MayReplace(r)) ReturnToMainLoop();
+  if (!DecideToProceed(r)) {
     s.up.ShowMessage(Message::DiskFull);
     return false;
   }
+  r.newAttr = NewFileAttr(r);
 
   // Everything the save needs from the heap is taken before the disk is
   // touched; the image has a buffer of its own, so the entries in memory
@@ -211,96 +377,14 @@ bool SaveDirectory(CommandsContext& s) {
     s.up.ShowMessage(Message::NotEnoughMemory);
     return false;
   }
-  BuildFonImage(fon, s.config.dateFormat.View(), s.config.currentYear,
+  BuildFonImage(r.fon, s.config.dateFormat.View(), s.config.currentYear,
                 std::span<std::uint8_t, kFonFileSize>(image.get(), kFonFileSize));
-
-  std::vector<Told> told;
-  bool written = false;
-  if (EnoughSpace(s, n) || drxExists) {
-    if (!WriteTemporaryFile(s, n, image.get(), newAttr, told)) {
-      told.push_back({Message::TempSaveFailed, std::nullopt});
-      Tell(s, told);
-      return false;
-    }
-    written = true;
-  }
-
-  IoStatus status = 0;
-  if (replaceBackup) {
-    s.files.dos.SetAttr(n.baq, 0);
-    if ((status = s.files.dos.Erase(n.baq)) != 0) {
-      s.files.ioErrorCode = status;
-      s.up.ShowMessage(Message::BackupEraseFailed);
-      return false;
-    }
-  }
-  if (fonExists) {
-    if ((status = s.files.dos.Rename(n.fon, n.baq)) != 0) {
-      s.files.dos.SyncDir(n.fon);
-      s.files.ioErrorCode = status;
-      s.up.ShowMessage(Message::BackupRenameFailed);
-      return false;
-    }
-  }
-  // From here until the new file has the .FON's name, the old directory is
-  // only under the backup's name, while the screen still shows the .FON's.
-  // A save that fails in between puts it back first, so that the name the
-  // user knows holds the directory it held.
-  bool oldFileIsBackup = fonExists;
-  auto putBack = [&] {
-    if (oldFileIsBackup) s.files.dos.Rename(n.baq, n.fon);
-    oldFileIsBackup = false;
-    s.files.dos.SyncDir(n.fon);
-  };
-  auto fail = [&](std::vector<Told> messages) {
-    putBack();
-    Tell(s, messages);
-    return false;
-  };
-  // A signal that ends DRX at the space question below unwinds through
-  // here: the old directory goes back under its own name then too, before
-  // the rescue files are written.
-  struct PutBackOnUnwind {
-    decltype(putBack)& run;
-    const int unwinding = std::uncaught_exceptions();
-    ~PutBackOnUnwind() {
-      if (std::uncaught_exceptions() > unwinding) run();
-    }
-  } putBackOnUnwind{putBack};
-
-  if (!written) {
-    bool enough = EnoughSpace(s, n);
-    if (!enough && Holds(s, n.baq)) {
-      // The backup now standing is the only copy of the old directory unless
-      // the user gave it up already; it goes only with the user's consent.
-      if (!oldFileGivenUp && AskErase(s, "BAQ", false) != 'Y')
-        return fail({{Message::DiskFull, std::nullopt}});
-      EraseIgnoringFailure(s, n.baq);
-      oldFileIsBackup = oldFileIsBackup && Holds(s, n.baq);
-      enough = EnoughSpace(s, n);
-    }
-    if (!enough) return fail({{Message::DiskFull, std::nullopt}});
-    if (!WriteTemporaryFile(s, n, image.get(), newAttr, told)) {
-      told.push_back({Message::TempSaveFailed, std::nullopt});
-      return fail(told);
-    }
-  }
-
-  status = s.files.dos.Rename(n.drx, n.fon);
-  oldFileIsBackup = false;     // past the window: message 31 keeps its own files
-  s.files.dos.SyncDir(n.fon);  // best effort: the renames are done either way
-  if (status != 0) {
-    // The new contents are safe under the temporary name; the user is told.
-    TakeIdentity(s, fon, n.drx);
-    s.files.ioErrorCode = status;
-    s.up.ShowMessage(Message::FonRenameFailed);
-  } else {
-    TakeIdentity(s, fon, n.fon);
-  }
-  fon.changed = false;
+  r.image = image.get();
+  if (!WriteAndReplace(r)) return false;
+  r.fon.changed = false;
   // Undoing a change made before this save leaves the entries differing
   // from the file again.
-  NoteDirectorySaved(fon);
+  NoteDirectorySaved(r.fon);
   return true;
 }
 

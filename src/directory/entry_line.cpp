@@ -4,8 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "directory/blank_line.h"
 #include "directory/date_text.h"
-#include "directory/directory.h"
+#include "directory/record_conversion.h"
 
 namespace drx {
 

@@ -4,7 +4,10 @@
 
 #include "base/cp437.h"
 #include "base/dos_names.h"
-#include "directory/directory.h"
+#include "directory/blank_line.h"
+#include "directory/fon_names.h"
+#include "directory/load.h"
+#include "directory/record_conversion.h"
 #include "files/guarded_files.h"
 
 namespace drx {
@@ -62,21 +65,30 @@ std::string MakeDisplayName(std::string_view fullName) {
   return name.substr(0, kDisplayNameLength - tail) + name.substr(k);
 }
 
-bool LoadDirectory(const LoadContext& s, std::string_view givenName, bool intoFirstSlot) {
-  s.helpTopic = Topic::Loading;
-  DirectoryState& dirs = s.dirs;
+namespace {
 
+// The name a load looks for: the extension forced to FON, and a bare name
+// not found as it stands joined to KolterDir.
+std::string NameToLoad(FilesState& files, std::string_view givenName) {
   std::string name = ForceFonExtension(givenName);
-  if (!FileExists(s.files, name) && DirectoryPartLength(name) == 0) {
+  if (!FileExists(files, name) && DirectoryPartLength(name) == 0) {
     // Joined as a directory, even when it came without its separator.
-    std::string dir = s.files.kolterDir;
+    std::string dir = files.kolterDir;
     if (!dir.empty() && !IsSeparator(dir.back()) && dir.back() != ':') dir += '/';
     name = dir + name;
   }
+  return name;
+}
+
+// Finds the file and checks that it can be this directory; false with the
+// message shown. name becomes the full name found, info its identity.
+bool FindFileToLoad(const LoadContext& s, std::string_view givenName, const FonBuffer* other,
+                    std::string& name, FileInfo& info) {
+  name = NameToLoad(s.files, givenName);
   std::int32_t size = 0;
-  FileInfo info;  // a whole directory's size means this holds its identity too
-  // A name too long to keep could not be saved under the name it was read
-  // from, so it counts as not found.
+  // A whole directory's size means info holds its identity too. A name too
+  // long to keep could not be saved under the name it was read from, so it
+  // counts as not found.
   if (!LocateFile(s.files, "", name, size, &info) ||
       name.size() > decltype(FonBuffer::fullName)::Capacity()) {
     s.up.ShowMessage(Message::FonNotFound);
@@ -86,7 +98,6 @@ bool LoadDirectory(const LoadContext& s, std::string_view givenName, bool intoFi
     s.up.ShowMessage(Message::FonWrongSize);
     return false;
   }
-  FonBuffer* const other = dirs.currentFon == dirs.firstFon ? dirs.secondFon : dirs.firstFon;
   // Once another program has written the file since the other directory was
   // read, it is no longer that directory: the user may want it beside DRX's
   // copy, to Kopy from one to the other.
@@ -95,78 +106,88 @@ bool LoadDirectory(const LoadContext& s, std::string_view givenName, bool intoFi
     s.up.ShowMessage(Message::AlreadyLoaded);
     return false;
   }
+  return true;
+}
 
-  // From here on the load takes memory; a shortage may then be met from the
-  // kept directory's backups too (see HeapShortageHandler).
-  struct LoadingFlag {
-    bool& flag;
-    const bool before;
-    explicit LoadingFlag(bool& f) : flag(f), before(f) { flag = true; }
-    ~LoadingFlag() { flag = before; }
-  } loading(dirs.loadingDirectory);
+// The slot a load fills and the buffer it reads into: a new one when no
+// directory is current, else the current one, read aside first so that a
+// failed read leaves it intact. Every failure leaves the slot as it was: a
+// buffer made for this load is given back, a reused one still holds its
+// directory.
+class LoadTarget {
+ public:
+  LoadTarget(const LoadContext& s, bool intoFirstSlot)
+      : s_(s),
+        dirs_(s.dirs),
+        intoFirst_(intoFirstSlot),
+        slot_(intoFirstSlot ? dirs_.firstFon : dirs_.secondFon),
+        slotBefore_(slot_) {}
+  ~LoadTarget() { Done(); }
+  LoadTarget(const LoadTarget&) = delete;
+  LoadTarget& operator=(const LoadTarget&) = delete;
 
-  FonBuffer*& slot = intoFirstSlot ? dirs.firstFon : dirs.secondFon;
-  FonBuffer* const slotBefore = slot;
-  FonBuffer* created = nullptr;
-  if (!dirs.currentFon) {
-    created = HeapNew<FonBuffer>(s.heap);  // value-initialised: all zero
-    if (!created) {
-      if (dirs.firstFon || dirs.secondFon) {
-        dirs.currentFon = intoFirstSlot ? dirs.secondFon : dirs.firstFon;
-        s.up.ShowMessage(Message::NotEnoughMemory);
-      } else {
-        s.up.ShowMessage(Message::NoMemoryToOperate);  // ends the program
+  // False with the message shown when there is no memory for it.
+  bool Take() {
+    if (!dirs_.currentFon) {
+      created_ = HeapNew<FonBuffer>(s_.heap);  // value-initialised: all zero
+      if (!created_) {
+        if (dirs_.firstFon || dirs_.secondFon) {
+          dirs_.currentFon = intoFirst_ ? dirs_.secondFon : dirs_.firstFon;
+          s_.up.ShowMessage(Message::NotEnoughMemory);
+        } else {
+          s_.up.ShowMessage(Message::NoMemoryToOperate);  // ends the program
+        }
+        return false;
       }
-      return false;
+      dirs_.currentFon = created_;
+      BuildBlankLine(dirs_, s_.config);
     }
-    dirs.currentFon = created;
-    BuildBlankLine(dirs, s.config);
+    slot_ = dirs_.currentFon;
+    fileBlock_ = s_.heap.Allocate(kFileBlockSize);
+    if (!fileBlock_) return Fail(Message::NotEnoughMemory);
+    dest_ = reinterpret_cast<std::uint8_t*>(dirs_.currentFon->lines.data());
+    if (!created_) {
+      readBuffer_ = s_.heap.Allocate(kFonFileSize);
+      if (!readBuffer_) return Fail(Message::NotEnoughMemory);
+      dest_ = static_cast<std::uint8_t*>(readBuffer_);
+    }
+    return true;
   }
-  slot = dirs.currentFon;
-  FonBuffer& fon = *dirs.currentFon;
-
-  void* fileBlock = nullptr;
-  void* readBuffer = nullptr;
-  // Every failure from here on leaves the slot as it was: a buffer made for
-  // this load is given back, a reused one still holds its directory.
-  auto fail = [&](Message message) {
-    s.heap.Release(readBuffer);
-    s.heap.Release(fileBlock);
-    if (created) {
-      HeapDelete(s.heap, created);
-      slot = slotBefore;
-      dirs.currentFon = intoFirstSlot ? dirs.secondFon : dirs.firstFon;
+  // The memory the reading took goes back; the directory stays.
+  void Done() {
+    s_.heap.Release(readBuffer_);
+    s_.heap.Release(fileBlock_);
+    readBuffer_ = fileBlock_ = nullptr;
+  }
+  bool Fail(Message message) {
+    Done();
+    if (created_) {
+      HeapDelete(s_.heap, created_);
+      created_ = nullptr;
+      slot_ = slotBefore_;
+      dirs_.currentFon = intoFirst_ ? dirs_.secondFon : dirs_.firstFon;
     }
-    s.up.ShowMessage(message);
+    s_.up.ShowMessage(message);
     return false;
-  };
-
-  fileBlock = s.heap.Allocate(kFileBlockSize);
-  if (!fileBlock) return fail(Message::NotEnoughMemory);
-  // A new buffer is read in place; a directory loaded over is read aside
-  // first, so that a failed read leaves it intact.
-  std::uint8_t* dest = reinterpret_cast<std::uint8_t*>(fon.lines.data());
-  if (!created) {
-    readBuffer = s.heap.Allocate(kFonFileSize);
-    if (!readBuffer) return fail(Message::NotEnoughMemory);
-    dest = static_cast<std::uint8_t*>(readBuffer);
   }
+  FonBuffer& Fon() { return *dirs_.currentFon; }
+  std::uint8_t* Dest() { return dest_; }
 
-  GuardedFile file;
-  FileAttr attr = 0;
-  IoStatus status = 0;
-  if (!GuardedOpen(s.files, name, file, kFonFileSize, attr, status, false, Access::ReadOnly)) {
-    s.files.ioErrorCode = status;
-    return fail(Message::FonOpenFailed);
-  }
-  std::size_t done = 0;
-  if (!GuardedRead(s.files, file, dest, 1, done, status)) {  // a short read fails too (100)
-    IoStatus closeStatus = 0;
-    GuardedClose(s.files, file, attr, closeStatus);
-    s.files.ioErrorCode = status;
-    return fail(Message::FonReadFailed);
-  }
+ private:
+  const LoadContext& s_;
+  DirectoryState& dirs_;
+  const bool intoFirst_;
+  FonBuffer*& slot_;
+  FonBuffer* const slotBefore_;
+  FonBuffer* created_ = nullptr;
+  void* fileBlock_ = nullptr;
+  void* readBuffer_ = nullptr;
+  std::uint8_t* dest_ = nullptr;
+};
 
+// The directory's state made that of a directory just read from name.
+void ResetDirectory(const LoadContext& s, FonBuffer& fon, const std::string& name, FileAttr attr) {
+  DirectoryState& dirs = s.dirs;
   ReleaseBackups(s.heap, fon);
   fon.changed = false;
   fon.marksOn = false;
@@ -180,16 +201,69 @@ bool LoadDirectory(const LoadContext& s, std::string_view givenName, bool intoFi
   // Shown in code page 437, though the name stays the host's.
   fon.displayName.Assign(MakeDisplayName(Utf8ToCp437Shown(name)));
   fon.fileAttr = attr;
-  fon.fileDevice = info.device;
-  fon.fileInode = info.inode;
-  fon.diskStamp = StampOf(info);
-  // The other directory's lock on this same file is DRX's own, not another
-  // program's: it steps aside while this one looks.
+}
+
+// Takes the lock on the file loaded; true when another program holds one.
+// The other directory's lock on this same file is DRX's own, not another
+// program's: it steps aside while this one looks.
+bool LockLoadedFile(const LoadContext& s, FonBuffer& fon, FonBuffer* other, const std::string& name,
+                    const FileInfo& info) {
   const bool sharesFile = other && other->fileLock >= 0 && other->fileDevice == info.device &&
                           other->fileInode == info.inode;
   if (sharesFile) ReleaseFileLock(s.files.dos, other->fileLock);
   const bool inUseElsewhere = RelockFile(s.files.dos, fon.fileLock, name);
   if (sharesFile) RelockFile(s.files.dos, other->fileLock, name);
+  return inUseElsewhere;
+}
+
+}  // namespace
+
+std::string LeftoverNoticeFor(FilesState& files, std::string_view givenName) {
+  return LeftoverNotice(files.dos, NameToLoad(files, givenName));
+}
+
+bool LoadDirectory(const LoadContext& s, std::string_view givenName, bool intoFirstSlot) {
+  s.helpTopic = Topic::Loading;
+  DirectoryState& dirs = s.dirs;
+  FonBuffer* const other = dirs.currentFon == dirs.firstFon ? dirs.secondFon : dirs.firstFon;
+  std::string name;
+  FileInfo info;
+  if (!FindFileToLoad(s, givenName, other, name, info)) return false;
+
+  // From here on the load takes memory; a shortage may then be met from the
+  // kept directory's backups too (see HeapShortageHandler).
+  struct LoadingFlag {
+    bool& flag;
+    const bool before;
+    explicit LoadingFlag(bool& f) : flag(f), before(f) { flag = true; }
+    ~LoadingFlag() { flag = before; }
+  } loading(dirs.loadingDirectory);
+  LoadTarget target(s, intoFirstSlot);
+  if (!target.Take()) return false;
+
+  GuardedFile file;
+  FileAttr attr = 0;
+  IoStatus status = 0;
+  if (!GuardedOpen(s.files, name, file, kFonFileSize, attr, status, false, Access::ReadOnly)) {
+    s.files.ioErrorCode = status;
+    return target.Fail(Message::FonOpenFailed);
+  }
+  std::uint8_t* const dest = target.Dest();
+  std::size_t done = 0;
+  if (!GuardedRead(s.files, file, dest, 1, done, status)) {  // a short read fails too (100)
+    IoStatus closeStatus = 0;
+    GuardedClose(s.files, file, attr, closeStatus);
+    s.files.ioErrorCode = status;
+    return target.Fail(Message::FonReadFailed);
+  }
+
+  FonBuffer& fon = target.Fon();
+  ResetDirectory(s, fon, name, attr);
+  fon.fileDevice = info.device;
+  fon.fileInode = info.inode;
+  // What the file holds, before the entries are laid out over it.
+  fon.diskStamp = StampOf(info, std::span<const std::uint8_t>(dest, kFonFileSize));
+  const bool inUseElsewhere = LockLoadedFile(s, fon, other, name, info);
 
   // Downwards, so that reading in place a line never covers a record not yet
   // converted.
@@ -201,8 +275,7 @@ bool LoadDirectory(const LoadContext& s, std::string_view givenName, bool intoFi
   }
 
   GuardedClose(s.files, file, attr, status);  // a failure here does not undo the load
-  s.heap.Release(readBuffer);
-  s.heap.Release(fileBlock);
+  target.Done();
   // Only a warning: a lock left behind on a network file system must not
   // keep the user from the file.
   if (inUseElsewhere) s.up.ShowMessage(Message::FileInUse);

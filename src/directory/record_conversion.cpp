@@ -3,8 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "directory/blank_line.h"
 #include "directory/date_text.h"
-#include "directory/directory.h"
+#include "directory/record_conversion.h"
 
 namespace drx {
 
@@ -114,14 +115,6 @@ FonRecord EntryLineToRecord(const EntryLine& line, std::string_view datePicture,
 FonRecord EmptyFonRecord(const ConfigSettings& config) {
   // BlankLine's date is blank and stores no day, so no year is ever read.
   return EntryLineToRecord(MakeBlankLine(config), config.dateFormat.View(), 2000);
-}
-
-void BuildFonImage(const FonBuffer& fon, std::string_view datePicture, int currentYear,
-                   std::span<std::uint8_t, kFonFileSize> image) {
-  for (int e = kEntries; e >= 1; --e) {
-    const FonRecord record = EntryLineToRecord(fon.Entry(e), datePicture, currentYear);
-    std::copy(record.bytes.begin(), record.bytes.end(), image.begin() + (e - 1) * kFonRecordSize);
-  }
 }
 
 }  // namespace drx

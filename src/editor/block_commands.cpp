@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/control.h"
-#include "directory/directory.h"
+#include "directory/record_conversion.h"
 #include "editor/cursor.h"
 #include "editor/marks.h"
 #include "editor/undo.h"

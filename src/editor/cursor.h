@@ -1,5 +1,6 @@
 #pragma once
-// Cursor, paging and the two column views.
+// Cursor, paging and the switch between the two column views; the columns
+// themselves are the column maps (column_maps.h).
 #include "editor/editor_state.h"
 
 namespace drx {
@@ -10,11 +11,6 @@ void SetPageGeometry(DirectoryState& dirs, const ScreenState& screen);
 // directory's kept cursor and every undo step's cursor on the page and row
 // of the entry they were on.
 void KeepEntriesOnPages(DirectoryState& dirs, int oldPerPage);
-// Builds both views' ColumnMap from their field groups (the date groups from
-// DateFormat) and BlankDateText.
-void LayoutDateColumns(EditorState& s, const ConfigSettings& config);
-void BuildColumnMaps(EditorState& s);
-const ColumnInfo& Col(const EditorContext& s, int column);  // of the shown view
 
 void RedrawPage(EditorContext& s);
 void CursorUp(EditorContext& s);

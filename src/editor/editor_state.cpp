@@ -1,6 +1,6 @@
 #include "editor/editor_state.h"
 
-#include "editor/cursor.h"
+#include "editor/column_maps.h"
 
 namespace drx {
 

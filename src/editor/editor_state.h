@@ -34,6 +34,20 @@ struct DatePart {
   bool upperFirst = false;
 };
 
+// The run of typing that one undo backup covers: the changes made to one
+// entry since the cursor came to it. Only compared, never followed: the
+// directory or backup named may be gone once the run is over.
+struct TypingRun {
+  bool open = false;
+  const FonBuffer* fon = nullptr;
+  int entry = 0;
+  // The directory's newest backup and change count after the run's latest
+  // change; the backup is the run's own unless none could be had.
+  const UndoBackup* backup = nullptr;
+  bool ownBackup = false;
+  std::uint32_t changeCount = 0;
+};
+
 struct EditorState {
   // Laid out for the default date picture, so the cursor works before the
   // configuration has been read; start-up lays them out again after it.
@@ -43,6 +57,7 @@ struct EditorState {
   std::array<DatePart, 3> dateParts{};
   int datePartCount = 0;
   std::array<std::uint8_t, 10> blankDateText{};
+  TypingRun typing;
 };
 
 // The editor's context: the screen layer's, with the editor's own state;

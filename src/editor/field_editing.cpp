@@ -8,8 +8,10 @@
 
 #include "base/cp437.h"
 #include "directory/date_text.h"
-#include "directory/directory.h"
+#include "directory/record_conversion.h"
+#include "editor/column_maps.h"
 #include "editor/cursor.h"
+#include "editor/undo.h"
 #include "screen/keys.h"
 #include "screen/main_screen.h"
 
@@ -123,7 +125,7 @@ void TypeCharacter(EditorContext& s, std::uint8_t ch) {
     CursorRight(s);
     return;
   }
-  SetChanged(*s.dirs.currentFon);
+  ChangeByTyping(s);
   if (s.screen.insertMode && (info.flags & kFlagShift)) {
     for (int q = e; q > p; --q) line.Text(q) = line.Text(q - 1);
     line.Text(p) = ch;
@@ -193,7 +195,7 @@ void DeleteCharAt(EditorContext& s, int column) {
 
 void DeleteUnderCursor(EditorContext& s) {
   if (!s.dirs.currentFon || !(Col(s, s.dirs.cursorColumn).flags & kFlagDelete)) return;
-  SetChanged(*s.dirs.currentFon);
+  ChangeByTyping(s);
   DeleteCharAt(s, s.dirs.cursorColumn);
 }
 
@@ -201,7 +203,7 @@ void DeleteLeft(EditorContext& s) {
   if (!s.dirs.currentFon) return;
   const ColumnInfo& info = Col(s, s.dirs.cursorColumn);
   if (info.flags & kFlagBackspace) {
-    SetChanged(*s.dirs.currentFon);
+    ChangeByTyping(s);
     DeleteCharAt(s, info.left);
   }
   CursorLeft(s);
@@ -211,7 +213,7 @@ void ClearToFieldEnd(EditorContext& s) {
   if (!s.dirs.currentFon) return;
   EntryLine& line = CursorLine(s);
   if (InDateField(s)) {
-    SetChanged(*s.dirs.currentFon);
+    ChangeByTyping(s);
     std::copy(s.editor.blankDateText.begin(), s.editor.blankDateText.end(),
               &line.Text(kDateFirstPos));
     // Its year digits are zeros that nobody typed: a month and day typed
@@ -226,7 +228,7 @@ void ClearToFieldEnd(EditorContext& s) {
     Beep(s.ui);
     return;
   }
-  SetChanged(*s.dirs.currentFon);
+  ChangeByTyping(s);
   const int p = info.textPos, e = info.fieldEnd;
   for (int q = p; q <= e; ++q) line.Text(q) = ' ';
   Redraw(s, line, p, c, c + (e - p));

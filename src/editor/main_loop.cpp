@@ -8,9 +8,9 @@
 #include "editor/field_editing.h"
 #include "editor/marks.h"
 #include "editor/undo.h"
-#include "screen/colours.h"
 #include "screen/keys.h"
 #include "screen/main_screen.h"
+#include "screen/screen_setup.h"
 
 namespace drx {
 
@@ -152,6 +152,7 @@ void RelayOutScreen(EditorContext& s) {
       ShowDirectoryName(s.ui, fon.displayName.View());
       ShowMarks(s.ui, fon.marksOn, fon.markStart, fon.markEnd);
       ShowUndo(s.ui, fon.undoAvailable, fon.undoCount);
+      ShowChanged(s.ui, fon.changed);
     }
     ShowColumnHeader(s.ui, s.dirs.columnView == 1);
     ShowMode(s.ui, s.screen.commandMode);

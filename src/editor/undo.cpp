@@ -26,6 +26,17 @@ void CloseBackup(FonBuffer* fon) {
   if (b.changeCountAfter == kChangeCountOpen) b.changeCountAfter = fon->changeCount;
 }
 
+// Whether a typing change now belongs to the run the latest backup covers:
+// the same directory and entry, and nothing else since its latest change
+// (no other backup, change, undo, save or load).
+bool TypingRunGoesOn(const EditorContext& s) {
+  const TypingRun& run = s.editor.typing;
+  const FonBuffer* fon = s.dirs.currentFon;
+  return run.open && fon != nullptr && fon == run.fon && fon->changed &&
+         s.dirs.CursorEntry() == run.entry && fon->newestBackup == run.backup &&
+         fon->changeCount == run.changeCount;
+}
+
 }  // namespace
 
 bool PushUndoBackup(EditorContext& s, int first, int last) {
@@ -82,6 +93,8 @@ void UndoLast(EditorContext& s) {
   }
   FonBuffer& fon = s.dirs.Current();
   UndoBackup* b = fon.newestBackup;
+  // Typing after an undo is a new step, even on the entry it left.
+  s.editor.typing.open = false;
   s.dirs.currentPage = b->page;
   s.dirs.cursorRow = b->row;
   s.dirs.cursorColumn = b->column;
@@ -93,7 +106,7 @@ void UndoLast(EditorContext& s) {
 
   // The saved flag holds only when nothing but the command being undone
   // changed the entries since the backup; otherwise the undo leaves changes
-  // standing (typing, a command that could take no backup) and the
+  // standing (a command or typing that could take no backup, a save) and the
   // directory still differs from its file.
   const bool exact =
       b->changeCountAfter != kChangeCountOpen && fon.changeCount == b->changeCountAfter;
@@ -144,15 +157,46 @@ bool HeapShortageHandler(EditorContext& s, std::size_t size) {
   return false;
 }
 
+void ChangeByTyping(EditorContext& s) {
+  FonBuffer& fon = s.dirs.Current();
+  TypingRun& run = s.editor.typing;
+  if (!TypingRunGoesOn(s)) {
+    run = TypingRun{};
+    run.open = true;
+    run.fon = &fon;
+    run.entry = s.dirs.CursorEntry();
+    // Typing is not a command with a help topic of its own: the topic stays
+    // what it was for the keys that follow.
+    const Topic topic = s.screen.helpTopic;
+    run.ownBackup = PushUndoBackup(s, run.entry, run.entry);
+    s.screen.helpTopic = topic;
+  }
+  SetChanged(fon);
+  run.backup = fon.newestBackup;
+  run.changeCount = fon.changeCount;
+  // The run's backup undoes every change of the run, so it is closed at
+  // the latest of them; another's (one taken when this one could not be)
+  // stays closed where its own command left it.
+  if (run.ownBackup) fon.newestBackup->changeCountAfter = fon.changeCount;
+}
+
 void FinishCommand(EditorContext& s) {
   CloseBackup(s.dirs.firstFon);
   if (s.dirs.secondFon != s.dirs.firstFon) CloseBackup(s.dirs.secondFon);
   if (s.dirs.currentFon != s.dirs.firstFon && s.dirs.currentFon != s.dirs.secondFon)
     CloseBackup(s.dirs.currentFon);
+  // A cursor that left the entry ends its run of typing, though it may come
+  // back to it by the next command.
+  if (!TypingRunGoesOn(s)) s.editor.typing.open = false;
+  ShowChanged(s.ui, s.dirs.currentFon != nullptr && s.dirs.currentFon->changed);
 }
 
 void NoteDirectorySaved(FonBuffer& fon) {
   for (UndoBackup* b = fon.oldestBackup; b; b = b->next) b->changed = true;
+  // What the entries are compared with has changed: no backup taken before
+  // is exactly undone any more, and typing after the save starts a new run
+  // even where the save leaves the directory marked changed.
+  ++fon.changeCount;
 }
 
 }  // namespace drx

@@ -91,7 +91,8 @@ void ApplyConfiguration(ConfigSettings& c, ColourTable& t,
   c.defaultBaud = static_cast<std::uint32_t>(std::max<std::int32_t>(Int32At(cnf, cnf::kBaud), 0));
 
   c.soundOff = cnf[cnf::kSound] == 'N';
-  c.retraceWait = cnf[cnf::kRetrace] == 'Y';
+  // The retrace switch (cnf::kRetrace) is left as Kolter wrote it: a
+  // terminal has no display retrace to wait for.
   c.explodingWindows = cnf[cnf::kExplode] != 0;
   c.dateSeparator = cnf[cnf::kDateSeparator];
   c.bottomLineFill = cnf[cnf::kBottomFill];

@@ -34,7 +34,6 @@ struct ConfigSettings {
   std::int16_t defaultDataBits = 8;
   std::uint32_t defaultBaud = 2400;  // held in 32 bits, so 115200 fits
   bool soundOff = false;
-  bool retraceWait = true;
   bool explodingWindows = false;
   std::uint8_t dateSeparator = '-';
   std::uint8_t bottomLineFill = ' ';

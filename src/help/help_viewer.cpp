@@ -81,6 +81,147 @@ struct BusyGuard {
   }
 };
 
+// The page of the current topic, read and drawn in the help window with
+// its first link selected. False when the file is gone.
+bool OpenPage(Ui& ui, HelpState& s, Page& p) {
+  HelpTopicText topic;
+  if (!ReadHelpTopic(ui.files, s, s.currentTopic, topic)) return false;
+  p.lines.reserve(topic.lines.size() + 2);
+  p.lines.push_back(std::move(topic.title));
+  p.lines.push_back(s.ruleLine);
+  for (std::string& l : topic.lines) p.lines.push_back(std::move(l));
+  p.links = std::move(topic.links);
+  p.labels = std::move(topic.labels);
+  p.columns = LayOutHelpLabels(p.labels);
+
+  Window& window = *ui.screen.helpWindow;
+  const int shown = std::min(p.Count(), s.pageRows);
+  ResizeHelpWindow(ui, shown, s.lastShownLines);
+  if (!WindowShown(window))
+    HelpWindow(ui, s, true);
+  else
+    ui.term.screen.ClearWindow();
+  // The labels go on the last inside row, whatever size the window got.
+  p.labelRow = InsideRows(window);
+  s.lastShownLines = p.labelRow - 2;
+
+  p.top = 1;
+  DrawLines(ui, s, p);
+  for (std::size_t i = 0; i < p.labels.size(); ++i)
+    ui.term.screen.WriteWin(p.columns[i], p.labelRow, p.labels[i], TextColour(ui));
+  p.selected = 0;
+  ColourLabel(ui, p, ui.colours[HelpBarColour]);
+  return true;
+}
+
+// The step a key moves the selected link by: +1 next, -1 previous, 0 none.
+int LinkStep(std::uint8_t ch, std::uint8_t scan) {
+  if (ch == ' ') return 1;
+  if (ch != 0) return 0;
+  switch (scan) {
+    case KeyScan(kTranslatedTab):
+    case KeyScan(key::Right):
+    case KeyScan(key::CtrlRight): return 1;
+    case KeyScan(key::ShiftTab):
+    case KeyScan(key::Left):
+    case KeyScan(key::CtrlLeft): return -1;
+    default: return 0;
+  }
+}
+
+// Up and Down scroll the text by a line, PgUp and PgDn by a page; at the
+// first or last line they beep. False for any other key.
+bool ScrollKey(Ui& ui, HelpState& s, Page& p, std::uint8_t scan) {
+  switch (scan) {
+    case KeyScan(key::Up):
+      if (p.top == 1) {
+        Beep(ui);
+        break;
+      }
+      ui.term.screen.ScrollWinDown(1, s.pageRows);
+      --p.top;
+      --p.bottom;
+      WriteLine(ui, p, p.top, 1);
+      if (p.top == 1 || p.bottom == p.Count() - 1) ShowHelpBottomLine(ui, s, p);
+      break;
+    case KeyScan(key::Down):
+      if (p.bottom == p.Count()) {
+        Beep(ui);
+        break;
+      }
+      ui.term.screen.ScrollWinUp(1, s.pageRows);
+      ++p.top;
+      ++p.bottom;
+      WriteLine(ui, p, p.bottom, s.pageRows);
+      if (p.top == 2 || p.bottom == p.Count()) ShowHelpBottomLine(ui, s, p);
+      break;
+    case KeyScan(key::PgUp):
+      if (p.top == 1) {
+        Beep(ui);
+        break;
+      }
+      p.top = std::max(1, p.top - s.pageRows);
+      DrawLines(ui, s, p);
+      break;
+    case KeyScan(key::PgDn):
+      if (p.bottom == p.Count()) {
+        Beep(ui);
+        break;
+      }
+      p.top = std::max(1, std::min(p.top + s.pageRows, p.Count() - s.pageRows + 1));
+      DrawLines(ui, s, p);
+      break;
+    default: return false;
+  }
+  return true;
+}
+
+// AltF1 goes to the help on help (and from there back), ShiftF1 back to the
+// topic shown before. False for any other key.
+bool TopicKey(HelpState& s, std::uint8_t scan) {
+  switch (scan) {
+    case KeyScan(key::AltF1):
+      if (s.currentTopic != kHelpTopicOfHelp) {
+        s.previousTopic = s.currentTopic;
+        s.currentTopic = kHelpTopicOfHelp;
+      } else {
+        std::swap(s.currentTopic, s.previousTopic);
+      }
+      return true;
+    case KeyScan(key::ShiftF1): std::swap(s.currentTopic, s.previousTopic); return true;
+    default: return false;
+  }
+}
+
+// Where a key leaves the viewer.
+enum class Next { SamePage, OtherTopic, Close };
+
+// One key on the page. Enter follows the selected link and Esc closes the
+// viewer at once; after any other key the selected link is coloured again.
+Next PageKey(Ui& ui, HelpState& s, Page& p, KeyCode key) {
+  const std::uint8_t ch = KeyChar(key);
+  const std::uint8_t scan = KeyScan(key);
+  if (ch == 13) {
+    s.previousTopic = s.currentTopic;
+    s.currentTopic = p.links[static_cast<std::size_t>(p.selected)];
+    return Next::OtherTopic;
+  }
+  if (ch == 27) return Next::Close;
+  Next next = Next::SamePage;
+  const int step = LinkStep(ch, scan);
+  if (step != 0) {
+    ColourLabel(ui, p, TextColour(ui));
+    const int count = static_cast<int>(p.links.size());
+    p.selected = (p.selected + step + count) % count;
+  } else if (ch != 0) {
+    Beep(ui);
+  } else if (!ScrollKey(ui, s, p, scan) && TopicKey(s, scan)) {
+    next = Next::OtherTopic;
+  }
+  ColourLabel(ui, p, ui.colours[HelpBarColour]);
+  return next;
+}
+
 }  // namespace
 
 void ShowHelp(Ui& ui, HelpState& s) {
@@ -93,128 +234,19 @@ void ShowHelp(Ui& ui, HelpState& s) {
   s.helpBusy = true;
   BusyGuard guard{s, ui.files, ui.files.pendingStatus};
   SetHelpGeometry(ui, s);
-  Window& window = *ui.screen.helpWindow;
 
   for (;;) {
-    HelpTopicText topic;
-    if (!ReadHelpTopic(ui.files, s, s.currentTopic, topic)) {
+    Page p;
+    if (!OpenPage(ui, s, p)) {
       ui.up.ShowMessage(Message::HelpFileGone);
       HelpWindow(ui, s, false);
       return;
     }
-    Page p;
-    p.lines.reserve(topic.lines.size() + 2);
-    p.lines.push_back(std::move(topic.title));
-    p.lines.push_back(s.ruleLine);
-    for (std::string& l : topic.lines) p.lines.push_back(std::move(l));
-    p.links = std::move(topic.links);
-    p.labels = std::move(topic.labels);
-    p.columns = LayOutHelpLabels(p.labels);
-
-    const int shown = std::min(p.Count(), s.pageRows);
-    ResizeHelpWindow(ui, shown, s.lastShownLines);
-    if (!WindowShown(window))
-      HelpWindow(ui, s, true);
-    else
-      ui.term.screen.ClearWindow();
-    // The labels go on the last inside row, whatever size the window got.
-    p.labelRow = InsideRows(window);
-    s.lastShownLines = p.labelRow - 2;
-
-    p.top = 1;
-    DrawLines(ui, s, p);
-    for (std::size_t i = 0; i < p.labels.size(); ++i)
-      ui.term.screen.WriteWin(p.columns[i], p.labelRow, p.labels[i], TextColour(ui));
-    p.selected = 0;
-    ColourLabel(ui, p, ui.colours[HelpBarColour]);
-
-    const int count = static_cast<int>(p.links.size());
-    bool nextTopic = false;
-    while (!nextTopic) {
-      const KeyCode key = ReadKeyWithHelp(ui);
-      const std::uint8_t ch = KeyChar(key);
-      const std::uint8_t scan = KeyScan(key);
-      int step = 0;  // +1 next link, -1 previous link
-      if (ch == 13) {
-        s.previousTopic = s.currentTopic;
-        s.currentTopic = p.links[static_cast<std::size_t>(p.selected)];
-        break;
-      }
-      if (ch == 27) {
-        HelpWindow(ui, s, false);
-        return;
-      }
-      if (ch == ' ') {
-        step = 1;
-      } else if (ch != 0) {
-        Beep(ui);
-      } else {
-        switch (scan) {
-          case KeyScan(kTranslatedTab):
-          case KeyScan(key::Right):
-          case KeyScan(key::CtrlRight): step = 1; break;
-          case KeyScan(key::ShiftTab):
-          case KeyScan(key::Left):
-          case KeyScan(key::CtrlLeft): step = -1; break;
-          case KeyScan(key::Up):
-            if (p.top == 1) {
-              Beep(ui);
-              break;
-            }
-            ui.term.screen.ScrollWinDown(1, s.pageRows);
-            --p.top;
-            --p.bottom;
-            WriteLine(ui, p, p.top, 1);
-            if (p.top == 1 || p.bottom == p.Count() - 1) ShowHelpBottomLine(ui, s, p);
-            break;
-          case KeyScan(key::Down):
-            if (p.bottom == p.Count()) {
-              Beep(ui);
-              break;
-            }
-            ui.term.screen.ScrollWinUp(1, s.pageRows);
-            ++p.top;
-            ++p.bottom;
-            WriteLine(ui, p, p.bottom, s.pageRows);
-            if (p.top == 2 || p.bottom == p.Count()) ShowHelpBottomLine(ui, s, p);
-            break;
-          case KeyScan(key::PgUp):
-            if (p.top == 1) {
-              Beep(ui);
-              break;
-            }
-            p.top = std::max(1, p.top - s.pageRows);
-            DrawLines(ui, s, p);
-            break;
-          case KeyScan(key::PgDn):
-            if (p.bottom == p.Count()) {
-              Beep(ui);
-              break;
-            }
-            p.top = std::max(1, std::min(p.top + s.pageRows, p.Count() - s.pageRows + 1));
-            DrawLines(ui, s, p);
-            break;
-          case KeyScan(key::AltF1):
-            if (s.currentTopic != kHelpTopicOfHelp) {
-              s.previousTopic = s.currentTopic;
-              s.currentTopic = kHelpTopicOfHelp;
-            } else {
-              std::swap(s.currentTopic, s.previousTopic);
-            }
-            nextTopic = true;
-            break;
-          case KeyScan(key::ShiftF1):
-            std::swap(s.currentTopic, s.previousTopic);
-            nextTopic = true;
-            break;
-          default: break;
-        }
-      }
-      if (step != 0) {
-        ColourLabel(ui, p, TextColour(ui));
-        p.selected = (p.selected + step + count) % count;
-      }
-      ColourLabel(ui, p, ui.colours[HelpBarColour]);
+    Next next = Next::SamePage;
+    while (next == Next::SamePage) next = PageKey(ui, s, p, ReadKeyWithHelp(ui));
+    if (next == Next::Close) {
+      HelpWindow(ui, s, false);
+      return;
     }
   }
 }

@@ -1,5 +1,6 @@
 #include "host/host_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -46,6 +47,8 @@ IoStatus HostDosFiles::Probe(std::string_view name, FileInfo* info) {
     info->attr = AttrFromMode(st.st_mode);
     info->device = static_cast<std::uint64_t>(st.st_dev);
     info->inode = static_cast<std::uint64_t>(st.st_ino);
+    info->owner = static_cast<std::uint32_t>(st.st_uid);
+    info->group = static_cast<std::uint32_t>(st.st_gid);
     info->modifiedSec = static_cast<std::int64_t>(st.st_mtim.tv_sec);
     info->modifiedNsec = static_cast<std::int32_t>(st.st_mtim.tv_nsec);
   }
@@ -236,6 +239,107 @@ IoStatus HostDosFiles::Rename(std::string_view from, std::string_view to) {
   return 0;
 }
 
+IoStatus HostDosFiles::Replace(std::string_view from, std::string_view to) {
+  ResolvedName src = ResolveName(process_.currentDir, from, true);
+  if (src.status != 0) return src.status;
+  ResolvedName dst = ResolveName(process_.currentDir, to, false);
+  if (dst.status != 0) return dst.status;
+  // The entry that is there, in whatever letter case, is the one replaced:
+  // two names differing only in case would both be found as the .FON.
+  const std::string target = dst.lastExists ? dst.host : NewEntryPath(dst);
+  struct stat st;
+  if (lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 5;
+  if (rename(src.host.c_str(), target.c_str()) != 0) return IoStatusFromErrno(errno, true);
+  return 0;
+}
+
+IoStatus HostDosFiles::Link(std::string_view existing, std::string_view newName) {
+  ResolvedName src = ResolveName(process_.currentDir, existing, true);
+  if (src.status != 0) return src.status;
+  ResolvedName dst = ResolveName(process_.currentDir, newName, false);
+  if (dst.status != 0) return dst.status;
+  if (dst.lastExists) return 5;
+  // The name itself, not what a link there leads to: the save links the
+  // file it has already followed to its end.
+  if (linkat(AT_FDCWD, src.host.c_str(), AT_FDCWD, NewEntryPath(dst).c_str(), 0) != 0)
+    return IoStatusFromErrno(errno, true);
+  return 0;
+}
+
+IoStatus HostDosFiles::SetOwner(FileHandle h, std::int64_t owner, std::int64_t group) {
+  const auto id = [](std::int64_t v) {
+    return v < 0 ? static_cast<uid_t>(-1) : static_cast<uid_t>(v);
+  };
+  if (fchown(h, id(owner), static_cast<gid_t>(id(group))) != 0)
+    return IoStatusFromErrno(errno, true);
+  return 0;
+}
+
+IoStatus HostDosFiles::SetMode(FileHandle h, unsigned mode) {
+  if (fchmod(h, static_cast<mode_t>(mode & 07777u)) != 0) return IoStatusFromErrno(errno, true);
+  return 0;
+}
+
+IoStatus HostDosFiles::PrivateFolder(std::string_view path) {
+  std::string full(path);
+  if (full.empty()) return 3;
+  if (full.front() != '/') {
+    std::string base = process_.currentDir;
+    if (base.empty()) {
+      char here[4096];
+      if (!getcwd(here, sizeof here)) return 3;
+      base = here;
+    }
+    full = base + "/" + full;
+  }
+  while (full.size() > 1 && full.back() == '/') full.pop_back();
+  // Every folder missing on the way is made as private as the last.
+  for (std::size_t at = full.find('/', 1);; at = full.find('/', at + 1)) {
+    const std::string part = full.substr(0, at);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return IoStatusFromErrno(errno, true);
+    if (at == std::string::npos) break;
+  }
+  // Not followed: a link planted at a shared folder's name (in /tmp) would
+  // lead the rescue into someone else's folder.
+  struct stat st;
+  if (lstat(full.c_str(), &st) != 0) return IoStatusFromErrno(errno, false);
+  if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0) return 5;
+  return 0;
+}
+
+IoStatus HostDosFiles::ListFolder(std::string_view folder, std::vector<std::string>* names) {
+  names->clear();
+  std::string host = process_.currentDir.empty() ? std::string(".") : process_.currentDir;
+  if (!folder.empty()) {
+    ResolvedName r = ResolveName(process_.currentDir, folder, true);
+    if (r.status != 0) return r.status;
+    host = r.host;
+  }
+  DIR* dir = opendir(host.c_str());
+  if (!dir) return IoStatusFromErrno(errno, false);
+  while (const dirent* e = readdir(dir)) {
+    const std::string_view name = e->d_name;
+    if (name != "." && name != "..") names->emplace_back(name);
+  }
+  closedir(dir);
+  return 0;
+}
+
+std::string HostDosFiles::HostPathOf(std::string_view name) {
+  ResolvedName r = ResolveName(process_.currentDir, name, false);
+  if (r.status != 0) return {};
+  std::string path = r.lastExists ? r.host : NewEntryPath(r);
+  if (!path.empty() && path.front() == '/') return path;
+  std::string base = process_.currentDir;
+  if (base.empty()) {
+    char here[4096];
+    if (!getcwd(here, sizeof here)) return {};
+    base = here;
+  }
+  if (path.starts_with("./")) path.erase(0, 2);
+  return base + "/" + path;
+}
+
 IoStatus HostDosFiles::FreeSpace(std::string_view name, std::int64_t* bytes) {
   *bytes = 0;
   ResolvedName r = ResolveDirectoryOf(process_.currentDir, name);
@@ -321,6 +425,8 @@ std::optional<std::string> HostDosFiles::GetEnv(std::string_view name) {
   if (found == process_.environment.end()) return std::nullopt;
   return found->second;
 }
+
+std::uint32_t HostDosFiles::UserId() { return static_cast<std::uint32_t>(geteuid()); }
 
 std::string HostDosFiles::ProgramDir() {
   std::string path = process_.programDir;

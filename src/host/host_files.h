@@ -37,12 +37,20 @@ class HostDosFiles : public DosFiles {
   IoStatus SetAttr(std::string_view name, FileAttr attr) override;
   IoStatus Erase(std::string_view name) override;
   IoStatus Rename(std::string_view from, std::string_view to) override;
+  IoStatus Replace(std::string_view from, std::string_view to) override;
+  IoStatus Link(std::string_view existing, std::string_view newName) override;
+  IoStatus SetOwner(FileHandle h, std::int64_t owner, std::int64_t group) override;
+  IoStatus SetMode(FileHandle h, unsigned mode) override;
   IoStatus FreeSpace(std::string_view name, std::int64_t* bytes) override;
   IoStatus SyncDir(std::string_view name) override;
   IoStatus Lock(std::string_view name, FileHandle* handle, bool* heldElsewhere) override;
   void Unlock(FileHandle handle) override;
+  IoStatus PrivateFolder(std::string_view path) override;
+  IoStatus ListFolder(std::string_view folder, std::vector<std::string>* names) override;
+  std::string HostPathOf(std::string_view name) override;
   std::optional<std::string> GetEnv(std::string_view name) override;
   std::string ProgramDir() override;
+  std::uint32_t UserId() override;
 
  private:
   HostProcess process_;

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/display_escape.h"
+
 // The terminfo library's header defines a macro for every capability name:
 // it comes last, and only this file includes it.
 #include <curses.h>
@@ -88,7 +90,8 @@ TerminfoAnswers AsTmuxDoes(TerminfoAnswers answers) {
 }
 
 std::string TerminalRefusal(const char* term, const TerminfoEntry& entry) {
-  const std::string name = term ? term : "";
+  // TERM comes from outside: it must not act on the terminal it names.
+  const std::string name = EscapeForDisplay(term ? term : "", LocaleIsUtf8());
   switch (entry.status) {
     case TerminfoEntry::NoTerm: return "drx: TERM is not set; DRX needs a full-screen terminal\n";
     case TerminfoEntry::NotFound:

@@ -1,37 +1,17 @@
 #pragma once
-// Setting up the text screen, the colour table's screen side, the pop-up
-// windows and the sign-on, and restoring the DOS screen at the end.
+// The colour table's screen side: the colours the screen derives from the
+// table's slots, and the border the table names.
 #include <cstdint>
 
 #include "screen/ui.h"
 
 namespace drx {
 
-// Screen rows, ExtraRows, the small-font flag, StartupAttr and the cursor
-// shape found at start; ScreenTooShort due under 25 rows; exploding delay
-// 10 ms.
-void ScreenSetup(Ui& s);
-// The screen's rows and what follows from them (ExtraRows, the small
-// font), and the terminal's columns: the geometry of the start-up, and of
-// every layout after a change of the terminal's size.
-void SetScreenGeometry(Ui& s, int rows, int columns);
-struct TerminalSize {
-  int rows, columns;
-};
-TerminalSize TerminalSizeNow(Ui& s);
-// The terminal's size differs from the one the screen was laid out for.
-bool ScreenSizeChanged(Ui& s);
-// ScreenTooNarrow when the terminal is narrower than 80 columns, the first
-// time only.
-void WarnIfNarrow(Ui& s);
-// The sign-on backdrop (one second, cut short by a key), then the eleven
-// windows in their order; NoMemoryToOperate when one cannot be created;
-// HelpBarColour.
-void OpenWindows(Ui& s);
+// HelpBarColour, the selected link's colour: the help colour with its
+// foreground and background swapped (the foreground's bright bit, which as
+// a background would blink, dropped).
+std::uint8_t HelpBarColourFor(std::uint8_t helpColour);
 // The tty has no border: keeps nothing, does nothing.
 void SetBorderColour(Ui& s, std::uint8_t colour);
-void RestoreDosScreen(Ui& s);
-// The 80 x 25 sign-on image, 2000 cells of code page 437 text.
-const char* SignOnImage();
 
 }  // namespace drx

@@ -1,6 +1,6 @@
 #include "screen/keys.h"
 
-#include "screen/colours.h"
+#include "screen/screen_setup.h"
 #include "terminal/key_reader.h"
 
 namespace drx {

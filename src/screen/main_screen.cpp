@@ -56,6 +56,10 @@ constexpr int kUndoRow = 21;
 constexpr int kUndoLabelColumn = 60;
 constexpr int kUndoCountColumn = 70;  // just after " - Undo "
 
+// Between the marks state and the mode, clear of both at their longest.
+constexpr int kChangedColumn = 37;
+constexpr std::string_view kChangedMark = "Changed";
+
 std::uint8_t Colour(const Ui& s, int slot) { return s.colours[slot]; }
 
 void DrawFrame(Ui& s, int bottomRow) {
@@ -138,6 +142,14 @@ void ShowUndo(Ui& s, bool available, int count) {
   // old backups were dropped) must not leave digits of the longer one.
   text.resize(80 - kUndoCountColumn, ' ');
   s.term.screen.WriteText(kUndoCountColumn, row, text, Colour(s, NormalColour));
+}
+
+void ShowChanged(Ui& s, bool changed) {
+  if (changed)
+    s.term.screen.WriteText(kChangedColumn, 3, kChangedMark, Colour(s, NormalColour));
+  else
+    s.term.screen.Fill(kChangedColumn, 3, static_cast<int>(kChangedMark.size()), ' ',
+                       Colour(s, PromptColour));
 }
 
 void ShowColumnHeader(Ui& s, bool otherView) {

@@ -17,6 +17,9 @@ void ShowDirectoryName(Ui& s, std::string_view text);
 void ShowMarks(Ui& s, bool on, int first, int last);
 void ShowMode(Ui& s, bool command);
 void ShowUndo(Ui& s, bool available, int count);
+// "Changed" at row 3 while the directory shown differs from its file; the
+// cells as the layout leaves them while it does not.
+void ShowChanged(Ui& s, bool changed);
 void ShowColumnHeader(Ui& s, bool otherView);
 void WriteEntryRow(Ui& s, std::string_view prefix, std::string_view text, std::uint8_t colour,
                    int row);

@@ -4,7 +4,6 @@
 // the help topic they open help at.
 #include <array>
 #include <cstdint>
-#include <string>
 
 #include "base/numbers.h"
 #include "terminal/screen.h"
@@ -33,7 +32,6 @@ struct ScreenState {
   std::uint8_t startupAttr = 0x07;
   CursorShape startupCursorShape = CursorShape::Normal;  // put back at the end
   bool screenTooShortDue = false;
-  bool retraceWait = true;
 
   // The pop-up windows, created once at start-up.
   Window* messageWindow = nullptr;
@@ -52,8 +50,6 @@ struct ScreenState {
 
   // Message boxes.
   bool messageBusy = false;
-  std::array<std::string, 12> messageLines;
-  int messageLineCount = 0;
 
   // The sort field dialog: the table, the cursor and the exclusion flags live
   // for the whole run.

@@ -240,40 +240,10 @@ Sequence Named(Base base, int mods, std::size_t used) {
   return {Decoded::Key, base, mods, std::nullopt, used};
 }
 
-// bytes starts with ESC [.
-Sequence DecodeCsi(Bytes bytes, bool final) {
-  if (bytes.size() < 3) return final ? Dropped(bytes.size()) : Incomplete();
-  // The Linux console's F1-F5: ESC [ [ A .. E, whose second '[' is not a
-  // final byte there.
-  if (bytes[2] == '[') {
-    if (bytes.size() < 4) return final ? Dropped(3) : Incomplete();
-    const std::uint8_t f = bytes[3];
-    if (f >= 'A' && f <= 'E')
-      return Named(static_cast<Base>(static_cast<int>(Base::F1) + (f - 'A')), 0, 4);
-    return Dropped(f >= 0x40 && f <= 0x7E ? 4 : 3);
-  }
-  Params p;
-  std::size_t pos = ReadParams(bytes, 2, p);
-  const bool hasParams = pos > 2;
-  // Intermediate bytes; rxvt ends its shifted keys with '$', which would be
-  // one.
-  std::size_t intermediates = 0;
-  while (pos < bytes.size() && bytes[pos] >= 0x20 && bytes[pos] <= 0x2F) {
-    if (bytes[pos] == '$' && intermediates == 0 && hasParams && !p.privateMarker) {
-      // ESC [ n $ : rxvt's Shift with the key n.
-      return Named(TildeKey(p.Get(0)), kShift, pos + 1);
-    }
-    ++pos;
-    ++intermediates;
-  }
-  // Parameter bytes after an intermediate make no sequence anyone knows; a
-  // terminal skips them up to the final byte, and so does this.
-  while (intermediates > 0 && pos < bytes.size() && bytes[pos] >= 0x20 && bytes[pos] <= 0x3F) ++pos;
-  if (pos >= bytes.size()) return final ? Dropped(bytes.size()) : Incomplete();
-  const std::uint8_t f = bytes[pos];
-  const std::size_t used = pos + 1;
-  if (f < 0x40 || f > 0x7E) return Dropped(pos);  // broken off: keep the stray byte
-  if (p.privateMarker || intermediates > 0) return Dropped(used);
+// What a CSI sequence that is no key stands for: the cursor's position
+// asked for at start-up, a mouse report, a paste's brackets; none for a key.
+std::optional<Sequence> CsiAnswer(Bytes bytes, bool final, const Params& p, std::uint8_t f,
+                                  std::size_t used, bool hasParams) {
   // The answer to "where is the cursor" (CSI 6 n). Row 1 is left to F3 with
   // a modifier, which is sent the same way.
   if (f == 'R' && p.count == 2 && p.subCount[0] == 0 && p.subCount[1] == 0 && p.Get(0) >= 2 &&
@@ -297,6 +267,11 @@ Sequence DecodeCsi(Bytes bytes, bool final) {
     s.status = p.Get(0) == 200 ? Decoded::PasteStart : Decoded::PasteEnd;
     return s;
   }
+  return std::nullopt;
+}
+
+// The key a CSI sequence with final byte f names.
+Sequence CsiKey(const Params& p, std::uint8_t f, std::size_t used) {
   // kitty: a release event (type 3) is not a key press.
   if (p.Get(1, 0, 1) == 3) return Dropped(used);
 
@@ -333,6 +308,45 @@ Sequence DecodeCsi(Bytes bytes, bool final) {
       return Named(b, ModsOf(m), used);
     }
   }
+}
+
+// bytes starts with ESC [.
+Sequence DecodeCsi(Bytes bytes, bool final) {
+  if (bytes.size() < 3) return final ? Dropped(bytes.size()) : Incomplete();
+  // The Linux console's F1-F5: ESC [ [ A .. E, whose second '[' is not a
+  // final byte there.
+  if (bytes[2] == '[') {
+    if (bytes.size() < 4) return final ? Dropped(3) : Incomplete();
+    const std::uint8_t f = bytes[3];
+    if (f >= 'A' && f <= 'E')
+      return Named(static_cast<Base>(static_cast<int>(Base::F1) + (f - 'A')), 0, 4);
+    return Dropped(f >= 0x40 && f <= 0x7E ? 4 : 3);
+  }
+  Params p;
+  std::size_t pos = ReadParams(bytes, 2, p);
+  const bool hasParams = pos > 2;
+  // Intermediate bytes; rxvt ends its shifted keys with '$', which would be
+  // one.
+  std::size_t intermediates = 0;
+  while (pos < bytes.size() && bytes[pos] >= 0x20 && bytes[pos] <= 0x2F) {
+    if (bytes[pos] == '$' && intermediates == 0 && hasParams && !p.privateMarker) {
+      // ESC [ n $ : rxvt's Shift with the key n.
+      return Named(TildeKey(p.Get(0)), kShift, pos + 1);
+    }
+    ++pos;
+    ++intermediates;
+  }
+  // Parameter bytes after an intermediate make no sequence anyone knows; a
+  // terminal skips them up to the final byte, and so does this.
+  while (intermediates > 0 && pos < bytes.size() && bytes[pos] >= 0x20 && bytes[pos] <= 0x3F) ++pos;
+  if (pos >= bytes.size()) return final ? Dropped(bytes.size()) : Incomplete();
+  const std::uint8_t f = bytes[pos];
+  const std::size_t used = pos + 1;
+  if (f < 0x40 || f > 0x7E) return Dropped(pos);  // broken off: keep the stray byte
+  if (p.privateMarker || intermediates > 0) return Dropped(used);
+  if (const std::optional<Sequence> answer = CsiAnswer(bytes, final, p, f, used, hasParams))
+    return *answer;
+  return CsiKey(p, f, used);
 }
 
 // bytes starts with ESC O.

@@ -472,6 +472,10 @@ std::string Renderer::Draw(const TextScreen& screen, int rows, int cols, bool ce
   return out;
 }
 
+// What a step right may cost beyond a cursor move, once, to have the row's
+// colour in force: an SGR of one or two colours.
+constexpr std::size_t kStepColourBytes = 10;
+
 void Renderer::PlaceCursor(const TextScreen& screen, std::string& out) {
   if (screen.cursorShape == CursorShape::Hidden) {
     if (!visibleKnown_ || visible_) out += "\x1b[?25l";
@@ -484,10 +488,13 @@ void Renderer::PlaceCursor(const TextScreen& screen, std::string& out) {
   if (c != ttyCol_ || r != ttyRow_) {
     // A step right over cells the terminal shows as they are is shortest
     // by writing them again (one byte for a plain character).
+    // A single step may also pay for the cell's colour: the SGR is then in
+    // force for the steps that follow it along the row, each one byte.
     std::string move = Move(features, ttyCol_, ttyRow_, c, r);
     int attr = attr_, lineDrawing = lineDrawingOn_;
     std::string bridge;
-    if (ttyRow_ == r && Bridge(Want(screen, r), r, c, move.size(), attr, lineDrawing, bridge)) {
+    const std::size_t limit = move.size() + (c == ttyCol_ + 1 ? kStepColourBytes : 0);
+    if (ttyRow_ == r && Bridge(Want(screen, r), r, c, limit, attr, lineDrawing, bridge)) {
       out += bridge;
       attr_ = attr;
       lineDrawingOn_ = lineDrawing;

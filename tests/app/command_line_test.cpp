@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/exit_handler.h"
-#include "app/startup.h"
 #include "base/display_escape.h"
 #include "support/fake_host.h"
 

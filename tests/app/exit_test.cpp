@@ -214,6 +214,8 @@ TEST(FailedStart, FirstDirectoryNotLoaded) {
        Message::FonNotFound, "drx: sub/mylist.fon: not found"},
       {"a name code page 437 cannot spell", {"\xE2\x82\xAC"}, [](FaultySession&) {},
        Message::FonNotFound, "drx: \xE2\x82\xAC.FON: not found in ., @/bin/ or along PATH"},
+      {"a name that would act on the terminal", {"\x1b]0;owned\x07"}, [](FaultySession&) {},
+       Message::FonNotFound, "drx: \\x1B]0;owned\\x07.fon: not found in ., @/bin/ or along PATH"},
       // Help asked for in the load's box, with no help file: that request
       // only beeps, and the line still tells why the load failed.
       {"missing, help asked for in the box", {}, [](FaultySession&) {}, Message::FonNotFound,

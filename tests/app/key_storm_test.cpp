@@ -1,12 +1,12 @@
 // Random keys through the whole program, against the sample directory in a
 // temporary folder, with the program's invariants checked between keys:
 // entry numbers and length bytes in place, marks as MarksOn says, the undo
-// list as long as UndoCount, the heap's free list sound, no window left up
-// once a command is over, and after every save the file on disk equal to
-// the directory as it was in memory and the .BAQ equal to the .FON before
-// it. When the undo list runs back to empty, the entries must be those it
-// started from (unless typing, a failed backup or the shortage handler left
-// changes no backup holds).
+// list as long as UndoCount, the changed mark as Changed says, the heap's
+// free list sound, no window left up once a command is over, and after every
+// save the file on disk equal to the directory as it was in memory and the
+// .BAQ equal to the .FON before it. When the undo list runs back to empty,
+// the entries must be those it started from (unless typing, a failed backup
+// or the shortage handler left changes no backup holds).
 //
 // The keys are every key the decoder knows in its several spellings, raw
 // bytes, UTF-8 (broken too) and pastes. Between keys the window changes
@@ -39,7 +39,7 @@
 
 #include "base/cp437.h"
 #include "base/dos_names.h"
-#include "directory/directory.h"
+#include "directory/record_conversion.h"
 #include "host/host_paths.h"
 #include "support/faulty_files.h"
 #include "support/program_harness.h"
@@ -615,8 +615,18 @@ class Storm {
         CheckUndoList(p, *fon);
       }
     CheckSaves(*h_, &p);
+    if (p.dirs.currentFon) CheckChangedMark(p);
     if (p.dirs.currentFon) CheckEntryRows(p);
     if (p.dirs.currentFon) TrackUndo(p, p.dirs.Current());
+  }
+
+  // Row 3 says whether the directory shown differs from its file.
+  void CheckChangedMark(Program& p) {
+    const bool changed = p.dirs.Current().changed;
+    const std::uint8_t attr = p.colours[changed ? NormalColour : PromptColour];
+    bool ok = p.term.screen.RowText(3, 37, 7) == (changed ? "Changed" : "       ");
+    for (int col = 37; col <= 43; ++col) ok = ok && p.term.screen.At(col, 3).attr == attr;
+    Expect(ok, std::string("the changed mark does not say ") + (changed ? "changed" : "unchanged"));
   }
 
   void CheckMarks(Program& p, const FonBuffer& fon) {
@@ -847,7 +857,14 @@ class Storm {
         ++undoReturns;
         Expect(SameEntries(fon, t.baseline), "undoing every backup did not give back the entries");
       }
-      if (changed && !(delta == 1 || (delta == -1 && lastWasUndo_))) t.valid = false;
+      // More typing on the entry a typing backup was taken for is undone
+      // with that backup: no new one is due.
+      const TypingRun& run = p.editor.typing;
+      const bool typingGoesOn = delta == 0 && run.open && run.ownBackup && run.fon == &fon &&
+                                run.backup == fon.newestBackup &&
+                                OnlyEntryChanged(fon, t.previous, run.entry);
+      if (changed && !(delta == 1 || (delta == -1 && lastWasUndo_) || typingGoesOn))
+        t.valid = false;
     }
     if (count == 0) {
       t.baseline = EntriesOf(fon);
@@ -856,7 +873,13 @@ class Storm {
     t.previous = EntriesOf(fon);
     t.count = count;
     t.seen = true;
-    (void)p;
+  }
+
+  static bool OnlyEntryChanged(const FonBuffer& fon, const std::vector<EntryLine>& before,
+                               int entry) {
+    for (int k = 1; k <= kEntries; ++k)
+      if (k != entry && fon.Entry(k).bytes != before[k - 1].bytes) return false;
+    return true;
   }
 
   struct Tracked {

@@ -15,7 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "app/rescue.h"
-#include "directory/directory.h"
+#include "directory/fon_names.h"
+#include "host/errno_status.h"
 #include "support/faulty_files.h"
 #include "support/program_harness.h"
 
@@ -67,7 +68,12 @@ class NotingTerminal : public test::WatchedTerminal {
 // The whole program on the fault-injecting file layer over a folder of its
 // own.
 struct Session : test::ProgramOn<FaultyDosFiles, NotingTerminal> {
-  Session() {
+  // The fallback folders inside the test's own (or a folder the test
+  // shares between two sessions).
+  explicit Session(const fs::path& fallbacks = {}) {
+    const fs::path base = fallbacks.empty() ? host.dir.path() : fallbacks;
+    host.SetEnv("XDG_STATE_HOME", (base / "state").string());
+    host.SetEnv("TMPDIR", (base / "tmp").string());
     terminal.files = &files;
     host.dir.Write("KOLTER.FON", kAlpha);
     host.dir.Write("B.FON", kBravo);
@@ -93,6 +99,15 @@ struct Session : test::ProgramOn<FaultyDosFiles, NotingTerminal> {
     return RunProgram(program, {});
   }
   const std::string& errors() const { return kept.standardError; }
+  // The fallback folders, as the program works them out.
+  fs::path State() const { return fs::path(host.process.environment.at("XDG_STATE_HOME")) / "drx"; }
+  fs::path Tmp() const {
+    return fs::path(host.process.environment.at("TMPDIR")) / ("drx-" + std::to_string(::geteuid()));
+  }
+  // A rescue's name in a fallback folder, for the .FON of this session.
+  std::string FallbackName(const fs::path& folder, const std::string& fon, int n = 0) {
+    return FallbackRescueName(folder.string(), fon, (host.dir.path() / fon).string(), n);
+  }
 };
 
 std::string Kept(const std::string& fon, const std::string& rescue) {
@@ -235,6 +250,8 @@ TEST(Rescue, NeverAtTheNameOfALoadedDirectory) {
   EXPECT_EQ(Label(Read(s.Path("KOLTER-SAVE-SAVE.FON"))), Label(kBravoEdited));
 }
 
+// Each place in turn cannot take the file whole: it is removed, and the
+// line names every place tried.
 TEST(Rescue, AFileThatCannotBeWrittenWholeIsRemovedAndSaidLost) {
   const struct {
     FileOp op;
@@ -243,13 +260,153 @@ TEST(Rescue, AFileThatCannotBeWrittenWholeIsRemovedAndSaidLost) {
   for (const auto& f : faults) {
     SCOPED_TRACE(FileOpName(f.op));
     Session s;
-    s.files.FailCall(f.op, f.err, 1, "-SAVE.FON");
+    const std::string state = s.FallbackName(s.State(), "KOLTER.FON");
+    const std::string tmp = s.FallbackName(s.Tmp(), "KOLTER.FON");
+    for (const std::string& name : {std::string("KOLTER-SAVE.FON"), state, tmp})
+      s.files.FailCall(f.op, f.err, 1, name);
     EXPECT_EQ(s.Run("RZZZ{Esc}", SIGHUP), 129);
-    EXPECT_TRUE(s.errors().starts_with(
-        "drx: unsaved changes to KOLTER.FON lost: KOLTER-SAVE.FON cannot be written (error "))
-        << s.errors();
+    const std::string error =
+        "(error " +
+        std::to_string(f.op == FileOp::Write ? TransferStatusFromErrno(f.err, true)
+                                             : IoStatusFromErrno(f.err, true)) +
+        ")";
+    EXPECT_EQ(s.errors(),
+              "drx: unsaved changes to KOLTER.FON lost: KOLTER-SAVE.FON cannot be "
+              "written " +
+                  error + "; " + state + " cannot be written " + error + "; " + tmp +
+                  " cannot be written " + error + "\n");
+    EXPECT_FALSE(fs::exists(s.Path("KOLTER-SAVE.FON")));
+    EXPECT_FALSE(fs::exists(state));
+    EXPECT_FALSE(fs::exists(tmp));
+    EXPECT_EQ(Label(Read(s.Path("KOLTER.FON"))), Label(kAlpha));
+  }
+}
+
+// Where the .FON's folder cannot take the rescue (read-only, full), it goes
+// to the first fallback folder that is a folder of the user's alone, made
+// private when missing; the line names where it went and what was tried.
+TEST(Rescue, FallsBackOnAPrivateFolderOfTheUsers) {
+  const struct {
+    const char* what;
+    std::function<void(Session&)> prepare;
+    bool inState;       // else in the temporary folder
+    std::string tried;  // after the beside failure, "" for none
+  } rows[] = {
+      {"the state folder, made", [](Session&) {}, true, ""},
+      {"the state folder, as it is",
+       [](Session& s) {
+         fs::create_directories(s.State());
+         fs::permissions(s.State(), static_cast<fs::perms>(0700));
+       },
+       true, ""},
+      {"the state folder open to others",
+       [](Session& s) {
+         fs::create_directories(s.State());
+         fs::permissions(s.State(), static_cast<fs::perms>(0755));
+       },
+       false, "; {state}/ is no private folder of this user's (error 5)"},
+      {"the state folder a link to a private one",
+       [](Session& s) {
+         fs::create_directories(s.host.dir.path() / "private");
+         fs::permissions(s.host.dir.path() / "private", static_cast<fs::perms>(0700));
+         fs::create_directories(s.State().parent_path());
+         fs::create_directory_symlink(s.host.dir.path() / "private", s.State());
+       },
+       false, "; {state}/ is no private folder of this user's (error 5)"},
+      {"the state folder a file", [](Session& s) { s.host.dir.Write("state/drx", "a file"); },
+       false, "; {state}/ is no private folder of this user's (error 5)"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Session s;
+    row.prepare(s);
+    // The .FON's folder refuses new files, as a read-only one does.
+    s.files.FailCall(FileOp::CreateNew, EROFS, 1, "-SAVE.FON");
+    EXPECT_EQ(s.Run("RZZZ{Esc}", SIGTERM), 143);
+    const fs::path folder = row.inState ? s.State() : s.Tmp();
+    const std::string rescue = s.FallbackName(folder, "KOLTER.FON");
+    std::string tried = row.tried;
+    if (const auto at = tried.find("{state}"); at != std::string::npos)
+      tried.replace(at, 7, s.State().string());
+    EXPECT_EQ(s.errors(), "drx: unsaved changes to KOLTER.FON kept in " + rescue +
+                              " (tried first: KOLTER-SAVE.FON cannot be written (error " +
+                              std::to_string(IoStatusFromErrno(EROFS, true)) + ")" + tried + ")\n");
+    EXPECT_EQ(Label(Read(rescue)), Label(kAlphaEdited));
+    EXPECT_EQ(ModeOf(rescue), 0600u);
+    EXPECT_EQ(ModeOf(folder), 0700u);
     EXPECT_FALSE(fs::exists(s.Path("KOLTER-SAVE.FON")));
     EXPECT_EQ(Label(Read(s.Path("KOLTER.FON"))), Label(kAlpha));
+  }
+}
+
+// Two KOLTER.FON of different folders rescued to one fallback folder: each
+// gets a name of its own, and each finds its own rescues, beside it and in
+// the fallback folders, and no other's.
+TEST(Rescue, TwoFonsOfOneNameNeverMeetInTheFallbackFolder) {
+  test::TempDir shared;
+  Session a(shared.path()), b(shared.path());
+  // a: an earlier rescue beside it, and one in the fallback folder.
+  a.host.dir.Write("KOLTER-SAVE.FON", kBravo);
+  fs::create_directories(a.State());
+  fs::permissions(a.State(), static_cast<fs::perms>(0700));
+  std::ofstream(a.FallbackName(a.State(), "KOLTER.FON")) << "an earlier rescue";
+  a.files.FailCall(FileOp::CreateNew, EACCES, 1, "-SAVE1.FON");
+  b.files.FailCall(FileOp::CreateNew, EACCES, 1, "-SAVE.FON");
+  for (Session* s : {&a, &b}) EXPECT_EQ(s->Run("RZZZ{Esc}", SIGHUP), 129);
+  const std::string aNew = a.FallbackName(a.State(), "KOLTER.FON", 1);
+  const std::string bNew = b.FallbackName(b.State(), "KOLTER.FON", 0);
+  EXPECT_NE(a.errors().find("kept in " + aNew), std::string::npos) << a.errors();
+  EXPECT_NE(b.errors().find("kept in " + bNew), std::string::npos) << b.errors();
+  EXPECT_EQ(Label(Read(aNew)), Label(kAlphaEdited));
+  EXPECT_EQ(Label(Read(bNew)), Label(kAlphaEdited));
+  EXPECT_EQ(Read(a.FallbackName(a.State(), "KOLTER.FON")), "an earlier rescue");
+
+  const RescuePlaces places = FallbackPlaces(a.host.files);
+  EXPECT_EQ(
+      FindRescues(a.host.files, "KOLTER.FON", places),
+      (std::vector<std::string>{"KOLTER-SAVE.FON", a.FallbackName(a.State(), "KOLTER.FON"), aNew}));
+  EXPECT_EQ(FindRescues(b.host.files, "KOLTER.FON", places), std::vector<std::string>{bNew});
+}
+
+// A file name with control characters reaches standard error as visible
+// escapes, never raw.
+TEST(Rescue, NamesOnStandardErrorAreEscaped) {
+  Session s;
+  s.host.dir.Write("K\x1b[2J\x9b.FON", kAlpha);
+  s.terminal.Type("RZZZ{Esc}");
+  s.terminal.onInputEmpty = [&] { s.terminal.pendingSignal = SIGHUP; };
+  EXPECT_EQ(RunProgram(s.program, {"K\x1b[2J\x9b.FON"}), 129);
+  EXPECT_EQ(s.errors(),
+            "drx: unsaved changes to K\\x1B[2J\\x9B.FON kept in "
+            "K\\x1B[2J\\x9B-SAVE.FON\n");
+}
+
+// A save cut short between its steps: the next start names what it left,
+// before the directory can be saved over it.
+TEST(Rescue, TheNextStartNamesWhatACutShortSaveLeft) {
+  {
+    Session s;
+    s.host.dir.Write("KOLTER.DRX", kAlphaEdited);
+    fs::rename(s.Path("KOLTER.FON"), s.Path("KOLTER.BAQ"));
+    const int code = s.Run("{Esc}{Esc}", 0);
+    EXPECT_EQ(code, 3) << s.errors() << "|" << s.kept.standardOutput;
+    const std::string dir;  // as the name was given
+    EXPECT_NE(s.errors().find("drx: " + dir + "KOLTER.FON is not there; a save cut short left " +
+                              dir + "KOLTER.DRX (the directory as saved, whole) and " + dir +
+                              "KOLTER.BAQ (the directory before it); " + dir +
+                              "KOLTER.DRX is the newer\n"),
+              std::string::npos)
+        << s.errors();
+    EXPECT_NE(s.errors().find("mv " + dir + "KOLTER.DRX " + dir + "KOLTER.FON"), std::string::npos)
+        << s.errors();
+  }
+  {
+    Session s;
+    s.host.dir.Write("KOLTER.DRX", kAlphaEdited);
+    EXPECT_EQ(s.Run("", 0), 129);
+    EXPECT_NE(s.errors().find("KOLTER.DRX, a whole directory newer than"), std::string::npos)
+        << s.errors();
+    EXPECT_EQ(Label(Read(s.Path("KOLTER.DRX"))), Label(kAlphaEdited));
   }
 }
 
@@ -274,18 +431,20 @@ TEST(Rescue, DuringASaveTouchesNothingOfTheSave) {
   }
 }
 
-// A signal at the space question that comes after the .FON became the
-// .BAQ: the old directory is back under the .FON's name (the older backup
-// is gone, as with No at that question), the edits are in the rescue file.
-TEST(Rescue, AtTheLateSpaceQuestionTheFonGetsItsNameBack) {
+// A signal at the late space question, once the old backup went and the
+// .FON got its second name: the old directory never left the .FON's name,
+// the .BAQ is the same file, the edits are in the rescue file.
+TEST(Rescue, AtTheLateSpaceQuestionTheFonKeepsItsName) {
   Session s;
   s.host.dir.Write("KOLTER.BAQ", kBravo);
   s.files.SetFreeSpace(100);
   EXPECT_EQ(s.Run("RZZZ{Esc}XYY", SIGTERM), 143);
   EXPECT_EQ(s.errors(), Kept("KOLTER.FON", "KOLTER-SAVE.FON"));
   EXPECT_EQ(s.Files(),
-            (std::vector<std::pair<std::string, std::string>>{
-                {"B.FON", "bravo"}, {"KOLTER-SAVE.FON", "alpha edited"}, {"KOLTER.FON", "alpha"}}));
+            (std::vector<std::pair<std::string, std::string>>{{"B.FON", "bravo"},
+                                                              {"KOLTER-SAVE.FON", "alpha edited"},
+                                                              {"KOLTER.BAQ", "alpha"},
+                                                              {"KOLTER.FON", "alpha"}}));
 }
 
 // Before the first rescue file is made, a further signal may end the

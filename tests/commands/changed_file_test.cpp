@@ -37,29 +37,51 @@ void LoadChanged(CommandsRig& r) {
   SetChanged(r.s.dirs.Current());
 }
 
-// What another program does to the file behind DRX's back.
-enum class Outside { RewriteInPlace, RenameOver, TouchOnly, Remove };
+// What another program does to the file behind DRX's back. Only other
+// bytes, or no file, are a change: the file's times say nothing either way.
+enum class Outside {
+  RewriteInPlace,       // other bytes, a later time
+  RewriteTimeRestored,  // other bytes, the time put back (touch -r, cp -p, rsync -t)
+  RenameOver,           // another file with other bytes in its place
+  SameBytesRenameOver,  // another file with the same bytes in its place
+  SameBytesInPlace,     // the same bytes written again
+  TouchOnly,            // the same bytes, a later time
+  ChmodOnly,
+  HardLink,  // a second name, as a backup tool makes one
+  Remove,
+};
+
+void RewriteInPlace(const fs::path& fon, const std::string& bytes) {
+  std::fstream out(fon, std::ios::in | std::ios::out | std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
 
 void DoOutside(CommandsRig& r, Outside what) {
   const fs::path fon = r.host.dir.path() / "KOLTER.FON";
   const auto before = fs::last_write_time(fon);
   switch (what) {
-    case Outside::RewriteInPlace: {
-      std::fstream out(fon, std::ios::in | std::ios::out | std::ios::binary);
-      out.write(kTheirs.data(), static_cast<std::streamsize>(kTheirs.size()));
-      out.close();
+    case Outside::RewriteInPlace:
+      RewriteInPlace(fon, kTheirs);
       // The file system's clock is coarse: a write this soon after the load
       // could carry the same time, which a program writing later would not.
       fs::last_write_time(fon, before + std::chrono::milliseconds(10));
       break;
-    }
+    case Outside::RewriteTimeRestored:
+      RewriteInPlace(fon, kTheirs);
+      fs::last_write_time(fon, before);
+      break;
     case Outside::RenameOver:
-      r.Write("KOLTER.NEW", kTheirs);
+    case Outside::SameBytesRenameOver:
+      r.Write("KOLTER.NEW", what == Outside::RenameOver ? kTheirs : kOld);
       fs::rename(r.host.dir.path() / "KOLTER.NEW", fon);
       break;
-    case Outside::TouchOnly:  // the same bytes, a nanosecond later
-      fs::last_write_time(fon, before + std::chrono::nanoseconds(1));
+    case Outside::SameBytesInPlace:
+      RewriteInPlace(fon, kOld);
+      fs::last_write_time(fon, before + std::chrono::milliseconds(10));
       break;
+    case Outside::TouchOnly: fs::last_write_time(fon, before + std::chrono::nanoseconds(1)); break;
+    case Outside::ChmodOnly: fs::permissions(fon, static_cast<fs::perms>(0600)); break;
+    case Outside::HardLink: fs::create_hard_link(fon, r.host.dir.path() / "backup.lnk"); break;
     case Outside::Remove: fs::remove(fon); break;
   }
 }
@@ -69,7 +91,7 @@ struct ChangedCase {
   Outside outside;
   const char* answer;
   bool saved;
-  const char* asked;
+  const char* asked;  // nullptr: no question
   const char *fonAfter, *baqAfter;
 };
 
@@ -88,13 +110,15 @@ TEST_P(ChangedOnDisk, AskedBeforeAnythingOnDiskChanges) {
     if (!q.empty()) r.asked.push_back(q);
     if (q == "changed" || q == "removed") topics.push_back(r.s.screen.helpTopic);
   };
+  const std::vector<std::string> asked =
+      c.asked ? std::vector<std::string>{c.asked} : std::vector<std::string>{};
 
   bool saved = false;
   const bool returned = r.Command([&] { saved = SaveDirectory(r.s); }, c.answer);
   EXPECT_EQ(returned && saved, c.saved);
   EXPECT_EQ(returned, c.saved) << "No and Esc abandon the command";
-  EXPECT_EQ(r.asked, std::vector<std::string>{c.asked});
-  EXPECT_EQ(topics, std::vector<Topic>{Topic::ChangedOnDisk});
+  EXPECT_EQ(r.asked, asked);
+  EXPECT_EQ(topics, c.asked ? std::vector<Topic>{Topic::ChangedOnDisk} : std::vector<Topic>{});
   EXPECT_EQ(r.s.screen.helpTopic, Topic::Saving);
   EXPECT_TRUE(r.messages.empty());
   EXPECT_EQ(Holding(r, "KOLTER.FON"), c.fonAfter);
@@ -111,19 +135,23 @@ TEST_P(ChangedOnDisk, AskedBeforeAnythingOnDiskChanges) {
   SetChanged(r.s.dirs.Current());
   ASSERT_TRUE(r.Command([&] { saved = SaveDirectory(r.s); }, c.saved ? "" : "y"));
   EXPECT_TRUE(saved);
-  EXPECT_EQ(r.asked, c.saved ? std::vector<std::string>{} : std::vector<std::string>{c.asked});
+  EXPECT_EQ(r.asked, c.saved ? std::vector<std::string>{} : asked);
 }
 
 const ChangedCase kChangedCases[] = {
     {"RewriteInPlaceYes", Outside::RewriteInPlace, "y", true, "changed", "new", "theirs"},
     {"RewriteInPlaceNo", Outside::RewriteInPlace, "n", false, "changed", "theirs", "-"},
     {"RewriteInPlaceEsc", Outside::RewriteInPlace, "{Esc}", false, "changed", "theirs", "-"},
+    {"RewriteTimeRestoredYes", Outside::RewriteTimeRestored, "y", true, "changed", "new", "theirs"},
+    {"RewriteTimeRestoredNo", Outside::RewriteTimeRestored, "n", false, "changed", "theirs", "-"},
     {"RenameOverYes", Outside::RenameOver, "y", true, "changed", "new", "theirs"},
     {"RenameOverNo", Outside::RenameOver, "n", false, "changed", "theirs", "-"},
     {"RenameOverEsc", Outside::RenameOver, "{Esc}", false, "changed", "theirs", "-"},
-    {"TouchOnlyYes", Outside::TouchOnly, "y", true, "changed", "new", "old"},
-    {"TouchOnlyNo", Outside::TouchOnly, "n", false, "changed", "old", "-"},
-    {"TouchOnlyEsc", Outside::TouchOnly, "{Esc}", false, "changed", "old", "-"},
+    {"SameBytesRenameOver", Outside::SameBytesRenameOver, "", true, nullptr, "new", "old"},
+    {"SameBytesInPlace", Outside::SameBytesInPlace, "", true, nullptr, "new", "old"},
+    {"TouchOnly", Outside::TouchOnly, "", true, nullptr, "new", "old"},
+    {"ChmodOnly", Outside::ChmodOnly, "", true, nullptr, "new", "old"},
+    {"HardLink", Outside::HardLink, "", true, nullptr, "new", "old"},
     {"RemovedYes", Outside::Remove, "y", true, "removed", "new", "-"},
     {"RemovedNo", Outside::Remove, "n", false, "removed", "-", "-"},
     {"RemovedEsc", Outside::Remove, "{Esc}", false, "removed", "-", "-"},
@@ -174,12 +202,12 @@ TEST(ChangedOnDisk, WhatDrxsOwnSaveLeftAsksNothing) {
   EXPECT_TRUE(saveAgain(""));
   EXPECT_EQ(Holding(r, "KOLTER.BAQ"), "new");
 
-  // The .DRX cannot become the .FON: the next save finds no .FON, as this
-  // one left it.
-  r.disk.FailCall(FileOp::Rename, EACCES, 1, ".DRX");
+  // The .DRX cannot take the .FON's place: the next save finds the .FON
+  // as this one left it, the file it had saved before.
+  r.disk.FailCall(FileOp::Replace, EACCES, 1, ".DRX");
   EXPECT_TRUE(saveAgain(""));
   EXPECT_EQ(r.messages, std::vector<Message>{Message::FonRenameFailed});
-  ASSERT_FALSE(r.Exists("KOLTER.FON"));
+  ASSERT_TRUE(r.Exists("KOLTER.FON"));
   fs::remove(r.host.dir.path() / "KOLTER.DRX");
   EXPECT_TRUE(saveAgain(""));
 

@@ -2,17 +2,19 @@
 // The commands layer on the fake host, set up as start-up does it, with the
 // command table; the questions asked are recorded as they are answered.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/control.h"
 #include "commands/commands_state.h"
-#include "directory/directory.h"
+#include "directory/load.h"
 #include "editor/cursor.h"
 #include "editor/editor_state.h"
 #include "editor/main_loop.h"
@@ -75,10 +77,17 @@ class SmallDisk : public FaultyDosFiles {
     *bytes = capacity - Used();
     return 0;
   }
+  // A file with two names takes its room once; an erased file that a
+  // descriptor still holds open takes it until the descriptor goes.
   std::int64_t Used() const {
-    std::int64_t used = 0;
-    for (const auto& e : std::filesystem::directory_iterator(root_))
-      if (e.is_regular_file() && !e.is_symlink()) used += static_cast<std::int64_t>(e.file_size());
+    std::int64_t used = HeldByErasedFiles();
+    std::set<ino_t> counted;
+    for (const auto& e : std::filesystem::directory_iterator(root_)) {
+      struct stat st {};
+      if (e.is_regular_file() && !e.is_symlink() && ::stat(e.path().c_str(), &st) == 0 &&
+          counted.insert(st.st_ino).second)
+        used += static_cast<std::int64_t>(e.file_size());
+    }
     return used;
   }
 

@@ -1,14 +1,16 @@
-// Every file step of a save, made to fail alone. For each starting state of
-// the disk the save runs once cleanly to learn its steps; then once per step
-// with that one call failing (a critical error and an ordinary one). Each
-// time the directory in memory must be as it was, the user must have been
-// told the right thing, and each of the .FON, .BAQ and .DRX must hold what
-// it held, the old directory or the new one: never a part of one, not even
-// while a message is on screen. A save that fails leaves the old directory
-// under the .FON's own name, unless the user agreed at the disk-full
-// question to give it up. Some starting states have another program change
-// or remove the .FON after it was loaded: the save asks first, and what it
-// then keeps as the old directory is what that program left.
+// Every file step of a save, made to fail alone, and the save stopped at
+// every file step as a kill would stop it. For each starting state of the
+// disk the save runs once cleanly to learn its steps; then once per step
+// with that one call failing (a critical error and an ordinary one), and
+// once per step with the program stopped right after it. Each time the
+// directory in memory must be as it was, the user must have been told the
+// right thing, and each of the .FON, .BAQ and .DRX must hold what it held,
+// the old directory or the new one: never a part of one. After every single
+// call the .FON's own name holds the old directory or the new one, whole,
+// unless the user agreed at a disk-full question to give the old one up.
+// Some starting states have another program change or remove the .FON
+// after it was loaded: the save asks first, and what it then keeps as the
+// old directory is what that program left.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -19,6 +21,8 @@
 
 #include "commands/save.h"
 #include "commands_rig.h"
+#include "directory/disk_file.h"
+#include "directory/record_conversion.h"
 #include "host/errno_status.h"
 
 namespace drx::test {
@@ -68,7 +72,10 @@ struct Scenario {
 
 void PrintTo(const Scenario& c, std::ostream* os) { *os << c.what; }
 
-enum class Outcome { Saved, Failed, Abandoned };
+enum class Outcome { Saved, Failed, Abandoned, Killed };
+
+// What stops the program at a file call, as a kill or a power cut would.
+struct Killed {};
 
 // What the fault rig runs on, made before the layer's parts: the sized disk
 // with faults on top.
@@ -89,6 +96,8 @@ struct FaultRigHost {
 // the files are noted as each message shows.
 struct FaultRig : FaultRigHost, CommandsLayer {
   FaultRig() : CommandsLayer(HostServices{&terminal, &host.clock, &disk, &host.heap}) {
+    // The answers are noted as they are given, so that a look at the disk
+    // between two file calls knows whether the user has agreed yet.
     // Which question each answer was given to ("" for none).
     terminal.onByte = [this](std::uint8_t b) {
       answers.emplace_back(QuestionShown(ui.term.screen), static_cast<char>(b));
@@ -150,12 +159,40 @@ struct SaveRun {
   std::vector<FaultyDosFiles::Call> log;
   IoStatus faultStatus = 0;  // what the failed call returned
   bool unplanned = false;    // a question beyond the planned answers
+  bool gaveUp = false;       // the user agreed to give the old directory up
+  std::string killedAfter;   // the call the program stopped after
+  std::string notice;        // what the next start says of the files left
 };
 
 // Sets up the scenario, saves once with the fault (if any), and checks what
 // must hold whatever the fault: memory, heap and windows as they were, and
 // each file whole.
-SaveRun Save(const Scenario& c, const Fault* fault, const std::string& policy) {
+bool GaveUpOldFile(const std::vector<std::pair<std::string, char>>& answers) {
+  for (const auto& [question, answer] : answers)
+    if ((question == "full FON" || question == "full BAQ") && (answer == 'y' || answer == 'Y'))
+      return true;
+  return false;
+}
+
+// The calls that change the disk: a kill after any other leaves the disk as
+// the one before it did.
+bool ChangesTheDisk(FileOp op) {
+  switch (op) {
+    case FileOp::Probe:
+    case FileOp::Open:
+    case FileOp::Read:
+    case FileOp::Seek:
+    case FileOp::GetAttr:
+    case FileOp::FreeSpace:
+    case FileOp::Lock:
+    case FileOp::Unlock: return false;
+    default: return true;
+  }
+}
+
+// killAt: the number of the disk-changing file call after which the
+// program stops (0: never).
+SaveRun Save(const Scenario& c, const Fault* fault, const std::string& policy, int killAt = 0) {
   SaveRun run;
   FaultRig r;
   r.host.dir.Write("KOLTER.FON", kOld);
@@ -188,6 +225,28 @@ SaveRun Save(const Scenario& c, const Fault* fault, const std::string& policy) {
     r.terminal.Type(policy);
   };
 
+  // After every call: the .FON's name holds the old directory (what it held
+  // before, nothing when nothing was there) or the new one, whole; after
+  // the user agreed to give the old one up, no name holds a part of one
+  // either, and the new one may for a while be in memory only.
+  int calls = 0;
+  r.disk.afterCall = [&](const FaultyDosFiles::Call& call) {
+    const std::map<std::string, std::string> now = r.Disk();
+    const std::string& fonNow = now.at("FON");
+    const std::string step = FileOpName(call.op) + (" " + call.name + call.handleName);
+    if (GaveUpOldFile(r.answers)) {
+      EXPECT_TRUE(fonNow == kAbsent || fonNow == run.before.at("FON") || fonNow == run.newImage)
+          << "after " << step << " the .FON holds a part of a directory";
+    } else {
+      EXPECT_TRUE(fonNow == run.before.at("FON") || fonNow == run.newImage)
+          << "after " << step << " the .FON holds neither the old directory nor the new one";
+    }
+    if (ChangesTheDisk(call.op) && ++calls == killAt) {
+      run.killedAfter = step;
+      throw Killed{};
+    }
+  };
+
   const FonBuffer& fon = r.s.dirs.Current();
   const auto lines = fon.lines;
   const auto colours = fon.lineColours;
@@ -199,12 +258,24 @@ SaveRun Save(const Scenario& c, const Fault* fault, const std::string& policy) {
     run.outcome = saved ? Outcome::Saved : Outcome::Failed;
   } catch (const ReturnToMainLoopSignal&) {
     run.outcome = Outcome::Abandoned;
+  } catch (const Killed&) {
+    run.outcome = Outcome::Killed;
   }
+  r.disk.afterCall = nullptr;
+  run.gaveUp = GaveUpOldFile(r.answers);
+  // What the next start says of what the save left: a whole .DRX is named
+  // whenever it is newer than the .FON or the .FON is gone.
+  run.notice = LeftoverNotice(r.host.files, r.Path("FON"));
 
   EXPECT_TRUE(SameLines(fon.lines, lines)) << "the directory in memory changed";
   EXPECT_EQ(fon.lineColours, colours);
   EXPECT_EQ(fon.fullName.View(), fullName);
   EXPECT_EQ(fon.changed, !saved);
+  // (A file another program replaced stays locked while it is the one
+  // loaded.)
+  if (c.outside == Scenario::Untouched) {
+    EXPECT_EQ(r.disk.HeldByErasedFiles(), 0) << "a descriptor of an erased file is still open";
+  }
   EXPECT_EQ(r.s.heap.MemAvail(), heapFree) << "the save kept heap memory";
   EXPECT_TRUE(r.s.heap.CheckConsistent());
   EXPECT_TRUE(r.s.toolkit.windowStack.empty()) << "a question's window stayed up";
@@ -219,7 +290,9 @@ SaveRun Save(const Scenario& c, const Fault* fault, const std::string& policy) {
   auto whole = [&](const std::map<std::string, std::string>& files, const char* when) {
     for (const auto& [ext, now] : files)
       EXPECT_TRUE(now == kAbsent || now == run.before[ext] || now == run.before["FON"] ||
-                  now == run.newImage)
+                  now == run.newImage ||
+                  // a kill while the .DRX or a backup copy is being written
+                  (run.outcome == Outcome::Killed && ext != "FON"))
           << "KOLTER." << ext << " holds a mixture (" << now.size() << " bytes) " << when;
   };
   whole(run.after, "at the end");
@@ -238,38 +311,37 @@ SaveRun Save(const Scenario& c, const Fault* fault, const std::string& policy) {
   return run;
 }
 
-bool GaveUpOldFile(const SaveRun& run) {
-  for (const auto& [question, answer] : run.answers)
-    if ((question == "full FON" || question == "full BAQ") && (answer == 'y' || answer == 'Y'))
-      return true;
-  return false;
-}
-
 // What the user must have been told when this step alone failed, for the
 // steps whose failure has a message of its own; nothing for the others.
+// `call` is the step in the clean run; a handle's steps are told apart by
+// the file the handle is of.
 std::optional<std::vector<Message>> MessagesFor(const Fault& f, const SaveRun& clean,
-                                                std::size_t at) {
+                                                const FaultyDosFiles::Call& call, std::size_t at) {
   using M = Message;
   if (f.shortWrite) return std::vector<M>{M::TempWriteFailed, M::TempSaveFailed};
-  auto ends = [&](const char* ext) { return f.name.ends_with(ext); };
-  std::size_t fonRenamed = clean.log.size();
+  const std::string& file = call.name.empty() ? call.handleName : call.name;
+  const bool drx = file.ends_with(".DRX");
+  std::size_t linked = clean.log.size();
   for (std::size_t i = 0; i < clean.log.size(); ++i)
-    if (clean.log[i].op == FileOp::Rename && clean.log[i].name.ends_with(".FON")) fonRenamed = i;
+    if (clean.log[i].op == FileOp::Link) linked = i;
   switch (f.op) {
     case FileOp::Create: return std::vector<M>{M::TempCreateFailed, M::TempSaveFailed};
-    case FileOp::Write: return std::vector<M>{M::TempWriteFailed, M::TempSaveFailed};
+    case FileOp::Write:
     case FileOp::Sync: return std::vector<M>{M::TempWriteFailed, M::TempSaveFailed};
-    case FileOp::Close: return std::vector<M>{M::TempCloseFailed, M::TempSaveFailed};
-    case FileOp::Rename:
-      // The .BAQ is renamed only to put the old .FON back, after the
-      // failure the clean run told of already.
-      if (ends(".BAQ")) return clean.messages;
-      return std::vector<M>{ends(".FON") ? M::BackupRenameFailed : M::FonRenameFailed};
+    case FileOp::Close:
+      // The change check's own reading of the .FON may fail to close: it
+      // has read what it needed.
+      if (!drx) return std::nullopt;
+      return std::vector<M>{M::TempCloseFailed, M::TempSaveFailed};
+    case FileOp::Replace: return std::vector<M>{M::FonRenameFailed};
+    // Owner, mode and the folder's sync are the host's best effort.
+    case FileOp::SetOwner:
+    case FileOp::SetMode:
     case FileOp::SyncDir: return clean.messages;
     case FileOp::Erase:
-      // The old backup's erase before the .FON moves has its message; the
-      // erases of a leftover .DRX and for space later are allowed to fail.
-      if (ends(".BAQ") && at < fonRenamed) return std::vector<M>{M::BackupEraseFailed};
+      // The old backup's erase before the backup is made has its message;
+      // the erases of a leftover .DRX and for space later are allowed to fail.
+      if (file.ends_with(".BAQ") && at < linked) return std::vector<M>{M::BackupEraseFailed};
       return std::nullopt;
     default: return std::nullopt;
   }
@@ -335,15 +407,25 @@ TEST_P(SaveFaultMatrix, EveryStepFailingAlone) {
     int n = 0;
     for (std::size_t i = 0; i < clean.log.size(); ++i)
       if (clean.log[i].op == f.op && clean.log[i].name == f.name && ++n == f.nth) at = i;
-    const std::optional<std::vector<Message>> told = MessagesFor(f, clean, at);
+    const std::optional<std::vector<Message>> told = MessagesFor(f, clean, clean.log[at], at);
     for (const std::string policy : {"y", "n", "{Esc}"}) {
       SCOPED_TRACE(f.Describe() + ", unplanned questions answered " + policy);
       const SaveRun run = Save(c, &f, policy);
       ++runs;
-      const bool gaveUp = GaveUpOldFile(run);
+      const bool gaveUp = run.gaveUp;
       const auto& after = run.after;
       const std::string& old = run.before.at("FON");  // the old directory: what the .FON held
 
+      if (f.op == FileOp::Link) {
+        // A refused second name is answered with a copy, which takes room:
+        // on a short disk it may not fit (the backup step failing), or
+        // leave too little for the new file.
+        using M = Message;
+        const std::vector<std::vector<M>> allowed = {
+            clean.messages, {M::BackupRenameFailed}, {M::DiskFull}};
+        EXPECT_NE(std::find(allowed.begin(), allowed.end(), run.messages), allowed.end())
+            << "told " << ::testing::PrintToString(run.messages);
+      }
       if (told) {
         EXPECT_EQ(run.messages, *told);
         // The message that names the step shows the status the step gave.
@@ -357,6 +439,11 @@ TEST_P(SaveFaultMatrix, EveryStepFailingAlone) {
           if (!run.messages.empty() && run.messages.back() == Message::FonRenameFailed) {
             EXPECT_EQ(after.at("DRX"), run.newImage)
                 << "FonRenameFailed without the new file in the .DRX";
+            if (!gaveUp) {
+              EXPECT_TRUE(SameImage(after.at("FON"), old));
+            }
+            EXPECT_NE(run.notice.find("KOLTER.DRX"), std::string::npos)
+                << "the next start does not name the .DRX";
           } else {
             EXPECT_TRUE(run.messages.empty());
             EXPECT_EQ(after.at("FON"), run.newImage) << "saved, yet the .FON is not the new file";
@@ -369,15 +456,10 @@ TEST_P(SaveFaultMatrix, EveryStepFailingAlone) {
                       last == Message::TempSaveFailed || last == Message::BackupEraseFailed)
               << "ended with " << last;
           if (!gaveUp) {
-            // Only when putting it back is the step that failed may the old
-            // directory stay under the backup's name.
-            const bool putBackFailed = f.op == FileOp::Rename && f.name.ends_with(".BAQ");
-            EXPECT_TRUE(SameImage(after.at("FON"), old) ||
-                        (putBackFailed && after.at("BAQ") == old))
-                << "the old directory is not back under its own name, and the user never agreed";
+            EXPECT_TRUE(SameImage(after.at("FON"), old))
+                << "the old directory is not under its own name, and the user never agreed";
             for (const auto& files : run.atMessage)
-              EXPECT_TRUE(files.at("FON") == old || (putBackFailed && files.at("BAQ") == old))
-                  << "a message shown before the old directory was back under its own name";
+              EXPECT_EQ(files.at("FON"), old) << "a message shown without the old directory";
           }
           break;
         }
@@ -386,6 +468,7 @@ TEST_P(SaveFaultMatrix, EveryStepFailingAlone) {
             EXPECT_TRUE(SameImage(after.at(ext), run.before.at(ext)))
                 << "an abandoned save changed the ." << ext;
           break;
+        case Outcome::Killed: ADD_FAILURE() << "no kill was asked for"; break;
       }
       if (!run.unplanned) break;  // the other answers would go the same way
     }
@@ -394,24 +477,64 @@ TEST_P(SaveFaultMatrix, EveryStepFailingAlone) {
               clean.log.size(), faults.size(), runs);
 }
 
+// The program stopped right after each file call in turn (a kill, a power
+// cut once the call is on the disk): what the disk holds then, and what the
+// next start says of it.
+TEST_P(SaveFaultMatrix, KilledAfterEveryStep) {
+  const Scenario& c = GetParam();
+  const SaveRun clean = Save(c, nullptr, "y");
+  const auto changing = std::count_if(clean.log.begin(), clean.log.end(),
+                                      [](const auto& call) { return ChangesTheDisk(call.op); });
+  ASSERT_GT(changing, 2);
+  for (int n = 1; n <= changing; ++n) {
+    const SaveRun run = Save(c, nullptr, "y", n);
+    SCOPED_TRACE("killed after call " + std::to_string(n) + ", " + run.killedAfter);
+    ASSERT_EQ(run.outcome, Outcome::Killed);
+    const auto& after = run.after;
+    const std::string& old = run.before.at("FON");
+    const auto whole = [&](const char* ext) {
+      return after.at(ext) == run.newImage || (after.at(ext) == old && old != kAbsent);
+    };
+    if (!run.gaveUp) {
+      EXPECT_TRUE(after.at("FON") == old || after.at("FON") == run.newImage);
+    } else if (!whole("FON") && !whole("BAQ") && !whole("DRX")) {
+      // Only in memory, which the rescue writes out: the old directory was
+      // given up and the new one is on its way to the .DRX.
+      EXPECT_TRUE(run.killedAfter.starts_with("Erase") ||
+                  run.killedAfter.find("KOLTER.DRX") != std::string::npos);
+    }
+    if (after.at("FON") == kAbsent && (after.at("DRX") == run.newImage || whole("BAQ"))) {
+      EXPECT_NE(run.notice.find("/KOLTER.FON is not there"), std::string::npos) << run.notice;
+    }
+    if (after.at("FON") == old && old != kAbsent && after.at("DRX") == run.newImage) {
+      EXPECT_NE(run.notice.find("KOLTER.DRX, a whole directory newer than"), std::string::npos)
+          << run.notice;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Save, SaveFaultMatrix, ::testing::ValuesIn(kScenarios),
                          [](const auto& info) { return std::string(info.param.what); });
 
 // The matrix above only means something if the save makes every kind of
-// file step: existence tests, free space, attributes, erase, both renames,
-// create, write, close and both syncs.
+// file step: existence tests, free space, attributes, the change check's
+// reading, erase, the link, the replacing rename, create, write, owner and
+// mode, close, both syncs and the lock given up for space.
 TEST(SaveFaultMatrix, TheSavesTakeEveryKindOfFileStep) {
   std::set<std::string> steps;
   for (const Scenario& c : kScenarios)
     for (const auto& call : Save(c, nullptr, "y").log) {
       std::string step = FileOpName(call.op);
-      if (call.op == FileOp::Rename) step += fs::path(call.name).extension().string();
+      if (call.op == FileOp::Rename || call.op == FileOp::Replace)
+        step += fs::path(call.name).extension().string();
       steps.insert(step);
     }
   for (const char* step :
-       {"Probe", "FreeSpace", "GetAttr", "SetAttr", "Erase", "Rename.FON", "Rename.DRX",
-        "Rename.BAQ", "Create", "Write", "Sync", "Close", "SyncDir", "Lock"})
+       {"Probe", "FreeSpace", "GetAttr", "SetAttr", "Erase", "Open", "Read", "Link", "Replace.DRX",
+        "Create", "Write", "Sync", "SetOwner", "SetMode", "Close", "SyncDir", "Unlock", "Lock"})
     EXPECT_TRUE(steps.count(step)) << step;
+  // A rename that moves the .FON aside would leave its name empty.
+  EXPECT_FALSE(steps.count("Rename.FON"));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "commands/directories.h"
 #include "commands/save.h"
 #include "commands_rig.h"
+#include "directory/blank_line.h"
 #include "editor/block_commands.h"
 
 namespace drx::test {
@@ -154,22 +155,22 @@ const SaveCase kSaveCases[] = {
      {"full BAQ"}, "-", "bak", "-"},
     {"ShortNothingToErase", false, 0, false, kShort, {}, "", Outcome::Failed, {M::DiskFull}, {},
      "-", "-", "-"},
-    // The old backup was too small to make room: the old .FON, now the
-    // backup, goes only if the user agrees.
+    // The old backup was too small to make room: the old .FON, the backup
+    // now as well, goes only if the user agrees.
     {"ShortTinyBackupYes", true, kTiny, false, kShort, {}, "y", Outcome::Saved, {},
      {"full BAQ"}, "new", "-", "-"},
-    // No or Esc there: the old .FON goes back under its name; the older
-    // backup it replaced is gone.
+    // No or Esc there: the old .FON never left its name, and the backup of
+    // it, a second name that takes no room, stays; the older backup is gone.
     {"ShortTinyBackupNo", true, kTiny, false, kShort, {}, "n", Outcome::Failed, {M::DiskFull},
-     {"full BAQ"}, "old", "-", "-"},
+     {"full BAQ"}, "old", "old", "-"},
     {"ShortTinyBackupEsc", true, kTiny, false, kShort, {}, "{Esc}", Outcome::Failed, {M::DiskFull},
-     {"full BAQ"}, "old", "-", "-"},
+     {"full BAQ"}, "old", "old", "-"},
     {"StillShortAfterErasing", true, 0, false, -10000, {}, "y", Outcome::Failed, {M::DiskFull},
      {"full FON"}, "-", "-", "-"},
     // A drive without a figure counts as full, however much is erased.
     {"NoFreeSpaceFigure", true, kWhole, false, kNoFigure, {}, "n", Outcome::Failed, {M::DiskFull},
-     {"full BAQ"}, "old", "-", "-"},
-    // The directory's own sync comes after the renames: too late to matter.
+     {"full BAQ"}, "old", "old", "-"},
+    // The directory's own sync comes after the rename: too late to matter.
     {"SyncDirFails", true, kWhole, false, kPlenty, {{FileOp::SyncDir, EIO, ""}}, "",
      Outcome::Saved, {}, {}, "new", "old", "-"},
     {"CreateFails", true, kWhole, false, kPlenty, {{FileOp::Create, EACCES, ".DRX"}}, "",
@@ -182,20 +183,27 @@ const SaveCase kSaveCases[] = {
      Outcome::Failed, {M::TempCloseFailed, M::TempSaveFailed}, {}, "old", "bak", "-"},
     {"EraseBackupFails", true, kWhole, false, kPlenty, {{FileOp::Erase, EACCES, ".BAQ"}}, "",
      Outcome::Failed, {M::BackupEraseFailed}, {}, "old", "bak", "new"},
-    {"RenameFonFails", true, kWhole, false, kPlenty, {{FileOp::Rename, EACCES, ".FON"}}, "",
-     Outcome::Failed, {M::BackupRenameFailed}, {}, "old", "-", "new"},
+    // Where the file system or the host refuses a second name, the backup
+    // is a copy; a copy that fails is the backup step failing.
+    {"NoHardLinks", true, kWhole, false, kPlenty, {{FileOp::Link, EPERM, ".FON"}}, "",
+     Outcome::Saved, {}, {}, "new", "old", "-"},
+    {"NoHardLinksCopyFails", true, kWhole, false, kPlenty,
+     {{FileOp::Link, EPERM, ".FON"}, {FileOp::Write, ENOSPC, ".BAQ"}}, "", Outcome::Failed,
+     {M::BackupRenameFailed}, {}, "old", "-", "new"},
     {"LateWriteFails", true, 0, false, kShort, {{FileOp::Write, ENOSPC, ".DRX"}}, "y",
      Outcome::Failed, {M::TempWriteFailed, M::TempSaveFailed}, {"full FON"}, "-", "-", "-"},
-    // The room the old backup left was not enough after all: the .FON,
-    // already renamed, goes back.
+    // The room the old backup left was not enough after all: the .FON
+    // stands as it was, its new backup beside it.
     {"LateWriteFailsAfterTheBackupWent", true, kWhole, false, kShort,
      {{FileOp::Write, ENOSPC, ".DRX"}}, "", Outcome::Failed,
-     {M::TempWriteFailed, M::TempSaveFailed}, {}, "old", "-", "-"},
+     {M::TempWriteFailed, M::TempSaveFailed}, {}, "old", "old", "-"},
     {"LateCreateFailsAfterTheBackupWent", true, kWhole, false, kShort,
      {{FileOp::Create, EACCES, ".DRX"}}, "", Outcome::Failed,
-     {M::TempCreateFailed, M::TempSaveFailed}, {}, "old", "-", "-"},
-    {"RenameDrxFails", true, kWhole, false, kPlenty, {{FileOp::Rename, EACCES, ".DRX"}}, "",
-     Outcome::Saved, {M::FonRenameFailed}, {}, "-", "old", "new"},
+     {M::TempCreateFailed, M::TempSaveFailed}, {}, "old", "old", "-"},
+    // The new file cannot take the .FON's place: it stays the .DRX, and the
+    // old one stays where it was.
+    {"ReplaceFails", true, kWhole, false, kPlenty, {{FileOp::Replace, EACCES, ".DRX"}}, "",
+     Outcome::Saved, {M::FonRenameFailed}, {}, "old", "old", "new"},
     // clang-format on
 };
 
@@ -219,23 +227,22 @@ int FirstCall(const SmallDisk& d, FileOp op, std::string_view suffix) {
 
 TEST(Save, ErrorCodesGoWithTheFileMessages) {
   struct Row {
-    FileOp op;
-    int err;
-    const char* suffix;
+    std::vector<Fault> faults;
     unsigned code;
   } rows[] = {
-      {FileOp::Create, EACCES, ".DRX", 5},
-      {FileOp::Write, ENOSPC, ".DRX", kWriteFailed},
-      {FileOp::Rename, EACCES, ".FON", 5},
-      {FileOp::Rename, ENOENT, ".DRX", 2},
+      {{{FileOp::Create, EACCES, ".DRX"}}, 5},
+      {{{FileOp::Write, ENOSPC, ".DRX"}}, kWriteFailed},
+      {{{FileOp::Link, EPERM, ".FON"}, {FileOp::Create, EACCES, ".BAQ"}}, 5},
+      {{{FileOp::Replace, ENOENT, ".DRX"}}, 2},
   };
   for (const Row& row : rows) {
     CommandsRig r;
     LoadChanged(r);
-    r.disk.FailCall(row.op, row.err, 1, row.suffix);
+    for (const Fault& f : row.faults) r.disk.FailCall(f.op, f.err, 1, f.suffix);
     SaveDirectory(r.s);
     ASSERT_FALSE(r.codes.empty());
-    EXPECT_EQ(r.codes.front(), row.code) << FileOpName(row.op) << " " << row.suffix;
+    EXPECT_EQ(r.codes.front(), row.code)
+        << FileOpName(row.faults.back().op) << " " << row.faults.back().suffix;
   }
 }
 
@@ -246,7 +253,7 @@ TEST(Save, TheFilesIdentityIsTakenAgain) {
   for (const bool renameFails : {false, true}) {
     CommandsRig r;
     LoadChanged(r);
-    if (renameFails) r.disk.FailCall(FileOp::Rename, EACCES, 1, ".DRX");
+    if (renameFails) r.disk.FailCall(FileOp::Replace, EACCES, 1, ".DRX");
     ASSERT_TRUE(SaveDirectory(r.s));
     EXPECT_EQ(r.messages, renameFails ? std::vector<Message>{Message::FonRenameFailed}
                                       : std::vector<Message>{});
@@ -264,14 +271,17 @@ TEST(Save, WithRoomTheDrxIsWrittenBeforeTheBackupGoes) {
   ASSERT_TRUE(SaveDirectory(r.s));
   const int created = FirstCall(r.disk, FileOp::Create, ".DRX");
   const int erased = FirstCall(r.disk, FileOp::Erase, ".BAQ");
-  const int renamed = FirstCall(r.disk, FileOp::Rename, ".FON");
+  const int linked = FirstCall(r.disk, FileOp::Link, ".FON");
   const int synced = FirstCall(r.disk, FileOp::Sync, "");
+  const int replaced = FirstCall(r.disk, FileOp::Replace, ".DRX");
   EXPECT_EQ(r.disk.CountCalls(FileOp::Sync), 1);  // the .DRX, once
+  EXPECT_EQ(r.disk.CountCalls(FileOp::Rename), 0);
   ASSERT_GE(created, 0);
   EXPECT_LT(created, synced);
   EXPECT_LT(synced, erased);
-  EXPECT_LT(erased, renamed);
-  EXPECT_GT(FirstCall(r.disk, FileOp::SyncDir, ""), FirstCall(r.disk, FileOp::Rename, ".DRX"));
+  EXPECT_LT(erased, linked);
+  EXPECT_LT(linked, replaced);
+  EXPECT_GT(FirstCall(r.disk, FileOp::SyncDir, ""), replaced);
 }
 
 TEST(Save, ShortOfRoomTheDrxIsWrittenAfterTheBackupGoes) {
@@ -279,7 +289,7 @@ TEST(Save, ShortOfRoomTheDrxIsWrittenAfterTheBackupGoes) {
   LoadChanged(r);
   r.disk.capacity = r.disk.Used() + kShort;
   ASSERT_TRUE(SaveDirectory(r.s));
-  EXPECT_GT(FirstCall(r.disk, FileOp::Create, ".DRX"), FirstCall(r.disk, FileOp::Rename, ".FON"));
+  EXPECT_GT(FirstCall(r.disk, FileOp::Create, ".DRX"), FirstCall(r.disk, FileOp::Erase, ".BAQ"));
 }
 
 TEST(Save, LeftoverDrxShortOfRoomIsWrittenFirst) {
@@ -310,7 +320,8 @@ TEST(Save, GivesBackWhatItTakesFromTheHeap) {
   CommandsRig r;
   LoadChanged(r);
   const std::size_t before = r.s.heap.MemAvail();
-  r.disk.FailCall(FileOp::Rename, EACCES, 1, ".FON");
+  r.disk.FailCall(FileOp::Link, EPERM, 1, ".FON");
+  r.disk.FailCall(FileOp::Create, EACCES, 1, ".BAQ");
   EXPECT_FALSE(SaveDirectory(r.s));
   EXPECT_EQ(r.s.heap.MemAvail(), before);
   EXPECT_TRUE(SaveDirectory(r.s));
@@ -565,6 +576,172 @@ TEST(Save, ReadOnlyBackupAnswers) {
     EXPECT_EQ(r.messages, row.messages) << row.keys;
     EXPECT_EQ(r.asked, std::vector<std::string>{"read-only BAQ"}) << row.keys;
     EXPECT_EQ(Holding(r, "KOLTER.BAQ"), row.baqAfter) << row.keys;
+  }
+}
+
+}  // namespace
+}  // namespace drx::test
+
+namespace drx::test {
+namespace {
+
+struct stat StatOf(const fs::path& p) {
+  struct stat st {};
+  EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+  return st;
+}
+
+// The backup is the old file under a second name where the file system
+// allows one; else a copy of it, synced, with the old file's mode. Either
+// way the .FON's name is never without a whole directory, and nothing is
+// renamed aside.
+TEST(SaveOnDisk, TheBackupIsASecondNameOfTheOldFileElseACopy) {
+  for (const bool links : {true, false}) {
+    SCOPED_TRACE(links ? "with hard links" : "without hard links");
+    CommandsRig r;
+    LoadChanged(r);
+    const fs::path fon = r.host.dir.path() / "KOLTER.FON";
+    ::chmod(fon.c_str(), 0640);
+    const ino_t oldInode = StatOf(fon).st_ino;
+    if (!links) r.disk.FailCall(FileOp::Link, EPERM, 1, ".FON");
+    ASSERT_TRUE(SaveDirectory(r.s));
+    EXPECT_TRUE(r.messages.empty());
+    EXPECT_EQ(r.Names(), (std::vector<std::string>{"KOLTER.BAQ", "KOLTER.FON"}));
+    EXPECT_TRUE(SameImage(r.Read("KOLTER.FON"), kNew));
+    EXPECT_TRUE(SameImage(r.Read("KOLTER.BAQ"), kOld));
+    const struct stat baq = StatOf(r.host.dir.path() / "KOLTER.BAQ");
+    EXPECT_EQ(baq.st_ino == oldInode, links);
+    EXPECT_EQ(baq.st_mode & 07777, 0640u);
+    EXPECT_NE(StatOf(fon).st_ino, oldInode);
+    EXPECT_EQ(r.disk.CountCalls(FileOp::Rename), 0);
+    EXPECT_EQ(r.disk.CountCalls(FileOp::Sync), links ? 1 : 2);  // the .DRX, and the copy
+  }
+}
+
+// The lock DRX holds on its .FON is a descriptor of the file: erased with
+// the lock still held, the file would keep its blocks and the room the user
+// agreed to give would never come. The small disk counts such a file.
+TEST(SaveOnDisk, YesToEraseForSpaceFreesTheRoomTheLockHeld) {
+  {
+    CommandsRig r;
+    r.Write("HELD.FON", kOld);
+    FileHandle lock = -1;
+    bool elsewhere = false;
+    ASSERT_EQ(r.disk.Lock("HELD.FON", &lock, &elsewhere), 0);
+    const std::int64_t used = r.disk.Used();
+    ASSERT_EQ(r.disk.Erase("HELD.FON"), 0);
+    EXPECT_EQ(r.disk.Used(), used) << "an erased file held open still takes its room";
+    r.disk.Unlock(lock);
+    EXPECT_EQ(r.disk.Used(), used - static_cast<std::int64_t>(kOld.size()));
+  }
+  struct Row {
+    const char* what;
+    std::size_t baq;  // bytes of an older backup; 0: none
+    const char* keys;
+    std::vector<std::string> asked;
+  } rows[] = {
+      {"the .FON given up", 0, "y", {"full FON"}},
+      {"the .FON, become the backup, given up", kTiny, "y", {"full BAQ"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    CommandsRig r;
+    r.Write("KOLTER.FON", kOld);
+    if (row.baq) r.Write("KOLTER.BAQ", kBak.substr(0, row.baq));
+    ASSERT_TRUE(r.Load("KOLTER.FON"));
+    std::memcpy(&r.Entry(1)[el::kName], "NEW", 3);
+    SetChanged(r.s.dirs.Current());
+    ASSERT_GE(r.s.dirs.Current().fileLock, 0);
+    r.disk.capacity = r.disk.Used() + kShort;
+    bool saved = false;
+    ASSERT_TRUE(r.Command([&] { saved = SaveDirectory(r.s); }, row.keys));
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(r.messages.empty());
+    EXPECT_EQ(r.asked, row.asked);
+    EXPECT_TRUE(SameImage(r.Read("KOLTER.FON"), kNew));
+    const int unlocked = FirstCall(r.disk, FileOp::Unlock, "");
+    const int erased = FirstCall(r.disk, FileOp::Erase, "KOLTER.FON");
+    ASSERT_GE(erased, 0);
+    EXPECT_GE(unlocked, 0);
+    EXPECT_LT(unlocked, erased) << "the lock was still held when the file was erased";
+    // The lock is taken again, on the file that now holds the directory.
+    const FileHandle lock = r.s.dirs.Current().fileLock;
+    ASSERT_GE(lock, 0);
+    struct stat held {};
+    ASSERT_EQ(::fstat(lock, &held), 0);
+    EXPECT_EQ(held.st_ino, StatOf(r.host.dir.path() / "KOLTER.FON").st_ino);
+    EXPECT_EQ(r.disk.HeldByErasedFiles(), 0);
+  }
+}
+
+// The other directory holds a lock on the same file (loaded again after
+// another program rewrote it in place): its lock goes for the room too, and
+// comes back on what its name holds afterwards.
+TEST(SaveOnDisk, YesToEraseForSpaceGivesUpTheOtherDirectorysLockOnTheFileToo) {
+  CommandsRig r;
+  const fs::path fon = r.Write("KOLTER.FON", kOld);
+  ASSERT_TRUE(r.Load("KOLTER.FON"));
+  {
+    std::fstream out(fon, std::ios::in | std::ios::out | std::ios::binary);
+    out.write(kBak.data(), static_cast<std::streamsize>(kBak.size()));
+  }
+  ASSERT_TRUE(r.LoadSecond("KOLTER.FON"));
+  ASSERT_GE(r.s.dirs.firstFon->fileLock, 0);
+  ASSERT_GE(r.s.dirs.secondFon->fileLock, 0);
+  std::memcpy(&r.Entry(1)[el::kName], "NEW", 3);
+  SetChanged(r.s.dirs.Current());
+  r.disk.capacity = r.disk.Used() + kShort;
+  bool saved = false;
+  ASSERT_TRUE(r.Command([&] { saved = SaveDirectory(r.s); }, "y"));
+  EXPECT_TRUE(saved);
+  EXPECT_TRUE(r.messages.empty());
+  EXPECT_EQ(r.asked, std::vector<std::string>{"full FON"});
+  EXPECT_EQ(r.disk.HeldByErasedFiles(), 0);
+  EXPECT_GE(r.s.dirs.firstFon->fileLock, 0);
+  EXPECT_GE(r.s.dirs.secondFon->fileLock, 0);
+}
+
+// The new file belongs to whom the old one did, and has its permission bits
+// but never setuid, setgid or sticky. Where the host refuses the owner (not
+// root), the group alone is given; where it refuses that too, the file is
+// the saving user's.
+TEST(SaveOnDisk, OwnerAndGroupKeptSpecialBitsDropped) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user takes root";
+  constexpr uid_t kOwner = 4321;
+  constexpr gid_t kGroup = 4322;
+  struct Row {
+    const char* what;
+    unsigned mode, expectedMode;
+    int ownerRefusals;  // SetOwner calls that fail with EPERM
+    bool links;
+    uid_t owner;
+    gid_t group;
+  } rows[] = {
+      {"setuid and setgid dropped", 06755, 0755, 0, true, kOwner, kGroup},
+      {"sticky dropped", 01640, 0640, 0, true, kOwner, kGroup},
+      {"plain bits kept", 0604, 0604, 0, true, kOwner, kGroup},
+      {"the backup a copy", 06750, 0750, 0, false, kOwner, kGroup},
+      {"owner refused: the group alone", 0640, 0640, 1, true, 0, kGroup},
+      {"both refused: the saving user's", 0640, 0640, 2, true, 0, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    CommandsRig r;
+    LoadChanged(r);
+    const fs::path fon = r.host.dir.path() / "KOLTER.FON";
+    ASSERT_EQ(::chown(fon.c_str(), kOwner, kGroup), 0);
+    ASSERT_EQ(::chmod(fon.c_str(), row.mode), 0);
+    for (int i = 0; i < row.ownerRefusals; ++i) r.disk.FailCall(FileOp::SetOwner, EPERM, i + 1);
+    if (!row.links) r.disk.FailCall(FileOp::Link, EPERM, 1, ".FON");
+    ASSERT_TRUE(SaveDirectory(r.s));
+    EXPECT_TRUE(r.messages.empty());
+    const struct stat now = StatOf(fon);
+    EXPECT_EQ(now.st_uid, row.owner);
+    EXPECT_EQ(now.st_gid, row.group);
+    EXPECT_EQ(now.st_mode & 07777, row.expectedMode);
+    const struct stat baq = StatOf(r.host.dir.path() / "KOLTER.BAQ");
+    EXPECT_EQ(baq.st_uid, row.links ? kOwner : row.owner);
+    EXPECT_EQ(baq.st_mode & 07777, row.links ? row.mode : row.expectedMode);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "commands_rig.h"
+#include "editor/column_maps.h"
 #include "editor/marks.h"
 
 namespace drx::test {

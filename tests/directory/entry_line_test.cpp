@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "directory/directory.h"
+#include "directory/blank_line.h"
+#include "directory/record_conversion.h"
 #include "support/fon_fixtures.h"
 
 namespace drx {

@@ -19,7 +19,8 @@
 
 #include <gtest/gtest.h>
 
-#include "directory/directory.h"
+#include "directory/blank_line.h"
+#include "directory/record_conversion.h"
 #include "files/configuration.h"
 #include "support/fake_host.h"
 #include "support/fon_fixtures.h"
@@ -813,7 +814,7 @@ TEST_F(Fontool, SettingsLeftOutAreWhatDrxUsesWithoutTheFile) {
   EXPECT_EQ(c.defaultDataBits, defaults.defaultDataBits);
   EXPECT_EQ(c.defaultBaud, defaults.defaultBaud);
   EXPECT_EQ(c.soundOff, defaults.soundOff);
-  EXPECT_EQ(c.retraceWait, defaults.retraceWait);
+  EXPECT_EQ(dir.Read("K.CNF")[cnf::kRetrace], 'Y');  // Kolter's own default
   EXPECT_EQ(c.explodingWindows, defaults.explodingWindows);
   EXPECT_EQ(c.dateSeparator, defaults.dateSeparator);
   EXPECT_EQ(c.bottomLineFill, defaults.bottomLineFill);
@@ -846,7 +847,7 @@ TEST_F(Fontool, EverySetting) {
   EXPECT_EQ(c.markChar, '*');
   EXPECT_EQ(c.bottomLineFill, 0xCD);
   EXPECT_TRUE(c.soundOff);
-  EXPECT_FALSE(c.retraceWait);
+  EXPECT_EQ(bytes[cnf::kRetrace], 'N');
   EXPECT_TRUE(c.explodingWindows);
   EXPECT_TRUE(c.versionTooOld);
   const ColourTable& t = read.s.colours;

@@ -7,7 +7,9 @@
 
 #include "base/cp437.h"
 #include "directory/date_text.h"
-#include "directory/directory.h"
+#include "directory/fon_names.h"
+#include "directory/load.h"
+#include "directory/record_conversion.h"
 #include "host/errno_status.h"
 #include "support/fake_host.h"
 #include "support/faulty_files.h"

@@ -3,8 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "directory/blank_line.h"
 #include "directory/date_text.h"
-#include "directory/directory.h"
+#include "directory/record_conversion.h"
 #include "support/fon_fixtures.h"
 
 namespace drx {

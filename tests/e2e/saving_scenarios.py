@@ -150,8 +150,8 @@ KILL_POINTS = {
     "syncing": ("fsync:.DRX:before", {"FON": "old", "BAQ": "older", "DRX": "new"}),
     "erasing": ("unlink:.BAQ:before", {"FON": "old", "BAQ": "older", "DRX": "new"}),
     "erased": ("unlink:.BAQ:after", {"FON": "old", "BAQ": None, "DRX": "new"}),
-    "renamed_old": ("renameat2:.FON:after", {"FON": None, "BAQ": "old", "DRX": "new"}),
-    "renamed_new": ("renameat2:.DRX:after", {"FON": "new", "BAQ": "old", "DRX": None}),
+    "linked": ("linkat:.FON:after", {"FON": "old", "BAQ": "old", "DRX": "new"}),
+    "replaced": ("rename:.DRX:after", {"FON": "new", "BAQ": "old", "DRX": None}),
 }
 
 
@@ -221,7 +221,7 @@ def sigterm_during_save(cfg):
         print("the stall library is not built")
         return SKIPPED
     with session(cfg, prepare=older_backup,
-                 wrap=["env", f"LD_PRELOAD={cfg.stall_shim}", "DRX_STALL=renameat2:.FON:after",
+                 wrap=["env", f"LD_PRELOAD={cfg.stall_shim}", "DRX_STALL=linkat:.FON:after",
                        "DRX_STALL_MARK=stalled", "DRX_STALL_RESUME=resume",
                        "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"]) as d:
         old = d.file_bytes("KOLTER.FON")

@@ -1,7 +1,8 @@
 // Preloaded into drx by the kill-during-save scenario: stops the process for
 // good at one chosen file step, so the scenario can kill it exactly there.
 //
-//   DRX_STALL=<call>:<suffix>:<when>   call: write, fsync, unlink, renameat2
+//   DRX_STALL=<call>:<suffix>:<when>   call: write, fsync, unlink, renameat2,
+//                                      rename, linkat
 //                                      suffix: the file's name ends with it
 //                                      when: before, after, or half (write:
 //                                      the first half of the bytes only)
@@ -13,7 +14,8 @@
 // ends by itself after a minute.
 //
 // For write and fsync the name is the one the descriptor was opened under;
-// for renameat2 it is the source name. Nothing else is changed.
+// for renameat2, rename and linkat it is the source name. Nothing else is
+// changed.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -131,6 +133,24 @@ int renameat2(int olddirfd, const char* oldpath, int newdirfd, const char* newpa
   if (Matches("renameat2", name, "before")) Stall();
   const int r = real(olddirfd, oldpath, newdirfd, newpath, flags);
   if (r == 0 && Matches("renameat2", name, "after")) Stall();
+  return r;
+}
+
+int rename(const char* oldpath, const char* newpath) {
+  static auto real = Next<int (*)(const char*, const char*)>("rename");
+  const std::string name(oldpath);
+  if (Matches("rename", name, "before")) Stall();
+  const int r = real(oldpath, newpath);
+  if (r == 0 && Matches("rename", name, "after")) Stall();
+  return r;
+}
+
+int linkat(int olddirfd, const char* oldpath, int newdirfd, const char* newpath, int flags) {
+  static auto real = Next<int (*)(int, const char*, int, const char*, int)>("linkat");
+  const std::string name(oldpath);
+  if (Matches("linkat", name, "before")) Stall();
+  const int r = real(olddirfd, oldpath, newdirfd, newpath, flags);
+  if (r == 0 && Matches("linkat", name, "after")) Stall();
   return r;
 }
 

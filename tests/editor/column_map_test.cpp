@@ -4,6 +4,7 @@
 #include <tuple>
 #include <vector>
 
+#include "editor/column_maps.h"
 #include "editor/cursor.h"
 #include "editor_rig.h"
 

@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "base/control.h"
-#include "directory/directory.h"
+#include "directory/blank_line.h"
+#include "directory/record_conversion.h"
 #include "editor/cursor.h"
 #include "editor/editor_state.h"
 #include "editor/main_loop.h"

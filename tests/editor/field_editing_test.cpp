@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/column_maps.h"
 #include "editor/cursor.h"
 #include "editor/field_editing.h"
 #include "editor/main_loop.h"

@@ -114,8 +114,8 @@ TEST(Undo, CountAndKeyOnScreenAndNothingToUndo) {
 }
 
 // Undo puts the saved Changed flag back only when the command it undoes was
-// the last change; a change made since (typing takes no backup) keeps the
-// directory changed.
+// the last change; a change no backup holds (here, the entries as a save
+// wrote them) keeps the directory changed.
 TEST(Undo, ChangedFlagFollowsWhatIsStillChanged) {
   struct Case {
     const char* what;
@@ -130,47 +130,30 @@ TEST(Undo, ChangedFlagFollowsWhatIsStillChanged) {
     rig.PutCursorOn(k, 1);
     DispatchCommand(rig.s, kType, 'x');
   };
+  const auto undo = [](EditorRig& rig, int times) {
+    for (int i = 0; i < times; ++i) DispatchCommand(rig.s, kUndo, 0);
+  };
   const Case cases[] = {
       // clang-format off
-      {"the only change undone", [&](EditorRig& r) { clearEntry(r, 3); DispatchCommand(r.s, kUndo, 0); }, false},
-      // clang-format on
-      {"typing after the command",
-       [&](EditorRig& r) {
-         clearEntry(r, 3);
-         typeOn(r, 150);
-         DispatchCommand(r.s, kUndo, 0);
-       },
-       true},
+      {"the only change undone", [&](EditorRig& r) { clearEntry(r, 3); undo(r, 1); }, false},
+      {"typing after the command, the typing undone",
+       [&](EditorRig& r) { clearEntry(r, 3); typeOn(r, 150); undo(r, 1); }, true},
+      {"typing after the command, both undone",
+       [&](EditorRig& r) { clearEntry(r, 3); typeOn(r, 150); undo(r, 2); }, false},
       {"two commands, both undone",
-       [&](EditorRig& r) {
-         clearEntry(r, 3);
-         clearEntry(r, 120);
-         DispatchCommand(r.s, kUndo, 0);
-         DispatchCommand(r.s, kUndo, 0);
-       },
+       [&](EditorRig& r) { clearEntry(r, 3); clearEntry(r, 120); undo(r, 2); }, false},
+      {"typing between two commands, all undone",
+       [&](EditorRig& r) { clearEntry(r, 3); typeOn(r, 150); clearEntry(r, 120); undo(r, 3); },
        false},
-      {"typing between two commands, both undone",
-       [&](EditorRig& r) {
-         clearEntry(r, 3);
-         typeOn(r, 150);
-         clearEntry(r, 120);
-         DispatchCommand(r.s, kUndo, 0);
-         DispatchCommand(r.s, kUndo, 0);
-       },
-       true},
-      {"typing before the command",
-       [&](EditorRig& r) {
-         typeOn(r, 150);
-         clearEntry(r, 3);
-         DispatchCommand(r.s, kUndo, 0);
-       },
-       true},
+      {"typing before the command, the command undone",
+       [&](EditorRig& r) { typeOn(r, 150); clearEntry(r, 3); undo(r, 1); }, true},
+      // clang-format on
       {"saved after the command",
        [&](EditorRig& r) {
          clearEntry(r, 3);
          r.fon().changed = false;
          NoteDirectorySaved(r.fon());
-         DispatchCommand(r.s, kUndo, 0);
+         undo(r, 1);
        },
        true},
   };
@@ -180,13 +163,13 @@ TEST(Undo, ChangedFlagFollowsWhatIsStillChanged) {
     c.run(rig);
     EXPECT_EQ(rig.fon().changed, c.changed);
   }
-  // The typed change on another page survives the undo.
+  // The typing on another page is undone first; the cleared entry stays so.
   EditorRig rig;
   clearEntry(rig, 3);
   typeOn(rig, 150);
   DispatchCommand(rig.s, kUndo, 0);
-  EXPECT_EQ(rig.Name(150), "x150");
-  EXPECT_EQ(rig.Name(3), "E3");
+  EXPECT_EQ(rig.Name(150), "E150");
+  EXPECT_EQ(rig.Name(3), "");
 }
 
 TEST(Undo, KeepsTheCursorOnACursorColumnOfTheViewShown) {

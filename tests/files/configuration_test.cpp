@@ -95,7 +95,6 @@ TEST_F(ConfigFixture, EveryFieldIsTakenFromItsOffset) {
   EXPECT_EQ(c.defaultStopBits, 2);
   EXPECT_EQ(c.defaultBaud, 115200u);
   EXPECT_TRUE(c.soundOff);
-  EXPECT_TRUE(c.retraceWait);
   EXPECT_TRUE(c.explodingWindows);
   EXPECT_EQ(c.dateSeparator, '/');
   EXPECT_EQ(c.bottomLineFill, 0xC4);
@@ -128,7 +127,6 @@ void ExpectDefaults(const Settings& s) {
   EXPECT_EQ(c.defaultStopBits, 1);
   EXPECT_EQ(c.defaultBaud, 2400u);
   EXPECT_FALSE(c.soundOff);
-  EXPECT_TRUE(c.retraceWait);
   EXPECT_EQ(c.markChar, 0xFB);
   EXPECT_EQ(c.dateFormat.View(), "mm-dd-yy");
   EXPECT_FALSE(c.versionTooOld);
@@ -192,15 +190,13 @@ TEST(ConfigurationFields, DefaultBaudIsHeldInThirtyTwoBits) {
   }
 }
 
-TEST(ConfigurationFields, OnlyTheExactLettersSwitchSoundAndRetrace) {
+TEST(ConfigurationFields, OnlyTheExactLetterSwitchesSoundOff) {
   Settings s;
   Cnf cnf = FullCnf();
   cnf[cnf::kSound] = 'n';
-  cnf[cnf::kRetrace] = 'y';
   cnf[cnf::kExplode] = 7;
   ApplyConfiguration(s.config, s.colours, cnf);
   EXPECT_FALSE(s.config.soundOff);
-  EXPECT_FALSE(s.config.retraceWait);
   EXPECT_TRUE(s.config.explodingWindows);
   cnf[cnf::kExplode] = 0;
   ApplyConfiguration(s.config, s.colours, cnf);

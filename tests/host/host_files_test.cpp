@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -258,6 +259,93 @@ TEST_F(DosFilesTest, RenameNeverReplaces) {
   EXPECT_EQ(files.Rename("KOLTER.DRX", "x.fon"), 2);
   EXPECT_EQ(files.Erase("KOLTER.BAQ"), 0);
   EXPECT_EQ(files.Erase("KOLTER.BAQ"), 2);
+}
+
+// The save's own last step: the one rename that replaces, in one step, the
+// entry found in any letter case; never a folder.
+TEST_F(DosFilesTest, ReplaceTakesTheEntryThatIsThereInOneStep) {
+  dir.Write("kolter.drx", "new");
+  dir.Write("kolter.fon", "old");
+  EXPECT_EQ(files.Replace("KOLTER.DRX", "KOLTER.FON"), 0);
+  EXPECT_EQ(dir.Read("kolter.fon"), "new");
+  EXPECT_FALSE(fs::exists(dir.path() / "kolter.drx"));
+  EXPECT_FALSE(fs::exists(dir.path() / "KOLTER.FON")) << "a second entry in other letters";
+  dir.Write("b.drx", "b");
+  EXPECT_EQ(files.Replace("B.DRX", "B.FON"), 0);  // nothing there: made as spelt
+  EXPECT_EQ(dir.Read("B.FON"), "b");
+  fs::create_directory(dir.path() / "folder.fon");
+  dir.Write("c.drx", "c");
+  EXPECT_EQ(files.Replace("C.DRX", "FOLDER.FON"), 5);
+  EXPECT_TRUE(fs::is_directory(dir.path() / "folder.fon"));
+  EXPECT_EQ(files.Replace("MISSING.DRX", "B.FON"), 2);
+}
+
+// A second name for a file: the same file, found in any letter case; never
+// over anything that stands at the new name.
+TEST_F(DosFilesTest, LinkGivesTheFileASecondName) {
+  const fs::path fon = dir.Write("kolter.fon", "old");
+  EXPECT_EQ(files.Link("KOLTER.FON", "kolter.baq"), 0);
+  EXPECT_TRUE(fs::equivalent(fon, dir.path() / "kolter.baq"));
+  EXPECT_EQ(fs::hard_link_count(fon), 2u);
+  dir.Write("other", "keep");
+  EXPECT_EQ(files.Link("KOLTER.FON", "OTHER"), 5);
+  EXPECT_EQ(dir.Read("other"), "keep");
+  EXPECT_EQ(files.Link("MISSING.FON", "M.BAQ"), 2);
+}
+
+TEST_F(DosFilesTest, OwnerAndModeOfAnOpenFile) {
+  FileHandle h = -1;
+  ASSERT_EQ(files.Create("X.DRX", &h), 0);
+  EXPECT_EQ(files.SetMode(h, 0640), 0);
+  if (::geteuid() == 0) {
+    EXPECT_EQ(files.SetOwner(h, 4321, 4322), 0);
+  } else {
+    EXPECT_NE(files.SetOwner(h, 0, 0), 0);  // not ours to give away
+  }
+  EXPECT_EQ(files.SetOwner(h, -1, -1), 0);  // nothing changes, nothing refused
+  EXPECT_EQ(files.Close(h), 0);
+  FileInfo info;
+  ASSERT_EQ(files.Probe("X.DRX", &info), 0);
+  EXPECT_EQ(ModeOf(dir.path() / "X.DRX"), 0640u);
+  if (::geteuid() == 0) {
+    EXPECT_EQ(info.owner, 4321u);
+    EXPECT_EQ(info.group, 4322u);
+  }
+  EXPECT_EQ(files.UserId(), static_cast<std::uint32_t>(::geteuid()));
+}
+
+// A folder of the user's alone: made private with what is missing above
+// it, taken as it is when private, refused otherwise (open to others, a
+// link, a file).
+TEST_F(DosFilesTest, PrivateFolderIsMadeOrRefused) {
+  const fs::path made = dir.path() / "state" / "deep" / "drx";
+  EXPECT_EQ(files.PrivateFolder(made.string()), 0);
+  EXPECT_EQ(ModeOf(made), 0700u);
+  EXPECT_EQ(ModeOf(made.parent_path()), 0700u);
+  EXPECT_EQ(files.PrivateFolder(made.string() + "/"), 0);  // as it is
+  fs::create_directory(dir.path() / "open");
+  fs::permissions(dir.path() / "open", static_cast<fs::perms>(0750));
+  EXPECT_EQ(files.PrivateFolder((dir.path() / "open").string()), 5);
+  fs::create_directory_symlink(made, dir.path() / "link");
+  EXPECT_EQ(files.PrivateFolder((dir.path() / "link").string()), 5);
+  dir.Write("file", "x");
+  EXPECT_NE(files.PrivateFolder((dir.path() / "file").string()), 0);
+  EXPECT_NE(files.PrivateFolder((dir.path() / "file" / "below").string()), 0);
+}
+
+TEST_F(DosFilesTest, ListFolderAndHostPath) {
+  dir.Write("Sub/a.fon", "a");
+  dir.Write("Sub/B.FON", "b");
+  std::vector<std::string> names;
+  EXPECT_EQ(files.ListFolder("SUB\\", &names), 0);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"B.FON", "a.fon"}));
+  EXPECT_EQ(files.ListFolder("", &names), 0);
+  EXPECT_EQ(names, std::vector<std::string>{"Sub"});
+  EXPECT_EQ(files.ListFolder("NONE\\", &names), 2);
+  EXPECT_EQ(files.HostPathOf("SUB\\A.FON"), (dir.path() / "Sub" / "a.fon").string());
+  EXPECT_EQ(files.HostPathOf("sub/new.fon"), (dir.path() / "Sub" / "new.fon").string());
+  EXPECT_EQ(files.HostPathOf("NONE\\X.FON"), "");
 }
 
 TEST_F(DosFilesTest, FreeSpaceIsThatOfTheNamesDirectory) {

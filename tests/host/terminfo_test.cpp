@@ -112,6 +112,8 @@ TEST_F(TerminfoTest, ATerminalThatCannotMoveItsCursorIsRefused) {
       {"drx-nonesuch",
        "drx: TERM=drx-nonesuch is unknown to terminfo; DRX needs a full-screen terminal\n"},
       {"", "drx: TERM is not set; DRX needs a full-screen terminal\n"},
+      {"x\x1b[2J\x9b",
+       "drx: TERM=x\\x1B[2J\\x9B is unknown to terminfo; DRX needs a full-screen terminal\n"},
       {nullptr, "drx: TERM is not set; DRX needs a full-screen terminal\n"},
   };
   for (const Row& r : rows) {

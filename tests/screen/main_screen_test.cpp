@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "screen_rig.h"
 
@@ -165,6 +167,40 @@ TEST(MainScreen, ShowUndoLabelAndCount) {
       EXPECT_TRUE(r.AttrsAre(70, row, 10, kNormal));
       EXPECT_EQ(r.Text(80, row, 1), "\xB3");
     }
+  }
+}
+
+// The mark sits between the other status texts at their longest and touches
+// no cell but its own seven; cleared, they are the layout's cells again.
+TEST(MainScreen, ChangedMarkTouchesOnlyItsOwnCells) {
+  for (int rows : {25, 50}) {
+    ScreenRig r(rows);
+    DrawMainScreen(r.s);
+    ShowMarks(r.s, true, 100, 200);
+    ShowMode(r.s, false);
+    ShowDirectoryName(r.s, std::string(64, 'N'));
+    const auto cells = [&r, rows] {
+      std::vector<Cell> all;
+      for (int row = 1; row <= rows; ++row)
+        for (int col = 1; col <= 80; ++col) all.push_back(r.s.term.screen.At(col, row));
+      return all;
+    };
+    const std::vector<Cell> before = cells();
+    EXPECT_EQ(r.Text(37, 3, 7), "       ");
+    EXPECT_TRUE(r.AttrsAre(37, 3, 7, kPrompt));
+
+    ShowChanged(r.s, true);
+    EXPECT_EQ(r.Text(3, 3, 76), "Marks are ON (100:200)" + std::string(12, ' ') + "Changed" +
+                                    std::string(20, ' ') + "Mode is EDIT   ");
+    EXPECT_TRUE(r.AttrsAre(37, 3, 7, kNormal));
+    std::vector<Cell> marked = cells();
+    for (int col = 37; col <= 43; ++col) marked[2 * 80 + col - 1] = before[2 * 80 + col - 1];
+    EXPECT_EQ(marked, before) << rows << " rows";
+
+    ShowChanged(r.s, true);  // shown twice, still the one word
+    EXPECT_EQ(r.Text(36, 3, 9), " Changed ");
+    ShowChanged(r.s, false);
+    EXPECT_EQ(cells(), before) << rows << " rows";
   }
 }
 

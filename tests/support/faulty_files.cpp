@@ -1,5 +1,7 @@
 #include "support/faulty_files.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 
@@ -27,7 +29,12 @@ bool Writes(FileOp op) {
     case FileOp::SetAttr:
     case FileOp::Erase:
     case FileOp::Rename:
-    case FileOp::SyncDir: return true;
+    case FileOp::SyncDir:
+    case FileOp::Replace:
+    case FileOp::Link:
+    case FileOp::SetOwner:
+    case FileOp::SetMode:
+    case FileOp::PrivateFolder: return true;
     default: return false;
   }
 }
@@ -58,6 +65,12 @@ const char* FileOpName(FileOp op) {
     case FileOp::CreateNew: return "CreateNew";
     case FileOp::Lock: return "Lock";
     case FileOp::Unlock: return "Unlock";
+    case FileOp::Replace: return "Replace";
+    case FileOp::Link: return "Link";
+    case FileOp::SetOwner: return "SetOwner";
+    case FileOp::SetMode: return "SetMode";
+    case FileOp::PrivateFolder: return "PrivateFolder";
+    case FileOp::ListFolder: return "ListFolder";
   }
   return "?";
 }
@@ -85,6 +98,21 @@ void FaultyDosFiles::ClearFaults() {
 int FaultyDosFiles::CountCalls(FileOp op) const {
   return static_cast<int>(
       std::count_if(log.begin(), log.end(), [op](const Call& c) { return c.op == op; }));
+}
+
+IoStatus FaultyDosFiles::Note(FileOp op, std::string name, IoStatus status, FileHandle h) {
+  log.push_back({op, std::move(name), status, h >= 0 ? std::string(NameOf(h)) : std::string()});
+  if (afterCall) afterCall(log.back());
+  return status;
+}
+
+std::int64_t FaultyDosFiles::HeldByErasedFiles() const {
+  std::int64_t held = 0;
+  for (const auto& [handle, name] : open_) {
+    struct stat st;
+    if (fstat(handle, &st) == 0 && st.st_nlink == 0) held += static_cast<std::int64_t>(st.st_size);
+  }
+  return held;
 }
 
 void FaultyDosFiles::Track(FileHandle h, std::string_view name) {
@@ -115,11 +143,10 @@ bool FaultyDosFiles::Take(FileOp op, std::string_view name, int* err) {
 }
 
 IoStatus FaultyDosFiles::Pass(FileOp op, std::string_view faultName, std::string logName,
-                              const std::function<IoStatus()>& inner) {
+                              const std::function<IoStatus()>& inner, FileHandle h) {
   int err = 0;
   const IoStatus st = Take(op, faultName, &err) ? StatusFor(op, err) : inner();
-  log.push_back({op, std::move(logName), st});
-  return st;
+  return Note(op, std::move(logName), st, h);
 }
 
 IoStatus FaultyDosFiles::Probe(std::string_view name, FileInfo* info) {
@@ -136,8 +163,7 @@ IoStatus FaultyDosFiles::Open(std::string_view name, FileMode mode, FileHandle* 
     st = inner_.Open(name, mode, handle);
     if (st == 0) Track(*handle, name);
   }
-  log.push_back({FileOp::Open, std::string(name), st});
-  return st;
+  return Note(FileOp::Open, std::string(name), st);
 }
 
 IoStatus FaultyDosFiles::Create(std::string_view name, FileHandle* handle) {
@@ -150,8 +176,7 @@ IoStatus FaultyDosFiles::Create(std::string_view name, FileHandle* handle) {
     st = inner_.Create(name, handle);
     if (st == 0) Track(*handle, name);
   }
-  log.push_back({FileOp::Create, std::string(name), st});
-  return st;
+  return Note(FileOp::Create, std::string(name), st);
 }
 
 IoStatus FaultyDosFiles::CreateNew(std::string_view name, FileHandle* handle) {
@@ -164,8 +189,7 @@ IoStatus FaultyDosFiles::CreateNew(std::string_view name, FileHandle* handle) {
     st = inner_.CreateNew(name, handle);
     if (st == 0) Track(*handle, name);
   }
-  log.push_back({FileOp::CreateNew, std::string(name), st});
-  return st;
+  return Note(FileOp::CreateNew, std::string(name), st);
 }
 
 IoStatus FaultyDosFiles::Read(FileHandle h, void* dest, std::size_t bytes, std::size_t* done) {
@@ -177,8 +201,7 @@ IoStatus FaultyDosFiles::Read(FileHandle h, void* dest, std::size_t bytes, std::
   } else {
     st = inner_.Read(h, dest, shortRead_ ? std::min(bytes, *shortRead_) : bytes, done);
   }
-  log.push_back({FileOp::Read, {}, st});
-  return st;
+  return Note(FileOp::Read, {}, st, h);
 }
 
 IoStatus FaultyDosFiles::Write(FileHandle h, const void* src, std::size_t bytes,
@@ -191,16 +214,17 @@ IoStatus FaultyDosFiles::Write(FileHandle h, const void* src, std::size_t bytes,
   } else {
     st = inner_.Write(h, src, shortWrite_ ? std::min(bytes, *shortWrite_) : bytes, done);
   }
-  log.push_back({FileOp::Write, {}, st});
-  return st;
+  return Note(FileOp::Write, {}, st, h);
 }
 
 IoStatus FaultyDosFiles::Seek(FileHandle h, std::int64_t offset) {
-  return Pass(FileOp::Seek, NameOf(h), {}, [&] { return inner_.Seek(h, offset); });
+  return Pass(
+      FileOp::Seek, NameOf(h), {}, [&] { return inner_.Seek(h, offset); }, h);
 }
 
 IoStatus FaultyDosFiles::Sync(FileHandle h) {
-  return Pass(FileOp::Sync, NameOf(h), {}, [&] { return inner_.Sync(h); });
+  return Pass(
+      FileOp::Sync, NameOf(h), {}, [&] { return inner_.Sync(h); }, h);
 }
 
 IoStatus FaultyDosFiles::Close(FileHandle h) {
@@ -208,8 +232,10 @@ IoStatus FaultyDosFiles::Close(FileHandle h) {
   // A failed close still gives the descriptor up, as close(2) does.
   IoStatus st = inner_.Close(h);
   if (Take(FileOp::Close, NameOf(h), &err)) st = StatusFor(FileOp::Close, err);
+  const std::string name(NameOf(h));
   std::erase_if(open_, [h](const auto& entry) { return entry.first == h; });
-  log.push_back({FileOp::Close, {}, st});
+  log.push_back({FileOp::Close, {}, st, name});
+  if (afterCall) afterCall(log.back());
   return st;
 }
 
@@ -246,8 +272,7 @@ IoStatus FaultyDosFiles::FreeSpace(std::string_view name, std::int64_t* bytes) {
   } else {
     st = inner_.FreeSpace(name, bytes);
   }
-  log.push_back({FileOp::FreeSpace, std::string(name), st});
-  return st;
+  return Note(FileOp::FreeSpace, std::string(name), st);
 }
 
 IoStatus FaultyDosFiles::SyncDir(std::string_view name) {
@@ -263,15 +288,49 @@ IoStatus FaultyDosFiles::Lock(std::string_view name, FileHandle* handle, bool* h
     st = StatusFor(FileOp::Lock, err);
   } else {
     st = inner_.Lock(name, handle, heldElsewhere);
+    if (st == 0 && *handle >= 0) Track(*handle, name);
   }
-  log.push_back({FileOp::Lock, std::string(name), st});
-  return st;
+  return Note(FileOp::Lock, std::string(name), st);
 }
 
 void FaultyDosFiles::Unlock(FileHandle handle) {
   inner_.Unlock(handle);
-  log.push_back({FileOp::Unlock, {}, 0});
+  std::erase_if(open_, [handle](const auto& entry) { return entry.first == handle; });
+  Note(FileOp::Unlock, {}, 0);
 }
+
+IoStatus FaultyDosFiles::Replace(std::string_view from, std::string_view to) {
+  return Pass(FileOp::Replace, from, std::string(from), [&] { return inner_.Replace(from, to); });
+}
+
+IoStatus FaultyDosFiles::Link(std::string_view existing, std::string_view newName) {
+  return Pass(FileOp::Link, existing, std::string(existing),
+              [&] { return inner_.Link(existing, newName); });
+}
+
+IoStatus FaultyDosFiles::SetOwner(FileHandle h, std::int64_t owner, std::int64_t group) {
+  return Pass(
+      FileOp::SetOwner, NameOf(h), {}, [&] { return inner_.SetOwner(h, owner, group); }, h);
+}
+
+IoStatus FaultyDosFiles::SetMode(FileHandle h, unsigned mode) {
+  return Pass(
+      FileOp::SetMode, NameOf(h), {}, [&] { return inner_.SetMode(h, mode); }, h);
+}
+
+IoStatus FaultyDosFiles::PrivateFolder(std::string_view path) {
+  return Pass(FileOp::PrivateFolder, path, std::string(path),
+              [&] { return inner_.PrivateFolder(path); });
+}
+
+IoStatus FaultyDosFiles::ListFolder(std::string_view folder, std::vector<std::string>* names) {
+  return Pass(FileOp::ListFolder, folder, std::string(folder),
+              [&] { return inner_.ListFolder(folder, names); });
+}
+
+std::string FaultyDosFiles::HostPathOf(std::string_view name) { return inner_.HostPathOf(name); }
+
+std::uint32_t FaultyDosFiles::UserId() { return inner_.UserId(); }
 
 std::optional<std::string> FaultyDosFiles::GetEnv(std::string_view name) {
   return inner_.GetEnv(name);

@@ -11,8 +11,8 @@
 #include "directory/directory_state.h"
 #include "files/files_state.h"
 #include "files/settings.h"
-#include "screen/colours.h"
 #include "screen/messages.h"
+#include "screen/screen_setup.h"
 #include "screen/screen_state.h"
 #include "screen/ui.h"
 #include "support/numbers_print.h"
@@ -67,13 +67,39 @@ void SetUpScreen(Ui& s, SetColoursFn colour, bool openWindows = true) {
 // What a box holding lines that are no message's is taken for.
 constexpr Message kNoSuchMessage = static_cast<Message>(0xFF);
 
-// The message whose lines the message box holds, found by its text.
+// The rows of the message box as the screen shows them, trailing blanks
+// dropped: the window's inside rows from the text's column, or, when there
+// was no memory for the window, the rows at the top left of the screen that
+// the longest message would cover.
+inline std::vector<std::string> BoxRows(const Ui& s) {
+  const Window* w = s.screen.messageWindow;
+  const TextScreen& scr = s.term.screen;
+  const int top = w ? w->frame.y1 + 2 : 2, left = w ? w->frame.x1 + 2 : 2;
+  const int count = w ? w->frame.y2 - w->frame.y1 - 3 : 12;
+  const int width = w ? w->frame.x2 - w->frame.x1 - 2 : TextScreen::kColumns - 1;
+  std::vector<std::string> rows;
+  for (int i = 0; i < count; ++i) {
+    std::string text = scr.RowText(top + i, left, width);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    rows.push_back(std::move(text));
+  }
+  return rows;
+}
+
+// The message the message box shows, found by its text on the screen.
 inline Message MessageInBox(const Ui& s) {
-  const ScreenState& box = s.screen;
-  const std::vector<std::string> lines(box.messageLines.begin(),
-                                       box.messageLines.begin() + box.messageLineCount);
-  for (int n = 0; n <= NumberOf(Message::FileInUse); ++n)
-    if (MessageText(n, s.files.ioErrorCode) == lines) return static_cast<Message>(n);
+  const std::vector<std::string> rows = BoxRows(s);
+  const bool inWindow = s.screen.messageWindow != nullptr;
+  for (int n = 0; n <= NumberOf(Message::FileInUse); ++n) {
+    const std::vector<std::string> lines = MessageText(n, s.files.ioErrorCode);
+    if (inWindow ? lines.size() != rows.size() : lines.size() > rows.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < lines.size() && same; ++i) {
+      // Off the window, the rest of a row is whatever the screen held.
+      same = inWindow ? rows[i] == lines[i] : rows[i].compare(0, lines[i].size(), lines[i]) == 0;
+    }
+    if (same) return static_cast<Message>(n);
+  }
   return kNoSuchMessage;
 }
 
@@ -84,18 +110,21 @@ class MessageWatch {
   void Look(const Ui& s, std::vector<Message>& messages) {
     const ScreenState& box = s.screen;
     if (!box.messageBusy) {
-      lastLines_.clear();
+      lastRows_.clear();
       return;
     }
-    std::vector<std::string> lines(box.messageLines.begin(),
-                                   box.messageLines.begin() + box.messageLineCount);
-    if (lines == lastLines_) return;
-    lastLines_ = std::move(lines);
+    // Help asked for in the box covers it until the box is on top again.
+    const Window* w = box.messageWindow;
+    const std::vector<Window*>& shown = s.toolkit.windowStack;
+    if (w != nullptr && (shown.empty() || shown.back() != w)) return;
+    std::vector<std::string> rows = BoxRows(s);
+    if (rows == lastRows_) return;
+    lastRows_ = std::move(rows);
     messages.push_back(MessageInBox(s));
   }
 
  private:
-  std::vector<std::string> lastLines_;
+  std::vector<std::string> lastRows_;
 };
 
 }  // namespace drx::test

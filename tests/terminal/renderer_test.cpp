@@ -351,7 +351,9 @@ TEST_F(RendererTest, SmallChangesCostOnlyTheirBytes) {
          s.cursorRow = 5;
        },
        "\x1b[5;8H\x1b[4 q\x1b[?25h"},
-      {"the cursor one to the right", [](TextScreen& s) { s.cursorCol = 9; }, "\x1b[C"},
+      // The blank under it written again, its colour paid for once.
+      {"the cursor one to the right", [](TextScreen& s) { s.cursorCol = 9; }, "\x1b[40m "},
+      {"and again", [](TextScreen& s) { s.cursorCol = 10; }, " "},
       {"the block cursor", [](TextScreen& s) { s.cursorShape = CursorShape::Block; }, "\x1b[2 q"},
       {"the thick cursor", [](TextScreen& s) { s.cursorShape = CursorShape::Thick; }, "\x1b[3 q"},
       {"hidden", [](TextScreen& s) { s.cursorShape = CursorShape::Hidden; }, "\x1b[?25l"},
@@ -761,8 +763,8 @@ namespace drx {
 namespace {
 
 // The cursor keys' cost on a page that does not change: a step right writes
-// the cell under the cursor again, a step down is a line feed, each one byte;
-// where the cell needs another colour first, a move is cheaper.
+// the cell under the cursor again, a step down is a line feed, each one byte.
+// Where the row needs another colour, the first step right pays for it once.
 TEST(Renderer, OneStepOfTheCursorCostsOneByte) {
   struct Case {
     const char* what;
@@ -773,16 +775,19 @@ TEST(Renderer, OneStepOfTheCursorCostsOneByte) {
       {"right over a blank", 20, 5, 21, 5, " "},
       {"down", 10, 5, 10, 6, "\n"},
       {"left", 10, 5, 9, 5, "\b"},
-      {"right over a cell of another colour", 30, 6, 31, 6, "\x1b[C"},
+      {"two to the right", 10, 5, 12, 5, "KK"},
+      {"right over a cell of another colour", 30, 6, 31, 6, "\x1b[93;41mZ"},
+      {"right then again", 31, 6, 32, 6, "Z"},
+      {"far to the right", 1, 5, 40, 5, "\x1b[40G"},
   };
+  TextScreen screen(25);
+  for (int row = 1; row <= 25; ++row) screen.Fill(1, row, 80, ' ', 0x17);
+  screen.WriteText(1, 5, "KKKKKKKKKKKKKKKK", 0x17);
+  screen.WriteText(30, 6, "ZZZZ", 0x4E);
+  screen.Put(1, 7, 'Y', 0x17);  // drawn last: its colour stays in force
+  ScriptedTerminal terminal(25, 80);
+  Renderer r;
   for (const Case& c : cases) {
-    TextScreen screen(25);
-    for (int row = 1; row <= 25; ++row) screen.Fill(1, row, 80, ' ', 0x17);
-    screen.WriteText(1, 5, "KKKKKKKKKKKKKKKK", 0x17);
-    screen.Put(30, 6, 'Z', 0x4E);
-    screen.Put(1, 7, 'Y', 0x17);  // drawn last: its colour stays in force
-    ScriptedTerminal terminal(25, 80);
-    Renderer r;
     screen.cursorCol = c.fromCol;
     screen.cursorRow = c.fromRow;
     r.Present(screen, terminal);

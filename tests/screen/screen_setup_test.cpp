@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "base/control.h"
+#include "screen/sign_on.h"
 #include "screen_rig.h"
 #include "terminal/key_reader.h"
 

@@ -1,0 +1,176 @@
+// The run on a stack of its own, its end through the exit handler, and the
+// way out after a fatal signal.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/exit_handler.h"
+#include "app/program.h"
+#include "app/rescue.h"
+#include "app/startup.h"
+#include "base/control.h"
+#include "host/fatal_signals.h"
+#include "host/program_stack.h"
+#include "host/standard_output.h"
+
+namespace drx {
+
+namespace {
+
+// Plenty for the program's deepest command, sanitizers included; the
+// stack report shows how much of it a run used.
+constexpr std::size_t kProgramStackBytes = 8u << 20;
+
+struct Outcome {
+  int exitCode = 0;
+  bool failed = false;
+  int errorNumber = 0;
+  std::uintptr_t address = 0;
+};
+
+void RunCatching(Program& p, const std::vector<std::string>& args, Outcome& out) {
+  try {
+    out.exitCode = StartAndRun(p, args);
+  } catch (const ProgramEnd& end) {
+    out.exitCode = end.exitCode;
+    // FirstFonNotLoaded is dealt with where it is shown, so an end with code
+    // 0 before any directory is loaded is NoMemoryToOperate: no memory to
+    // start.
+    if (end.exitCode == 0 && p.dirs.currentFon == nullptr) {
+      out.exitCode = kExitNoMemory;
+      PrintError(p, "drx: not enough memory to start\n");
+    }
+  } catch (const InternalFailure& failure) {
+    out.failed = true;
+    out.errorNumber = failure.errorNumber;
+    out.address = failure.address;
+  } catch (...) {
+    out.failed = true;
+    out.errorNumber = kFailException;
+  }
+}
+
+// The run in progress, for the fatal-signal path.
+Program* g_program = nullptr;
+const ProgramStack* g_stack = nullptr;
+
+int FailureNumberOf(FatalKind kind) {
+  switch (kind) {
+    case FatalKind::StackExhausted: return kFailStackExhausted;
+    case FatalKind::Arithmetic: return kFailArithmetic;
+    case FatalKind::IllegalInstruction: return kFailIllegalInstruction;
+    case FatalKind::Bus: return kFailBus;
+    case FatalKind::Abort: return kFailAbort;
+    case FatalKind::Fault: break;
+  }
+  return kFailFault;
+}
+
+// The directories that may hold unsaved changes.
+std::array<const FonBuffer*, 2> LoadedDirectories(const Program& p) {
+  return {p.dirs.firstFon, p.dirs.secondFon};
+}
+
+// On the way out without the user's say: the unsaved directories to files
+// of their own, and what became of them for standard error. A further
+// ending signal now ends the process at once.
+std::string Rescue(Program& p) {
+  p.term.terminal.EndOnNextSignal();
+  return RescueDirectories(p.files.dos, LoadedDirectories(p), p.config.dateFormat.View(),
+                           p.config.currentYear);
+}
+
+// After a fault, the entries are worth rescuing only while the heap that
+// holds them checks out. An abort is the C library (or a check of the
+// program's) finding memory damaged: nothing read now could be trusted,
+// and the library's own allocator may be the part that is broken.
+bool RescueAfterFault(const Program& p, FatalKind kind) {
+  return kind != FatalKind::Abort && HeapSound(p.heap, LoadedDirectories(p));
+}
+
+// The terminal put back, the report written straight to standard error,
+// the process ended. The rescue here is the one step that takes memory and
+// touches files; a fault or a hang while it runs ends the process (exit
+// code 1) with the report already out.
+void OnFatalSignal(const FatalSignal& signal) {
+  if (g_program && g_program->emergencyRestore) g_program->emergencyRestore();
+  static ReportText report;
+  AddFailureReport(report, FailureNumberOf(signal.kind),
+                   static_cast<std::uint32_t>(ImageOffset(signal.codeAddress)));
+  if (g_stack) AddStackReport(report, g_stack->Size(), g_stack->Untouched());
+  WriteStandardError(report.View());
+  if (g_program && RescueAfterFault(*g_program, signal.kind))
+    WriteStandardError(Rescue(*g_program));
+  // The heap's figures come on their own, last: the damage behind the fault
+  // may fault again while they are gathered, and the lines above are out.
+  if (g_program) {
+    static ReportText heap;
+    AddHeapReport(heap, g_program->heap.Report());
+    WriteStandardError(heap.View());
+  }
+  EndProcessNow(1);
+}
+
+void ClearForReport(Program& p) {
+  try {
+    p.term.screen.textAttr = p.screen.startupAttr;
+    p.term.screen.cursorShape = CursorShape::Normal;
+    p.term.screen.SetWindow({1, 1, 80, 25});
+    p.term.screen.ClearWindow();
+    p.term.Present();
+  } catch (...) {
+    // The report matters more than the screen.
+  }
+}
+
+}  // namespace
+
+int RunProgram(Program& p, const std::vector<std::string>& args) {
+  // Where a rescue may go when a .FON's own folder cannot take it: worked
+  // out now, since the way out must look nothing up.
+  SetRescuePlaces(FallbackPlaces(p.files.dos));
+  Outcome out;
+  ProgramStack stack(kProgramStackBytes);
+  const std::function<void()> body = [&] { RunCatching(p, args, out); };
+
+  g_program = &p;
+  g_stack = stack.Valid() ? &stack : nullptr;
+  InstallFatalHandlers(OnFatalSignal, g_stack);
+  const bool ownStack = stack.Run(body);
+  if (!ownStack) {
+    g_stack = nullptr;
+    body();
+  }
+  RemoveFatalHandlers();
+  g_program = nullptr;
+  g_stack = nullptr;
+
+  // The exit step, on the caller's sound stack.
+  if (out.failed) {
+    ClearForReport(p);
+    ReportText report;
+    AddFailureReport(report, out.errorNumber, static_cast<std::uint32_t>(ImageOffset(out.address)));
+    if (ownStack) AddStackReport(report, stack.Size(), stack.Untouched());
+    if (!p.dumpAtExit) AddHeapReport(report, p.heap.Report());
+    PrintError(p, report.View());
+    if (HeapSound(p.heap, LoadedDirectories(p))) PrintError(p, Rescue(p));
+  } else if (out.exitCode > 128) {
+    // A hang-up, the end of input or another ending signal.
+    PrintError(p, Rescue(p));
+  }
+  if (p.dumpAtExit) {
+    ReportText report;
+    AddHeapReport(report, p.heap.Report());
+    // After a failure the figures belong to its report, on the same stream.
+    if (out.failed) {
+      PrintError(p, report.View());
+    } else {
+      Print(p, report.View());
+    }
+  }
+  return out.failed ? 1 : out.exitCode;
+}
+
+}  // namespace drx

@@ -1,0 +1,34 @@
+#pragma once
+// Loading a directory from its .FON file.
+#include <string_view>
+
+#include "base/heap.h"
+#include "base/numbers.h"
+#include "base/upcalls.h"
+#include "directory/directory_state.h"
+#include "files/files_state.h"
+#include "files/settings.h"
+
+namespace drx {
+
+// What a load reads and sets: the file layer, the heap the directory comes
+// from, the settings its entries and BlankLine are laid out by, the slots
+// and the cursor, the help topic (Loading, while it runs) and where its
+// messages go. Built once by whoever holds the parts.
+struct LoadContext {
+  FilesState& files;
+  Heap& heap;
+  const ConfigSettings& config;
+  const ColourTable& colours;
+  DirectoryState& dirs;
+  Topic& helpTopic;
+  Upcalls& up;
+};
+
+// LoadDirectory: finds, checks and reads a .FON into CurrentFon (a new
+// FonBuffer when CurrentFon is none). Shows its own messages (FonNotFound,
+// FonWrongSize, AlreadyLoaded, the memory ones, FonOpenFailed and
+// FonReadFailed); true on success.
+bool LoadDirectory(const LoadContext& s, std::string_view name, bool intoFirstSlot);
+
+}  // namespace drx
