@@ -45,7 +45,7 @@
 #include "app/program.h"
 #include "base/cp437.h"
 #include "base/dos_names.h"
-#include "directory/directory.h"
+#include "directory/fon_image.h"
 #include "fuzz_support.h"
 #include "host/fatal_signals.h"
 #include "host/host_paths.h"
@@ -83,9 +83,10 @@ constexpr const char* kDeepName = "SUB/A-LONG-FOLDER-NAME-FOR-DRX/ANOTHER.ONE/DI
 
 // The calls a fault may hit, and how they fail.
 constexpr FileOp kFaultOps[] = {
-    FileOp::Create,  FileOp::CreateNew, FileOp::Write,   FileOp::Sync,      FileOp::Close,
-    FileOp::SetAttr, FileOp::Erase,     FileOp::Rename,  FileOp::SyncDir,   FileOp::Open,
-    FileOp::Read,    FileOp::Probe,     FileOp::GetAttr, FileOp::FreeSpace, FileOp::Lock,
+    FileOp::Create,  FileOp::CreateNew, FileOp::Write,    FileOp::Sync,      FileOp::Close,
+    FileOp::SetAttr, FileOp::Erase,     FileOp::Rename,   FileOp::SyncDir,   FileOp::Open,
+    FileOp::Read,    FileOp::Probe,     FileOp::GetAttr,  FileOp::FreeSpace, FileOp::Lock,
+    FileOp::Replace, FileOp::Link,      FileOp::SetOwner, FileOp::SetMode,   FileOp::PrivateFolder,
 };
 constexpr int kFaultErrnos[] = {ENOSPC, EIO, EACCES, EPERM, EXDEV, EINTR};
 // Which files a fault counts: any, or those whose name ends so.
@@ -132,17 +133,6 @@ const char* const kReplies[] = {
 };
 
 std::string Fold(std::string_view name) { return UpCase437(name); }
-
-// Whether the save still works as it first did: it moves the .FON aside
-// with one rename and puts the .DRX in its place with a second, so that
-// between the two (and after a failed second one, or while it asks whether
-// to erase the backup for room) the .FON's name holds nothing and the old
-// directory is the .BAQ; and its
-// change check goes by the file's times, which miss a rewrite in the same
-// clock tick or one that puts the time back. While it does, those two are
-// let pass; once the save replaces the .FON in one step and compares
-// contents, they are faults like any other.
-constexpr bool kSaveRenamesTwice = true;
 
 // What a file holds; none when there is no regular file at the path.
 // Files are read again only when stat says they changed.
@@ -199,6 +189,11 @@ class CheckedDisk : public FaultyDosFiles {
   IoStatus SetAttr(std::string_view name, FileAttr attr) override;
   IoStatus Erase(std::string_view name) override;
   IoStatus Rename(std::string_view from, std::string_view to) override;
+  IoStatus Replace(std::string_view from, std::string_view to) override;
+  IoStatus Link(std::string_view existing, std::string_view newName) override;
+  IoStatus SetOwner(FileHandle h, std::int64_t owner, std::int64_t group) override;
+  IoStatus SetMode(FileHandle h, unsigned mode) override;
+  IoStatus PrivateFolder(std::string_view path) override;
   IoStatus SyncDir(std::string_view name) override;
   IoStatus Lock(std::string_view name, FileHandle* handle, bool* heldElsewhere) override;
   IoStatus FreeSpace(std::string_view name, std::int64_t* bytes) override;
@@ -359,6 +354,21 @@ IoStatus CheckedDisk::Erase(std::string_view name) { return After(FaultyDosFiles
 IoStatus CheckedDisk::Rename(std::string_view from, std::string_view to) {
   return After(FaultyDosFiles::Rename(from, to));
 }
+IoStatus CheckedDisk::Replace(std::string_view from, std::string_view to) {
+  return After(FaultyDosFiles::Replace(from, to));
+}
+IoStatus CheckedDisk::Link(std::string_view existing, std::string_view newName) {
+  return After(FaultyDosFiles::Link(existing, newName));
+}
+IoStatus CheckedDisk::SetOwner(FileHandle h, std::int64_t owner, std::int64_t group) {
+  return After(FaultyDosFiles::SetOwner(h, owner, group));
+}
+IoStatus CheckedDisk::SetMode(FileHandle h, unsigned mode) {
+  return After(FaultyDosFiles::SetMode(h, mode));
+}
+IoStatus CheckedDisk::PrivateFolder(std::string_view path) {
+  return After(FaultyDosFiles::PrivateFolder(path));
+}
 IoStatus CheckedDisk::SyncDir(std::string_view name) {
   return After(FaultyDosFiles::SyncDir(name));
 }
@@ -375,7 +385,8 @@ IoStatus CheckedDisk::FreeSpace(std::string_view name, std::int64_t* bytes) {
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
     if (it->is_regular_file(ec) && !it->is_symlink(ec))
       used += static_cast<std::int64_t>(it->file_size(ec));
-  *bytes = std::max<std::int64_t>(0, capacity - used);
+  // An erased file that a handle still holds keeps its blocks.
+  *bytes = std::max<std::int64_t>(0, capacity - used - HeldByErasedFiles());
   return st;
 }
 
@@ -604,8 +615,9 @@ void Run::OutsideChange(std::uint8_t kind) {
   const fs::path path = dir / name;
   std::error_code ec;
   const std::optional<std::string> before = reader_.Read(path.string());
-  auto wrote = [&](const std::optional<std::string>& now) {
-    const std::string folded = Fold(name);
+  std::vector<std::string> touched = {name};
+  auto wrote = [&](const std::string& file, const std::optional<std::string>& now) {
+    const std::string folded = Fold(file);
     auto it = dirs_.find(folded);
     if (it != dirs_.end()) {
       if (now != it->second.old) {
@@ -615,9 +627,9 @@ void Run::OutsideChange(std::uint8_t kind) {
       it->second.old = now;
     } else if (!SaveName(folded)) {
       if (now)
-        other_[name] = *now;
+        other_[file] = *now;
       else
-        other_.erase(name);
+        other_.erase(file);
     }
   };
   switch (kind & 8 ? 8 + (kind >> 6) % 3 : kind & 7) {
@@ -625,19 +637,14 @@ void Run::OutsideChange(std::uint8_t kind) {
       // Cut short, as by a full disk or a copy under way.
       if (before) {
         host_->dir.Write(name, before->substr(0, before->size() / 2));
-        wrote(before->substr(0, before->size() / 2));
       }
       break;
     case 9:
       // A folder where the file was.
       fs::remove(path, ec);
       fs::create_directory(path, ec);
-      wrote(std::nullopt);
       break;
-    case 10:
-      host_->dir.Write(name, "");
-      wrote(std::string());
-      break;
+    case 10: host_->dir.Write(name, ""); break;
     case 0:
     case 1: {
       // Rewritten in place with other bytes; with the old time put back
@@ -646,44 +653,39 @@ void Run::OutsideChange(std::uint8_t kind) {
       const std::string bytes = Altered(before.value_or(Sample("KOLTER.FON")), 'a' + kind % 26);
       host_->dir.Write(name, bytes);
       if ((kind & 1) && !ec) fs::last_write_time(path, time, ec);
-      wrote(bytes);
       break;
     }
     case 2:
       // Touched: the same bytes, a new time.
       if (before) {
         fs::last_write_time(path, fs::file_time_type::clock::now(), ec);
-        wrote(before);
       }
       break;
-    case 3:
-      fs::remove(path, ec);
-      wrote(std::nullopt);
-      break;
+    case 3: fs::remove(path, ec); break;
     case 4:
       if (before) {
         fs::permissions(path, fs::perms(0444), ec);
-        wrote(before);
       }
       break;
     case 5:
       if (before) {
         fs::permissions(path, fs::perms(0644), ec);
-        wrote(before);
       }
       break;
     case 6:
       // Another file takes the place of the first rescue name.
       host_->dir.Write("KOLTER-SAVE.FON", "another program's file");
-      other_["KOLTER-SAVE.FON"] = "another program's file";
+      touched.push_back("KOLTER-SAVE.FON");
       break;
     case 7:
       // A backup tool's hard link beside it.
       fs::create_hard_link(path, dir / ("LINK-" + name), ec);
-      if (!ec && before) other_["LINK-" + name] = *before;
+      touched.push_back("LINK-" + name);
       break;
   }
   reader_.Forget();
+  // What the files hold now, whatever of the above the disk let happen.
+  for (const std::string& file : touched) wrote(file, reader_.Read((dir / file).string()));
   // A rewrite in place shows under every name of the file: what the other
   // files hold now is the other program's doing.
   for (auto it = other_.begin(); it != other_.end();) {
@@ -829,7 +831,7 @@ void Run::Check(const char* where) {
     // nothing of it.
     const std::string image = ImageOf(*f);
     if (now == image) {
-      if (!kSaveRenamesTwice && d.changedOutside && !d.asked)
+      if (d.changedOutside && !d.asked)
         Fail(std::string(where) + ": " + name +
              " was replaced over another program's rewrite without a question");
       d.changedOutside = false;
@@ -837,10 +839,6 @@ void Run::Check(const char* where) {
       continue;
     }
     d.whole = false;
-    const auto holds = [&](const std::string& ext, const std::optional<std::string>& what) {
-      return reader_.Read(Path(ReplaceExtension(name, ext))) == what;
-    };
-    if (kSaveRenamesTwice && !now && d.old && holds("BAQ", d.old)) continue;
     if (d.consent) {
       const auto whole = [&](const std::string& ext) {
         const std::optional<std::string> there = reader_.Read(Path(ReplaceExtension(name, ext)));
@@ -904,7 +902,9 @@ void Run::CheckEnd(int code) {
       Fail("the unsaved changes to " + name + " were not rescued: " + said);
     }
     const std::size_t from = at + head.size() + 9;
-    const std::string rescue = said.substr(from, said.find('\n', from) - from);
+    // Where it went, then the places tried before, if any.
+    std::string rescue = said.substr(from, said.find('\n', from) - from);
+    rescue = rescue.substr(0, rescue.find(" (tried first: "));
     const std::optional<std::string> bytes = reader_.Read(Path(rescue));
     if (bytes != ImageOf(*f)) Fail("the rescue file " + rescue + " does not hold the directory");
   }

@@ -29,7 +29,8 @@ LATIN1, EAGER, ESCDELAY, MONO = 4, 8, 0x40, 0x80
 ROWS = {25: 0, 50: 0x10, 24: 0x20, 43: 0x30}
 
 OPS = ["Create", "CreateNew", "Write", "Sync", "Close", "SetAttr", "Erase", "Rename",
-       "SyncDir", "Open", "Read", "Probe", "GetAttr", "FreeSpace", "Lock"]
+       "SyncDir", "Open", "Read", "Probe", "GetAttr", "FreeSpace", "Lock", "Replace", "Link",
+       "SetOwner", "SetMode", "PrivateFolder"]
 NAMES = ["", ".FON", ".DRX", ".BAQ", "-SAVE.FON", ".CNF"]
 ERRNOS = ["ENOSPC", "EIO", "EACCES", "EPERM", "EXDEV", "EINTR"]
 REPLIES_AT = {}  # filled from the source
