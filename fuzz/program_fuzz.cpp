@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "app/rescue.h"
 #include "base/cp437.h"
 #include "base/dos_names.h"
 #include "directory/fon_image.h"
@@ -457,7 +458,23 @@ void Run::SetUp() {
   // Everything the program could write outside the folder goes inside it.
   host_->SetEnv("HOME", dir.str());
   host_->SetEnv("TMPDIR", (dir.path() / "tmp").string());
-  host_->SetEnv("XDG_STATE_HOME", (dir.path() / "state").string());
+  // The first fallback folder of the rescue as the user's settings make it:
+  // under XDG_STATE_HOME, under HOME when it is not set or not absolute,
+  // or a folder there that is not private or not a folder at all.
+  switch ((diskChoice_ >> 3) & 7) {
+    case 4: break;
+    case 5: host_->SetEnv("XDG_STATE_HOME", "state"); break;
+    case 6:
+      fs::create_directories(dir.path() / "state" / "drx");
+      fs::permissions(dir.path() / "state" / "drx", fs::perms(0755));
+      host_->SetEnv("XDG_STATE_HOME", (dir.path() / "state").string());
+      break;
+    case 7:
+      dir.Write("state/drx", "not a folder");
+      host_->SetEnv("XDG_STATE_HOME", (dir.path() / "state").string());
+      break;
+    default: host_->SetEnv("XDG_STATE_HOME", (dir.path() / "state").string()); break;
+  }
 
   dir.Write("KOLTER.FON", Sample("KOLTER.FON"));
   if (setup_ & 0x01) dir.Write("SECOND.FON", Altered(Sample("KOLTER.FON"), 'S'));
@@ -907,6 +924,11 @@ void Run::CheckEnd(int code) {
     rescue = rescue.substr(0, rescue.find(" (tried first: "));
     const std::optional<std::string> bytes = reader_.Read(Path(rescue));
     if (bytes != ImageOf(*f)) Fail("the rescue file " + rescue + " does not hold the directory");
+    // The next start finds it among the rescues of this directory.
+    const std::vector<std::string> found = FindRescues(*disk_, name, FallbackPlaces(*disk_));
+    if (std::none_of(found.begin(), found.end(),
+                     [&](const std::string& f) { return FoldedRel(f) == FoldedRel(rescue); }))
+      Fail("the rescue file " + rescue + " is not among the rescues of " + name + " found");
   }
 }
 

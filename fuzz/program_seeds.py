@@ -23,6 +23,10 @@ SECOND, BAQ, DRX, RESCUE_TAKEN, BAQ_READ_ONLY, CNF, LOWER_ARG, DRX_PARTIAL = (
 # a terminal 132 columns wide, a heap that holds little.
 ROOM = {"real": 0, "full": 4, "almost": 5, "one file": 6, "two files": 7}
 SHORT_WRITE_4K, SHORT_WRITE_1, SHORT_READ, WIDE, SMALL_HEAP = 1 << 3, 2 << 3, 3 << 3, 0x40, 0x80
+# In the same three bits, instead of a short transfer, the rescue's first
+# fallback folder: under HOME, XDG_STATE_HOME not absolute, a folder that
+# is not private, a file where the folder goes.
+STATE_IN_HOME, STATE_RELATIVE, STATE_NOT_PRIVATE, STATE_A_FILE = 4 << 3, 5 << 3, 6 << 3, 7 << 3
 # Byte 2: the terminal.
 PROBE = {"none": 0, "repeats": 1, "no repeat": 2, "late": 3}
 LATIN1, EAGER, ESCDELAY, MONO = 4, 8, 0x40, 0x80
@@ -222,6 +226,17 @@ SEEDS = {
     "rescue_create_fails": seed(faults=[fault("CreateNew", "EACCES", 1),
                                         fault("CreateNew", "EPERM", 2)],
                                 events=EDIT + signal("TERM")),
+    "rescue_in_home_state": seed(disk=STATE_IN_HOME, faults=[fault("CreateNew", "EACCES", 1)],
+                                 events=EDIT + signal("TERM")),
+    "rescue_relative_state": seed(disk=STATE_RELATIVE, faults=[fault("CreateNew", "EPERM", 1)],
+                                  events=EDIT + signal("HUP")),
+    "rescue_state_not_private": seed(disk=STATE_NOT_PRIVATE, faults=[fault("CreateNew", "EACCES")],
+                                     events=EDIT + signal("INT")),
+    "rescue_state_a_file": seed(disk=STATE_A_FILE, faults=[fault("CreateNew", "ENOSPC")],
+                                events=EDIT + signal("QUIT")),
+    "rescue_nowhere": seed(faults=[fault("CreateNew", "EACCES", 1), fault("CreateNew", "EACCES", 2),
+                                   fault("PrivateFolder", "EPERM", 2)],
+                           events=EDIT + signal("TERM")),
     "rescue_write_fails": seed(faults=[fault("Write", "ENOSPC", 1, "-SAVE.FON")],
                                events=EDIT + signal("QUIT")),
     "load_read_fails": seed(disk=SHORT_READ, events=keys("L{Enter}yy", "{Esc}") + EDIT),
