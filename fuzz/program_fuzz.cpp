@@ -262,7 +262,9 @@ class Run {
     bool changedOutside = false;       // another program wrote other bytes DRX has not seen
     bool asked = false;                // the changed-file question came since
     bool whole = true;                 // at the last check the .FON held the old or the new
-    std::array<std::string, 3> files;  // its .FON, .BAQ and .DRX, folded, from the folder
+    // Its .FON, .BAQ and .DRX, folded, from the folder; those at the end of
+    // a symbolic link that stands at the .FON's name too.
+    std::vector<std::string> files;
   };
 
   void SetUp();
@@ -649,7 +651,16 @@ void Run::OutsideChange(std::uint8_t kind) {
         other_.erase(file);
     }
   };
-  switch (kind & 8 ? 8 + (kind >> 6) % 3 : kind & 7) {
+  switch (kind & 8 ? 8 + (kind >> 6) : kind & 7) {
+    case 11:
+      // A symbolic link in its place, to a copy in another folder: the
+      // save goes to the file at the link's end.
+      if (before) {
+        host_->dir.Write("SUB/LINKED.FON", *before);
+        fs::remove(path, ec);
+        fs::create_symlink("SUB/LINKED.FON", path, ec);
+      }
+      break;
     case 8:
       // Cut short, as by a full disk or a copy under way.
       if (before) {
@@ -841,6 +852,15 @@ void Run::Check(const char* where) {
   for (const FonBuffer* f : Loaded()) {
     DirState& d = StateOf(*f);
     const std::string name(f->fullName.View());
+    if (std::error_code ec; fs::is_symlink(Path(name), ec)) {
+      const std::string target = Rel(fs::weakly_canonical(Path(name), ec));
+      for (const std::string& file : {target, ReplaceExtension(target, "BAQ"),
+                                      ReplaceExtension(target, "DRX")})
+        if (std::find(d.files.begin(), d.files.end(), Fold(file)) == d.files.end()) {
+          d.files.push_back(Fold(file));
+          std::erase_if(other_, [&](const auto& known) { return Fold(known.first) == Fold(file); });
+        }
+    }
     const std::optional<std::string> now = reader_.Read(Path(name));
     d.whole = true;
     if (now == d.old) continue;

@@ -143,8 +143,8 @@ FILES = ["KOLTER.FON", "SECOND.FON", "KOLTER.BAQ", "KOLTER.DRX"]
 
 
 # And, with bit 3 set, the kind in the top two bits: cut to half its size,
-# a folder in its place, emptied.
-MORE_OUTSIDE = ["truncate", "folder", "empty"]
+# a folder in its place, emptied, a symbolic link to a copy elsewhere.
+MORE_OUTSIDE = ["truncate", "folder", "empty", "symlink"]
 
 
 def outside(what, name="KOLTER.FON"):
@@ -216,6 +216,20 @@ SEEDS = {
                               events=EDIT + keys("Xyy", "{Esc}", "{Esc}")),
     "save_erase_fails": seed(files=BAQ, faults=[fault("Erase", "EPERM", 1, ".BAQ")],
                              events=EDIT + keys("Xyy", "{Esc}", "{Esc}")),
+    "save_link_refused": seed(faults=[fault("Link", "EPERM", 1)], events=EDIT + keys("Xyy")),
+    "save_link_refused_copy_fails": seed(files=BAQ, faults=[fault("Link", "EXDEV", 1),
+                                                             fault("Write", "EIO", 1, ".BAQ")],
+                                         events=EDIT + keys("Xyy", "{Esc}", "{Esc}")),
+    "save_replace_fails": seed(faults=[fault("Replace", "EXDEV", 1)],
+                               events=EDIT + keys("Xyy", "{Esc}", "{Esc}")),
+    "save_owner_and_mode_refused": seed(faults=[fault("SetOwner", "EPERM", 1),
+                                                fault("SetOwner", "EPERM", 2),
+                                                fault("SetMode", "EPERM", 1)],
+                                        events=EDIT + keys("Xyy", "{Esc}", "{Esc}")),
+    "save_through_a_link": seed(events=outside("symlink") + EDIT + keys("Xyy")),
+    "save_small_heap": seed(disk=SMALL_HEAP, files=SECOND,
+                            events=keys("LSECOND.FON{Enter}y") + EDIT * 12 + keys("Xyy", "{Esc}") +
+                            signal("TERM")),
     "save_short_write": seed(disk=SHORT_WRITE_4K, events=EDIT + keys("Xyy", "{Esc}", "{Esc}")),
     "save_space_unknown": seed(faults=[fault("FreeSpace", "EIO", 1)],
                                events=EDIT + keys("X", "y", "y", "y", "{Esc}")),
