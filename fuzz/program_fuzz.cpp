@@ -80,7 +80,8 @@ std::string Altered(std::string bytes, char mark) {
 }
 
 // A directory deep in folders, whose name is too long to show whole.
-constexpr const char* kDeepName = "SUB/A-LONG-FOLDER-NAME-FOR-DRX/ANOTHER.ONE/DIAL.FON";
+constexpr const char* kDeepName =
+    "SUB/A-LONG-FOLDER-NAME-FOR-DRX/AND-ANOTHER-INSIDE-IT/ANOTHER.ONE/DIAL.FON";
 
 // The calls a fault may hit, and how they fail.
 constexpr FileOp kFaultOps[] = {
@@ -112,8 +113,8 @@ const char* const kTokens[] = {
     // Whole steps: an edit, then the ways a save starts.
     "RZZZ{Esc}", "R{Down}9{Esc}", "Xyy", "Xy", "Xn", "Qyy", "Qy", "L{Enter}ny", "L{Enter}yy",
     "LSECOND.FON{Enter}y", "LSECOND.FON{Enter}n", "Wy", "{Wait}", "{Esc}{Wait 40}",
-    "LSUB\\A-LONG-FOLDER-NAME-FOR-DRX\\ANOTHER.ONE\\DIAL.FON{Enter}y",
-    "Lsub/a-long-folder-name-for-drx/another.one/dial{Enter}n", "LSUB{Enter}", "L.{Enter}",
+    "LSUB\\A-LONG-FOLDER-NAME-FOR-DRX\\AND-ANOTHER-INSIDE-IT\\ANOTHER.ONE\\DIAL.FON{Enter}y",
+    "Lsub/a-long-folder-name-for-drx/and-another-inside-it/another.one/dial{Enter}n", "LSUB{Enter}", "L.{Enter}",
     // clang-format on
 };
 constexpr int kTokenCount = static_cast<int>(std::size(kTokens));
@@ -259,9 +260,9 @@ class Run {
     bool consent = false;            // the user agreed to give a file up for space
     bool drxWritten = false;         // since then, the .DRX was closed whole
     bool failedSinceConsent = false;
-    bool changedOutside = false;       // another program wrote other bytes DRX has not seen
-    bool asked = false;                // the changed-file question came since
-    bool whole = true;                 // at the last check the .FON held the old or the new
+    bool changedOutside = false;  // another program wrote other bytes DRX has not seen
+    bool asked = false;           // the changed-file question came since
+    bool whole = true;            // at the last check the .FON held the old or the new
     // Its .FON, .BAQ and .DRX, folded, from the folder; those at the end of
     // a symbolic link that stands at the .FON's name too.
     std::vector<std::string> files;
@@ -454,7 +455,7 @@ void Run::SetUp() {
   // A heap that holds two directories and their backups, or one so small
   // that the shortage handler gives backups up all the time; either is
   // quick to make afresh for every run.
-  const std::size_t heapBytes = (diskChoice_ & 0x80) ? 110u << 10 : 1u << 20;
+  const std::size_t heapBytes = (diskChoice_ & 0x80) ? 80u << 10 : 1u << 20;
   host_ = std::make_unique<test::FakeHost>(rowChoices[(termChoice_ >> 4) & 3], heapBytes);
   const test::TempDir& dir = host_->dir;
   // Everything the program could write outside the folder goes inside it.
@@ -854,8 +855,8 @@ void Run::Check(const char* where) {
     const std::string name(f->fullName.View());
     if (std::error_code ec; fs::is_symlink(Path(name), ec)) {
       const std::string target = Rel(fs::weakly_canonical(Path(name), ec));
-      for (const std::string& file : {target, ReplaceExtension(target, "BAQ"),
-                                      ReplaceExtension(target, "DRX")})
+      for (const std::string& file :
+           {target, ReplaceExtension(target, "BAQ"), ReplaceExtension(target, "DRX")})
         if (std::find(d.files.begin(), d.files.end(), Fold(file)) == d.files.end()) {
           d.files.push_back(Fold(file));
           std::erase_if(other_, [&](const auto& known) { return Fold(known.first) == Fold(file); });

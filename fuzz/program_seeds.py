@@ -271,6 +271,10 @@ SEEDS = {
     "probe_answers_late": seed(probe="late", term=EAGER, events=keys("{Down}") + EDIT),
     "probe_keys_during_sign_on": seed(probe="repeats", term=EAGER, events=keys("{Down}", "{Down}") +
                                       report(5, 9) + keys("R", "a", "{Esc}")),
+    "probe_never_answered": seed(probe="late", events=EDIT + keys("Xyy")),
+    "probe_resized_during_sign_on": seed(probe="repeats", term=EAGER,
+                                         events=resize(30, 90) + stop() + keys("{Down}") + EDIT),
+    "probe_signal_during_sign_on": seed(probe="no repeat", term=EAGER, events=signal("HUP")),
     "osc_dcs_replies": seed(events=reply("\x1b]11;rgb:0000/0000/0000\x1b\\") + keys("R") +
                             reply("\x1bP1$r0m\x1b\\") + keys("a") +
                             reply("\x1b]10;rgb:ffff/ffff/ffff\x07") + reply("\x1b_Gi=31;OK\x1b\\") +
@@ -321,13 +325,13 @@ SEEDS = {
     # Names and memory: a directory deep in folders, a heap too small for
     # a second directory, files of the wrong size or no file at all.
     "deep_directory": seed(events=keys(
-        "LSUB\\A-LONG-FOLDER-NAME-FOR-DRX\\ANOTHER.ONE\\DIAL.FON{Enter}y") + EDIT +
+        "LSUB\\A-LONG-FOLDER-NAME-FOR-DRX\\AND-ANOTHER-INSIDE-IT\\ANOTHER.ONE\\DIAL.FON{Enter}y") + EDIT +
         keys("Xyy", "Xyy")),
     "deep_directory_lower_case": seed(files=CNF, events=keys(
-        "Lsub/a-long-folder-name-for-drx/another.one/dial{Enter}n", "{Esc}") + EDIT + signal("HUP")),
+        "Lsub/a-long-folder-name-for-drx/and-another-inside-it/another.one/dial{Enter}n", "{Esc}") + EDIT + signal("HUP")),
     "small_heap_two_directories": seed(files=SECOND, disk=SMALL_HEAP, events=EDIT + keys(
         "LSECOND.FON{Enter}y", "{Esc}", "{^U}") + EDIT + keys(
-        "LSUB\\A-LONG-FOLDER-NAME-FOR-DRX\\ANOTHER.ONE\\DIAL.FON{Enter}y", "{Esc}") +
+        "LSUB\\A-LONG-FOLDER-NAME-FOR-DRX\\AND-ANOTHER-INSIDE-IT\\ANOTHER.ONE\\DIAL.FON{Enter}y", "{Esc}") +
         EDIT + EDIT + EDIT + signal("TERM")),
     "wrong_size_and_folders": seed(files=SECOND, events=outside("truncate", "SECOND.FON") +
                                    keys("LSECOND.FON{Enter}y", "{Esc}", "LSUB{Enter}", "{Esc}",
