@@ -730,8 +730,10 @@ void Run::OutsideChange(std::uint8_t kind) {
 
 // ---------------------------------------------------------------------------
 
+// Spelt as the folder holds it: a symbolic link is its own name, not its
+// target's.
 std::string Run::Rel(const fs::path& p) const {
-  return fs::relative(p, host_->dir.path()).string();
+  return p.lexically_normal().lexically_relative(host_->dir.path()).string();
 }
 
 std::string Run::Path(const std::string& programName) const {
@@ -854,7 +856,10 @@ void Run::Check(const char* where) {
     DirState& d = StateOf(*f);
     const std::string name(f->fullName.View());
     if (std::error_code ec; fs::is_symlink(Path(name), ec)) {
-      const std::string target = Rel(fs::weakly_canonical(Path(name), ec));
+      const std::string target =
+          fs::weakly_canonical(Path(name), ec)
+              .lexically_relative(fs::weakly_canonical(host_->dir.path(), ec))
+              .string();
       for (const std::string& file :
            {target, ReplaceExtension(target, "BAQ"), ReplaceExtension(target, "DRX")})
         if (std::find(d.files.begin(), d.files.end(), Fold(file)) == d.files.end()) {
@@ -925,8 +930,14 @@ void Run::Check(const char* where) {
 }
 
 void Run::CheckEnd(int code) {
-  if (code <= 128 && code != 1) return;
   const std::string& said = kept_.standardError;
+  // An internal failure is a fault of the program's, whatever the input.
+  if (code == kExitFailure) Fail("the program failed: " + said);
+  // A signal that came ends the program with its own code, during a save
+  // too; the end of the input as a hang-up does.
+  if (const int sig = terminal_->pendingSignal; sig != 0 && code != 128 + sig)
+    Fail("the program ended with " + std::to_string(code) + " after signal " + std::to_string(sig));
+  if (code <= 128) return;
   for (const FonBuffer* f : Loaded()) {
     if (!f->changed) continue;
     const std::string name(f->fullName.View());
