@@ -802,16 +802,11 @@ void Run::AfterCall(bool failed) {
 
 void Run::AtRead() {
   if (!program_) return;
-  // The question on screen when the program reads: the next key answers it.
-  const TextScreen& screen = program_->term.screen;
-  bool erase = false, changed = false;
-  // The questions come only inside a command.
-  for (int row = 1; inCommand && row <= screen.Rows(); ++row) {
-    const std::string text = screen.RowText(row);
-    erase = erase || text.find("erase the existing") != std::string::npos ||
-            text.find("ok to erase the BAQ") != std::string::npos;
-    changed = changed || text.find("by another program") != std::string::npos;
-  }
+  // The question up when the program reads (its window, which a screen
+  // too small may not show whole): the next key answers it.
+  const ScreenState& shown = program_->screen;
+  const bool erase = shown.eraseWindow && shown.eraseWindow->shown;
+  const bool changed = shown.changedWindow && shown.changedWindow->shown;
   if (const FonBuffer* current = program_->dirs.currentFon; current && inCommand) {
     DirState& d = StateOf(*current);
     // Taken as agreed as soon as the question is up: what the answer is
@@ -938,24 +933,30 @@ void Run::CheckEnd(int code) {
   if (const int sig = terminal_->pendingSignal; sig != 0 && code != 128 + sig)
     Fail("the program ended with " + std::to_string(code) + " after signal " + std::to_string(sig));
   if (code <= 128) return;
+  // One line for each changed directory, in the order of their slots (two
+  // slots may hold directories of one name).
+  std::size_t next = 0;
   for (const FonBuffer* f : Loaded()) {
     if (!f->changed) continue;
     const std::string name(f->fullName.View());
     const std::string head = "drx: unsaved changes to " + name;
-    const std::size_t at = said.find(head + " kept in ");
-    if (at == std::string::npos) {
+    const std::size_t line = said.find(head, next);
+    if (line == std::string::npos)
+      Fail("the unsaved changes to " + name + " were not rescued: " + said);
+    const std::size_t end = said.find('\n', line);
+    next = end == std::string::npos ? said.size() : end + 1;
+    const std::string told = said.substr(line + head.size(), end - line - head.size());
+    if (!told.starts_with(" kept in ")) {
       // Lost only where a call failed or the disk had no room.
-      if (said.find(head + " lost") != std::string::npos &&
-          (failedCall_ || shortTransfer_ || disk_->capacity >= 0))
+      if (told.starts_with(" lost") && (failedCall_ || shortTransfer_ || disk_->capacity >= 0))
         continue;
       Fail("the unsaved changes to " + name + " were not rescued: " + said);
     }
-    const std::size_t from = at + head.size() + 9;
     // Where it went, then the places tried before, if any.
-    std::string rescue = said.substr(from, said.find('\n', from) - from);
-    rescue = rescue.substr(0, rescue.find(" (tried first: "));
+    const std::string rescue = told.substr(9, told.find(" (tried first: ") - 9);
     const std::optional<std::string> bytes = reader_.Read(Path(rescue));
-    if (bytes != ImageOf(*f)) Fail("the rescue file " + rescue + " does not hold the directory");
+    if (bytes != ImageOf(*f))
+      Fail("the rescue file " + rescue + " does not hold the directory: " + said);
     // The next start finds it among the rescues of this directory.
     const std::vector<std::string> found = FindRescues(*disk_, name, FallbackPlaces(*disk_));
     if (std::none_of(found.begin(), found.end(),
