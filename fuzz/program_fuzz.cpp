@@ -18,8 +18,12 @@
 // - a save that replaces a file another program rewrote (other bytes,
 //   whatever its times say) has asked first.
 // When the run ends by a signal or the end of the input, every directory
-// with unsaved changes is in the rescue file the program names, or the
-// program says it lost it because a call failed or the disk was full.
+// with unsaved changes is in the rescue file the program names (and among
+// the rescues the next start finds), or the program says it lost it
+// because a call failed or the disk was full; the exit code is the
+// signal's; an internal failure is a fault whatever the input.
+//
+// The script's layout: program_seeds.py, which writes the seeds by name.
 //
 // Each run is a fresh folder and program on a fake clock, so a run is the
 // same every time.
@@ -245,7 +249,7 @@ class Run {
 
   // Called by the parts above.
   void AfterCall(bool failed);
-  bool NextEvent(bool untimed);  // false: no events left
+  bool NextEvent();  // false: no events left
   void AtRead();
   void CommandDone(Command c);
   void Closed(const std::string& name, bool ok);
@@ -401,7 +405,7 @@ int EventTerminal::ReadByte(int timeoutMs) {
   if (++reads_ > 200000) return kEnd;  // a program that will not stop reading ends here
   if (timeoutMs < 0) waitedForKey_ = true;
   const bool takeEvent = timeoutMs < 0 || (eagerAtStart && !waitedForKey_);
-  while (input.empty() && !resized && takeEvent && run_.NextEvent(timeoutMs < 0)) {
+  while (input.empty() && !resized && takeEvent && run_.NextEvent()) {
   }
   if (!late.empty() && waitedForKey_) {
     TypeBytes(late);
@@ -598,8 +602,7 @@ void Run::ReadEvents() {
   }
 }
 
-bool Run::NextEvent(bool untimed) {
-  (void)untimed;
+bool Run::NextEvent() {
   if (events_.empty()) return false;
   Event e = std::move(events_.front());
   events_.pop_front();
