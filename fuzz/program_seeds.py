@@ -8,6 +8,7 @@ seeds follow the table), the other events by kind.
 
     python3 fuzz/program_seeds.py            # (re)writes fuzz/corpus/program/*
     python3 fuzz/program_seeds.py --list     # the seeds and their sizes
+    python3 fuzz/program_seeds.py --known D  # the inputs that still fail, into D
 """
 import os
 import re
@@ -343,7 +344,28 @@ SEEDS = {
 }
 
 
+# Inputs that still fail the target, kept out of the corpus (the replay in
+# `make test` runs every seed there) until the program is fixed:
+#   python3 fuzz/program_seeds.py --known /tmp/known
+#   DRX_FUZZ_SEEDS=/tmp/known build/fuzz/test_fuzz_program
+KNOWN = {
+    # The change check cannot read the .FON (a read error) and falls back on
+    # its times, which another program's rewrite put back: the save replaces
+    # that rewrite without asking.
+    "unreadable_rewrite_keeping_the_time": seed(
+        faults=[fault("Read", "EIO", 2, ".FON")],
+        events=EDIT + outside("rewrite keep time") + keys("Xyy")),
+}
+
+
 def main():
+    if "--known" in sys.argv:
+        folder = sys.argv[sys.argv.index("--known") + 1]
+        os.makedirs(folder, exist_ok=True)
+        for name, data in KNOWN.items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data)
+        return
     if "--list" in sys.argv:
         for name, data in SEEDS.items():
             print("%-40s %4d bytes" % (name, len(data)))
