@@ -355,6 +355,15 @@ KNOWN = {
     "unreadable_rewrite_keeping_the_time": seed(
         faults=[fault("Read", "EIO", 2, ".FON")],
         events=EDIT + outside("rewrite keep time") + keys("Xyy")),
+    # The change check comes before the save's other questions: another
+    # program that rewrites the .FON while DRX waits for the answer to
+    # "ok to erase the BAQ?" (or to a full disk's question) is replaced
+    # without a word.
+    "rewrite_while_a_question_waits": seed(
+        files=BAQ | BAQ_READ_ONLY,
+        events=EDIT + keys("X", "y", "y") + outside("rewrite") + keys("y")),
+    "rewrite_while_the_disk_is_full": seed(
+        room="full", events=EDIT + keys("X", "y", "y") + outside("rewrite") + keys("y")),
 }
 
 
