@@ -282,13 +282,13 @@ Recording RecordSession(const std::vector<SessionKey>& keys, int rows) {
   return out;
 }
 
-TerminalFeatures FeaturesOfTerminal(const std::string& term) {
+TerminalFeatures FeaturesOfTerminal(const std::string& term, bool utf8) {
   const bool tmux = term.rfind("tmux", 0) == 0;
   const TerminfoAnswers terminfo =
       tmux ? AsTmuxDoes(ReadTerminfo(term.c_str()).answers) : ReadTerminfo(term.c_str()).answers;
   RepeatAnswers answers{RepeatAnswers::Repeated, RepeatAnswers::Repeated};
   if (tmux) answers.other = RepeatAnswers::NotRepeated;
-  return DecideFeatures(terminfo, answers, true);
+  return DecideFeatures(terminfo, answers, utf8);
 }
 
 double ThreadCpuSeconds() {

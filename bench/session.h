@@ -97,7 +97,8 @@ Recording RecordSession(const std::vector<SessionKey>& keys, int rows = 25);
 // program would find it: the terminfo entry (for a tmux type, what tmux
 // does, as within tmux), and the answers such a terminal gives when asked
 // whether it repeats: every character on xterm, plain ASCII only on tmux.
-TerminalFeatures FeaturesOfTerminal(const std::string& term);
+// Without utf8, as in a 7-bit locale (LANG=C).
+TerminalFeatures FeaturesOfTerminal(const std::string& term, bool utf8 = true);
 
 // CPU time of the calling thread, in seconds.
 double ThreadCpuSeconds();

@@ -37,12 +37,10 @@ void CheckTopic(const HelpTopicText& t) {
 
 // The help layer on its parts: messages in the real box, help in the
 // viewer.
-struct HelpParts : Upcalls {
+struct HelpParts : MessageUpcall, HelpUpcall {
   explicit HelpParts(HostServices host) : parts(host, *this) {}
   void ShowMessage(Message m) override { ShowMessageBox(ui, m); }
   void ShowHelp() override { drx::ShowHelp(ui, help); }
-  bool RunCommand(Command) override { return false; }
-  bool FreeMemory(std::size_t) override { return false; }
   test::UiParts parts;
   Ui& ui = parts.ui;
   HelpState help;

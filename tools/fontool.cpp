@@ -381,35 +381,6 @@ std::string HexByte(std::uint8_t b) {
   return text;
 }
 
-// The length of the valid UTF-8 sequence `s` begins with, and its code
-// point; 0 when it begins none.
-int DecodeUtf8(std::string_view s, char32_t& ch) {
-  const auto b0 = static_cast<std::uint8_t>(s[0]);
-  if (b0 < 0x80) {
-    ch = b0;
-    return 1;
-  }
-  int length = 0;
-  char32_t min = 0;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    length = 2, ch = b0 & 0x1F, min = 0x80;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3, ch = b0 & 0x0F, min = 0x800;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4, ch = b0 & 0x07, min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (s.size() < static_cast<std::size_t>(length)) return 0;
-  for (int i = 1; i < length; ++i) {
-    const auto b = static_cast<std::uint8_t>(s[i]);
-    if ((b & 0xC0) != 0x80) return 0;
-    ch = (ch << 6) | (b & 0x3F);
-  }
-  if (ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return 0;
-  return length;
-}
-
 // "field: " before a message about it; nothing for a value of no field.
 std::string Label(const char* field) { return *field ? std::string(field) + ": " : std::string(); }
 
@@ -435,8 +406,9 @@ std::string DecodeText(std::string_view text, const char* field) {
       i += 2;
       continue;
     }
-    char32_t ch = 0;
-    const int length = DecodeUtf8(text.substr(i), ch);
+    const auto decoded = DecodeUtf8(text, i);
+    const char32_t ch = decoded ? decoded->first : 0;
+    const int length = decoded ? static_cast<int>(decoded->second) : 0;
     if (length == 0)
       Fail(at + "the byte " + HexByte(static_cast<std::uint8_t>(text[i])) + ", is not UTF-8");
     const auto byte = UnicodeToCp437(ch);

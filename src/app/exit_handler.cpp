@@ -67,9 +67,13 @@ void ReportText::SegmentOffset(std::uint32_t value) {
   Add(std::string_view(text, 9));
 }
 
-void AddFailureReport(ReportText& out, int errorNumber, std::uint32_t address) {
+void AddFailureReport(ReportText& out, int errorNumber, std::uint32_t address, bool changesFollow) {
   out.Add(" DRX suffered an embarassing, terminal failure.\n");
-  out.Add(" Your .FON file is ok, but DRX is not saving your changes.\n");
+  // With changes to keep, the lines after the report say where they went
+  // (or why they could not be kept): the report must not say they are lost.
+  out.Add(changesFollow
+              ? " Your .FON file is ok; DRX is not saving your changes to it (see below).\n"
+              : " Your .FON file is ok, but DRX is not saving your changes.\n");
   out.Add(" Please report the circumstances to Jory, along with this info:\n");
   out.Add("\n");
   out.Add("     ");

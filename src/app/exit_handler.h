@@ -47,7 +47,10 @@ bool OutputIsUtf8();
 // character as the seven-bit screen shows it.
 std::string_view ShownVersionLine();
 
-void AddFailureReport(ReportText& out, int errorNumber, std::uint32_t address);
+// changesFollow: unsaved changes go to a rescue file, named on the lines
+// after the report, and the report says so.
+void AddFailureReport(ReportText& out, int errorNumber, std::uint32_t address,
+                      bool changesFollow = false);
 // Nothing when no byte of the stack was ever used (unused == total).
 void AddStackReport(ReportText& out, std::size_t total, std::size_t unused);
 void AddHeapReport(ReportText& out, const Heap::Figures& figures);

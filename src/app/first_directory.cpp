@@ -106,22 +106,19 @@ std::string FirstLoadFailure(Program& p, const CommandLine& line, std::optional<
   return "drx: " + EscapeForDisplay(name, OutputIsUtf8()) + ": " + reason + "\n";
 }
 
-// The program's calls up the layers, noting on the way the message that
-// the load it is given to shows.
-class LoadMessageNote final : public Upcalls {
+// The program's message box, noting on the way the message that the load
+// it is given to shows.
+class LoadMessageNote final : public MessageUpcall {
  public:
-  explicit LoadMessageNote(Upcalls& up) : up_(up) {}
+  explicit LoadMessageNote(MessageUpcall& up) : up_(up) {}
   std::optional<Message> shown;
   void ShowMessage(Message m) override {
     shown = m;
     up_.ShowMessage(m);
   }
-  void ShowHelp() override { up_.ShowHelp(); }
-  bool RunCommand(Command c) override { return up_.RunCommand(c); }
-  bool FreeMemory(std::size_t bytes) override { return up_.FreeMemory(bytes); }
 
  private:
-  Upcalls& up_;
+  MessageUpcall& up_;
 };
 
 }  // namespace

@@ -11,12 +11,14 @@ Program::Program(HostServices host, ProgramOutput& output_, void (*emergencyRest
       toolkit(term, heap),
       files(*host.files),
       load{files, heap, config, colours, dirs, screen.helpTopic, *this},
-      ui{term, toolkit, heap, files, config, colours, dirs, screen, *this},
+      ui{term, toolkit, heap, files, config, colours, dirs, screen, *this, *this},
       edit(ui, editor),
       cmds(edit, commands, load),
       output(output_),
       emergencyRestore(emergencyRestore_) {
   heap.shortageHandler = this;
+  // The command table's rows of the layers above, over their context.
+  FillCommandRoutines(editor, cmds);
 }
 
 Program::~Program() {
@@ -26,7 +28,6 @@ Program::~Program() {
 
 void Program::ShowMessage(Message m) { ShowMessageBox(ui, m); }
 void Program::ShowHelp() { drx::ShowHelp(ui, help); }
-bool Program::RunCommand(Command c) { return RunDirectoryCommand(cmds, c); }
 bool Program::FreeMemory(std::size_t bytes) { return HeapShortageHandler(edit, bytes); }
 
 void Print(Program& p, std::string_view text) { p.output.Print(text); }

@@ -44,7 +44,7 @@ class KeptOutput : public ProgramOutput {
 // The whole program: one part per layer that holds state, the contexts
 // over them, and the calls up the layers, which only the program can answer
 // since it alone knows every layer.
-struct Program : Upcalls {
+struct Program : MessageUpcall, HelpUpcall, ShortageHandler {
   // emergencyRestore puts the real terminal back from a fatal-signal
   // handler (async-signal-safe); none for a terminal that needs nothing put
   // back.
@@ -76,11 +76,10 @@ struct Program : Upcalls {
   ProgramOutput& output;
   void (*const emergencyRestore)();
 
-  // The calls up the layers: the message box, the help viewer, the commands
-  // above the main loop, the undo history's shortage handler.
+  // The calls up the layers, each its own small interface: the message box,
+  // the help viewer, the undo history's shortage handler.
   void ShowMessage(Message m) override;
   void ShowHelp() override;
-  bool RunCommand(Command c) override;
   bool FreeMemory(std::size_t bytes) override;
 };
 

@@ -74,10 +74,8 @@ std::array<const FonBuffer*, 2> LoadedDirectories(const Program& p) {
 }
 
 // On the way out without the user's say: the unsaved directories to files
-// of their own, and what became of them for standard error. A further
-// ending signal now ends the process at once.
+// of their own, and what became of them for standard error.
 std::string Rescue(Program& p) {
-  p.term.terminal.EndOnNextSignal();
   return RescueDirectories(p.files.dos, LoadedDirectories(p), p.config.dateFormat.View(),
                            p.config.currentYear);
 }
@@ -90,6 +88,14 @@ bool RescueAfterFault(const Program& p, FatalKind kind) {
   return kind != FatalKind::Abort && HeapSound(p.heap, LoadedDirectories(p));
 }
 
+// Some directory has unsaved changes (only flags are read, no heap chain
+// followed).
+bool UnsavedChanges(const Program& p) {
+  for (const FonBuffer* fon : LoadedDirectories(p))
+    if (fon && fon->changed) return true;
+  return false;
+}
+
 // The terminal put back, the report written straight to standard error,
 // the process ended. The rescue here is the one step that takes memory and
 // touches files; a fault or a hang while it runs ends the process (exit
@@ -97,12 +103,21 @@ bool RescueAfterFault(const Program& p, FatalKind kind) {
 void OnFatalSignal(const FatalSignal& signal) {
   if (g_program && g_program->emergencyRestore) g_program->emergencyRestore();
   static ReportText report;
-  AddFailureReport(report, FailureNumberOf(signal.kind),
-                   static_cast<std::uint32_t>(ImageOffset(signal.codeAddress)));
+  const auto address = static_cast<std::uint32_t>(ImageOffset(signal.codeAddress));
+  // Whether a rescue follows decides the report's words; finding out looks
+  // at the heap, which the fault may have damaged: should that fault too,
+  // the report goes out as it stands without a rescue.
+  static ReportText plain;
+  AddFailureReport(plain, FailureNumberOf(signal.kind), address);
+  if (g_stack) AddStackReport(plain, g_stack->Size(), g_stack->Untouched());
+  SetFatalFallback(plain.View());
+  const bool rescue =
+      g_program && UnsavedChanges(*g_program) && RescueAfterFault(*g_program, signal.kind);
+  SetFatalFallback({});
+  AddFailureReport(report, FailureNumberOf(signal.kind), address, rescue);
   if (g_stack) AddStackReport(report, g_stack->Size(), g_stack->Untouched());
   WriteStandardError(report.View());
-  if (g_program && RescueAfterFault(*g_program, signal.kind))
-    WriteStandardError(Rescue(*g_program));
+  if (rescue) WriteStandardError(Rescue(*g_program));
   // The heap's figures come on their own, last: the damage behind the fault
   // may fault again while they are gathered, and the lines above are out.
   if (g_program) {
@@ -151,11 +166,18 @@ int RunProgram(Program& p, const std::vector<std::string>& args) {
   if (out.failed) {
     ClearForReport(p);
     ReportText report;
-    AddFailureReport(report, out.errorNumber, static_cast<std::uint32_t>(ImageOffset(out.address)));
+    const bool rescue = HeapSound(p.heap, LoadedDirectories(p));
+    AddFailureReport(report, out.errorNumber, static_cast<std::uint32_t>(ImageOffset(out.address)),
+                     rescue && UnsavedChanges(p));
     if (ownStack) AddStackReport(report, stack.Size(), stack.Untouched());
     if (!p.dumpAtExit) AddHeapReport(report, p.heap.Report());
     PrintError(p, report.View());
-    if (HeapSound(p.heap, LoadedDirectories(p))) PrintError(p, Rescue(p));
+    if (rescue) PrintError(p, Rescue(p));
+  } else if (out.exitCode <= 128 && p.term.terminal.PendingSignal() != 0) {
+    // An ending signal during the end the user asked for (the eXit's own
+    // save): that end was carried out as asked, and the signal's code
+    // tells the caller how it ended.
+    out.exitCode = 128 + p.term.terminal.PendingSignal();
   } else if (out.exitCode > 128) {
     // A hang-up, the end of input or another ending signal.
     PrintError(p, Rescue(p));

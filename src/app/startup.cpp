@@ -49,6 +49,7 @@ void FindKolter(Program& p) {
 
 int StartAndRun(Program& p, const std::vector<std::string>& args) {
   // The modules' own set-up.
+  CheckCommandTable(p.editor);
   p.config.currentYear = p.term.clock.Today().year;
   ScreenSetup(p.ui);
   InitMessageBoxes(p.ui);
@@ -78,7 +79,6 @@ int StartAndRun(Program& p, const std::vector<std::string>& args) {
 
   OpenWindows(p.ui);
   if (p.screen.screenTooShortDue) p.ShowMessage(Message::ScreenTooShort);
-  WarnIfNarrow(p.ui);
   OpenHelpFile(p.ui, p.help);
   if (p.config.versionTooOld) p.ShowMessage(Message::ConfigTooOld);
   SetPageGeometry(p.dirs, p.screen);

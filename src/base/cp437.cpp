@@ -111,8 +111,6 @@ std::string Cp437ToUtf8Name(std::string_view bytes) {
   return out;
 }
 
-namespace {
-
 // One UTF-8 character at text[i]: its code point and length, or nothing when
 // the bytes there are no UTF-8 (then one byte is to be skipped).
 std::optional<std::pair<char32_t, std::size_t>> DecodeUtf8(std::string_view text, std::size_t i) {
@@ -141,8 +139,6 @@ std::optional<std::pair<char32_t, std::size_t>> DecodeUtf8(std::string_view text
   if (ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return std::nullopt;
   return std::pair<char32_t, std::size_t>{ch, len};
 }
-
-}  // namespace
 
 std::optional<std::string> Utf8ToCp437(std::string_view utf8) {
   std::string out;

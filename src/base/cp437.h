@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace drx {
 
@@ -37,5 +38,10 @@ std::string FoldHostName(std::string_view name);
 // upper-case forms; every other byte unchanged.
 std::uint8_t UpCase437(std::uint8_t ch);
 std::string UpCase437(std::string_view text);
+
+// One UTF-8 character at text[i]: its code point and length, or nothing
+// when the bytes there are no UTF-8 (overlong forms, surrogates, values
+// past Unicode and cut-off sequences included).
+std::optional<std::pair<char32_t, std::size_t>> DecodeUtf8(std::string_view text, std::size_t i);
 
 }  // namespace drx

@@ -4,7 +4,6 @@
 #include <map>
 
 #include "base/control.h"
-#include "base/upcalls.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define DRX_HEAP_POISON 1

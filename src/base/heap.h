@@ -13,7 +13,13 @@
 
 namespace drx {
 
-class Upcalls;
+// Asked by the heap before a request of `bytes` fails (the program's undo
+// history): may give memory back; true to have the request tried again.
+class ShortageHandler {
+ public:
+  virtual ~ShortageHandler() = default;
+  virtual bool FreeMemory(std::size_t bytes) = 0;
+};
 
 class Heap {
  public:
@@ -43,7 +49,7 @@ class Heap {
 
   // Asked before a request fails; may release memory (undo backups). None:
   // the request fails at once.
-  Upcalls* shortageHandler = nullptr;
+  ShortageHandler* shortageHandler = nullptr;
 
   // The figures of the heap report.
   struct Figures {

@@ -53,8 +53,8 @@ enum class Message : std::uint8_t {
 };
 
 // The help topics: HelpTopic, which the viewer opens at, and the topic
-// markers of DRX.HLP ("@@ 23"). Topic 0 is the same page as topic 1. Each
-// command sets its own; MovingAbout to LineSettings, Sort, OtherInfo,
+// markers of DRX.HLP ("@@ 23"). Topic 0 is the same page as topic 1. A
+// command's row in the command table names its own; MovingAbout to LineSettings, Sort, OtherInfo,
 // TwoDirectories and CommandsAtAGlance are reached through links only.
 enum class Topic : std::uint8_t {
   MainScreenAlias = 0,
@@ -89,11 +89,13 @@ enum class Topic : std::uint8_t {
   TwoDirectories = 29,
   CommandsAtAGlance = 30,
   ChangedOnDisk = 31,  // the save's question about a file changed by another program
+  SaveAndStay = 32,    // ^K S, the changed mark and undo of typing
 };
-constexpr int kHelpTopics = 32;  // 0..31
+constexpr int kHelpTopics = 33;  // 0..32
 
-// The commands the main loop maps keys to and DispatchCommand carries out.
-// Any other number beeps.
+// The commands: each value is the index of its row in the command table
+// (editor/command_table.cpp), which gives its keys, help topic, marks guard
+// and handler. DispatchCommand beeps at any other number.
 enum class Command : std::uint8_t {
   TypeCharacter = 0,  // EDIT mode: a character into the field
   ClearEntries = 1,
@@ -134,8 +136,9 @@ enum class Command : std::uint8_t {
   QuitDirectory = 36,
   WordRight = 37,
   WordLeft = 38,
+  SaveAndStay = 39,  // ^K S: save the directory and go on editing
 };
-constexpr std::size_t kCommands = 39;  // 0..38
+constexpr std::size_t kCommands = 40;  // 0..39: the command table's rows
 
 // The number behind a name, where a number is what is wanted (a table
 // index, a help file marker, the message table).

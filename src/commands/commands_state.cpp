@@ -3,22 +3,34 @@
 #include "commands/directories.h"
 #include "commands/duplicate.h"
 #include "commands/find.h"
+#include "commands/save.h"
 #include "commands/sort.h"
 
 namespace drx {
 
-bool RunDirectoryCommand(CommandsContext& s, Command c) {
-  switch (c) {
-    case Command::FindText: FindText(s); return true;
-    case Command::DuplicateFields: DuplicateFields(s); return true;
-    case Command::LoadNewDirectory: LoadNewDirectory(s); return true;
-    case Command::SortMarkedBlock: SortMarkedBlock(s); return true;
-    case Command::SwitchDirectory: SwitchDirectory(s); return true;
-    case Command::ExitProgram: ExitProgram(s); return true;
-    case Command::FindAgain: FindAgain(s); return true;
-    case Command::QuitDirectory: QuitDirectory(s); return true;
-    default: return false;
-  }
+namespace {
+
+// The handlers of this layer's rows of the command table.
+constexpr struct {
+  Command command;
+  void (*handler)(CommandsContext&);
+} kHandlers[] = {
+    {Command::FindText, FindText},
+    {Command::DuplicateFields, DuplicateFields},
+    {Command::LoadNewDirectory, LoadNewDirectory},
+    {Command::SortMarkedBlock, SortMarkedBlock},
+    {Command::SwitchDirectory, SwitchDirectory},
+    {Command::ExitProgram, ExitProgram},
+    {Command::FindAgain, FindAgain},
+    {Command::QuitDirectory, QuitDirectory},
+    {Command::SaveAndStay, SaveAndStay},
+};
+
+}  // namespace
+
+void FillCommandRoutines(EditorState& editor, CommandsContext& s) {
+  for (const auto& [command, handler] : kHandlers)
+    editor.commandRoutines[NumberOf(command)] = [&s, handler = handler] { handler(s); };
 }
 
 }  // namespace drx

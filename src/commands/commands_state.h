@@ -22,43 +22,37 @@ struct CommandsState {
 };
 
 // The commands layer's context: the editor's, what a load reads and sets,
-// and the commands' own state; the parts below are named here too, for
-// short.
+// and the commands' own state. The parts below that the save and the
+// directory commands reach all the time are named here too, for short; the
+// rest is reached through ui (and the editor's state through edit).
 struct CommandsContext {
   CommandsContext(EditorContext& edit_, CommandsState& commands_, const LoadContext& load_)
       : edit(edit_),
         commands(commands_),
         load(load_),
         ui(edit_.ui),
-        term(edit_.term),
-        toolkit(edit_.toolkit),
-        heap(edit_.heap),
+        heap(edit_.ui.heap),
         files(edit_.ui.files),
-        config(edit_.config),
-        colours(edit_.colours),
+        config(edit_.ui.config),
         dirs(edit_.dirs),
         screen(edit_.screen),
-        editor(edit_.editor),
         up(edit_.up) {}
 
   EditorContext& edit;
   CommandsState& commands;
   const LoadContext& load;
   Ui& ui;
-  TerminalState& term;
-  ToolkitState& toolkit;
   Heap& heap;
   FilesState& files;
   ConfigSettings& config;
-  ColourTable& colours;
   DirectoryState& dirs;
   ScreenState& screen;
-  EditorState& editor;
-  Upcalls& up;
+  MessageUpcall& up;
 };
 
-// Carries out a command of this layer: Find, Duplicate, Load, Sort, sWitch,
-// eXit, Again, Quit. False for any other.
-bool RunDirectoryCommand(CommandsContext& s, Command c);
+// Fills in the command table's routines of this layer's commands (Find,
+// Duplicate, Load, Sort, sWitch, eXit, Again, Quit), each over the context
+// given: the program does it at start-up.
+void FillCommandRoutines(EditorState& editor, CommandsContext& s);
 
 }  // namespace drx

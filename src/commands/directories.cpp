@@ -52,22 +52,23 @@ std::string HostNameTyped(std::string_view typed, std::string_view fullName) {
 // The file-name prompt and its line editor; the settings it changes go back
 // afterwards, so the search prompt always sees the defaults.
 LineEditResult AskFileName(CommandsContext& s) {
-  const LineEditorSettings saved = s.toolkit.lineEditor;
-  s.toolkit.lineEditor.fieldWidth = kFileNameColumns;
-  s.toolkit.lineEditor.upperCase = true;
-  s.toolkit.lineEditor.startInsert = s.screen.insertMode;
-  s.toolkit.lineEditor.trim = true;
+  const LineEditorSettings saved = s.ui.toolkit.lineEditor;
+  s.ui.toolkit.lineEditor.fieldWidth = kFileNameColumns;
+  s.ui.toolkit.lineEditor.upperCase = true;
+  s.ui.toolkit.lineEditor.startInsert = s.screen.insertMode;
+  s.ui.toolkit.lineEditor.trim = true;
   FileNamePrompt(s.ui, true);
   LineEditResult result;
   try {
-    result = EditLine(s.toolkit, s.up, s.term.screen.cursorCol, s.term.screen.cursorRow, "",
-                      kFileNameLength, s.colours[PromptColour], s.colours[NormalColour],
-                      s.colours[NormalColour], Utf8ToCp437Shown(s.dirs.Current().fullName.View()));
+    result =
+        EditLine(s.ui.toolkit, s.ui.help, s.ui.term.screen.cursorCol, s.ui.term.screen.cursorRow,
+                 "", kFileNameLength, s.ui.colours[PromptColour], s.ui.colours[NormalColour],
+                 s.ui.colours[NormalColour], Utf8ToCp437Shown(s.dirs.Current().fullName.View()));
   } catch (...) {
-    s.toolkit.lineEditor = saved;
+    s.ui.toolkit.lineEditor = saved;
     throw;
   }
-  s.toolkit.lineEditor = saved;
+  s.ui.toolkit.lineEditor = saved;
   FileNamePrompt(s.ui, false);
   return result;
 }
@@ -85,6 +86,13 @@ bool AnsweredYes(CommandsContext& s, void (*prompt)(Ui&, bool)) {
   return answer == 'Y';
 }
 
+// Quit, eXit and Load show the other directory as sWitch does; what they
+// ask from there on has sWitch's help.
+void SwitchWithin(CommandsContext& s) {
+  s.screen.helpTopic = Topic::SwitchDirectory;
+  SwitchDirectory(s);
+}
+
 }  // namespace
 
 bool AskSave(CommandsContext& s) { return AnsweredYes(s, SavePrompt); }
@@ -97,7 +105,6 @@ bool SaveStep(CommandsContext& s) {
 }
 
 void SwitchDirectory(CommandsContext& s) {
-  s.screen.helpTopic = Topic::SwitchDirectory;
   FonBuffer* other = s.dirs.OtherFon();
   if (other == nullptr) {
     s.up.ShowMessage(Message::OnlyOneFon);
@@ -119,7 +126,6 @@ void SwitchDirectory(CommandsContext& s) {
 }
 
 void QuitDirectory(CommandsContext& s) {
-  s.screen.helpTopic = Topic::QuitDirectory;
   if (s.dirs.OtherFon() == nullptr) {
     s.up.ShowMessage(Message::OnlyOneFon);
     return;
@@ -131,7 +137,7 @@ void QuitDirectory(CommandsContext& s) {
   if (!SaveStep(s)) return;
   while (s.dirs.Current().undoAvailable) DropOldestBackup(s.edit);
   FonBuffer* leaving = s.dirs.currentFon;
-  SwitchDirectory(s);
+  SwitchWithin(s);
   ReleaseFileLock(s.files.dos, leaving->fileLock);
   ReleaseFonBuffer(s.heap, leaving);
   s.dirs.firstFon = s.dirs.currentFon;
@@ -139,7 +145,6 @@ void QuitDirectory(CommandsContext& s) {
 }
 
 void ExitProgram(CommandsContext& s) {
-  s.screen.helpTopic = Topic::ExitProgram;
   QuitPrompt(s.ui, true, false);
   const char answer = ReadYesNoEsc(s.ui);
   QuitPrompt(s.ui, false, false);
@@ -147,13 +152,12 @@ void ExitProgram(CommandsContext& s) {
   if (!SaveStep(s)) ReturnToMainLoop();
   if (s.dirs.OtherFon() != nullptr) {
     // The other directory is shown, so the user sees which one is asked about.
-    SwitchDirectory(s);
+    SwitchWithin(s);
     if (!SaveStep(s)) ReturnToMainLoop();
   }
 }
 
 void LoadNewDirectory(CommandsContext& s) {
-  s.screen.helpTopic = Topic::LoadNewDirectory;
   const LineEditResult asked = AskFileName(s);
   if (asked.escaped || asked.text.empty()) return;
   const std::string name = HostNameTyped(asked.text, s.dirs.Current().fullName.View());
@@ -163,7 +167,7 @@ void LoadNewDirectory(CommandsContext& s) {
   if (AskKeep(s)) {
     target = s.dirs.OtherFon();
     if (target != nullptr) {
-      SwitchDirectory(s);
+      SwitchWithin(s);
       if (AskKeep(s)) {
         s.up.ShowMessage(Message::BothKept);
         return;

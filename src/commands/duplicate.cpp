@@ -33,12 +33,7 @@ void CopyBytes(const EntryLine& from, EntryLine& to, int first, int count) {
 }  // namespace
 
 void DuplicateFields(CommandsContext& s) {
-  s.screen.helpTopic = Topic::DuplicateFields;
   FonBuffer& fon = s.dirs.Current();
-  if (!fon.marksOn) {
-    s.up.ShowMessage(Message::NoMarks);
-    return;
-  }
   const EntryLine source = fon.Entry(s.dirs.CursorEntry());
   const int mask =
       EntryForm(s.ui, true, source.View(el::kName, el::kNameLen),

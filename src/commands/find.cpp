@@ -27,7 +27,6 @@ std::uint8_t SearchedByte(const FonBuffer& fon, int offset) {
 }  // namespace
 
 void FindText(CommandsContext& s) {
-  s.screen.helpTopic = Topic::FindText;
   const int entry = s.dirs.CursorEntry();
   if (entry == kEntries) {
     s.up.ShowMessage(Message::FindFromLastLine);
@@ -35,9 +34,9 @@ void FindText(CommandsContext& s) {
   }
   SearchTextPrompt(s.ui, true);
   const LineEditResult result =
-      EditLine(s.toolkit, s.up, s.term.screen.cursorCol, s.term.screen.cursorRow, "", kSearchLength,
-               s.colours[PromptColour], s.colours[NormalColour], s.colours[NormalColour],
-               s.commands.searchText.View());
+      EditLine(s.ui.toolkit, s.ui.help, s.ui.term.screen.cursorCol, s.ui.term.screen.cursorRow, "",
+               kSearchLength, s.ui.colours[PromptColour], s.ui.colours[NormalColour],
+               s.ui.colours[NormalColour], s.commands.searchText.View());
   // The line editor has taken the blanks off both ends.
   if (!result.escaped) s.commands.searchText.Assign(result.text);
   if (result.escaped || s.commands.searchText.Empty()) {
@@ -48,7 +47,6 @@ void FindText(CommandsContext& s) {
 }
 
 void FindAgain(CommandsContext& s) {
-  s.screen.helpTopic = Topic::FindAgain;
   if (s.commands.searchText.Empty()) {
     s.up.ShowMessage(Message::NoSearchText);
     return;

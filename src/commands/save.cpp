@@ -15,6 +15,7 @@
 #include "directory/fon_image.h"
 #include "editor/undo.h"
 #include "files/guarded_files.h"
+#include "screen/main_screen.h"
 #include "screen/prompts.h"
 
 namespace drx {
@@ -381,11 +382,20 @@ bool SaveDirectory(CommandsContext& s) {
                 std::span<std::uint8_t, kFonFileSize>(image.get(), kFonFileSize));
   r.image = image.get();
   if (!WriteAndReplace(r)) return false;
-  r.fon.changed = false;
+  // Left in the .DRX, the new contents are not yet where the next load
+  // looks for them: the directory still differs from its file.
+  if (r.fonReplaced) r.fon.changed = false;
   // Undoing a change made before this save leaves the entries differing
   // from the file again.
   NoteDirectorySaved(r.fon);
   return true;
+}
+
+void SaveAndStay(CommandsContext& s) {
+  // Changed or not: a copy on the disk is what the user asked for, and a
+  // directory new in memory has no file until its first save.
+  SaveDirectory(s);
+  PlaceCursor(s.ui);
 }
 
 }  // namespace drx

@@ -43,8 +43,8 @@ void AddKey(CommandsContext& s, int first, int last, bool descending) {
 }
 
 void AddDateKey(CommandsContext& s, char letter, bool descending) {
-  for (int i = 0; i < s.editor.datePartCount; ++i) {
-    const DatePart& part = s.editor.dateParts[static_cast<std::size_t>(i)];
+  for (int i = 0; i < s.edit.editor.datePartCount; ++i) {
+    const DatePart& part = s.edit.editor.dateParts[static_cast<std::size_t>(i)];
     if (part.letter == letter)
       AddKey(s, kLastCallText + part.first, kLastCallText + part.last, descending);
   }
@@ -142,10 +142,6 @@ bool BuildSortKeys(CommandsContext& s) {
 
 void SortMarkedBlock(CommandsContext& s) {
   FonBuffer& fon = s.dirs.Current();
-  if (!fon.marksOn) {
-    s.up.ShowMessage(Message::NoMarks);
-    return;
-  }
   if (fon.markStart == fon.markEnd) {
     s.up.ShowMessage(Message::NoMarkedBlock);
     return;

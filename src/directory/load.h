@@ -4,9 +4,9 @@
 
 #include "base/heap.h"
 #include "base/numbers.h"
-#include "base/upcalls.h"
 #include "directory/directory_state.h"
 #include "files/files_state.h"
+#include "files/message_upcall.h"
 #include "files/settings.h"
 
 namespace drx {
@@ -22,7 +22,7 @@ struct LoadContext {
   const ColourTable& colours;
   DirectoryState& dirs;
   Topic& helpTopic;
-  Upcalls& up;
+  MessageUpcall& up;
 };
 
 // LoadDirectory: finds, checks and reads a .FON into CurrentFon (a new

@@ -32,7 +32,6 @@ std::uint8_t U8(int v) { return static_cast<std::uint8_t>(v); }
 }  // namespace
 
 void ClearEntries(EditorContext& s) {
-  s.screen.helpTopic = Topic::ClearEntries;
   FonBuffer& fon = s.dirs.Current();
   const int a = fon.marksOn ? fon.markStart : s.dirs.CursorEntry();
   const int b = fon.marksOn ? fon.markEnd : s.dirs.CursorEntry();
@@ -48,12 +47,7 @@ void ClearEntries(EditorContext& s) {
 }
 
 void MoveBlock(EditorContext& s) {
-  s.screen.helpTopic = Topic::MoveBlock;
   FonBuffer& fon = s.dirs.Current();
-  if (!fon.marksOn) {
-    s.up.ShowMessage(Message::NoMarks);
-    return;
-  }
   const int start = fon.markStart, end = fon.markEnd;
   const int n = end - start + 1;
   int k = s.dirs.CursorEntry();
@@ -66,7 +60,7 @@ void MoveBlock(EditorContext& s) {
     s.up.ShowMessage(Message::CursorInBlock);
     return;
   }
-  HeapBlock area(s.heap, std::size_t(n) * kEntryLineSize);
+  HeapBlock area(s.ui.heap, std::size_t(n) * kEntryLineSize);
   if (!area) {
     s.up.ShowMessage(Message::NotEnoughMemory);
     return;
@@ -91,12 +85,7 @@ void MoveBlock(EditorContext& s) {
 }
 
 void ExchangeBlock(EditorContext& s) {
-  s.screen.helpTopic = Topic::ExchangeBlock;
   FonBuffer& fon = s.dirs.Current();
-  if (!fon.marksOn) {
-    s.up.ShowMessage(Message::NoMarks);
-    return;
-  }
   const int start = fon.markStart, end = fon.markEnd;
   const int k = s.dirs.CursorEntry();
   if (start <= k && k <= end) {
@@ -114,7 +103,7 @@ void ExchangeBlock(EditorContext& s) {
   }
   // Without the area nothing has changed yet, so the refusal is an ordinary
   // one: both directories and their unsaved changes stay.
-  HeapBlock area(s.heap, std::size_t(n) * kEntryLineSize);
+  HeapBlock area(s.ui.heap, std::size_t(n) * kEntryLineSize);
   if (!area) {
     s.up.ShowMessage(Message::NotEnoughMemory);
     return;
@@ -134,7 +123,6 @@ void ExchangeBlock(EditorContext& s) {
 }
 
 void InsertLines(EditorContext& s) {
-  s.screen.helpTopic = Topic::InsertLines;
   FonBuffer& fon = s.dirs.Current();
   const int b = fon.marksOn ? fon.markStart : s.dirs.CursorEntry();
   const int c = fon.marksOn ? fon.markEnd : s.dirs.CursorEntry();
@@ -163,12 +151,7 @@ void InsertLines(EditorContext& s) {
 }
 
 void PackBlock(EditorContext& s) {
-  s.screen.helpTopic = Topic::PackBlock;
   FonBuffer& fon = s.dirs.Current();
-  if (!fon.marksOn) {
-    s.up.ShowMessage(Message::NoMarks);
-    return;
-  }
   if (fon.markStart == fon.markEnd) {
     s.up.ShowMessage(Message::NoMarkedBlock);
     return;
@@ -186,7 +169,6 @@ void PackBlock(EditorContext& s) {
 }
 
 void KopyOtherBlock(EditorContext& s) {
-  s.screen.helpTopic = Topic::KopyOtherBlock;
   FonBuffer* other = s.dirs.OtherFon();
   if (!other || other == s.dirs.currentFon) {
     s.up.ShowMessage(Message::OnlyOneFon);

@@ -205,7 +205,7 @@ void CursorEnter(EditorContext& s) {
 void WordRight(EditorContext& s) {
   const CursorSpot start = Spot(s);
   int budget = WordScanLimit(s);
-  s.term.screen.cursorShape = CursorShape::Hidden;
+  s.ui.term.screen.cursorShape = CursorShape::Hidden;
   const int stop = Target(Col(s, s.dirs.cursorColumn).nextField);
   std::uint8_t ch = CharUnderCursor(s);
   bool found = true;
@@ -230,7 +230,7 @@ void WordRight(EditorContext& s) {
 void WordLeft(EditorContext& s) {
   const CursorSpot start = Spot(s);
   int budget = WordScanLimit(s);
-  s.term.screen.cursorShape = CursorShape::Hidden;
+  s.ui.term.screen.cursorShape = CursorShape::Hidden;
   CursorLeft(s);
   std::uint8_t ch = CharUnderCursor(s);
   while (!IsWordChar(ch)) {

@@ -1,9 +1,11 @@
 #pragma once
-// The editing engine's state (the ColumnMap and the date layout) and the
-// editor's context.
+// The editing engine's state (the ColumnMap, the date layout, the routines
+// of the commands above the editor) and the editor's context.
 #include <array>
 #include <cstdint>
+#include <functional>
 
+#include "base/numbers.h"
 #include "files/settings.h"
 #include "screen/ui.h"
 
@@ -58,33 +60,25 @@ struct EditorState {
   int datePartCount = 0;
   std::array<std::uint8_t, 10> blankDateText{};
   TypingRun typing;
+  // The routines of the commands of the layers above, by command number, as
+  // the program fills them in at start-up (the command table's rows without
+  // a handler of the editor's own).
+  std::array<std::function<void()>, kCommands> commandRoutines{};
 };
 
-// The editor's context: the screen layer's, with the editor's own state;
-// the parts of the screen layer's are named here too, for short.
+// The editor's context: the screen layer's, with the editor's own state.
+// The directories, the screen state and the message box, which nearly
+// every editor function reaches, are named here too, for short; the rest
+// is reached through ui.
 struct EditorContext {
   EditorContext(Ui& ui_, EditorState& editor_)
-      : ui(ui_),
-        editor(editor_),
-        term(ui_.term),
-        toolkit(ui_.toolkit),
-        heap(ui_.heap),
-        config(ui_.config),
-        colours(ui_.colours),
-        dirs(ui_.dirs),
-        screen(ui_.screen),
-        up(ui_.up) {}
+      : ui(ui_), editor(editor_), dirs(ui_.dirs), screen(ui_.screen), up(ui_.up) {}
 
   Ui& ui;
   EditorState& editor;
-  TerminalState& term;
-  ToolkitState& toolkit;
-  Heap& heap;
-  ConfigSettings& config;
-  ColourTable& colours;
   DirectoryState& dirs;
   ScreenState& screen;
-  Upcalls& up;
+  MessageUpcall& up;
 };
 
 }  // namespace drx

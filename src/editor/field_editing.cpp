@@ -72,7 +72,7 @@ bool InDateField(const EditorContext& s) {
 // zero the blank date showed there (which stores nothing): from then on the
 // year's zeros are 2000, not "no year yet".
 void NoteDateDigitTyped(EditorContext& s, EntryLine& line, int p) {
-  const std::string_view picture = s.config.dateFormat.View();
+  const std::string_view picture = s.ui.config.dateFormat.View();
   const std::size_t at = static_cast<std::size_t>(p - kDateFirstPos);
   if (at < picture.size() && (picture[at] == 'y' || picture[at] == 'Y'))
     SetYearIsBlank(line, false);
@@ -162,10 +162,10 @@ void TypeCharacter(EditorContext& s, std::uint8_t ch) {
 void CheckDateField(EditorContext& s) {
   if (!s.dirs.currentFon || !InDateField(s)) return;
   EntryLine& line = CursorLine(s);
-  const std::string_view picture = s.config.dateFormat.View();
+  const std::string_view picture = s.ui.config.dateFormat.View();
   const std::size_t used = std::min<std::size_t>(picture.size(), kDateWidth);
   const std::string_view text = line.View(6 + kDateFirstPos, static_cast<int>(used));
-  const DayNumber n = ParseDate(text, picture, s.config.currentYear, YearIsBlank(line));
+  const DayNumber n = ParseDate(text, picture, s.ui.config.currentYear, YearIsBlank(line));
   if (n == kNoDate) {
     if (!std::equal(s.editor.blankDateText.begin(), s.editor.blankDateText.end(),
                     &line.Text(kDateFirstPos))) {

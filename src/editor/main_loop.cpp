@@ -3,109 +3,39 @@
 #include <optional>
 
 #include "base/control.h"
-#include "editor/block_commands.h"
 #include "editor/cursor.h"
 #include "editor/field_editing.h"
-#include "editor/marks.h"
 #include "editor/undo.h"
 #include "screen/keys.h"
 #include "screen/main_screen.h"
 #include "screen/screen_setup.h"
+#include "terminal/key_reader.h"
 
 namespace drx {
 
-namespace {
-
-// Extended keys that mean the same command in both modes, by scan code.
-constexpr struct {
-  std::uint8_t scan;
-  Command command;
-} kScanCommands[] = {
-    {KeyScan(key::F2), Command::ClearMarks},
-    {KeyScan(key::F3), Command::StartMark},
-    {KeyScan(key::F4), Command::EndMark},
-    {KeyScan(key::F6), Command::MarkAll},
-    {KeyScan(key::PgUp), Command::PreviousPage},
-    {KeyScan(key::PgDn), Command::NextPage},
-    {KeyScan(key::CtrlPgUp), Command::FirstPage},
-    {KeyScan(key::CtrlPgDn), Command::LastPage},
-    {KeyScan(key::Right), Command::CursorRight},
-    {KeyScan(key::Left), Command::CursorLeft},
-    {KeyScan(key::Down), Command::CursorDown},
-    {KeyScan(key::Up), Command::CursorUp},
-    {KeyScan(key::ShiftTab), Command::PreviousField},
-    {KeyScan(kTranslatedTab), Command::NextField},
-    {KeyScan(key::Home), Command::CursorHome},
-    {KeyScan(key::End), Command::CursorEnd},
-    {KeyScan(key::CtrlRight), Command::WordRight},
-    {KeyScan(key::CtrlLeft), Command::WordLeft},
-};
-
-std::optional<Command> CommandOfScan(std::uint8_t scan) {
-  for (const auto& [s, command] : kScanCommands)
-    if (s == scan) return command;
-  return std::nullopt;
-}
-
-// The command letters: the letter alone in COMMAND mode, Alt and the letter
-// in EDIT mode.
-constexpr struct {
-  char letter;
-  Command command;
-} kLetterCommands[] = {
-    {'A', Command::FindAgain},       {'C', Command::ClearEntries},
-    {'D', Command::DuplicateFields}, {'E', Command::ExchangeBlock},
-    {'F', Command::FindText},        {'I', Command::InsertLines},
-    {'K', Command::KopyOtherBlock},  {'L', Command::LoadNewDirectory},
-    {'M', Command::MoveBlock},       {'O', Command::SwitchView},
-    {'P', Command::PackBlock},       {'Q', Command::QuitDirectory},
-    {'S', Command::SortMarkedBlock}, {'W', Command::SwitchDirectory},
-    {'X', Command::ExitProgram},
-};
-
-// COMMAND mode letters (upper case).
-std::optional<Command> CommandOfLetter(std::uint8_t letter) {
-  for (const auto& [l, command] : kLetterCommands)
-    if (static_cast<std::uint8_t>(l) == letter) return command;
-  return std::nullopt;
-}
-
-// EDIT mode Alt-letters, by scan code; Alt-U is Undo, which COMMAND mode
-// has as ^U only.
-std::optional<Command> CommandOfAltScan(std::uint8_t scan) {
-  if (scan == LetterScanCode('U')) return Command::Undo;
-  for (const auto& [letter, command] : kLetterCommands)
-    if (LetterScanCode(letter) == scan) return command;
-  return std::nullopt;
-}
-
-}  // namespace
-
-KeyMeaning MeaningOfKey(KeyCode key, bool commandMode) {
-  const std::uint8_t c = KeyChar(key), scan = KeyScan(key);
-  const auto run = [](Command command, std::uint8_t ch = 0) {
-    return KeyMeaning{KeyMeaning::Run, command, ch};
-  };
-  if (c == 13) return run(Command::CursorEnter);
-  if (c == 0) {
-    if (const std::optional<Command> command = CommandOfScan(scan)) return run(*command);
-  }
-  if (c == 21) return run(Command::Undo);  // ^U
-  if (commandMode) {
-    const std::uint8_t letter = (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 32) : c;
-    if (letter == 'R') return {KeyMeaning::ToEditMode};
-    if (const std::optional<Command> command = CommandOfLetter(letter)) return run(*command);
+KeyMeaning MeaningOfKey(KeyCode key, bool commandMode, KeyCode prefix,
+                        std::span<const CommandRow> rows) {
+  if (prefix != 0) {
+    if (const std::optional<Command> command = CommandOfKey(rows, commandMode, prefix, key))
+      return {KeyMeaning::Run, *command};
+    // Esc and the help keys take the first key back without a word: the
+    // user changed their mind, or wants to read before going on. Help is
+    // not opened, as a command begun by the first key would not know how
+    // to carry on after it.
+    if (KeyChar(key) == 27 || key == key::F1 || key == AltKey('H')) return {KeyMeaning::Ignored};
     return {KeyMeaning::Refused};
   }
-  if (c >= 32) return run(Command::TypeCharacter, c);
-  if (c == 27) return {KeyMeaning::ToCommandMode};
-  // Control characters without a binding are ignored in EDIT mode.
-  if (c != 0) return {KeyMeaning::Ignored};
-  if (scan == KeyScan(kTranslatedBackspace)) return run(Command::DeleteLeft);
-  if (scan == KeyScan(key::Ins)) return {KeyMeaning::ToggleInsert};
-  if (scan == KeyScan(key::Del)) return run(Command::DeleteUnderCursor);
-  if (scan == 0xA6) return run(Command::ClearToFieldEnd);  // ^Y
-  if (const std::optional<Command> command = CommandOfAltScan(scan)) return run(*command);
+  const std::uint8_t c = KeyChar(key);
+  // The loop's own keys, which no row binds.
+  if (commandMode && (c == 'R' || c == 'r')) return {KeyMeaning::ToEditMode};
+  if (!commandMode && c == 27) return {KeyMeaning::ToCommandMode};
+  if (!commandMode && key == key::Ins) return {KeyMeaning::ToggleInsert};
+  if (IsPrefixKey(rows, commandMode, key)) return {KeyMeaning::Prefix};
+  if (const std::optional<Command> command = CommandOfKey(rows, commandMode, 0, key))
+    return {KeyMeaning::Run, *command, *command == Command::TypeCharacter ? c : std::uint8_t{0}};
+  // A key bound to nothing beeps, but for a control key in EDIT mode, which
+  // is passed over.
+  if (!commandMode && c != 0) return {KeyMeaning::Ignored};
   return {KeyMeaning::Refused};
 }
 
@@ -113,12 +43,36 @@ namespace {
 
 enum class KeyOutcome { Continue, Leave };
 
+// The second key of a two-key command: untranslated (see KeyBinding), with
+// no help opened by it. Nothing on the screen says that a second key is
+// awaited. A change of the terminal's size ends the wait
+// (kScreenSizeChanged), and so does a paste (kPasteBegins), which the loop
+// then reads as it reads any.
+KeyCode ReadSecondKey(EditorContext& s) {
+  for (;;) {
+    if (s.ui.toolkit.windowStack.empty() && ScreenSizeChanged(s.ui)) return kScreenSizeChanged;
+    const KeyCode raw = ReadRawKey(s.ui.term, true);
+    if (raw != kWaitCutShort) return raw;
+  }
+}
+
 // Carries out one key by the mode in force.
 KeyOutcome HandleKey(EditorContext& s, KeyCode key) {
-  const KeyMeaning meaning = MeaningOfKey(key, s.screen.commandMode);
+  KeyMeaning meaning = MeaningOfKey(key, s.screen.commandMode);
+  if (meaning.kind == KeyMeaning::Prefix) {
+    const KeyCode second = ReadSecondKey(s);
+    if (second == kScreenSizeChanged) {
+      RelayOutScreen(s);
+      return KeyOutcome::Continue;
+    }
+    if (second == kPasteBegins) return KeyOutcome::Continue;
+    meaning = MeaningOfKey(second, s.screen.commandMode, key);
+  }
   switch (meaning.kind) {
     case KeyMeaning::Run:
       DispatchCommand(s, meaning.command, meaning.ch);
+      // eXit returns when the program is to end; a cancelled one gives up
+      // (ReturnToMainLoop) instead.
       return meaning.command == Command::ExitProgram ? KeyOutcome::Leave : KeyOutcome::Continue;
     case KeyMeaning::ToEditMode:
       s.screen.commandMode = false;
@@ -130,6 +84,7 @@ KeyOutcome HandleKey(EditorContext& s, KeyCode key) {
       break;
     case KeyMeaning::ToggleInsert: ToggleInsertMode(s); break;
     case KeyMeaning::Refused: Beep(s.ui); break;
+    case KeyMeaning::Prefix:
     case KeyMeaning::Ignored: break;
   }
   return KeyOutcome::Continue;
@@ -137,9 +92,37 @@ KeyOutcome HandleKey(EditorContext& s, KeyCode key) {
 
 }  // namespace
 
+namespace {
+
+// A terminal too small for the layout shows only the notice of the size it
+// needs, and no key acts but ^Z (which the key reader takes) until it is
+// large enough: nothing would show what a key did.
+void WaitForRoom(EditorContext& s) {
+  s.screen.sizeNoticeShown = true;
+  TerminalSize shown{0, 0};
+  for (TerminalSize size = TerminalSizeNow(s.ui); TerminalTooSmall(size);
+       size = TerminalSizeNow(s.ui)) {
+    if (size.rows != shown.rows || size.columns != shown.columns) {
+      SetScreenGeometry(s.ui, size.rows, size.columns);
+      ShowSizeNotice(s.ui, size);
+      shown = size;
+    }
+    // A wait cut short by a resize comes back here to look at the size.
+    if (ReadRawKey(s.ui.term, true) == kPasteBegins) SkipPaste(s.ui.term);
+  }
+  s.screen.sizeNoticeShown = false;
+}
+
+}  // namespace
+
 void RelayOutScreen(EditorContext& s) {
+  bool layOut = TerminalSizeNow(s.ui).rows != s.screen.screenRows;
+  if (TerminalTooSmall(TerminalSizeNow(s.ui))) {
+    WaitForRoom(s);
+    layOut = true;
+  }
   const TerminalSize size = TerminalSizeNow(s.ui);
-  if (size.rows != s.screen.screenRows) {
+  if (layOut) {
     const int oldPerPage = s.dirs.entriesPerPage;
     SetScreenGeometry(s.ui, size.rows, size.columns);
     SetPageGeometry(s.dirs, s.screen);
@@ -162,9 +145,6 @@ void RelayOutScreen(EditorContext& s) {
   } else {
     s.screen.terminalColumns = size.columns;
   }
-  // Too few rows is told once, at the start; too few columns the first
-  // time the terminal has them.
-  WarnIfNarrow(s.ui);
 }
 
 void RunMainLoop(EditorContext& s) {
@@ -191,56 +171,6 @@ void RunMainLoop(EditorContext& s) {
       FinishCommand(s);
     }
   }
-}
-
-void DispatchCommand(EditorContext& s, Command command, std::uint8_t ch) {
-  switch (command) {
-    case Command::TypeCharacter: TypeCharacter(s, ch); break;
-    case Command::PreviousPage: PreviousPage(s); break;
-    case Command::NextPage: NextPage(s); break;
-    case Command::CursorRight: CursorRight(s); break;
-    case Command::CursorLeft: CursorLeft(s); break;
-    case Command::CursorUp: CursorUp(s); break;
-    case Command::CursorDown: CursorDown(s); break;
-    case Command::PreviousField: PreviousField(s); break;
-    case Command::NextField: NextField(s); break;
-    case Command::CursorHome: CursorHome(s); break;
-    case Command::CursorEnd: CursorEnd(s); break;
-    case Command::SwitchView: SwitchView(s); break;
-    case Command::CursorEnter: CursorEnter(s); break;
-    case Command::StartMark: SetStartMark(s); break;
-    case Command::EndMark: SetEndMark(s); break;
-    case Command::ClearMarks: ClearMarks(s); break;
-    case Command::FirstPage: FirstPage(s); break;
-    case Command::LastPage: LastPage(s); break;
-    case Command::DeleteUnderCursor: DeleteUnderCursor(s); break;
-    case Command::DeleteLeft: DeleteLeft(s); break;
-    case Command::ClearToFieldEnd: ClearToFieldEnd(s); break;
-    case Command::MarkAll: MarkAll(s); break;
-    case Command::WordRight: WordRight(s); break;
-    case Command::WordLeft: WordLeft(s); break;
-    case Command::ClearEntries: ClearEntries(s); break;
-    case Command::Undo: UndoLast(s); break;
-    case Command::ExchangeBlock: ExchangeBlock(s); break;
-    case Command::InsertLines: InsertLines(s); break;
-    case Command::MoveBlock: MoveBlock(s); break;
-    case Command::PackBlock: PackBlock(s); break;
-    case Command::KopyOtherBlock: KopyOtherBlock(s); break;
-    // The commands of the layers above, through the program.
-    case Command::FindText:
-    case Command::DuplicateFields:
-    case Command::LoadNewDirectory:
-    case Command::SortMarkedBlock:
-    case Command::SwitchDirectory:
-    case Command::ExitProgram:
-    case Command::FindAgain:
-    case Command::QuitDirectory:
-      // Without a routine the command beeps; the loop ends after X all the same.
-      if (!s.up.RunCommand(command) && command != Command::ExitProgram) Beep(s.ui);
-      break;
-    default: Beep(s.ui); break;
-  }
-  FinishCommand(s);
 }
 
 }  // namespace drx

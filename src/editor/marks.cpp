@@ -17,8 +17,8 @@ constexpr int kScriptFirst = 62, kScriptLast = 73;
 
 void PaintEntry(EditorContext& s, int k, bool marked) {
   FonBuffer& fon = s.dirs.Current();
-  fon.LineColour(k) = s.colours[marked ? BarColour : NormalColour];
-  fon.Entry(k)[el::kMark] = marked ? s.config.markChar : ' ';
+  fon.LineColour(k) = s.ui.colours[marked ? BarColour : NormalColour];
+  fon.Entry(k)[el::kMark] = marked ? s.ui.config.markChar : ' ';
 }
 
 bool AllBlank(const EntryLine& line, int first, int last) {

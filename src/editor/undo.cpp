@@ -14,7 +14,7 @@ namespace {
 
 // Drops a backup, at either end of its directory's list.
 void DiscardBackup(EditorContext& s, FonBuffer& fon, UndoBackup* b) {
-  ReleaseBackup(s.heap, fon, b);
+  ReleaseBackup(s.ui.heap, fon, b);
   // The Undo row is the current directory's; another one's new count shows
   // when it is current again.
   if (&fon == s.dirs.currentFon) ShowUndo(s.ui, fon.undoAvailable, fon.undoCount);
@@ -45,7 +45,7 @@ bool PushUndoBackup(EditorContext& s, int first, int last) {
   const int perPage = s.dirs.entriesPerPage;
   first = std::clamp(first, 1, kEntries);
   last = std::clamp(last, first, kEntries);
-  UndoBackup* b = HeapNew<UndoBackup>(s.heap);
+  UndoBackup* b = HeapNew<UndoBackup>(s.ui.heap);
   if (!b) return false;
   const int firstEntry = perPage * ((first - 1) / perPage) + 1;
   const int lastLine = std::min(perPage * ((last - 1) / perPage) + perPage, kEntries);
@@ -53,9 +53,9 @@ bool PushUndoBackup(EditorContext& s, int first, int last) {
   const std::size_t bytes = static_cast<std::size_t>(count) * kEntryLineSize;
   // This request may give up older backups of this directory; the new one is
   // not linked yet, so it cannot be among them.
-  void* lines = s.heap.Allocate(bytes);
+  void* lines = s.ui.heap.Allocate(bytes);
   if (!lines) {
-    HeapDelete(s.heap, b);
+    HeapDelete(s.ui.heap, b);
     return false;
   }
   FonBuffer& fon = s.dirs.Current();
@@ -86,7 +86,6 @@ bool PushUndoBackup(EditorContext& s, int first, int last) {
 }
 
 void UndoLast(EditorContext& s) {
-  s.screen.helpTopic = Topic::Undo;
   if (!s.dirs.currentFon || !s.dirs.Current().undoAvailable || !s.dirs.Current().newestBackup) {
     s.up.ShowMessage(Message::NoUndoBackup);
     return;
@@ -131,7 +130,7 @@ void DropOldestBackup(EditorContext& s) {
 }
 
 bool HeapShortageHandler(EditorContext& s, std::size_t size) {
-  if (s.heap.MaxAvail() >= size) return true;
+  if (s.ui.heap.MaxAvail() >= size) return true;
   // Whose backups may go, oldest first: the current directory's and, while a
   // load takes memory, the kept directory's after them (until the load is
   // done no directory may be current, and a directory loaded over has its
@@ -147,11 +146,11 @@ bool HeapShortageHandler(EditorContext& s, std::size_t size) {
       blocks.push_back(b);
       blocks.push_back(b->lines);
     }
-  if (blocks.empty() || s.heap.MaxAvailAfterRelease(blocks) < size) return false;
+  if (blocks.empty() || s.ui.heap.MaxAvailAfterRelease(blocks) < size) return false;
   for (FonBuffer* fon : givers) {
     while (fon && fon->oldestBackup) {
       DiscardBackup(s, *fon, fon->oldestBackup);
-      if (s.heap.MaxAvail() >= size) return true;
+      if (s.ui.heap.MaxAvail() >= size) return true;
     }
   }
   return false;

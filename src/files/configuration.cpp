@@ -155,7 +155,7 @@ enum class FileRead { Taken, NotTaken, NoMemory };
 
 // Applies the file's settings when it is found whole and read; NoMemory when
 // the heap cannot give the read buffers.
-FileRead ReadConfigurationFile(FilesState& s, Heap& heap, Upcalls& up, ConfigSettings& config,
+FileRead ReadConfigurationFile(FilesState& s, Heap& heap, MessageUpcall& up, ConfigSettings& config,
                                ColourTable& colours) {
   HeapBlock block(heap, 128);
   if (!block) return FileRead::NoMemory;
@@ -186,7 +186,7 @@ FileRead ReadConfigurationFile(FilesState& s, Heap& heap, Upcalls& up, ConfigSet
 
 }  // namespace
 
-bool ReadConfiguration(FilesState& files, Heap& heap, Upcalls& up, ConfigSettings& config,
+bool ReadConfiguration(FilesState& files, Heap& heap, MessageUpcall& up, ConfigSettings& config,
                        ColourTable& colours) {
   const FileRead read = ReadConfigurationFile(files, heap, up, config, colours);
   if (read == FileRead::NoMemory) {

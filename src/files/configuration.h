@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "base/heap.h"
-#include "base/upcalls.h"
 #include "files/files_state.h"
+#include "files/message_upcall.h"
 #include "files/settings.h"
 
 namespace drx {
@@ -24,7 +24,7 @@ std::uint8_t SetColours(ColourTable& colours, int fg, int bg);
 // them as they were. Shows ConfigWrongSize for a file of the wrong size
 // (NoMemoryToOperate when no memory), then trims and normalises DateFormat.
 // True when the file's values were taken.
-bool ReadConfiguration(FilesState& files, Heap& heap, Upcalls& up, ConfigSettings& config,
+bool ReadConfiguration(FilesState& files, Heap& heap, MessageUpcall& up, ConfigSettings& config,
                        ColourTable& colours);
 
 // The parts of reading, for tests and for fontool.

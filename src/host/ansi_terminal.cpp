@@ -22,6 +22,16 @@
 
 namespace drx {
 
+std::string TtyEndSequence(const TerminalFeatures& f) {
+  std::string s = Renderer::EndSequence(f);
+  // Without an alternate screen DRX's screen would stay behind under the
+  // shell's prompt: cleared in the terminal's own colours (the attributes
+  // are reset by now), the cursor at home. The scroll region is reset
+  // before, at the start of the sequence.
+  if (!f.alternateScreen) s += "\x1b[H\x1b[2J";
+  return s;
+}
+
 bool AnsiTerminal::Start(int inFd, int outFd) {
   if (started_) return true;
   startError_ = "drx: standard input and output must be a terminal\n";
@@ -50,7 +60,7 @@ bool AnsiTerminal::Start(int inFd, int outFd) {
   const struct termios raw = RawSettings(saved);
   // Everything the emergency path needs is in place before the tty changes.
   if (!PrepareTtySignals(inFd, outFd, saved, raw, Renderer::StartSequence(features_),
-                         Renderer::EndSequence(features_)))
+                         TtyEndSequence(features_)))
     return false;
 
   // Started in the background, this stops (SIGTTOU) until brought to the
@@ -91,8 +101,10 @@ void AnsiTerminal::Write(std::string_view bytes) {
   // Nothing is shown while the tty is given back (stopped, or put back by
   // the emergency path).
   if (out_ < 0 || !TtyHeld()) return;
-  WriteTtyFrame(out_, bytes);
+  WriteTtyFrame(bytes);
 }
+
+bool AnsiTerminal::Suspend() { return started_ && SuspendJob(); }
 
 int AnsiTerminal::ReadByte(int timeoutMs) {
   if (inPos_ < inBuf_.size()) return static_cast<std::uint8_t>(inBuf_[inPos_++]);
@@ -176,7 +188,5 @@ bool AnsiTerminal::InputWaiting() {
 }
 
 int AnsiTerminal::PendingSignal() { return PendingEndSignal(); }
-
-void AnsiTerminal::EndOnNextSignal() { drx::EndOnNextSignal(); }
 
 }  // namespace drx

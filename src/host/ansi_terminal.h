@@ -9,6 +9,11 @@
 
 namespace drx {
 
+// What gives the screen back at the end (and for a stop): the renderer's
+// end sequence, and on a terminal without an alternate screen the screen
+// cleared with the cursor at home.
+std::string TtyEndSequence(const TerminalFeatures& f);
+
 class AnsiTerminal : public Terminal {
  public:
   // Takes over the tty on in/out: raw mode, alternate screen, autowrap off,
@@ -30,7 +35,8 @@ class AnsiTerminal : public Terminal {
   // The line (with its newline) saying why Start failed.
   const std::string& StartError() const { return startError_; }
   // Puts the terminal back: cursor shape and visibility, attributes, Alt
-  // mode, main screen, termios, signal handlers. Safe to call more than once.
+  // mode, main screen (or a cleared one), termios, signal handlers; never
+  // waiting on a terminal that does not read. Safe to call more than once.
   void Stop();
   // The part of Stop that a fatal-signal handler may run: only write(2) of
   // the prepared end sequence and tcsetattr of the saved settings.
@@ -49,12 +55,14 @@ class AnsiTerminal : public Terminal {
   KeyTiming InputTiming() override { return timing_; }
   void TakeRepeatAnswers(const RepeatAnswers& answers) override;
 
-  // A terminating signal has arrived (SIGTERM, SIGHUP and the others that
-  // Start takes over): its number, 0 for none.
+  // The first terminating signal that arrived (SIGTERM, SIGHUP and the
+  // others that Start takes over): its number, 0 for none. Later ones are
+  // dropped: the first decides.
   int PendingSignal() override;
-  // From now on a further ending signal puts the tty back and ends the
-  // process at once with 128 + n.
-  void EndOnNextSignal() override;
+  // ^Z: the terminal put back, the process group stopped; on going on in
+  // the foreground the terminal is taken again and the next read cut short
+  // for a repaint. False, with the screen kept, in an orphaned group.
+  bool Suspend() override;
 
  private:
   bool started_ = false;

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "host/program_stack.h"
+#include "host/standard_output.h"
 
 namespace drx {
 
@@ -34,13 +35,18 @@ std::uintptr_t CodeAddressOf(void* context) {
 }
 
 volatile sig_atomic_t g_inFatal = 0;
+const char* volatile g_fallback = nullptr;
+volatile std::size_t g_fallbackLength = 0;
 
 extern "C" void OnReportTimeout(int) { _exit(1); }
 
 void OnFatalSignal(int sig, siginfo_t* info, void* context) {
   // A fault while the report is being made (the damage that caused the first
   // one): what has been written stands, and the end is still exit code 1.
-  if (g_inFatal) _exit(1);
+  if (g_inFatal) {
+    if (const char* text = g_fallback) WriteStandardError(std::string_view(text, g_fallbackLength));
+    _exit(1);
+  }
   g_inFatal = 1;
   // A report that hangs on a damaged heap still ends the process, with the
   // failure's exit code.
@@ -92,6 +98,12 @@ void RemoveFatalHandlers() {
   g_installed = false;
   g_handler = nullptr;
   g_guard = nullptr;
+}
+
+void SetFatalFallback(std::string_view text) {
+  g_fallback = nullptr;
+  g_fallbackLength = text.size();
+  g_fallback = text.empty() ? nullptr : text.data();
 }
 
 std::uintptr_t ImageOffset(std::uintptr_t address) {

@@ -3,6 +3,7 @@
 // alternate stack so that the exit handler can still put the terminal back
 // and write its report.
 #include <cstdint>
+#include <string_view>
 
 namespace drx {
 
@@ -22,6 +23,10 @@ using FatalHandler = void (*)(const FatalSignal&);
 // puts back the handlers that were there before.
 void InstallFatalHandlers(FatalHandler handler, const ProgramStack* guard);
 void RemoveFatalHandlers();
+// What to write to standard error should the handler fault again before
+// it has written its own report (a look at damaged memory): text that
+// stays valid until it is replaced; none: nothing.
+void SetFatalFallback(std::string_view text);
 
 // The address relative to the start of the loaded image holding it, so the
 // figure is the same on every run.

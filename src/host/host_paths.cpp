@@ -38,6 +38,20 @@ std::optional<std::string> FindFolded(const std::string& hostDir, std::string_vi
   return match;
 }
 
+// The parts of a name between its separators (either slash), empty ones
+// left out.
+std::vector<std::string_view> NameParts(std::string_view name) {
+  std::vector<std::string_view> parts;
+  std::size_t i = 0;
+  while (i < name.size()) {
+    while (i < name.size() && IsSeparator(name[i])) ++i;
+    const std::size_t start = i;
+    while (i < name.size() && !IsSeparator(name[i])) ++i;
+    if (i > start) parts.push_back(name.substr(start, i - start));
+  }
+  return parts;
+}
+
 }  // namespace
 
 ResolvedName ResolveName(const std::string& currentDir, std::string_view name, bool mustExist) {
@@ -54,15 +68,7 @@ ResolvedName ResolveName(const std::string& currentDir, std::string_view name, b
   }
   if (!name.empty() && IsSeparator(name[0])) rooted = true;
 
-  std::vector<std::string_view> parts;
-  std::size_t i = 0;
-  while (i < name.size()) {
-    while (i < name.size() && IsSeparator(name[i])) ++i;
-    std::size_t start = i;
-    while (i < name.size() && !IsSeparator(name[i])) ++i;
-    if (i > start) parts.push_back(name.substr(start, i - start));
-  }
-
+  const std::vector<std::string_view> parts = NameParts(name);
   std::string host = rooted ? std::string() : (currentDir.empty() ? std::string(".") : currentDir);
   r.real = rooted ? "/" : "";
   if (parts.empty()) {

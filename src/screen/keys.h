@@ -1,6 +1,6 @@
 #pragma once
-// The one key reader of the program's own code: the control-key translation
-// tables, the help keys, and Beep.
+// The one key reader of the program's own code: keys translated (the tables
+// are the terminal layer's, keycodes.h), the help keys, and Beep.
 #include <array>
 #include <cstdint>
 
@@ -9,20 +9,6 @@
 #include "terminal/keycodes.h"
 
 namespace drx {
-
-// The two translation tables as the program stores them: after the
-// length-prefixed marker "KEY ARRAY STARTS HERE", 256 KeyCodes by character,
-// then 256 by scan code, little-endian.
-struct KeyTranslationImage {
-  std::uint8_t markerLength;
-  char marker[21];
-  std::uint8_t table[1024];
-};
-extern const KeyTranslationImage kKeyTranslation;
-// Backspace and Tab as the translation gives them: extended keys of their own.
-constexpr KeyCode kTranslatedBackspace = 0x0800, kTranslatedTab = 0x0900;
-KeyCode TranslateByChar(std::uint8_t ch);
-KeyCode TranslateByScan(std::uint8_t scan);
 
 // What a caller does with a paste: refuse it (it is read to its end and
 // dropped, with one beep), or take its characters as typed keys.

@@ -26,7 +26,8 @@ struct CommandListEntry {
   int descriptionColumn;
 };
 
-// Rows are those of a 25-row screen; tall screens add ExtraRows. The Undo
+// Rows are those of a 25-row screen; tall screens add ExtraRows, and on 24
+// rows, where the blank row 16 is left out, these move up one. The Undo
 // label is drawn blank here: ShowUndo puts "^U" there when it can be used.
 constexpr CommandListEntry kCommandList[] = {
     {17, "F2", 5, " - clear marks        ", 7},
@@ -84,12 +85,13 @@ void DrawMainScreen(Ui& s) {
 
 void DrawMainLayout(Ui& s) {
   TextScreen& scr = s.term.screen;
-  const int extra = s.screen.extraRows;
+  // The rows below the divider's blank row (17 on) move with the shift.
+  const int extra = s.screen.extraRows, lower = extra + s.screen.lowerRowsShift;
   scr.FullScreenWindow();
   scr.textAttr = Colour(s, PromptColour);
   scr.ClearWindow();
 
-  DrawFrame(s, 24 + extra);
+  DrawFrame(s, 24 + lower);
 
   std::string divider;
   divider += static_cast<char>(0xC6);
@@ -98,7 +100,7 @@ void DrawMainLayout(Ui& s) {
   divider.append(34, static_cast<char>(0xCD));
   divider += static_cast<char>(0xB5);
   scr.WriteText(1, 15 + extra, divider, Colour(s, FrameColour));
-  scr.WriteText(70, 24 + extra, "F1 Help", Colour(s, FrameColour));
+  scr.WriteText(70, 24 + lower, "F1 Help", Colour(s, FrameColour));
 
   scr.WriteText(3, 2, "Page  1 of ", Colour(s, NormalColour));
   scr.WriteText(3, 3, "Marks are OFF", Colour(s, NormalColour));
@@ -106,8 +108,8 @@ void DrawMainLayout(Ui& s) {
   ShowColumnHeader(s, false);
 
   for (const CommandListEntry& c : kCommandList) {
-    scr.WriteText(c.labelColumn, c.row + extra, c.label, Colour(s, PromptColour));
-    scr.WriteText(c.descriptionColumn, c.row + extra, c.description, Colour(s, NormalColour));
+    scr.WriteText(c.labelColumn, c.row + lower, c.label, Colour(s, PromptColour));
+    scr.WriteText(c.descriptionColumn, c.row + lower, c.description, Colour(s, NormalColour));
   }
   ShowBottomLine(s, kCommandBottomLine);
 }
@@ -135,7 +137,7 @@ void ShowMode(Ui& s, bool command) {
 }
 
 void ShowUndo(Ui& s, bool available, int count) {
-  const int row = kUndoRow + s.screen.extraRows;
+  const int row = kUndoRow + s.screen.extraRows + s.screen.lowerRowsShift;
   s.term.screen.WriteText(kUndoLabelColumn, row, available ? "^U" : "  ", Colour(s, PromptColour));
   std::string text = count != 0 ? "(" + std::to_string(count) + ") " : "";
   // Blank out to the frame: a shorter count (another directory's, or after

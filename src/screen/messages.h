@@ -17,7 +17,7 @@ void RecolourMessageWindow(Ui& s);
 // The lines of a message, by its number (IoErrorCode filled in where the
 // message shows it); a number without a message gives one empty line.
 std::vector<std::string> MessageText(int number, unsigned ioErrorCode);
-// The box itself, behind Upcalls::ShowMessage: shows the message and waits
+// The box itself, behind MessageUpcall::ShowMessage: shows the message and waits
 // for Esc. NoMemoryToOperate and FirstFonNotLoaded end the program
 // (ProgramEnd with exit code 0) after Esc.
 void ShowMessageBox(Ui& s, Message m);

@@ -1,6 +1,8 @@
 #include "screen/screen_setup.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "screen/colours.h"
@@ -14,6 +16,7 @@ void SetScreenGeometry(Ui& s, int rows, int columns) {
   s.screen.screenRows = rows;
   s.screen.terminalColumns = columns;
   s.screen.extraRows = rows > 34 ? 10 : 0;
+  s.screen.lowerRowsShift = rows == kLeastRows ? -1 : 0;
   s.screen.smallFont = rows >= 43;
 }
 
@@ -27,25 +30,41 @@ TerminalSize TerminalSizeNow(Ui& s) {
 
 bool ScreenSizeChanged(Ui& s) {
   const TerminalSize now = TerminalSizeNow(s);
-  return now.rows != s.screen.screenRows || now.columns != s.screen.terminalColumns;
+  return now.rows != s.screen.screenRows || now.columns != s.screen.terminalColumns ||
+         now.columns < TextScreen::kColumns;
 }
 
-void WarnIfNarrow(Ui& s) {
-  // Narrower than the screen DRX draws, the terminal cuts off the right of
-  // every row. Once told, the user knows: a window dragged narrower and
-  // wider again does not ask for Esc each time.
-  if (s.screen.terminalColumns >= TextScreen::kColumns || s.screen.narrowWarned) return;
-  s.screen.narrowWarned = true;
-  s.up.ShowMessage(Message::ScreenTooNarrow);
+bool TerminalTooSmall(TerminalSize size) {
+  return size.rows < kLeastRows || size.columns < TextScreen::kColumns;
+}
+
+void ShowSizeNotice(Ui& s, TerminalSize size) {
+  TextScreen& scr = s.term.screen;
+  scr.textAttr = s.screen.startupAttr;
+  scr.FullScreenWindow();
+  scr.ClearWindow();
+  scr.cursorShape = CursorShape::Hidden;
+  const std::string lines[] = {
+      "DRX needs " + std::to_string(TextScreen::kColumns) + " x " + std::to_string(kLeastRows),
+      "this terminal: " + std::to_string(size.columns) + " x " + std::to_string(size.rows),
+  };
+  const int count = std::min(2, scr.Rows());
+  const int top = 1 + (scr.Rows() - count) / 2;
+  for (int i = 0; i < count; ++i) {
+    const int width = std::min<int>(static_cast<int>(lines[i].size()), size.columns);
+    const int col = 1 + std::max(0, (size.columns - width) / 2);
+    scr.WriteText(col, top + i, std::string_view(lines[i]).substr(0, width), scr.textAttr);
+  }
 }
 
 void ScreenSetup(Ui& s) {
   const TerminalSize size = TerminalSizeNow(s);
   SetScreenGeometry(s, size.rows, size.columns);
-  // The layout needs 25 rows; with fewer DRX still runs, after a warning
-  // that can only be shown once the message box exists.
-  s.screen.screenTooShortDue = size.rows < 25;
-  s.screen.narrowWarned = false;
+  // The layout needs 24 rows (25 with the blank row under the divider);
+  // with fewer DRX still runs, after a warning that can only be shown once
+  // the message box exists.
+  s.screen.screenTooShortDue = size.rows < kLeastRows;
+  s.screen.sizeNoticeShown = false;
   s.screen.startupAttr = 0x07;
   s.screen.startupCursorShape = s.term.screen.cursorShape;
   s.toolkit.windowOptions.explodeDelayMs = 10;

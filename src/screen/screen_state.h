@@ -27,8 +27,12 @@ struct ScreenState {
   // The terminal's width when the screen was last laid out; the screen
   // itself is always 80 columns, of which a narrower terminal shows part.
   int terminalColumns = 80;
-  bool narrowWarned = false;  // ScreenTooNarrow is shown once a run
-  bool smallFont = false;     // 43/50-row modes: thick cursor in overwrite
+  // -1 on exactly 24 rows, where the blank row under the divider is left
+  // out and everything below it moves up a row: the whole layout fits.
+  int lowerRowsShift = 0;
+  // The terminal is too small for the layout, and says so instead.
+  bool sizeNoticeShown = false;
+  bool smallFont = false;  // 43/50-row modes: thick cursor in overwrite
   std::uint8_t startupAttr = 0x07;
   CursorShape startupCursorShape = CursorShape::Normal;  // put back at the end
   bool screenTooShortDue = false;

@@ -4,12 +4,13 @@
 // parts of its own.
 #include "base/heap.h"
 #include "base/host_services.h"
-#include "base/upcalls.h"
 #include "directory/directory_state.h"
 #include "files/files_state.h"
+#include "files/message_upcall.h"
 #include "files/settings.h"
 #include "screen/screen_state.h"
 #include "terminal/terminal_state.h"
+#include "toolkit/help_upcall.h"
 #include "toolkit/toolkit_state.h"
 
 namespace drx {
@@ -23,7 +24,8 @@ struct Ui {
   ColourTable& colours;
   DirectoryState& dirs;  // the cursor
   ScreenState& screen;
-  Upcalls& up;
+  MessageUpcall& up;  // the message box
+  HelpUpcall& help;   // the help viewer
 };
 
 }  // namespace drx

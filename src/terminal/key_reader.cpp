@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "base/control.h"
@@ -59,6 +60,75 @@ void AddByte(TerminalState& s, std::uint8_t b) {
   AppendUtf8(s.pendingKeys, ch);
 }
 
+// What the decoder made of the pending bytes: an input for the caller, or
+// nothing (a cursor report taken, a paste bracket inside a paste).
+std::optional<Input> TakeDecoded(TerminalState& s, const Decoded& d) {
+  s.pendingKeys.erase(0, d.used > 0 ? d.used : 1);
+  s.skippingSequence = d.cutOff;
+  s.skippingString = d.cutOff && d.inString;
+  switch (d.status) {
+    case Decoded::Key: return Input{Input::Key, d.key};
+    case Decoded::Report: TakeCursorReport(s, d.report); break;
+    case Decoded::PasteStart:
+      if (!s.pasting) {
+        s.pasting = true;
+        s.pasteNesting = 0;
+        s.pasteBeeped = false;
+        return Input{Input::PasteStart};
+      }
+      // Pasted text that was itself copied from a paste: its brackets are
+      // part of it.
+      if (s.pasteNesting < kMostPasteNesting) ++s.pasteNesting;
+      break;
+    case Decoded::PasteEnd:
+      if (s.pasting && s.pasteNesting > 0) {
+        --s.pasteNesting;
+      } else if (s.pasting) {
+        s.pasting = false;
+        return Input{Input::PasteEnd};
+      }
+      break;
+    default: break;
+  }
+  return std::nullopt;
+}
+
+// Skips what has come of the rest of a cut-off sequence or string; true
+// when the pending bytes are worth looking at again at once.
+bool SkipRest(TerminalState& s) {
+  // The rest of a cut-off sequence is waited for as an unfinished one would
+  // be: when it stops coming, what is typed next is a key again.
+  const auto* data = reinterpret_cast<const std::uint8_t*>(s.pendingKeys.data());
+  const std::span bytes(data, s.pendingKeys.size());
+  const SequenceRest rest = s.skippingString ? SkipStringRest(bytes) : SkipSequenceRest(bytes);
+  s.pendingKeys.erase(0, rest.used);
+  s.skippingSequence = !rest.ended;
+  if (rest.ended) s.skippingString = false;
+  // A string's rest may end in an ESC that waits for the byte after it.
+  return rest.ended || (rest.used > 0 && !s.pendingKeys.empty());
+}
+
+// The wait ran out with no byte: what was pending is all there is of it,
+// a skipped rest is over, or an open paste has ended without its bracket.
+std::optional<Input> TimedOut(TerminalState& s, bool& final) {
+  if (s.skippingSequence) {
+    s.skippingSequence = false;
+    // An ESC left over from a string's rest began the ST that never came:
+    // it goes with the string.
+    if (s.skippingString) s.pendingKeys.clear();
+    s.skippingString = false;
+  } else if (!s.pendingKeys.empty()) {
+    final = true;
+  } else if (s.pasting) {
+    // The paste's closing bracket never came (nor those of pastes inside
+    // it): it ends here, so that what is typed next is a key again.
+    s.pasting = false;
+    s.pasteNesting = 0;
+    return Input{Input::PasteEnd};
+  }
+  return std::nullopt;
+}
+
 Input ReadInput(TerminalState& s, bool returnWhenCutShort) {
   if (s.terminal.PendingSignal() != 0) EndProgram(s.terminal);
   s.Present();
@@ -76,55 +146,18 @@ Input ReadInput(TerminalState& s, bool returnWhenCutShort) {
       wait = timing.sequenceMs;
       if (!s.skippingSequence) {
         const auto* data = reinterpret_cast<const std::uint8_t*>(s.pendingKeys.data());
-        const std::span bytes(data, s.pendingKeys.size());
-        const Decoded d = DecodeKey(bytes, final);
+        const Decoded d = DecodeKey(std::span(data, s.pendingKeys.size()), final);
         if (d.status != Decoded::Incomplete) {
-          s.pendingKeys.erase(0, d.used > 0 ? d.used : 1);
-          s.skippingSequence = d.cutOff;
-          s.skippingString = d.cutOff && d.inString;
           waitingFor = -1;
-          switch (d.status) {
-            case Decoded::Key: return {Input::Key, d.key};
-            case Decoded::Report: TakeCursorReport(s, d.report); break;
-            case Decoded::PasteStart:
-              if (!s.pasting) {
-                s.pasting = true;
-                s.pasteNesting = 0;
-                s.pasteBeeped = false;
-                return {Input::PasteStart};
-              }
-              // Pasted text that was itself copied from a paste: its
-              // brackets are part of it.
-              if (s.pasteNesting < kMostPasteNesting) ++s.pasteNesting;
-              break;
-            case Decoded::PasteEnd:
-              if (s.pasting && s.pasteNesting > 0) {
-                --s.pasteNesting;
-              } else if (s.pasting) {
-                s.pasting = false;
-                return {Input::PasteEnd};
-              }
-              break;
-            default: break;
-          }
+          if (const std::optional<Input> in = TakeDecoded(s, d)) return *in;
           continue;
         }
         // A lone ESC may be the Esc key: only the Esc timeout is waited
         // for it. Once a sequence is under way its rest is on its way, and a
         // slow line may hold it up.
         if (!d.sequenceBegun) wait = timing.escMs;
-      } else {
-        // The rest of a cut-off sequence is waited for as an unfinished one
-        // would be: when it stops coming, what is typed next is a key again.
-        const auto* data = reinterpret_cast<const std::uint8_t*>(s.pendingKeys.data());
-        const std::span bytes(data, s.pendingKeys.size());
-        const SequenceRest rest =
-            s.skippingString ? SkipStringRest(bytes) : SkipSequenceRest(bytes);
-        s.pendingKeys.erase(0, rest.used);
-        s.skippingSequence = !rest.ended;
-        if (rest.ended) s.skippingString = false;
-        // A string's rest may end in an ESC that waits for the byte after it.
-        if (rest.ended || (rest.used > 0 && !s.pendingKeys.empty())) continue;
+      } else if (SkipRest(s)) {
+        continue;
       }
     } else if (s.pasting) {
       wait = timing.pasteMs;
@@ -142,21 +175,7 @@ Input ReadInput(TerminalState& s, bool returnWhenCutShort) {
       waitingFor = -1;  // each byte starts the wait afresh
     } else if (b == Terminal::kTimeout) {
       waitingFor = -1;
-      if (s.skippingSequence) {
-        s.skippingSequence = false;
-        // An ESC left over from a string's rest began the ST that never
-        // came: it goes with the string.
-        if (s.skippingString) s.pendingKeys.clear();
-        s.skippingString = false;
-      } else if (!s.pendingKeys.empty()) {
-        final = true;
-      } else if (s.pasting) {
-        // The paste's closing bracket never came (nor those of pastes inside
-        // it): it ends here, so that what is typed next is a key again.
-        s.pasting = false;
-        s.pasteNesting = 0;
-        return {Input::PasteEnd};
-      }
+      if (const std::optional<Input> in = TimedOut(s, final)) return *in;
     } else if (b == Terminal::kInterrupted) {
       if (s.terminal.PendingSignal() != 0) EndProgram(s.terminal);
       // The caller lays the screen out for the new size before it is
@@ -170,6 +189,14 @@ Input ReadInput(TerminalState& s, bool returnWhenCutShort) {
       EndProgram(s.terminal);
     }
   }
+}
+
+// ^Z, typed (never pasted): the job stops, as in any full-screen program at
+// a shell, and the screen is painted afresh when it goes on; where it
+// cannot stop, a beep, and the screen stays.
+bool IsSuspendKey(KeyCode k) { return KeyChar(k) == 0x1A; }
+void SuspendOrBeep(TerminalState& s) {
+  if (!s.terminal.Suspend()) s.terminal.Bell();
 }
 
 }  // namespace
@@ -194,6 +221,10 @@ KeyCode ReadRawKey(TerminalState& s, bool returnWhenCutShort) {
     const Input in = ReadInput(s, returnWhenCutShort);
     if (in.kind == Input::CutShort) return kWaitCutShort;
     if (in.kind == Input::PasteStart) return kPasteBegins;
+    if (in.kind == Input::Key && !s.pasting && IsSuspendKey(in.key)) {
+      SuspendOrBeep(s);
+      continue;
+    }
     if (in.kind == Input::Key && (!s.pasting || Typable(in.key))) return in.key;
   }
 }

@@ -43,7 +43,8 @@ constexpr KeyCode kWaitCutShort = 0xFE00;
 // input ends (EOF, EIO) or a terminating signal is pending, ends the
 // program (throws ProgramEnd with exit code 129, as for SIGHUP, or 128 and
 // the signal's number). A wait cut short presents the screen afresh and
-// goes on, or with returnWhenCutShort gives kWaitCutShort.
+// goes on, or with returnWhenCutShort gives kWaitCutShort. ^Z typed is no
+// key: it suspends the job (Terminal::Suspend), or beeps where it cannot.
 KeyCode ReadRawKey(TerminalState& s, bool returnWhenCutShort = false);
 
 // Reads the rest of the paste under way, if any, to its end, and drops it.

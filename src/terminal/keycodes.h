@@ -1,6 +1,7 @@
 #pragma once
 // PC key codes: the character in the low byte, the scan code in the high
-// byte; an extended key has character 0 and is known by its scan code.
+// byte; an extended key has character 0 and is known by its scan code. And
+// the translation of a key read into the key the program acts on.
 #include <cstdint>
 
 namespace drx {
@@ -83,5 +84,29 @@ constexpr std::uint8_t AsciiScanCode(std::uint8_t ch) {
   return ch < 0x80 ? detail::kAsciiScan[ch] : 0;
 }
 constexpr KeyCode AltLetterKey(std::uint8_t scan) { return Extended(scan); }
+
+// The key translation: what the program makes of a key before it looks at
+// it. Twelve control keys stand for cursor and editing keys (^D is Right,
+// ^G Del, ^V Ins, ...); ^H, ^I and ^Y become extended keys of their own; every
+// other character keeps its key's scan code, and an extended key is itself.
+//
+// Backspace and Tab as the translation gives them.
+constexpr KeyCode kTranslatedBackspace = 0x0800, kTranslatedTab = 0x0900;
+// ^Y, clear to the end of the field: a scan code no PC key has.
+constexpr KeyCode kTranslatedCtrlY = 0xA600;
+// What an extended key without a scan code translates to.
+constexpr KeyCode kTranslatedNoScan = 0xFE00;
+
+// The two translation tables as the program stores them: after the
+// length-prefixed marker "KEY ARRAY STARTS HERE", 256 KeyCodes by character,
+// then 256 by scan code, little-endian.
+struct KeyTranslationImage {
+  std::uint8_t markerLength;
+  char marker[21];
+  std::uint8_t table[1024];
+};
+extern const KeyTranslationImage kKeyTranslation;
+KeyCode TranslateByChar(std::uint8_t ch);
+KeyCode TranslateByScan(std::uint8_t scan);
 
 }  // namespace drx

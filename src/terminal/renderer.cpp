@@ -44,7 +44,9 @@ void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
 
 // The monochrome SGR parameters of a cell made by MonochromeCell: the
 // background stands for underline (1) or reverse (7), bright for bold.
+// Plain is SGR 0 with the 0 left out.
 void AppendMonoParams(std::string& out, int attr) {
+  if (!(attr & 0x08) && Bg(attr) != 1 && Bg(attr) != 7) return;
   out += '0';
   if (attr & 0x08) out += ";1";
   if (Bg(attr) == 1) out += ";4";
@@ -52,7 +54,8 @@ void AppendMonoParams(std::string& out, int attr) {
 }
 
 // The same switch as Sgr below, for a monochrome terminal: the shorter of
-// turning single attributes on and off or starting again from SGR 0.
+// turning single attributes on or starting again from SGR 0. Turning one
+// off takes SGR 0 and the rest again: a VT100 knows no 22, 24 or 27.
 void MonoSgr(std::string& out, int& cur, int want, bool blank) {
   if (cur < 0) {
     out += "\x1b[";
@@ -64,25 +67,22 @@ void MonoSgr(std::string& out, int& cur, int want, bool blank) {
   const bool bold = !blank && (cur & 0x08) != (want & 0x08);
   const bool bg = Bg(cur) != Bg(want);
   if (!bold && !bg) return;
+  const bool takesAway = (bold && !(want & 0x08)) || (bg && Bg(cur) != 0);
   std::string step;
   auto add = [&step](const char* param) {
     if (!step.empty()) step += ';';
     step += param;
   };
-  if (bold) add(want & 0x08 ? "1" : "22");
-  if (bg) {
-    if (Bg(cur) == 1) add("24");
-    if (Bg(cur) == 7) add("27");
-    if (Bg(want) == 1) add("4");
-    if (Bg(want) == 7) add("7");
-  }
+  if (bold) add("1");
+  if (bg && Bg(want) == 1) add("4");
+  if (bg && Bg(want) == 7) add("7");
   // A blank keeps the boldness in force, which it does not show.
   const int stepped = (bold ? want & 0x08 : cur & 0x08) | 0x07 | (Bg(want) << 4);
   const int fresh = (blank ? 0 : want & 0x08) | 0x07 | (Bg(want) << 4);
   std::string again;
   AppendMonoParams(again, fresh);
   out += "\x1b[";
-  if (again.size() < step.size()) {
+  if (takesAway || again.size() < step.size()) {
     out += again;
     cur = fresh;
   } else {
@@ -732,10 +732,19 @@ int Renderer::DrawRun(const Row& row, int c, std::string& out) {
     // past the screen, which are not the program's.
     if (runEnd == cols_ && !next) {
       if (sgr + 3 < best) best = sgr + 3, choice = EraseLine;
-    } else if (features.eraseChars) {
-      Csi(erase, len, 'X');
-      const std::size_t cost = sgr + erase.size() + onward(c);
-      if (cost < best) best = cost, choice = EraseChars;
+    } else {
+      if (features.eraseChars) {
+        Csi(erase, len, 'X');
+        const std::size_t cost = sgr + erase.size() + onward(c);
+        if (cost < best) best = cost, choice = EraseChars;
+      }
+      // Without ECH, erase to the end of the line and write again what
+      // follows the run, when that is shorter than writing the blanks.
+      if (!features.eraseChars) {
+        const std::size_t again = sgr + 3 + RedrawCost(row, c, lastChanged, want.attr, true);
+        if (again < best + RedrawCost(row, c, lastChanged, want.attr, false))
+          best = again, choice = EraseLine;
+      }
     }
   }
 
@@ -764,6 +773,29 @@ int Renderer::DrawRun(const Row& row, int c, std::string& out) {
       break;
   }
   return lastChanged;
+}
+
+std::size_t Renderer::RedrawCost(const Row& row, int c, int last, int attr, bool erased) const {
+  // The cells from c to last are right by then; the cursor is at c after
+  // an erase, past last otherwise (the way on is already counted).
+  std::size_t cost = 0, gapGlyphs = 0;
+  int gapFrom = erased ? c : last + 1;
+  for (int g = last + 1; g <= cols_; ++g) {
+    const Cell& w = row.cells[g - 1];
+    const bool right =
+        erased ? IsBlank(w.ch) && Bg(w.attr) == Bg(attr) && ErasesTo(w.attr) : Same(row, g);
+    if (right) {
+      gapGlyphs += glyphs_[w.ch].text.size();
+      continue;
+    }
+    if (gapFrom < g && (erased || gapFrom > last + 1))
+      cost += std::min(gapGlyphs, Move(features, gapFrom, row.r, g, row.r).size());
+    cost += SgrCost(attr, w.attr, IsBlank(w.ch), features.monochrome) + glyphs_[w.ch].text.size();
+    attr = w.attr;
+    gapFrom = g + 1;
+    gapGlyphs = 0;
+  }
+  return cost;
 }
 
 void Renderer::Advance(int r, int c) {

@@ -88,6 +88,10 @@ class Renderer {
   void ReachColumn(const Row& row, int c, std::string& out);
   int DrawRun(const Row& row, int c, std::string& out);
   void Advance(int r, int c);  // the cursor after writing column c of row r
+  // Roughly what drawing the row's cells after column `last` costs, in the
+  // SGR of attr, those the terminal shows (or, erased, the blanks an erase
+  // from column c to the end of the line leaves) passed over.
+  std::size_t RedrawCost(const Row& row, int c, int last, int attr, bool erased) const;
   // The bytes (into out) that take the cursor from where it is to column
   // `to` of row r by writing again the cells in between, which the terminal
   // shows as they are; false when it cannot, or not in fewer than `limit`

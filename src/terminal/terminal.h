@@ -113,13 +113,17 @@ class Terminal {
   // when Features().askRepeat); Features() follow them from then on.
   virtual void TakeRepeatAnswers(const RepeatAnswers&) {}
   // A signal that ends the program has arrived (SIGTERM, SIGHUP and the
-  // others the terminal takes over): its number, 0 for none. The key reader
-  // then ends the program as at a hang-up.
+  // others the terminal takes over): the first one's number, 0 for none.
+  // The key reader then ends the program as at a hang-up; signals after
+  // the first change nothing.
   virtual int PendingSignal() { return 0; }
-  // The program is on its way out and writing its rescue files: a further
-  // signal that ends the program now ends it at once (a hang-up after a
-  // hang-up or the end of input is the same event and does not).
-  virtual void EndOnNextSignal() {}
+  // ^Z: gives the terminal back and stops the job, as at a shell; true when
+  // the stop is made (the terminal is taken again when the job goes on in
+  // the foreground, and a read is then cut short so that everything is
+  // painted afresh), false when the job cannot be stopped (an orphaned
+  // process group, or a terminal without job control): the screen stays as
+  // it is.
+  virtual bool Suspend() { return false; }
 };
 
 }  // namespace drx

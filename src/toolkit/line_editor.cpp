@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "base/cp437.h"
-#include "base/upcalls.h"
 #include "terminal/key_reader.h"
 #include "terminal/keycodes.h"
+#include "toolkit/help_upcall.h"
 #include "toolkit/toolkit_state.h"
 
 namespace drx {
@@ -90,7 +90,7 @@ Action QuickAction(KeyCode k) {
 
 class Editor {
  public:
-  Editor(ToolkitState& s, Upcalls& up, int col, int row, int maxLength, std::uint8_t textAttr,
+  Editor(ToolkitState& s, HelpUpcall& up, int col, int row, int maxLength, std::uint8_t textAttr,
          std::uint8_t ctrlAttr, std::string_view initial)
       : s_(s),
         up_(up),
@@ -244,7 +244,7 @@ class Editor {
   }
 
   ToolkitState& s_;
-  Upcalls& up_;
+  HelpUpcall& up_;
   int col_, row_;
   int maxLength_;
   std::uint8_t textAttr_, ctrlAttr_;
@@ -259,7 +259,7 @@ class Editor {
 
 }  // namespace
 
-LineEditResult EditLine(ToolkitState& s, Upcalls& up, int col, int row, std::string_view label,
+LineEditResult EditLine(ToolkitState& s, HelpUpcall& up, int col, int row, std::string_view label,
                         int maxLength, std::uint8_t labelAttr, std::uint8_t textAttr,
                         std::uint8_t ctrlAttr, std::string_view initial) {
   if (!label.empty()) s.terminal.screen.WriteText(col, row, label, labelAttr);

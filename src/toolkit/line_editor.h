@@ -8,7 +8,7 @@
 namespace drx {
 
 struct ToolkitState;
-class Upcalls;
+class HelpUpcall;
 
 // The editor's settings. They are global to the toolkit, as a caller that
 // changes them (the file-name prompt) saves and restores them around its call.
@@ -29,7 +29,7 @@ struct LineEditResult {
 // (absolute), at most maxLength characters. label is written before the
 // field in labelAttr (empty: none). Text in textAttr, control characters
 // (typed with ^P) in ctrlAttr. F1 asks `up` for help.
-LineEditResult EditLine(ToolkitState& s, Upcalls& up, int col, int row, std::string_view label,
+LineEditResult EditLine(ToolkitState& s, HelpUpcall& up, int col, int row, std::string_view label,
                         int maxLength, std::uint8_t labelAttr, std::uint8_t textAttr,
                         std::uint8_t ctrlAttr, std::string_view initial);
 

@@ -1,6 +1,6 @@
 // The changed mark through the whole program: at row 3, "Changed" while the
 // directory shown differs from its file, blank while it does not, after
-// start-up, typing, undo, the saves inside Load and Quit, sWitch, Load, Quit
+// start-up, typing, undo, ^K S, the saves inside Load and Quit, sWitch, Load, Quit
 // and a change of the terminal's size; while a question of eXit is asked
 // about the other directory, the mark is that directory's.
 #include <gtest/gtest.h>
@@ -77,6 +77,12 @@ TEST(ChangedMark, FollowsTheDirectoryShown) {
       {"typing, then undo back to the load",
        {{"Rx", "Changed"}, {"y", "Changed"}, {"{Esc}", "Changed"}, {"{^U}", ""}}},
       {"a block command, then undo", {{"C", "Changed"}, {"{^U}", ""}}},
+      {"^K S in both modes, then undo past the save",
+       {{"Rx", "Changed"},
+        {"{^K}S", ""},
+        {"{Esc}C", "Changed"},
+        {"{^K}{^S}", ""},
+        {"{^U}", "Changed"}}},
       {"the terminal resized", {{"Rx{Esc}", "Changed"}, {"", "Changed", 50}, {"", "Changed", 25}}},
       {"sWitch between a changed and an unchanged directory",
        {{"Rx{Esc}", "Changed"},
@@ -84,7 +90,8 @@ TEST(ChangedMark, FollowsTheDirectoryShown) {
         {"W", "Changed"},
         {"W", ""},
         {"Ry{Esc}", "Changed"}}},
-      {"Load over a changed directory, saving it", {{"Rx{Esc}", "Changed"}, {"LSECOND{Enter}ny", ""}}},
+      {"Load over a changed directory, saving it",
+       {{"Rx{Esc}", "Changed"}, {"LSECOND{Enter}ny", ""}}},
       {"Load over a changed directory, not saving it",
        {{"Rx{Esc}", "Changed"}, {"LSECOND{Enter}nn", ""}}},
       {"Quit an unchanged directory back to a changed one",

@@ -51,14 +51,22 @@ namespace {
 
 class Storm;
 
-// The program with its calls up the layers watched: a command of the layers
-// above is running (its key reads are the command's), eXit has returned
-// (the program ends now), the shortage handler gave backups up.
+// The program with the routines of the commands of the layers above and its
+// shortage handler watched: such a command is running (its key reads are
+// the command's), eXit has returned (the program ends now), the shortage
+// handler gave backups up.
 class StormProgram : public Program {
  public:
-  using Program::Program;
+  template <class... Args>
+  explicit StormProgram(Args&&... args) : Program(std::forward<Args>(args)...) {
+    for (std::size_t n = 0; n < kCommands; ++n) {
+      std::function<void()>& routine = editor.commandRoutines[n];
+      if (routine)
+        routine = [this, n, routine = routine] { RunCommand(static_cast<Command>(n), routine); };
+    }
+  }
   Storm* storm = nullptr;
-  bool RunCommand(Command c) override;
+  void RunCommand(Command c, const std::function<void()>& routine);
   bool FreeMemory(std::size_t bytes) override;
 };
 
@@ -310,22 +318,20 @@ class Storm {
     if (!ok) Fail(what);
   }
 
-  // A command of the layers above runs through the program: the window
-  // stack is only meaningful once it is over. The editor's own commands the
-  // main loop carries out itself; they set their help topics as they begin,
-  // and the main loop sets its own before every key it reads.
-  bool RunCommand(Program& p, Command c) {
+  // A command of the layers above runs its routine, watched here: the
+  // window stack is only meaningful once it is over. The editor's own
+  // commands run in the dispatcher too, which sets each command's help topic
+  // before it begins; the main loop sets its own before every key it reads.
+  void RunCommand(Command c, const std::function<void()>& routine) {
     inCommand_ = true;
-    bool ran = false;
     try {
-      ran = p.Program::RunCommand(c);
+      routine();
     } catch (...) {
       inCommand_ = false;
       throw;
     }
     inCommand_ = false;
-    if (c == Command::ExitProgram && ran) atExit_ = true;  // returned: the program ends now
-    return ran;
+    if (c == Command::ExitProgram) atExit_ = true;  // returned: the program ends now
   }
 
   // The shortage handler tells when backups were given up.
@@ -615,8 +621,9 @@ class Storm {
         CheckUndoList(p, *fon);
       }
     CheckSaves(*h_, &p);
-    if (p.dirs.currentFon) CheckChangedMark(p);
-    if (p.dirs.currentFon) CheckEntryRows(p);
+    // A terminal too small shows only the notice of the size it needs.
+    if (p.dirs.currentFon && !p.screen.sizeNoticeShown) CheckChangedMark(p);
+    if (p.dirs.currentFon && !p.screen.sizeNoticeShown) CheckEntryRows(p);
     if (p.dirs.currentFon) TrackUndo(p, p.dirs.Current());
   }
 
@@ -915,7 +922,9 @@ class Storm {
   std::deque<std::string> history_;
 };
 
-bool StormProgram::RunCommand(Command c) { return storm->RunCommand(*this, c); }
+void StormProgram::RunCommand(Command c, const std::function<void()>& routine) {
+  storm->RunCommand(c, routine);
+}
 bool StormProgram::FreeMemory(std::size_t bytes) { return storm->FreeMemory(*this, bytes); }
 
 struct StormRun {

@@ -53,28 +53,15 @@ std::string Label(const std::string& bytes) {
   return std::to_string(bytes.size()) + " other bytes";
 }
 
-// A terminal that notes when the program let a further signal end it: how
-// many file calls had been made by then.
-class NotingTerminal : public test::WatchedTerminal {
- public:
-  using WatchedTerminal::WatchedTerminal;
-  const FaultyDosFiles* files = nullptr;
-  int armedAfterCalls = -1;
-  void EndOnNextSignal() override {
-    armedAfterCalls = files ? static_cast<int>(files->log.size()) : 0;
-  }
-};
-
 // The whole program on the fault-injecting file layer over a folder of its
 // own.
-struct Session : test::ProgramOn<FaultyDosFiles, NotingTerminal> {
+struct Session : test::ProgramOn<FaultyDosFiles> {
   // The fallback folders inside the test's own (or a folder the test
   // shares between two sessions).
   explicit Session(const fs::path& fallbacks = {}) {
     const fs::path base = fallbacks.empty() ? host.dir.path() : fallbacks;
     host.SetEnv("XDG_STATE_HOME", (base / "state").string());
     host.SetEnv("TMPDIR", (base / "tmp").string());
-    terminal.files = &files;
     host.dir.Write("KOLTER.FON", kAlpha);
     host.dir.Write("B.FON", kBravo);
   }
@@ -449,15 +436,6 @@ TEST(Rescue, AtTheLateSpaceQuestionTheFonKeepsItsName) {
 
 // Before the first rescue file is made, a further signal may end the
 // program at once.
-TEST(Rescue, ASecondSignalMayEndItBeforeAnyFileIsMade) {
-  Session s;
-  s.Run("RZZZ{Esc}", SIGHUP);
-  ASSERT_GE(s.terminal.armedAfterCalls, 0) << "never armed";
-  for (std::size_t i = 0; i < static_cast<std::size_t>(s.terminal.armedAfterCalls); ++i)
-    EXPECT_NE(s.files.log[i].op, FileOp::CreateNew) << "a file was made before";
-  EXPECT_EQ(s.files.CountCalls(FileOp::CreateNew), 1);
-}
-
 TEST(HeapSound, TheHeapChecksOutAndHoldsEveryDirectory) {
   Heap heap(1 << 20);
   auto* fon = HeapNew<FonBuffer>(heap);

@@ -356,7 +356,7 @@ TEST(StartUp, AKeyDuringTheSignOnEndsItsWait) {
 }
 
 TEST(StartUp, ShortScreenWarnsAndGoesOn) {
-  ProgramHarness h(24);
+  ProgramHarness h(23);
   h.WriteFon("KOLTER.FON", {Record("A")});
   h.Run({}, "{Esc}");
   EXPECT_EQ(h.messages, std::vector<Message>{Message::ScreenTooShort});
@@ -368,11 +368,9 @@ TEST(StartUp, NarrowScreenWarnsAndGoesOn) {
     int rows, columns;
     std::vector<Message> messages;
   } cases[] = {
-      {25, 70, {Message::ScreenTooNarrow}},
-      {25, 79, {Message::ScreenTooNarrow}},
-      {24, 40, {Message::ScreenTooShort, Message::ScreenTooNarrow}},
-      {25, 80, {}},
-      {50, 132, {}},
+      // A narrow terminal gets the size notice of the main loop, not a message.
+      {25, 70, {}}, {25, 79, {}}, {23, 40, {Message::ScreenTooShort}},
+      {24, 80, {}}, {25, 80, {}}, {50, 132, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
@@ -384,7 +382,10 @@ TEST(StartUp, NarrowScreenWarnsAndGoesOn) {
     h.Run({}, keys);
     EXPECT_EQ(h.messages, c.messages);
     ASSERT_NE(h.program.dirs.currentFon, nullptr);  // start-up goes on
-    EXPECT_EQ(h.Row(5, 8, 5), "ALPHA");
+    if (c.columns < 80)
+      EXPECT_TRUE(h.program.screen.sizeNoticeShown);
+    else
+      EXPECT_EQ(h.Row(5, 8, 5), "ALPHA");
   }
 }
 

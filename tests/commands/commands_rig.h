@@ -121,7 +121,8 @@ inline std::string QuestionShown(const TextScreen& s) {
 // windows, page geometry; the editor state lays out the date columns), and
 // answering the calls up the layers itself: once set up, messages are
 // recorded with the IoErrorCode of the moment instead of waiting for Esc;
-// help asked for is counted; the commands of this layer run; the heap's
+// help asked for is counted; the commands of this layer are in the command
+// table; the heap's
 // shortage handler is the undo history's. A test that watches a call derives
 // from the rig and overrides it.
 struct CommandsLayer : QuietUpcalls {
@@ -129,6 +130,7 @@ struct CommandsLayer : QuietUpcalls {
     ui.heap.shortageHandler = this;
     SetUpScreen(ui, [](Ui& st) { st.term.screen.textAttr = SetColours(st.colours, 0x0F, 0x01); });
     SetPageGeometry(ui.dirs, ui.screen);
+    FillCommandRoutines(editor, s);
     recording = true;
   }
   ~CommandsLayer() override { ui.heap.shortageHandler = nullptr; }
@@ -138,7 +140,6 @@ struct CommandsLayer : QuietUpcalls {
     QuietUpcalls::ShowMessage(m);
     codes.push_back(ui.files.ioErrorCode);
   }
-  bool RunCommand(Command c) override { return RunDirectoryCommand(s, c); }
   bool FreeMemory(std::size_t size) override { return HeapShortageHandler(edit, size); }
 
   UiParts parts;

@@ -27,7 +27,7 @@ struct TwoRig : CommandsRig {
   std::string First() const { return Slot(s.dirs.firstFon); }
   std::string Second() const { return Slot(s.dirs.secondFon); }
   bool Shows(const std::string& text) const {
-    for (int row = 1; row <= s.term.screen.Rows(); ++row)
+    for (int row = 1; row <= s.ui.term.screen.Rows(); ++row)
       if (Row(row).find(text) != std::string::npos) return true;
     return false;
   }
@@ -216,7 +216,7 @@ TEST(TwoDirectories, TheFileNamePromptKeepsAFolderItCannotSpell) {
     r.Script({{"L",
                [&] {
                  bool found = false;
-                 for (int n = 1; n <= r.s.term.screen.Rows(); ++n)
+                 for (int n = 1; n <= r.s.ui.term.screen.Rows(); ++n)
                    found |= r.Row(n).find(shown) != std::string::npos;
                  EXPECT_TRUE(found) << "the prompt does not show " << shown;
                }},
@@ -295,8 +295,8 @@ TEST(TwoDirectories, EscAtTheFileNameOrTheKeepQuestionChangesNothing) {
     EXPECT_EQ(r.Current(), "KOLTER.FON") << keys;
     EXPECT_EQ(r.Second(), "-") << keys;
     EXPECT_TRUE(r.messages.empty()) << keys;
-    EXPECT_EQ(r.s.toolkit.lineEditor.fieldWidth, LineEditorSettings{}.fieldWidth) << keys;
-    EXPECT_FALSE(r.s.toolkit.lineEditor.upperCase) << keys;
+    EXPECT_EQ(r.s.ui.toolkit.lineEditor.fieldWidth, LineEditorSettings{}.fieldWidth) << keys;
+    EXPECT_FALSE(r.s.ui.toolkit.lineEditor.upperCase) << keys;
   }
 }
 

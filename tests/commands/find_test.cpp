@@ -84,22 +84,23 @@ TEST(Find, NewPageIsDrawnAndCursorPlaced) {
   EXPECT_EQ(r.s.dirs.currentPage, 6);
   EXPECT_EQ(r.s.dirs.cursorRow, 7);
   EXPECT_NE(r.Row(4 + 7).find("FARAWAY"), std::string::npos);
-  EXPECT_EQ(r.s.term.screen.cursorRow, 4 + 7);
+  EXPECT_EQ(r.s.ui.term.screen.cursorRow, 4 + 7);
 }
 
 TEST(Find, PromptSetsTheTextAndFindAgainMovesOn) {
   FindRig r;
   Put(r.Entry(4), el::kName, "SMITH");
   Put(r.Entry(8), el::kPassword, "SMITHY");
-  EXPECT_TRUE(r.Command([&] { FindText(r.s); }, "  smith  {Enter}"));
+  EXPECT_TRUE(
+      r.Command([&] { DispatchCommand(r.edit, Command::FindText, 0); }, "  smith  {Enter}"));
   EXPECT_EQ(r.s.commands.searchText.Str(), "smith");
   EXPECT_EQ(r.s.dirs.CursorEntry(), 4);
   EXPECT_EQ(r.s.screen.helpTopic, Topic::FindText);
   EXPECT_FALSE(WindowShown(*r.s.screen.findTextWindow));
-  FindAgain(r.s);
+  DispatchCommand(r.edit, Command::FindAgain, 0);
   EXPECT_EQ(r.s.dirs.CursorEntry(), 8);
   EXPECT_EQ(r.s.screen.helpTopic, Topic::FindAgain);
-  FindAgain(r.s);
+  DispatchCommand(r.edit, Command::FindAgain, 0);
   EXPECT_EQ(r.messages, std::vector<Message>{Message::NoMatch});
   EXPECT_EQ(r.s.dirs.CursorEntry(), 8);
 }

@@ -13,6 +13,7 @@
 // old directory is what that program left.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <map>
@@ -270,7 +271,11 @@ SaveRun Save(const Scenario& c, const Fault* fault, const std::string& policy, i
   EXPECT_TRUE(SameLines(fon.lines, lines)) << "the directory in memory changed";
   EXPECT_EQ(fon.lineColours, colours);
   EXPECT_EQ(fon.fullName.View(), fullName);
-  EXPECT_EQ(fon.changed, !saved);
+  // Left in the .DRX by a failed rename, the new contents are not yet the
+  // file's: the directory stays changed.
+  const bool inPlace = saved && std::find(r.messages.begin(), r.messages.end(),
+                                          Message::FonRenameFailed) == r.messages.end();
+  EXPECT_EQ(fon.changed, !inPlace);
   // (A file another program replaced stays locked while it is the one
   // loaded.)
   if (c.outside == Scenario::Untouched) {
@@ -278,7 +283,7 @@ SaveRun Save(const Scenario& c, const Fault* fault, const std::string& policy, i
   }
   EXPECT_EQ(r.s.heap.MemAvail(), heapFree) << "the save kept heap memory";
   EXPECT_TRUE(r.s.heap.CheckConsistent());
-  EXPECT_TRUE(r.s.toolkit.windowStack.empty()) << "a question's window stayed up";
+  EXPECT_TRUE(r.s.ui.toolkit.windowStack.empty()) << "a question's window stayed up";
 
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(r.host.dir.path()))

@@ -116,7 +116,8 @@ TEST_P(SaveTable, MessagesResultAndFiles) {
   if (std::string(c.drxAfter) != "*") {
     EXPECT_EQ(Holding(r, "KOLTER.DRX"), c.drxAfter);
   }
-  EXPECT_EQ(r.s.dirs.Current().changed, outcome != Outcome::Saved);
+  // Changed goes only once the new contents stand under the .FON's name.
+  EXPECT_EQ(r.s.dirs.Current().changed, std::string(c.fonAfter) != "new");
   EXPECT_TRUE(SameLines(r.s.dirs.Current().lines, linesBefore))
       << "the directory in memory changed";
   EXPECT_EQ(r.s.screen.helpTopic, Topic::Saving);

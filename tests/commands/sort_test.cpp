@@ -28,7 +28,7 @@ struct SortRig : CommandsRig {
                    std::string_view picture = "mm-dd-yy")
       : CommandsRig(rows) {
     s.config.dateFormat.Assign(picture);
-    LayoutDateColumns(s.editor, s.config);
+    LayoutDateColumns(editor, s.config);
     std::vector<FonRecord> records;
     for (const Item& e : entries) records.push_back(Record(e.name, e.number, e.baud, e.script));
     Write("KOLTER.FON", FonBytes(records));

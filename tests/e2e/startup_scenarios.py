@@ -102,8 +102,8 @@ def startup_tall(cfg):
 
 @scenario
 def short_screen(cfg):
-    """24 rows: the warning, then DRX goes on; /D prints the heap report."""
-    with session(cfg, rows=24, args=["/D"]) as d:
+    """23 rows: the warning, then DRX goes on; /D prints the heap report."""
+    with session(cfg, rows=23, args=["/D"]) as d:
         original = d.dump()
         s = d.wait(BOX_TITLE)
         expect_box(d, s, ["Your screen appears to have fewer than 25 lines.",
@@ -112,7 +112,7 @@ def short_screen(cfg):
                           "Try it and see if you can use it this way."], frame=0x1F)
         only_esc_closes(d, help_open=False)  # the help file is opened after this
         d.esc(BOX_TITLE, gone=True)
-        s = d.wait(lambda s: s.text(24).strip().startswith("Command") and
+        s = d.wait(lambda s: s.text(23).strip().startswith("Command") and
                    s.text(5, 2, 1) == "1")
         expect_text(d, s, 3, 2, "Page  1 of KOLTER.FON")
         quit_and_check(d, original)
@@ -123,21 +123,37 @@ def short_screen(cfg):
 
 
 @scenario
+def screen_24_rows(cfg):
+    """24 rows, the default of most terminal windows: the whole main screen
+    without the blank row under the divider, and no warning."""
+    with session(cfg, rows=24) as d:
+        original = d.dump()
+        s = d.started()
+        check(not s.contains("fewer than"), f"a warning at 24 rows:\n{s.plain()}")
+        expect_text(d, s, 3, 2, "Page  1 of KOLTER.FON")
+        expect_text(d, s, 1, 15, "\u255e" + "\u2550" * 34 + " Commands ")
+        expect_text(d, s, 5, 16, "F2 - clear marks")
+        expect_text(d, s, 61, 22, "X - eXit DRX")
+        expect_text(d, s, 70, 23, "F1 Help")
+        quit_and_check(d, original)
+
+
+@scenario
 def narrow_screen(cfg):
-    """70 columns: the warning, then DRX goes on, its screen cut at the
-    terminal's right edge."""
+    """70 columns: only the notice of the size DRX needs, no key acting,
+    until the terminal is wide enough; then the main screen."""
     with session(cfg, cols=70) as d:
         original = d.dump()
-        s = d.wait(BOX_TITLE)
-        expect_box(d, s, ["Your screen appears to have fewer than 80 columns.",
-                          "DRX's display will not look right with this number",
-                          "of columns. Otherwise, DRX may work properly. Try",
-                          "it and see if you can use it this way."], frame=0x1F)
-        only_esc_closes(d, help_open=False)
-        d.esc(BOX_TITLE, gone=True)
+        s = d.wait("this terminal: 70 x 25")
+        expect_text(d, s, 27, 12, "DRX needs 80 x 24")
+        d.keys("Down", "x")
+        time.sleep(0.3)
+        check(d.screen().contains("this terminal: 70 x 25"), "a key acted on the notice")
+        d.tmux("resize-window", "-t", "drx", "-x", "80", "-y", "25")
         s = d.started()
         expect_text(d, s, 3, 2, "Page  1 of KOLTER.FON")
         expect_entry(d, s, 1, 1, "Harbor Light BBS")
+        d.wait_cursor(8, 5)  # the Down was dropped
         quit_and_check(d, original)
 
 

@@ -160,8 +160,9 @@ def terminal_resize(cfg):
     """The terminal resized from 80x25 to 80x50 and back: the page is laid
     out again at once, 20 entries a page and then 10, the cursor on the same
     entry, the command list and the key help where the new rows put them,
-    and no short-screen warning. At 70 columns the narrow-screen warning,
-    once: not again at 60."""
+    and no short-screen warning. At 70 and at 60 columns, and at 23 rows,
+    only the notice of the size DRX needs, no key acting; at 24 rows the
+    whole layout."""
     def resize(cols, rows):
         d.tmux("resize-window", "-t", "drx", "-x", str(cols), "-y", str(rows))
 
@@ -194,12 +195,15 @@ def terminal_resize(cfg):
         check("fewer than 25 lines" not in d.raw().decode("utf-8", "replace"),
               "the short-screen warning was shown")
 
-        resize(70, 25)
-        d.wait("fewer than 80 columns")
-        d.esc("fewer than 80 columns", gone=True)
-        resize(60, 25)
-        time.sleep(0.5)
-        check(not d.screen().contains("fewer than 80 columns"), "warned a second time")
+        for cols, rows in ((70, 25), (60, 25), (80, 23)):
+            resize(cols, rows)
+            d.wait(f"this terminal: {cols} x {rows}")
+        d.keys("Down")
+        resize(80, 24)
+        s = d.wait(lambda s: s.text(3, 64, 15) == "Mode is COMMAND" and
+                   s.text(24).strip().startswith("Command"))
+        expect_text(d, s, 70, 23, "F1 Help")
+        d.wait_cursor(8, 11)  # the Down was dropped
         resize(80, 25)
-        d.wait(lambda s: s.text(3, 64, 15) == "Mode is COMMAND")
+        d.wait(lambda s: s.text(24, 70, 7) == "F1 Help")
         quit_and_check(d)

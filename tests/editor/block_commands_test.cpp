@@ -263,8 +263,8 @@ TEST(BlockCommands, DateWrittenByKopyOrClearIsSavedAsItIs) {
   for (const Command command : {kKopy, kClear}) {
     SCOPED_TRACE(command);
     EditorRig rig;
-    rig.s.config.currentYear = 2024;
-    const std::string_view picture = rig.s.config.dateFormat.View();
+    rig.s.ui.config.currentYear = 2024;
+    const std::string_view picture = rig.s.ui.config.dateFormat.View();
     rig.fon().Entry(5) = RecordToEntryLine(withDate(1905), 5, picture);
     FonBuffer* other = rig.NewDirectory(kEntries, "K");
     other->Entry(1) = RecordToEntryLine(withDate(2005), 1, picture);
@@ -274,7 +274,7 @@ TEST(BlockCommands, DateWrittenByKopyOrClearIsSavedAsItIs) {
     EntryLine& line = rig.fon().Entry(5);
     if (command == kClear) std::memcpy(&line[el::kLastCall], "01-01-05", 8);  // typed anew
     ASSERT_EQ(line.View(el::kLastCall, 8), "01-01-05");
-    const FonRecord saved = EntryLineToRecord(line, picture, rig.s.config.currentYear);
+    const FonRecord saved = EntryLineToRecord(line, picture, rig.s.ui.config.currentYear);
     EXPECT_EQ(LoadU16(&saved.bytes[rec::kLastCall]), ToDayNumber(1, 1, 2005));
   }
 }

@@ -142,9 +142,9 @@ TEST(ColumnMap, DateLayouts) {
   for (const DateCase& c : cases) {
     SCOPED_TRACE(c.picture);
     EditorRig rig;
-    rig.s.config.dateFormat.Assign(c.picture);
-    rig.s.config.dateSeparator = static_cast<std::uint8_t>(c.separator);
-    LayoutDateColumns(rig.s.editor, rig.s.config);  // as start-up does after the configuration
+    rig.s.ui.config.dateFormat.Assign(c.picture);
+    rig.s.ui.config.dateSeparator = static_cast<std::uint8_t>(c.separator);
+    LayoutDateColumns(rig.s.editor, rig.s.ui.config);  // as start-up does after the configuration
     const ColumnMap& map = rig.s.editor.columnMap[1];
     for (int col = 49; col <= 58; ++col) {
       EXPECT_EQ(map[col].charSet, c.charSets[col - 49]) << "column " << col;

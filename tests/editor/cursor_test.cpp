@@ -85,8 +85,8 @@ TEST(Cursor, SingleStepsWrapOverRowsPagesAndTheDirectory) {
     EXPECT_EQ(rig.s.dirs.cursorColumn, c.to.column);
     EXPECT_EQ(rig.host.terminal.bells, c.beeps);
     if (c.beeps == 0) {  // the screen cursor follows the editing position
-      EXPECT_EQ(rig.s.term.screen.cursorCol, rig.s.dirs.cursorColumn + 7);
-      EXPECT_EQ(rig.s.term.screen.cursorRow, rig.s.dirs.cursorRow + 4);
+      EXPECT_EQ(rig.s.ui.term.screen.cursorCol, rig.s.dirs.cursorColumn + 7);
+      EXPECT_EQ(rig.s.ui.term.screen.cursorRow, rig.s.dirs.cursorRow + 4);
     }
   }
 }
@@ -201,7 +201,7 @@ TEST(Cursor, WordRightAndLeft) {
     EXPECT_EQ(rig.s.dirs.currentPage, c.to.page);
     EXPECT_EQ(rig.s.dirs.cursorRow, c.to.row);
     EXPECT_EQ(rig.s.dirs.cursorColumn, c.to.column);
-    EXPECT_NE(rig.s.term.screen.cursorShape, CursorShape::Hidden);
+    EXPECT_NE(rig.s.ui.term.screen.cursorShape, CursorShape::Hidden);
   }
 }
 

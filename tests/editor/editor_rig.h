@@ -2,9 +2,9 @@
 // The editor's parts on the fake host with one directory loaded by hand:
 // entries named "E1", "E2", ... (or left empty), colours whose slots differ.
 // It answers the calls up the layers itself: the messages shown are recorded
-// instead of drawn, help records the topic it was asked at, no command of a
-// layer above is there (the main loop beeps), and the heap's shortage
-// handler is the undo history's. A test that needs a call to do more derives
+// instead of drawn, help records the topic it was asked at, and the heap's
+// shortage handler is the undo history's. The commands of the layers above
+// are only noted as they run. A test that needs a call to do more derives
 // from it.
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "base/control.h"
 #include "directory/blank_line.h"
 #include "directory/record_conversion.h"
+#include "editor/command_table.h"
 #include "editor/cursor.h"
 #include "editor/editor_state.h"
 #include "editor/main_loop.h"
@@ -32,13 +33,17 @@ struct EditorRig : QuietUpcalls {
       : host(rows, heapBytes), parts(host.Host(), *this) {
     host.heap.shortageHandler = this;
     ScreenSetup(s.ui);  // the rows of the screen, as start-up finds them
-    s.colours[NormalColour] = kNormal;
-    s.colours[BarColour] = kBar;
-    s.colours[PromptColour] = kPrompt;
+    s.ui.colours[NormalColour] = kNormal;
+    s.ui.colours[BarColour] = kBar;
+    s.ui.colours[PromptColour] = kPrompt;
     SetPageGeometry(s.dirs, s.screen);
-    BuildBlankLine(s.dirs, s.config);
+    BuildBlankLine(s.dirs, s.ui.config);
     s.dirs.firstFon = s.dirs.currentFon = NewDirectory();
     RedrawPage(s);
+    for (const CommandRow& row : CommandRows()) {
+      if (row.handler != nullptr) continue;
+      editor.commandRoutines[NumberOf(row.command)] = [this, c = row.command] { ran.push_back(c); };
+    }
   }
   ~EditorRig() override {
     host.heap.shortageHandler = nullptr;
@@ -55,7 +60,7 @@ struct EditorRig : QuietUpcalls {
     EXPECT_NE(fon, nullptr);
     for (int n = 1; n <= kEntries; ++n) {
       const std::string name = n <= filled ? std::string(prefix) + std::to_string(n) : "";
-      fon->Entry(n) = RecordToEntryLine(Record(name), n, s.config.dateFormat.View());
+      fon->Entry(n) = RecordToEntryLine(Record(name), n, s.ui.config.dateFormat.View());
     }
     fon->lineColours.fill(kNormal);
     return fon;
@@ -93,7 +98,7 @@ struct EditorRig : QuietUpcalls {
   }
 
   std::string ScreenText(int row, int col = 1, int count = TextScreen::kColumns) const {
-    return s.term.screen.RowText(row, col, count);
+    return s.ui.term.screen.RowText(row, col, count);
   }
 
   FakeHost host;
@@ -101,6 +106,7 @@ struct EditorRig : QuietUpcalls {
   EditorState editor;
   EditorContext s{parts.ui, editor};
   std::vector<Topic> helpTopics;  // the topic at each help asked for
+  std::vector<Command> ran;       // the commands of the layers above, in the order run
 };
 
 }  // namespace drx::test

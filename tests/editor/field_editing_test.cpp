@@ -140,7 +140,7 @@ TEST(FieldEditing, CharSetsOfTheDateColumns) {
 // the cursor stays on it and it beeps; a date is rewritten in normal form.
 TEST(FieldEditing, DatesAreValidatedDigitByDigit) {
   EditorRig rig;
-  rig.s.config.currentYear = 1990;
+  rig.s.ui.config.currentYear = 1990;
   rig.s.dirs.columnView = 1;
   rig.PutCursorOn(1, 55);
   DispatchCommand(rig.s, Command::ClearToFieldEnd, 0);  // ^Y: the blank date
@@ -256,7 +256,7 @@ TEST(FieldEditing, TheYearRule) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EditorRig rig;
-    rig.s.config.currentYear = 2026;
+    rig.s.ui.config.currentYear = 2026;
     FonRecord record = Record("E1");
     SetI16(record, rec::kLastCall, c.loaded);
     rig.fon().Entry(1) = RecordToEntryLine(record, 1, "mm-dd-yy");
@@ -282,9 +282,9 @@ TEST(FieldEditing, TheYearRule) {
 // The second digit of a four-letter year can be typed.
 TEST(FieldEditing, FourLetterYearsCanBeTyped) {
   EditorRig rig;
-  rig.s.config.dateFormat.Assign("MM/DD/YYYY");
-  rig.s.config.dateSeparator = '/';
-  LayoutDateColumns(rig.s.editor, rig.s.config);
+  rig.s.ui.config.dateFormat.Assign("MM/DD/YYYY");
+  rig.s.ui.config.dateSeparator = '/';
+  LayoutDateColumns(rig.s.editor, rig.s.ui.config);
   rig.s.dirs.columnView = 1;
   PutField(rig, kDate, "01/05/2900");
   rig.PutCursorOn(1, 56);

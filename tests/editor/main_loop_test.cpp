@@ -36,10 +36,9 @@ TEST(MainLoop, KeysWithoutMeaningBeepOrAreIgnored) {
       {"{^Y}", 1},
       {"Z", 1},
       {"{F7}", 1},
-      {"L", 1},  // a command whose routine is not installed
       {"R{Alt-R}", 1},
       {"R{F7}", 1},
-      {"R{^K}{^L}{^P}{^W}", 0},
+      {"R{^L}{^P}{^W}", 0},
       {"{F2}", 0},  // clearing marks that are off says nothing
       // Function and cursor keys with a modifier have no meaning here, in
       // either mode, and only F1 and Alt-H open help: Shift-F3, Ctrl-F1,
@@ -57,7 +56,7 @@ TEST(MainLoop, KeysWithoutMeaningBeepOrAreIgnored) {
       {"\x1b[1;2B\x1b[1;2C", 0},  // Shift with a cursor key is the key
   };
   for (const Case& c : cases) {
-    EditorRig rig;  // no command of the layers above: L has no routine
+    EditorRig rig;
     EXPECT_FALSE(RunKeys(rig, c.keys));
     EXPECT_EQ(rig.host.terminal.bells, c.beeps) << c.keys;
     EXPECT_FALSE(rig.fon().changed) << c.keys;
@@ -102,15 +101,6 @@ TEST(MainLoop, CommandLettersInEitherCaseAndAltLettersInEditMode) {
   }
 }
 
-// A rig that notes each command passed up to the layers above.
-struct CommandsNoted : EditorRig {
-  std::vector<Command> ran;
-  bool RunCommand(Command c) override {
-    ran.push_back(c);
-    return true;
-  }
-};
-
 // The key map: each command letter in COMMAND mode (either case), its Alt
 // letter in EDIT mode, and ^U and Alt-U for Undo.
 TEST(MainLoop, EachCommandLetterAndItsAltLetterMeanTheirCommand) {
@@ -152,9 +142,9 @@ TEST(MainLoop, EachCommandLetterAndItsAltLetterMeanTheirCommand) {
   }
 }
 
-// Through the loop: the commands of the layers above go up, each once; the
-// editor's own run here and go nowhere else.
-TEST(MainLoop, CommandsOfTheLayersAboveGoUpAndTheEditorsOwnDoNot) {
+// Through the loop: the routines of the commands of the layers above run,
+// each once; the editor's own run here and go nowhere else.
+TEST(MainLoop, CommandsOfTheLayersAboveRunTheirRoutinesAndTheEditorsOwnDoNot) {
   using C = Command;
   const struct {
     const char* keys;
@@ -175,7 +165,8 @@ TEST(MainLoop, CommandsOfTheLayersAboveGoUpAndTheEditorsOwnDoNot) {
       {"{^U}", C::Undo, false},
   };
   for (const auto& c : cases) {
-    CommandsNoted rig;
+    EditorRig rig;
+    rig.Mark(5, 6);  // so that those needing marks get as far as their routines
     EXPECT_EQ(RunKeys(rig, c.keys), c.command == C::ExitProgram) << c.keys;
     EXPECT_EQ(rig.ran, c.above ? std::vector<Command>{c.command} : std::vector<Command>{})
         << c.keys;
@@ -201,7 +192,7 @@ TEST(MainLoop, TheDispatcherRunsTheEditorsOwnCommands) {
       {C::Undo, Topic::Undo, "E1"},
   };
   for (const auto& c : cases) {
-    CommandsNoted rig;
+    EditorRig rig;
     try {
       DispatchCommand(rig.s, c.command, 0);
     } catch (const ReturnToMainLoopSignal&) {
@@ -269,28 +260,28 @@ TEST(MainLoop, InsKeyInEditMode) {
   EditorRig rig;
   RunKeys(rig, "R{Ins}");
   EXPECT_TRUE(rig.s.screen.insertMode);
-  EXPECT_EQ(rig.s.term.screen.cursorShape, CursorShape::Block);
+  EXPECT_EQ(rig.s.ui.term.screen.cursorShape, CursorShape::Block);
   RunKeys(rig, "z");  // inserted, as typed
   EXPECT_EQ(rig.Name(1), "zE1");
   RunKeys(rig, "{^V}");
   EXPECT_FALSE(rig.s.screen.insertMode);
-  EXPECT_EQ(rig.s.term.screen.cursorShape, CursorShape::Normal);
+  EXPECT_EQ(rig.s.ui.term.screen.cursorShape, CursorShape::Normal);
 }
 
 // An exit that the user cancels.
 struct ExitCancelled : EditorRig {
-  int asked = 0;
-  bool RunCommand(Command c) override {
-    if (c != Command::ExitProgram) return false;
-    ++asked;
-    s.screen.helpTopic = Topic::ExitProgram;
-    ReturnToMainLoop();
+  ExitCancelled() {
+    editor.commandRoutines[NumberOf(Command::ExitProgram)] = [this] {
+      ++asked;
+      ReturnToMainLoop();
+    };
   }
+  int asked = 0;
 };
 
 TEST(MainLoop, ExitLeavesTheLoopAndACancelledExitResumesIt) {
   {
-    EditorRig rig;  // no exit routine installed: X just ends the loop
+    EditorRig rig;  // X's routine only noted: it returns, and the loop ends
     EXPECT_TRUE(RunKeys(rig, "{Down}X{Down}"));
     EXPECT_EQ(rig.s.dirs.cursorRow, 2);
     EXPECT_EQ(rig.host.terminal.bells, 0);
@@ -315,8 +306,8 @@ TEST(MainLoop, PagingAndTheViewSwitchRedrawTheScreen) {
             "[D]   Name                            Password        LastCall    Total  P D");
   EXPECT_EQ(rig.ScreenText(5, 2, 9), "11    E11");
   EXPECT_EQ(rig.ScreenText(5, 68, 5), "    0");  // Total calls under its header
-  EXPECT_EQ(rig.s.term.screen.cursorRow, 6);
-  EXPECT_EQ(rig.s.term.screen.cursorCol, 8);
+  EXPECT_EQ(rig.s.ui.term.screen.cursorRow, 6);
+  EXPECT_EQ(rig.s.ui.term.screen.cursorCol, 8);
   RunKeys(rig, "o");
   EXPECT_EQ(rig.ScreenText(4, 2, 76),
             "[D]   Name                             Number          Port       Script    ");
@@ -330,14 +321,14 @@ TEST(MainLoop, APasteInCommandModeChangesNothing) {
   for (const char* paste : {"Copper Kettle", "rabc", "x", "o\ro\x1bO", ""}) {
     SCOPED_TRACE(testing::PrintToString(std::string(paste)));
     EditorRig rig;
-    const std::vector<Cell> before = rig.s.term.screen.Cells();
+    const std::vector<Cell> before = rig.s.ui.term.screen.Cells();
     EXPECT_FALSE(RunKeys(rig, std::string("{Paste}") + paste + "{/Paste}"));
     EXPECT_EQ(rig.host.terminal.bells, 1);
     EXPECT_TRUE(rig.s.screen.commandMode);
     EXPECT_EQ(rig.s.dirs.columnView, 0);
     EXPECT_EQ(rig.Name(1), "E1");
     EXPECT_FALSE(rig.fon().changed);
-    EXPECT_TRUE(rig.s.term.screen.Cells() == before);
+    EXPECT_TRUE(rig.s.ui.term.screen.Cells() == before);
     EXPECT_TRUE(rig.messages.empty());
     RunKeys(rig, "o");
     EXPECT_EQ(rig.s.dirs.columnView, 1);
@@ -349,7 +340,7 @@ TEST(MainLoop, APasteInCommandModeChangesNothing) {
   EXPECT_EQ(rig.host.terminal.bells, 1);
   EXPECT_EQ(rig.Name(1), "E1");
   EXPECT_EQ(rig.s.dirs.columnView, 1);
-  EXPECT_FALSE(rig.s.term.pasting);
+  EXPECT_FALSE(rig.s.ui.term.pasting);
 }
 
 // In EDIT mode a paste is typed, character by character, under the rules of

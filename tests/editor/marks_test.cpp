@@ -36,7 +36,7 @@ TEST(Marks, StartAndEndMarks) {
   DispatchCommand(rig.s, kEndMark, 0);
   ExpectBlock(rig, 40, 45);
   // The page shows the block in the bar colour with the mark character.
-  EXPECT_EQ(rig.s.term.screen.At(2, 5).attr, kBar);
+  EXPECT_EQ(rig.s.ui.term.screen.At(2, 5).attr, kBar);
   EXPECT_EQ(rig.ScreenText(5, 2, 7), "41  \xFB E");
   rig.PutCursorOn(30);
   DispatchCommand(rig.s, kEndMark, 0);  // above the start: one entry
@@ -54,16 +54,16 @@ TEST(Marks, MarkAllAndClear) {
   DispatchCommand(rig.s, kMarkAll, 0);
   EXPECT_EQ(rig.ScreenText(3, 13, 12), "ON (1:200)  ");
   ExpectBlock(rig, 1, 200);
-  EXPECT_EQ(rig.s.term.screen.At(79, 14).attr, kBar);
+  EXPECT_EQ(rig.s.ui.term.screen.At(79, 14).attr, kBar);
   DispatchCommand(rig.s, kClearMarks, 0);
   EXPECT_EQ(rig.ScreenText(3, 13, 12), "OFF         ");
   ExpectBlock(rig, 0, 0);
-  EXPECT_EQ(rig.s.term.screen.At(79, 14).attr, kNormal);
+  EXPECT_EQ(rig.s.ui.term.screen.At(79, 14).attr, kNormal);
   EXPECT_EQ(rig.fon().markStart, 0);
   EXPECT_EQ(rig.fon().markEnd, 0);
   EXPECT_FALSE(rig.fon().marksOn);
   // Again, without marks: nothing, and no beep.
-  rig.s.term.screen.WriteText(13, 3, "unchanged", 0x07);
+  rig.s.ui.term.screen.WriteText(13, 3, "unchanged", 0x07);
   DispatchCommand(rig.s, kClearMarks, 0);
   EXPECT_EQ(rig.ScreenText(3, 13, 9), "unchanged");
   EXPECT_EQ(rig.host.terminal.bells, 0);

@@ -61,7 +61,7 @@ struct LaidOutRig : EditorRig {
     const std::string text = ScreenText(3, 37, 7);
     const std::uint8_t want = text == "Changed" ? kNormal : kPrompt;
     for (int col = 37; col <= 43; ++col)
-      if (s.term.screen.At(col, 3).attr != want) return text + " (colour)";
+      if (s.ui.term.screen.At(col, 3).attr != want) return text + " (colour)";
     return text == "       " ? "" : text;
   }
   std::vector<std::string> All() {
@@ -173,8 +173,8 @@ TEST(TypingUndo, MixedWithBlockCommands) {
   Press(rig, "x");  // "x2"
   rig.Mark(5, 6);
   RebuildMarks(rig.s);
-  Press(rig, "{Alt-C}");  // clears 5 and 6; the cursor stays on entry 2
-  Press(rig, "y");        // "xy": a step of its own, after the Clear
+  Press(rig, "{Alt-C}");      // clears 5 and 6; the cursor stays on entry 2
+  Press(rig, "y");            // "xy": a step of its own, after the Clear
   Press(rig, "{F2}{Alt-C}");  // entry 2 cleared
   Press(rig, "z");
   ASSERT_EQ(rig.fon().undoCount, 5);
@@ -183,13 +183,14 @@ TEST(TypingUndo, MixedWithBlockCommands) {
     const char* mark;
   };
   const State states[] = {
-      {{"  z", "-", "-"}, "Changed"},    {{"-", "-", "-"}, "Changed"}, {{"xy", "-", "-"}, "Changed"},
-      {{"x2", "-", "-"}, "Changed"},   {{"x2", "E5", "E6"}, "Changed"},
-      {{"E2", "E5", "E6"}, ""},
+      {{"  z", "-", "-"}, "Changed"},  {{"-", "-", "-"}, "Changed"},
+      {{"xy", "-", "-"}, "Changed"},   {{"x2", "-", "-"}, "Changed"},
+      {{"x2", "E5", "E6"}, "Changed"}, {{"E2", "E5", "E6"}, ""},
   };
   for (const State& state : states) {
-    EXPECT_EQ((std::vector<std::string>{rig.Names(2, 2)[0], rig.Names(5, 5)[0], rig.Names(6, 6)[0]}),
-              state.names)
+    EXPECT_EQ(
+        (std::vector<std::string>{rig.Names(2, 2)[0], rig.Names(5, 5)[0], rig.Names(6, 6)[0]}),
+        state.names)
         << rig.fon().undoCount << " left";
     EXPECT_EQ(rig.ChangedMark(), state.mark);
     if (rig.fon().undoCount > 0) Press(rig, "{^U}");

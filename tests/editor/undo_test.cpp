@@ -61,7 +61,7 @@ TEST(Undo, RestoresEntriesCursorAndMarks) {
             (std::vector<std::string>{"E1", "E2", "E3", "E4", "E5", "E6", "E7", "E8"}));
   EXPECT_EQ(rig.s.dirs.CursorEntry(), 6);
   EXPECT_EQ(rig.s.dirs.cursorColumn, 29);
-  EXPECT_EQ(rig.s.term.screen.cursorCol, 29 + 7);
+  EXPECT_EQ(rig.s.ui.term.screen.cursorCol, 29 + 7);
   EXPECT_EQ(rig.fon().markStart, 2);
   EXPECT_EQ(rig.fon().markEnd, 3);
   EXPECT_EQ(rig.ScreenText(3, 13, 12), "ON (2:3)    ");
@@ -95,7 +95,7 @@ TEST(Undo, CountAndKeyOnScreenAndNothingToUndo) {
   DispatchCommand(rig.s, kClear, 0);
   EXPECT_EQ(rig.fon().undoCount, 2);
   EXPECT_EQ(undoRow().substr(0, 2), "^U");
-  EXPECT_EQ(rig.s.term.screen.At(60, 21).attr, kPrompt);
+  EXPECT_EQ(rig.s.ui.term.screen.At(60, 21).attr, kPrompt);
   EXPECT_EQ(undoRow().substr(10, 4), "(2) ");
   DispatchCommand(rig.s, kUndo, 0);
   EXPECT_EQ(undoRow().substr(10, 4), "(1) ");

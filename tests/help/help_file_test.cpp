@@ -129,6 +129,7 @@ TEST(ShippedHelpFile, TopicOfEveryCommandAndStepNamesIt) {
       {Topic::Loading, "Loading"},
       {Topic::StartingUp, "Starting DRX"},
       {Topic::UsingHelp, "help viewer"},
+      {Topic::SaveAndStay, "^K S"},
   };
   HelpRig r;
   r.Install(ShippedFile());

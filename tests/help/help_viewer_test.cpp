@@ -399,7 +399,7 @@ TEST(HelpViewer, ReachedFromEveryKeyReader) {
   r.host.terminal.Type("ab{F1}");
   r.Then([&] { EXPECT_EQ(r.Shown(1), "Find topic"); }, "{Esc}c{Enter}");
   const LineEditResult result =
-      EditLine(r.ui.toolkit, r.ui.up, 10, 16, "", 27, 0x1F, 0x17, 0x17, "");
+      EditLine(r.ui.toolkit, r.ui.help, 10, 16, "", 27, 0x1F, 0x17, 0x17, "");
   EXPECT_FALSE(result.escaped);
   EXPECT_EQ(result.text, "abc");
   EXPECT_FALSE(r.HelpShown());

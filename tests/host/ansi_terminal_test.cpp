@@ -189,9 +189,11 @@ TEST_F(PtyTest, SignalsWakeTheReaderAndSetTheirFlags) {
   EXPECT_FALSE(terminal.TakeResized());
   EXPECT_EQ(terminal.PendingSignal(), 0);
 
-  raise(SIGTERM);
-  EXPECT_EQ(terminal.PendingSignal(), SIGTERM);
+  // As a signal from outside comes, to the process (the thread that took
+  // the tty leaves the ending ones to another).
+  kill(getpid(), SIGTERM);
   EXPECT_EQ(terminal.ReadByte(-1), Terminal::kEnd);
+  EXPECT_EQ(terminal.PendingSignal(), SIGTERM);
   terminal.Stop();
   EXPECT_EQ(terminal.PendingSignal(), 0);
 }
@@ -204,7 +206,7 @@ TEST_F(PtyTest, TerminationSignalsEndTheKeyReaderWithTheirCodes) {
     ASSERT_TRUE(terminal.Start(slave, slave));
     FakeClock clock;
     TerminalState s(terminal, clock);
-    raise(c.sig);
+    kill(getpid(), c.sig);
     int code = 0;
     try {
       ReadRawKey(s);
@@ -214,44 +216,6 @@ TEST_F(PtyTest, TerminationSignalsEndTheKeyReaderWithTheirCodes) {
     EXPECT_EQ(code, c.code) << c.sig;
     terminal.Stop();
     Drain();
-  }
-}
-
-// Once the program writes its rescue files, a further ending signal ends
-// the process at once, with the tty put back; a hang-up after a hang-up or
-// after the end of input is the same loss of the terminal and does not.
-TEST_F(PtyTest, DuringTheRescueASecondSignalEndsAtOnce) {
-  const struct {
-    int first;   // the signal that ended the program; 0: the input ended
-    int before;  // one more before the rescue began, 0: none
-    int during;  // one while it runs, 0: none
-    int code;    // 128 + n: ended at once; 0: the rescue went on
-  } rows[] = {
-      {SIGTERM, 0, SIGINT, 130}, {SIGTERM, 0, SIGTERM, 143}, {SIGHUP, 0, SIGTERM, 143},
-      {SIGHUP, 0, SIGHUP, 0},    {0, 0, SIGHUP, 0},          {0, 0, SIGQUIT, 131},
-      {SIGHUP, SIGTERM, 0, 143}, {SIGTERM, SIGHUP, 0, 129},  {SIGHUP, 0, 0, 0},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(std::to_string(row.first) + " " + std::to_string(row.before) + " " +
-                 std::to_string(row.during));
-    EXPECT_EXIT(
-        {
-          if (!terminal.Start(slave, slave)) _exit(99);
-          if (row.first) raise(row.first);
-          if (row.before) raise(row.before);
-          terminal.EndOnNextSignal();
-          if (row.during) raise(row.during);
-          _exit(0);
-        },
-        ::testing::ExitedWithCode(row.code), "");
-    const std::string shown = Drain();
-    if (row.code != 0) {
-      EXPECT_TRUE(shown.ends_with(Renderer::EndSequence())) << "the screen was not given back";
-      termios after{};
-      ASSERT_EQ(tcgetattr(slave, &after), 0);
-      EXPECT_EQ(after.c_lflag, original.c_lflag);
-    }
-    tcsetattr(slave, TCSANOW, &original);
   }
 }
 
@@ -581,10 +545,22 @@ TEST_F(JobControlTest, AStopGivesTheTerminalBackAndGoingOnTakesItAgain) {
   EXPECT_EQ(WaitFor("DRX").find(Renderer::StartSequence()), 0u);
   EXPECT_EQ(LocalFlags() & (ICANON | ECHO), 0u);
 
-  // ^Z typed is a key like any other.
+  // ^Z typed stops the job as the terminal's own ^Z would at a shell: the
+  // tty given back first, the screen painted afresh on going on; the key
+  // itself reaches nobody.
   TypeOnMaster("\x1a");
-  WaitFor("<2C1A>");
-  EXPECT_NE(State(), 'T');
+  EXPECT_NE(WaitFor(Renderer::EndSequence()).find(Renderer::EndSequence()), std::string::npos);
+  ASSERT_TRUE(WaitState(true));
+  EXPECT_EQ(LocalFlags(), original.c_lflag);
+  EXPECT_FALSE(AltModeAfter(everything, false));
+  kill(program, SIGCONT);
+  const std::string again = WaitFor("DRX");
+  EXPECT_EQ(again.find(Renderer::StartSequence()), 0u);
+  EXPECT_NE(again.find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(LocalFlags() & (ICANON | ECHO | ISIG), 0u);
+  TypeOnMaster("k");
+  EXPECT_NE(WaitFor("<256B>").find("<256B>"), std::string::npos);
+  EXPECT_EQ(everything.find("<2C1A>"), std::string::npos);
   TypeOnMaster("q");
   close(toShell);
   toShell = -1;

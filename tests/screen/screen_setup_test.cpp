@@ -14,7 +14,7 @@ TEST(ScreenSetup, GeometryFromTheTerminalRows) {
     bool smallFont, tooShort;
   };
   const Case cases[] = {
-      {24, 0, false, true},   {25, 0, false, false}, {34, 0, false, false},
+      {23, 0, false, true},   {24, 0, false, false}, {25, 0, false, false}, {34, 0, false, false},
       {35, 10, false, false}, {43, 10, true, false}, {50, 10, true, false},
   };
   for (const Case& c : cases) {

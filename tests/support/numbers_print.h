@@ -90,6 +90,7 @@ inline std::string_view NameOf(Topic t) {
     case Topic::TwoDirectories: return "TwoDirectories";
     case Topic::CommandsAtAGlance: return "CommandsAtAGlance";
     case Topic::ChangedOnDisk: return "ChangedOnDisk";
+    case Topic::SaveAndStay: return "SaveAndStay";
   }
   return "?";
 }
@@ -135,6 +136,7 @@ inline std::string_view NameOf(Command c) {
     case Command::QuitDirectory: return "QuitDirectory";
     case Command::WordRight: return "WordRight";
     case Command::WordLeft: return "WordLeft";
+    case Command::SaveAndStay: return "SaveAndStay";
   }
   return "?";
 }

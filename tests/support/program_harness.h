@@ -178,13 +178,12 @@ struct ProgramOn {
 // A program whose Find command (F in COMMAND mode) runs a test's fault
 // instead, at a moment the test picks by the keys it types.
 struct FailingFind : Program {
-  using Program::Program;
-  std::function<void()> fault;
-  bool RunCommand(Command c) override {
-    if (c != Command::FindText || !fault) return Program::RunCommand(c);
-    fault();
-    return true;
+  template <class... Args>
+  explicit FailingFind(Args&&... args) : Program(std::forward<Args>(args)...) {
+    std::function<void()>& find = editor.commandRoutines[NumberOf(Command::FindText)];
+    find = [this, find = find] { fault ? fault() : find(); };
   }
+  std::function<void()> fault;
 };
 using FailingFindHarness = ProgramHarnessOf<FailingFind>;
 

@@ -200,6 +200,13 @@ void ScriptedTerminal::StopAndContinue() {
   resized = true;
 }
 
+bool ScriptedTerminal::Suspend() {
+  ++suspends;
+  if (orphaned) return false;
+  StopAndContinue();
+  return true;
+}
+
 bool ScriptedTerminal::TakeResized() { return std::exchange(resized, false); }
 
 }  // namespace drx

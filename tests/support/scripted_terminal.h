@@ -49,6 +49,11 @@ class ScriptedTerminal : public Terminal {
   // the host handles it: the terminal given back (the end sequence), taken
   // again (the start sequence), the next read interrupted for a repaint.
   void StopAndContinue();
+  // ^Z: counted in suspends; unless orphaned, stopped and continued at once
+  // (StopAndContinue).
+  int suspends = 0;
+  bool orphaned = false;
+  bool Suspend() override;
   // Called when a read that would wait finds the input dry, once per dry
   // spell, before reporting kEnd; may Type() more. A read with a time limit
   // finds nothing instead (kTimeout), as a real terminal would.

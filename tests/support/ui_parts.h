@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "base/upcalls.h"
 #include "directory/directory_state.h"
 #include "files/files_state.h"
 #include "files/settings.h"
@@ -20,11 +19,13 @@
 namespace drx::test {
 
 struct UiParts {
-  UiParts(HostServices host, Upcalls& up)
+  // up answers the messages and help asked for.
+  template <class Up>
+  UiParts(HostServices host, Up& up)
       : term(*host.terminal, *host.clock),
         toolkit(term, *host.heap),
         files(*host.files),
-        ui{term, toolkit, *host.heap, files, config, colours, dirs, screen, up} {}
+        ui{term, toolkit, *host.heap, files, config, colours, dirs, screen, up, up} {}
   TerminalState term;
   ToolkitState toolkit;
   FilesState files;

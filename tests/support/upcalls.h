@@ -1,22 +1,22 @@
 #pragma once
 // The calls up the layers, for a test: no message box (each message is
-// recorded), help asked for is counted, no command above the main loop (so
-// the main loop beeps), no memory given back. A test derives from it to
+// recorded), help asked for is counted, no memory given back. A test derives from it to
 // watch or replace a call.
 #include <cstddef>
 #include <vector>
 
-#include "base/upcalls.h"
+#include "base/heap.h"
+#include "files/message_upcall.h"
+#include "toolkit/help_upcall.h"
 
 namespace drx::test {
 
-class QuietUpcalls : public Upcalls {
+class QuietUpcalls : public MessageUpcall, public HelpUpcall, public ShortageHandler {
  public:
   std::vector<Message> messages;  // in the order shown
   int helps = 0;
   void ShowMessage(Message m) override { messages.push_back(m); }
   void ShowHelp() override { ++helps; }
-  bool RunCommand(Command) override { return false; }
   bool FreeMemory(std::size_t) override { return false; }
 };
 

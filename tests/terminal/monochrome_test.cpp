@@ -36,6 +36,22 @@ bool SendsColour(const std::string& out) {
   return false;
 }
 
+// Whether every SGR parameter in the output is one a VT100 knows: 0 (or
+// none), 1, 4, 7; it has no 22, 24 or 27 to turn one off.
+bool OnlyVt100Sgr(const std::string& out) {
+  static const std::regex sgr("\x1b\\[([0-9;]*)m");
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), sgr); it != std::sregex_iterator();
+       ++it) {
+    std::string params = std::string((*it)[1]) + ";";
+    for (std::size_t from = 0, semi; (semi = params.find(';', from)) != std::string::npos;
+         from = semi + 1) {
+      const std::string p = params.substr(from, semi - from);
+      if (p != "" && p != "0" && p != "1" && p != "4" && p != "7") return false;
+    }
+  }
+  return true;
+}
+
 TEST(Monochrome, EveryAttributeByOneRule) {
   // How a terminal shows an 'A' in the attribute: "" blank, else N(ormal),
   // B(old), U(nderline), R(everse).
@@ -104,6 +120,7 @@ TEST(Monochrome, AllValuesShowAndChange) {
     model.Feed(terminal.output);
     EXPECT_EQ(model.Differs(screen, f), "") << "erase " << erase;
     EXPECT_FALSE(SendsColour(terminal.output));
+    EXPECT_TRUE(OnlyVt100Sgr(terminal.output)) << "erase " << erase;
   }
 }
 

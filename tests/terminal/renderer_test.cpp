@@ -799,5 +799,50 @@ TEST(Renderer, OneStepOfTheCursorCostsOneByte) {
   }
 }
 
+TEST(Renderer, WithoutEchALongBlankRunIsErasedToTheEndAndTheRestWrittenAgain) {
+  // A row of a directory page: a name, then the settings and the frame at
+  // the row's end; the name gives way to blanks. The other rows differ, so
+  // that no scroll serves.
+  struct Case {
+    const char* what;
+    bool eraseChars;
+    int blanks;        // how many cells of the name go blank
+    const char* sent;  // the erase expected: EL, ECH or none
+  } cases[] = {
+      {"ECH: the blanks erased in place", true, 50, "\x1b[50X"},
+      {"no ECH: EL, the settings and the frame again", false, 50, "\x1b[K"},
+      {"no ECH, a few blanks: written", false, 3, ""},
+  };
+  for (const Case& c : cases) {
+    TextScreen screen(25);
+    for (int row = 1; row <= 25; ++row)
+      screen.Fill(1, row, 80, static_cast<std::uint8_t>('a' + row), 0x17);
+    screen.Fill(1, 5, 80, ' ', 0x17);
+    screen.Fill(3, 5, 50, 'N', 0x1F);
+    screen.WriteText(60, 5, "2400 8N1", 0x17);
+    screen.Put(80, 5, 0xB3, 0x1F);
+    screen.cursorShape = CursorShape::Hidden;
+    Renderer r;
+    r.features.eraseChars = c.eraseChars;
+    r.features.repeat = TerminalFeatures::NoRepeat;
+    TerminalModel model(25, 80);
+    model.Feed(r.Render(screen));
+    screen.Fill(3, 5, c.blanks, ' ', 0x17);
+    const std::string out = r.Render(screen);
+    model.Feed(out);
+    ExpectShows(model, screen, 25, 80);
+    const bool el = out.find("\x1b[K") != std::string::npos,
+               ech = out.find("X") != std::string::npos;
+    EXPECT_EQ(el, std::string(c.sent) == "\x1b[K") << c.what << ": " << out;
+    EXPECT_EQ(ech, std::string(c.sent).find('X') != std::string::npos) << c.what << ": " << out;
+    if (!c.sent[0])
+      EXPECT_NE(out.find(std::string(static_cast<std::size_t>(c.blanks), ' ')), std::string::npos)
+          << c.what;
+    // Never more than the blanks written one by one.
+    EXPECT_LE(out.size(), 20u + static_cast<std::size_t>(c.blanks)) << c.what << ": " << out;
+    if (el) EXPECT_LT(out.size(), static_cast<std::size_t>(c.blanks)) << c.what << ": " << out;
+  }
+}
+
 }  // namespace
 }  // namespace drx
