@@ -233,13 +233,19 @@ class EventTerminal : public ScriptedTerminal {
   long reads_ = 0;
 };
 
-// The program with its commands watched: a command in progress is where a
-// save runs.
+// The program with its commands watched (each routine of the command table
+// wrapped): a command in progress is where a save runs.
 class FuzzProgram : public Program {
  public:
-  using Program::Program;
-  Run* run = nullptr;
-  bool RunCommand(Command c) override;
+  FuzzProgram(HostServices host, ProgramOutput& output, Run& r) : Program(host, output), run(r) {
+    for (std::size_t n = 0; n < kCommands; ++n) {
+      std::function<void()>& routine = editor.commandRoutines[n];
+      if (routine)
+        routine = [this, n, routine = routine] { RunCommand(static_cast<Command>(n), routine); };
+    }
+  }
+  Run& run;
+  void RunCommand(Command c, const std::function<void()>& routine);
 };
 
 class Run {
@@ -437,14 +443,14 @@ void EventTerminal::Write(std::string_view bytes) {
     input.push_front({false, static_cast<std::uint8_t>(*it)});
 }
 
-bool FuzzProgram::RunCommand(Command c) {
-  run->inCommand = true;
+void FuzzProgram::RunCommand(Command c, const std::function<void()>& routine) {
+  run.inCommand = true;
   struct Done {
-    Run* run;
+    Run& run;
     Command c;
-    ~Done() { run->CommandDone(c); }
+    ~Done() { run.CommandDone(c); }
   } done{run, c};
-  return Program::RunCommand(c);
+  routine();
 }
 
 // ---------------------------------------------------------------------------
@@ -536,8 +542,7 @@ void Run::SetUp() {
   }
 
   program_ = std::make_unique<FuzzProgram>(
-      HostServices{terminal_.get(), &host_->clock, disk_.get(), &host_->heap}, kept_);
-  program_->run = this;
+      HostServices{terminal_.get(), &host_->clock, disk_.get(), &host_->heap}, kept_, *this);
 
   // The files that stand at the start and belong to no directory.
   for (auto& e : fs::recursive_directory_iterator(dir.path()))
