@@ -44,8 +44,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine c;
   bool optionsEnded = false;
   for (const std::string& arg : args) {
+    // A name stays as the user spelt it, in the host's bytes: the file
+    // spelt so is the one meant, and any folder the host has can be named.
+    // The first is the directory shown; a second is loaded beside it.
+    const auto name = [&c](const std::string& given) {
+      if (c.names == 0) c.fonFileName = given;
+      if (c.names == 1) c.secondFonFileName = given;
+      ++c.names;
+    };
     if (optionsEnded) {
-      c.fonFileName = arg;
+      name(arg);
       continue;
     }
     if (arg == "--") {  // what follows is a name, even "-q" or "/B"
@@ -71,9 +79,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     // character is a switch there; "-" switches take any length.
     const bool isSwitch = (arg.size() == 2 && arg[0] == '/') || (arg.size() >= 2 && arg[0] == '-');
     if (!isSwitch) {
-      // A name stays as the user spelt it, in the host's bytes: the file
-      // spelt so is the one meant, and any folder the host has can be named.
-      c.fonFileName = arg;
+      name(arg);
       continue;
     }
     switch (UpCase437(static_cast<std::uint8_t>(arg[1]))) {
@@ -94,11 +100,13 @@ std::string VersionText() {
 }
 
 std::string HelpText() {
-  return "Usage: drx [FILE] [/B] [/C] [/D] [/Q] [/S]\n"
+  return "Usage: drx [FILE [FILE2]] [/B] [/C] [/D] [/Q] [/S]\n"
          "       drx --help | --version\n"
          "Full-screen editor for Kolter dialing directories (.FON files).\n"
          "\n"
-         "  FILE  the directory to load first (default KOLTER.FON; .FON is added)\n"
+         "  FILE  the directory to load first (default KOLTER.FON; .FON is added);\n"
+         "        one that does not exist is made anew if you answer Y\n"
+         "  FILE2 a second directory, loaded beside it (sWitch shows it)\n"
          "  /B    white on black          /C  white on blue\n"
          "  /D    print the heap figures at the end\n"
          "  /Q    quiet: no beeps         /S  no retrace wait\n"
@@ -122,6 +130,9 @@ std::optional<EarlyEnd> EndBeforeTerminal(const CommandLine& line) {
     return EarlyEnd{kExitBadOption, "",
                     "drx: unknown option '" + EscapeForDisplay(line.unknownOption, OutputIsUtf8()) +
                         "'; try 'drx --help'\n"};
+  if (line.names > 2)
+    return EarlyEnd{kExitBadOption, "",
+                    "drx: too many names: DRX holds two directories at most; try 'drx --help'\n"};
   if (line.help) return EarlyEnd{kExitNormal, HelpText(), ""};
   if (line.version) return EarlyEnd{kExitNormal, VersionText(), ""};
   return std::nullopt;

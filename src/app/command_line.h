@@ -9,15 +9,17 @@ namespace drx {
 
 // What the command line asks for, before the program touches the screen.
 struct CommandLine {
-  std::string fonFileName = "KOLTER.FON";  // as given, in the host's bytes
-  bool blackAndWhite = false;              // /B
-  bool whiteOnBlue = false;                // /C
-  bool dump = false;                       // /D
-  bool quiet = false;                      // /Q
-  bool noRetrace = false;                  // /S (a terminal has no retrace to wait for)
-  bool help = false;                       // --help, -h
-  bool version = false;                    // --version, -V
-  std::string unknownOption;               // the first "--" option DRX does not know
+  std::string fonFileName = "KOLTER.FON";        // as given, in the host's bytes
+  std::optional<std::string> secondFonFileName;  // a second name: the second directory
+  int names = 0;                                 // how many names were given
+  bool blackAndWhite = false;                    // /B
+  bool whiteOnBlue = false;                      // /C
+  bool dump = false;                             // /D
+  bool quiet = false;                            // /Q
+  bool noRetrace = false;                        // /S (a terminal has no retrace to wait for)
+  bool help = false;                             // --help, -h
+  bool version = false;                          // --version, -V
+  std::string unknownOption;                     // the first "--" option DRX does not know
 };
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
@@ -33,8 +35,9 @@ struct EarlyEnd {
   std::string standardOutput;
   std::string standardError;
 };
-// An unknown "--" option is refused (exit 2, whatever else is given); else
-// --help, then --version, print and end with 0; nothing: the editor runs.
+// An unknown "--" option is refused (exit 2, whatever else is given), and
+// so are more than two names; else --help, then --version, print and end with 0; nothing: the
+// editor runs.
 std::optional<EarlyEnd> EndBeforeTerminal(const CommandLine& line);
 // Prints what such a run prints and gives its exit code: 2, with a line on
 // standard error, when standard output cannot be written or closed; a

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "base/display_escape.h"
 #include "base/dos_names.h"
 #include "directory/fon_image.h"
+#include "screen/prompts.h"
 
 namespace drx {
 
@@ -227,6 +229,96 @@ std::string RescueDirectories(DosFiles& files, std::span<const FonBuffer* const>
 std::string RescueDirectories(DosFiles& files, std::span<const FonBuffer* const> fons,
                               std::string_view datePicture, int currentYear) {
   return RescueDirectories(files, fons, datePicture, currentYear, g_places);
+}
+
+namespace {
+
+// A file's time as the user reads a clock: local time, to the minute.
+std::string LocalTimeText(std::int64_t seconds) {
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  char text[32] = "";
+  if (const std::tm* local = std::localtime(&t))
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", local);
+  return text;
+}
+
+bool WrittenAfter(const FileInfo& a, const FileInfo& b) {
+  return a.modifiedSec != b.modifiedSec ? a.modifiedSec > b.modifiedSec
+                                        : a.modifiedNsec > b.modifiedNsec;
+}
+
+}  // namespace
+
+std::optional<RescueNotice> FindRescueNotice(DosFiles& files, std::string_view fonName,
+                                             const FileInfo* fonInfo, const RescuePlaces& places,
+                                             bool offer) {
+  const bool fonThere = fonInfo != nullptr;
+  const FileInfo fon = fonThere ? *fonInfo : FileInfo{};
+  const std::vector<std::string> rescues = FindRescues(files, fonName, places);
+  const std::string* newest = nullptr;
+  FileInfo newestInfo;
+  for (const std::string& name : rescues) {
+    FileInfo info;
+    if (files.Probe(name, &info) != 0 || !info.regular) continue;
+    // One the directory was saved after holds nothing newer than it.
+    if (fonThere && !WrittenAfter(info, fon)) continue;
+    if (!newest || WrittenAfter(info, newestInfo)) {
+      newest = &name;
+      newestInfo = info;
+    }
+  }
+  if (!newest) return std::nullopt;
+
+  // Where the others lie: a count for each folder, in the order found.
+  const std::string_view fonFolder = fonName.substr(0, DirectoryPartLength(fonName));
+  std::vector<std::pair<std::string, int>> folders;
+  for (const std::string& name : rescues) {
+    if (&name == newest) continue;
+    const std::string folder = name.substr(0, DirectoryPartLength(name));
+    auto at = std::find_if(folders.begin(), folders.end(),
+                           [&](const auto& f) { return f.first == folder; });
+    if (at == folders.end()) {
+      folders.emplace_back(folder, 1);
+    } else {
+      ++at->second;
+    }
+  }
+  const std::string fonShown = ShownFileName(fonName.substr(DirectoryPartLength(fonName)));
+  std::string text = "is a rescue of " + fonShown + ": the changes DRX kept when it was ended " +
+                     "without a save, written " + LocalTimeText(newestInfo.modifiedSec) + ", " +
+                     (fonThere ? "after " + fonShown + " was last written."
+                               : "and " + fonShown + " is not there.");
+  if (!folders.empty()) {
+    int others = 0;
+    for (const auto& f : folders) others += f.second;
+    text += " " + std::to_string(others) +
+            (others == 1 ? " other rescue file lies" : " other rescue files lie");
+    bool first = true;
+    for (const auto& [folder, count] : folders) {
+      text += first ? " " : ", ";
+      first = false;
+      if (folders.size() > 1) text += std::to_string(count) + " ";
+      text += folder == fonFolder ? std::string("beside it") : "in " + ShownFileName(folder);
+    }
+    text += ".";
+  }
+  if (offer) {
+    text += " Load it as the second directory? [Y/N/Esc]";
+  } else {
+    text += fonThere ? " To look at it, load it with L (Load new .FON)."
+                     : " Load it by its name to go on with it.";
+  }
+  RescueNotice notice;
+  notice.newest = *newest;
+  notice.lines.push_back(ShownFileName(*newest));
+  for (std::string& line : WrapNotice(text)) notice.lines.push_back(std::move(line));
+  if (offer) notice.lines.back() += ' ';
+  return notice;
+}
+
+std::optional<RescueNotice> FindRescueNotice(DosFiles& files, std::string_view fonName,
+                                             const FileInfo* fon, bool offer) {
+  return FindRescueNotice(files, fonName, fon, g_places, offer);
 }
 
 bool HeapSound(const Heap& heap, std::span<const FonBuffer* const> fons) {

@@ -6,6 +6,7 @@
 // folder cannot take it (read-only, full), to a private folder of the
 // user's. Nothing that stands on the disk is touched: not the .FON, not its
 // .BAQ, not a file left by an earlier rescue.
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,6 +53,23 @@ std::string FallbackRescueName(std::string_view folder, std::string_view fonName
 // fallback folder; full names, in that order, each folder's sorted.
 std::vector<std::string> FindRescues(DosFiles& files, std::string_view fonName,
                                      const RescuePlaces& places);
+
+// What a load says of the rescue files of fonName (FindRescues): the
+// newest of those written after the .FON (fon: its time as loaded; none
+// when there is no .FON, and then every rescue counts), when it was written
+// and where the other rescue files lie, in the lines of its window, ending
+// with "Load it as the second directory? [Y/N/Esc] " when `offer` is set.
+// None when no rescue is newer.
+struct RescueNotice {
+  std::string newest;  // its name, as FindRescues gives it
+  std::vector<std::string> lines;
+};
+std::optional<RescueNotice> FindRescueNotice(DosFiles& files, std::string_view fonName,
+                                             const FileInfo* fon, const RescuePlaces& places,
+                                             bool offer);
+// The same with the places set at start-up.
+std::optional<RescueNotice> FindRescueNotice(DosFiles& files, std::string_view fonName,
+                                             const FileInfo* fon, bool offer);
 
 // Writes every directory of fons (null slots skipped) that has unsaved
 // changes to the first free RescueName beside it, else to the first free

@@ -111,8 +111,10 @@ void OnFatalSignal(const FatalSignal& signal) {
   AddFailureReport(plain, FailureNumberOf(signal.kind), address);
   if (g_stack) AddStackReport(plain, g_stack->Size(), g_stack->Untouched());
   SetFatalFallback(plain.View());
+  // The heap is checked first: a directory's flags are read only once it is
+  // known to be a block of the heap still.
   const bool rescue =
-      g_program && UnsavedChanges(*g_program) && RescueAfterFault(*g_program, signal.kind);
+      g_program && RescueAfterFault(*g_program, signal.kind) && UnsavedChanges(*g_program);
   SetFatalFallback({});
   AddFailureReport(report, FailureNumberOf(signal.kind), address, rescue);
   if (g_stack) AddStackReport(report, g_stack->Size(), g_stack->Untouched());

@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "app/first_directory.h"
 #include "base/dos_names.h"
+#include "directory/fon_names.h"
 #include "editor/column_maps.h"
 #include "editor/cursor.h"
 #include "editor/main_loop.h"
@@ -93,6 +94,10 @@ int StartAndRun(Program& p, const std::vector<std::string>& args) {
   PlaceCursor(p.ui);
   RecolourMessageWindow(p.ui);
 
+  // Load new .FON tells and offers what the first load does.
+  p.commands.loadNamed = [&p](std::string_view name, bool intoFirstSlot) {
+    return LoadWithNotices(p, p.load, name, ForceFonExtension(name), intoFirstSlot, true);
+  };
   RunMainLoop(p.edit);
   RestoreDosScreen(p.ui);
   return 0;

@@ -90,8 +90,11 @@ enum class Topic : std::uint8_t {
   CommandsAtAGlance = 30,
   ChangedOnDisk = 31,  // the save's question about a file changed by another program
   SaveAndStay = 32,    // ^K S, the changed mark and undo of typing
+  NewDirectory = 33,   // the question before a directory that does not exist is made
+  RescueFound = 34,    // the notice of a rescue file newer than the directory loaded
+  SaveCutShort = 35,   // the notice of what a save cut short left beside the file
 };
-constexpr int kHelpTopics = 33;  // 0..32
+constexpr int kHelpTopics = 36;  // 0..35
 
 // The commands: each value is the index of its row in the command table
 // (editor/command_table.cpp), which gives its keys, help topic, marks guard

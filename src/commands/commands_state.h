@@ -3,6 +3,8 @@
 // the commands layer's context.
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <string_view>
 
 #include "base/short_string.h"
 #include "directory/load.h"
@@ -19,6 +21,11 @@ struct CommandsState {
   ShortString<27> searchText;
   std::array<SortKey, 11> sortKeys{};
   int sortKeyCount = 0;
+  // How Load new .FON loads the name typed into the slot named: the
+  // program's own load, which also tells of what an earlier run left beside
+  // the file and offers a new directory where there is none; LoadDirectory
+  // itself while unset.
+  std::function<bool(std::string_view name, bool intoFirstSlot)> loadNamed;
 };
 
 // The commands layer's context: the editor's, what a load reads and sets,

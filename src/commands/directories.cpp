@@ -186,7 +186,9 @@ void LoadNewDirectory(CommandsContext& s) {
   s.dirs.currentFon = target;
   const bool intoFirstSlot =
       target != nullptr ? target == s.dirs.firstFon : s.dirs.firstFon == nullptr;
-  if (LoadDirectory(s.load, name, intoFirstSlot)) {
+  const bool loaded = s.commands.loadNamed ? s.commands.loadNamed(name, intoFirstSlot)
+                                           : LoadDirectory(s.load, name, intoFirstSlot);
+  if (loaded) {
     FonBuffer& fon = s.dirs.Current();
     RedrawPage(s.edit);
     ShowDirectoryName(s.ui, fon.displayName.View());

@@ -5,6 +5,7 @@
 #include "base/cp437.h"
 #include "base/dos_names.h"
 #include "directory/blank_line.h"
+#include "directory/disk_file.h"
 #include "directory/fon_names.h"
 #include "directory/load.h"
 #include "directory/record_conversion.h"
@@ -65,10 +66,6 @@ std::string MakeDisplayName(std::string_view fullName) {
   return name.substr(0, kDisplayNameLength - tail) + name.substr(k);
 }
 
-namespace {
-
-// The name a load looks for: the extension forced to FON, and a bare name
-// not found as it stands joined to KolterDir.
 std::string NameToLoad(FilesState& files, std::string_view givenName) {
   std::string name = ForceFonExtension(givenName);
   if (!FileExists(files, name) && DirectoryPartLength(name) == 0) {
@@ -79,6 +76,8 @@ std::string NameToLoad(FilesState& files, std::string_view givenName) {
   }
   return name;
 }
+
+namespace {
 
 // Finds the file and checks that it can be this directory; false with the
 // message shown. name becomes the full name found, info its identity.
@@ -108,6 +107,16 @@ bool FindFileToLoad(const LoadContext& s, std::string_view givenName, const FonB
   }
   return true;
 }
+
+// Set while a load takes memory, and put back as it was however it ends.
+struct LoadingFlag {
+  bool& flag;
+  const bool before;
+  explicit LoadingFlag(bool& f) : flag(f), before(f) { flag = true; }
+  ~LoadingFlag() { flag = before; }
+  LoadingFlag(const LoadingFlag&) = delete;
+  LoadingFlag& operator=(const LoadingFlag&) = delete;
+};
 
 // The slot a load fills and the buffer it reads into: a new one when no
 // directory is current, else the current one, read aside first so that a
@@ -232,12 +241,7 @@ bool LoadDirectory(const LoadContext& s, std::string_view givenName, bool intoFi
 
   // From here on the load takes memory; a shortage may then be met from the
   // kept directory's backups too (see HeapShortageHandler).
-  struct LoadingFlag {
-    bool& flag;
-    const bool before;
-    explicit LoadingFlag(bool& f) : flag(f), before(f) { flag = true; }
-    ~LoadingFlag() { flag = before; }
-  } loading(dirs.loadingDirectory);
+  const LoadingFlag loading(dirs.loadingDirectory);
   LoadTarget target(s, intoFirstSlot);
   if (!target.Take()) return false;
 
@@ -279,6 +283,36 @@ bool LoadDirectory(const LoadContext& s, std::string_view givenName, bool intoFi
   // Only a warning: a lock left behind on a network file system must not
   // keep the user from the file.
   if (inUseElsewhere) s.up.ShowMessage(Message::FileInUse);
+  return true;
+}
+
+bool LoadEmptyDirectory(const LoadContext& s, std::string_view name, bool intoFirstSlot) {
+  s.helpTopic = Topic::Loading;
+  DirectoryState& dirs = s.dirs;
+  FonBuffer* const other = dirs.currentFon == dirs.firstFon ? dirs.secondFon : dirs.firstFon;
+  if (name.size() > decltype(FonBuffer::fullName)::Capacity()) {
+    s.up.ShowMessage(Message::FonNotFound);
+    return false;
+  }
+  // Two new directories of one name would save over each other.
+  if (other && other->fullName.View() == name) {
+    s.up.ShowMessage(Message::AlreadyLoaded);
+    return false;
+  }
+  const LoadingFlag loading(dirs.loadingDirectory);
+  LoadTarget target(s, intoFirstSlot);
+  if (!target.Take()) return false;
+  FonBuffer& fon = target.Fon();
+  // Its passwords are nobody else's business: the first save makes the
+  // file readable by its owner alone.
+  ResetDirectory(s, fon, std::string(name), AttrFromMode(0600));
+  ReleaseFileLock(s.files.dos, fon.fileLock);
+  fon.fileDevice = fon.fileInode = 0;
+  fon.diskStamp = FileStamp{};  // no file: the first save asks nothing
+  const FonRecord empty = EmptyFonRecord(s.config);
+  const std::string_view picture = s.config.dateFormat.View();
+  for (int n = 1; n <= kEntries; ++n) fon.Entry(n) = RecordToEntryLine(empty, n, picture);
+  target.Done();
   return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Loading a directory from its .FON file.
+#include <string>
 #include <string_view>
 
 #include "base/heap.h"
@@ -30,5 +31,17 @@ struct LoadContext {
 // FonWrongSize, AlreadyLoaded, the memory ones, FonOpenFailed and
 // FonReadFailed); true on success.
 bool LoadDirectory(const LoadContext& s, std::string_view name, bool intoFirstSlot);
+
+// The name a load of givenName looks for first: the extension forced to
+// FON, and a bare name not found as it stands joined to KolterDir.
+std::string NameToLoad(FilesState& files, std::string_view givenName);
+
+// A directory that has no file yet, named `name` (its .FON name, in the
+// host's bytes), into CurrentFon as LoadDirectory would load one: 200 empty
+// entries, unchanged, no undo backups. Its first save makes the file, mode
+// 0600. FonNotFound for a name too long to keep, AlreadyLoaded when the
+// other slot holds a directory of that name, the memory messages as the
+// load's; true on success.
+bool LoadEmptyDirectory(const LoadContext& s, std::string_view name, bool intoFirstSlot);
 
 }  // namespace drx

@@ -4,6 +4,7 @@
 
 #include "base/cp437.h"
 #include "base/dos_names.h"
+#include "directory/fon_names.h"
 #include "screen/keys.h"
 #include "screen/main_screen.h"
 
@@ -21,6 +22,11 @@ constexpr std::string_view kEraseBottomLine =
     " [Y]es to Erase File   [No] to Keep File   [Esc] to Return to Editor ";
 constexpr std::string_view kChangedBottomLine =
     " [Y]es to Replace the File     [N]o or [ESC] to Return to Editor ";
+constexpr std::string_view kNewDirectoryBottomLine =
+    " [Y]es to Create the Directory     [N]o or [ESC] Not to Create It ";
+constexpr std::string_view kRescueBottomLine =
+    " [Y]es to Load the Rescue File     [N]o or [ESC] to Go On ";
+constexpr std::string_view kGoOnBottomLine = " [ESC] to Go On ";
 constexpr std::string_view kPageOrBlockBottomLine =
     " [P]age to Do by Page     [B]lock to Do Entire Block      [ESC] to Exit ";
 
@@ -142,6 +148,107 @@ void ChangedFilePrompt(Ui& s, std::string_view fullName, bool removed, bool open
   int row = 2;
   for (const std::string& line : lines) screen.WriteWin(3, row++, line, s.colours[PromptColour]);
   screen.GotoWin(3 + static_cast<int>(lines.back().size()), row - 1);
+}
+
+namespace {
+
+// The words of a text, between its blanks.
+std::vector<std::string> WrapWords(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string_view::npos) end = text.size();
+    if (end > at) words.emplace_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return words;
+}
+
+}  // namespace
+
+std::vector<std::string> WrapNotice(std::string_view text) {
+  std::vector<std::string> lines;
+  for (std::string word : WrapWords(text)) {
+    if (word.size() > kNoticeLineWidth)
+      word = "..." + word.substr(word.size() - (kNoticeLineWidth - 3));
+    if (lines.empty() || lines.back().size() + 1 + word.size() > kNoticeLineWidth) {
+      lines.push_back(std::move(word));
+    } else {
+      lines.back() += ' ';
+      lines.back() += word;
+    }
+  }
+  return lines;
+}
+
+std::string ShownFileName(std::string_view hostName) {
+  std::string shown = MakeDisplayName(Utf8ToCp437Shown(hostName));
+  while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+  return shown;
+}
+
+std::vector<std::string> NewDirectoryQuestion(std::string_view name) {
+  // The name as the main screen would show it, one word however many
+  // blanks it holds; the rest breaks at its blanks.
+  std::vector<std::string> lines{ShownFileName(name)};
+  for (const std::string& word :
+       WrapWords("does not exist. Create a new, empty directory? [Y/N/Esc]")) {
+    if (lines.back().size() + 1 + word.size() > kNoticeLineWidth) {
+      lines.push_back(word);
+    } else {
+      lines.back() += ' ' + word;
+    }
+  }
+  lines.back() += ' ';
+  return lines;
+}
+
+namespace {
+
+// A window of text lines from inside row 2, as many as it has room for;
+// the cursor after the last line, where an answer word goes.
+void OpenNotice(Ui& s, Window* w, std::string_view bottomLine,
+                const std::vector<std::string>& lines) {
+  if (w == nullptr || WindowShown(*w)) return;
+  ShowBottomLine(s, bottomLine);
+  ShowWindow(s.toolkit, *w);
+  TextScreen& screen = s.term.screen;
+  // From inside row 2 to the row before the last, as every question window.
+  const std::size_t room = static_cast<std::size_t>(w->frame.y2 - w->frame.y1 - 3);
+  int row = 2;
+  std::string last;
+  for (std::size_t i = 0; i < lines.size() && i < room; ++i) {
+    last = lines[i];
+    // A text longer than the window says so on its last line.
+    if (i + 1 == room && lines.size() > room) last = last.substr(0, kNoticeLineWidth - 3) + "...";
+    screen.WriteWin(3, row++, last, s.colours[PromptColour]);
+  }
+  screen.GotoWin(3 + static_cast<int>(last.size()), row - 1);
+}
+
+}  // namespace
+
+void NewDirectoryPrompt(Ui& s, std::string_view name, bool open) {
+  if (!open) return CloseDialogWindow(s, s.screen.newDirectoryWindow);
+  OpenNotice(s, s.screen.newDirectoryWindow, kNewDirectoryBottomLine, NewDirectoryQuestion(name));
+}
+
+void RescuePrompt(Ui& s, const std::vector<std::string>& lines, bool asks, bool open) {
+  if (!open) return CloseDialogWindow(s, s.screen.rescueWindow);
+  OpenNotice(s, s.screen.rescueWindow, asks ? kRescueBottomLine : kGoOnBottomLine, lines);
+}
+
+void SaveCutShortPrompt(Ui& s, const std::vector<std::string>& lines, bool open) {
+  if (!open) return CloseDialogWindow(s, s.screen.saveCutShortWindow);
+  OpenNotice(s, s.screen.saveCutShortWindow, kGoOnBottomLine, lines);
+}
+
+void ReadGoOn(Ui& s) {
+  for (;;) {
+    const KeyCode k = ReadKeyWithHelp(s);
+    if (KeyChar(k) == 27 || k == key::Enter) return;
+  }
 }
 
 void PageOrBlockPrompt(Ui& s, bool open) {

@@ -101,6 +101,10 @@ void OpenWindows(Ui& s) {
       {&s.screen.eraseWindow, {17, 14, 65, 20}, " Erase File ", false},
       {&s.screen.changedWindow, {15, 14, 66, 20}, " File Changed ", false},
       {&s.screen.statusWindow, {33, 14, 48, 18}, " Status ", false},
+      // Wide enough for a name as the main screen shows it, on a line of its own.
+      {&s.screen.newDirectoryWindow, {4, 14, 77, 19}, " New Directory ", false},
+      {&s.screen.rescueWindow, {4, 11, 77, 22}, " Rescue File Found ", false},
+      {&s.screen.saveCutShortWindow, {4, 11, 77, 22}, " Save Cut Short ", false},
   };
   for (const Popup& popup : popups) {
     *popup.slot = popup.isHelp

@@ -51,6 +51,9 @@ struct ScreenState {
   Window* eraseWindow = nullptr;
   Window* changedWindow = nullptr;  // the file changed on disk since it was read
   Window* statusWindow = nullptr;
+  Window* newDirectoryWindow = nullptr;  // a directory that is nowhere: make a new one?
+  Window* rescueWindow = nullptr;        // a rescue file newer than the directory loaded
+  Window* saveCutShortWindow = nullptr;  // what a save cut short left beside the file
 
   // Message boxes.
   bool messageBusy = false;

@@ -33,9 +33,9 @@ TEST(CommandLine, SwitchesAndNames) {
       {{}, "KOLTER.FON", ""},
       {{"mylist"}, "mylist", ""},  // names stay as spelt
       {{"/q", "-b", "mylist"}, "mylist", "BQ"},
-      {{"first", "second"}, "second", ""},  // the last name wins
-      {{"/X"}, "KOLTER.FON", ""},           // unknown letters mean nothing
-      {{"/"}, "/", ""},                     // a lone "/" is a name
+      {{"first", "second"}, "first", ""},  // the first is the one shown
+      {{"/X"}, "KOLTER.FON", ""},          // unknown letters mean nothing
+      {{"/"}, "/", ""},                    // a lone "/" is a name
       {{"-"}, "-", ""},
       {{"-dump", "-Silent"}, "KOLTER.FON", "DS"},  // "-" switches: second letter only
       {{"/c", "/B", "/d", "/s", "/Q"}, "KOLTER.FON", "BCDQS"},
@@ -54,7 +54,7 @@ TEST(CommandLine, SwitchesAndNames) {
       {{"/q", "--", "-b"}, "-b", "Q"},
       {{"--", "/B"}, "/B", ""},
       {{"--", "--help"}, "--help", ""},
-      {{"--", "--", "x"}, "x", ""},
+      {{"--", "--", "x"}, "--", ""},
   };
   for (const Case& c : cases) {
     std::string joined;
@@ -70,6 +70,36 @@ TEST(CommandLine, SwitchesAndNames) {
     if (line.noRetrace) on += 'S';
     EXPECT_EQ(on, c.switches);
     EXPECT_FALSE(EndBeforeTerminal(line).has_value()) << "the editor runs";
+  }
+}
+
+// One name is the directory shown, a second the one beside it; a third
+// is a mistake, told of before the terminal is touched.
+TEST(CommandLine, AtMostTwoNames) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string first;
+    std::optional<std::string> second;
+    bool refused;
+  };
+  const Case cases[] = {
+      {{"a"}, "a", std::nullopt, false},
+      {{"a", "/q", "b"}, "a", "b", false},
+      {{"--", "-a", "/b"}, "-a", "/b", false},
+      {{"a", "b", "c"}, "a", "b", true},
+      {{"-q", "a", "--", "b", "c"}, "a", "b", true},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = ParseCommandLine(c.args);
+    EXPECT_EQ(line.fonFileName, c.first);
+    EXPECT_EQ(line.secondFonFileName, c.second);
+    const std::optional<EarlyEnd> end = EndBeforeTerminal(line);
+    ASSERT_EQ(end.has_value(), c.refused) << c.args.size();
+    if (!c.refused) continue;
+    EXPECT_EQ(end->exitCode, 2);
+    EXPECT_EQ(end->standardOutput, "");
+    EXPECT_EQ(end->standardError,
+              "drx: too many names: DRX holds two directories at most; try 'drx --help'\n");
   }
 }
 
@@ -119,7 +149,8 @@ TEST(CommandLine, OptionsThatEndBeforeTheTerminal) {
     switch (c.prints) {
       case kHelp:
         EXPECT_EQ(end->exitCode, 0);
-        EXPECT_EQ(end->standardOutput.rfind("Usage: drx [FILE]", 0), 0u) << end->standardOutput;
+        EXPECT_EQ(end->standardOutput.rfind("Usage: drx [FILE [FILE2]]", 0), 0u)
+            << end->standardOutput;
         EXPECT_EQ(end->standardError, "");
         break;
       case kVersion:

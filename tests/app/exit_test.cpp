@@ -180,7 +180,7 @@ TEST(ExitReports, NormalEnd) {
 
 TEST(ExitReports, DumpAfterFirstFonNotLoaded) {
   ProgramHarness h;
-  EXPECT_EQ(h.Run({"/D"}, "{Esc}{Esc}"), kExitNoFirstDirectory);
+  EXPECT_EQ(h.Run({"/D"}, "n{Esc}{Esc}"), kExitNoFirstDirectory);
   EXPECT_EQ(h.messages, (std::vector<Message>{Message::FonNotFound, Message::FirstFonNotLoaded}));
   EXPECT_EQ(Lines(h.output()).size(), 12u) << h.output();
 }
@@ -193,6 +193,12 @@ struct FaultySession : test::ProgramOn<FaultyDosFiles> {
 // A first directory that cannot be loaded: the load's message, FirstFonNotLoaded,
 // an exit code of its own and one line on standard error naming the file
 // and the reason ("@" stands for the test's folder).
+// What the line on standard error adds when the first directory is
+// nowhere: how to make one.
+constexpr const char* kHowToCreate =
+    "drx: to start a new directory, run drx with its name and answer Y; or build one from a "
+    "text with fontool build";
+
 TEST(FailedStart, FirstDirectoryNotLoaded) {
   struct Case {
     const char* what;
@@ -264,11 +270,14 @@ TEST(FailedStart, FirstDirectoryNotLoaded) {
     SCOPED_TRACE(c.what);
     FaultySession r;
     c.arrange(r);
-    r.terminal.Type(c.keys);
+    // A directory that is nowhere is first offered as a new one: No.
+    const bool missing = c.message == Message::FonNotFound;
+    r.terminal.Type((missing ? "n" : "") + c.keys);
     EXPECT_EQ(RunProgram(r.program, c.args), kExitNoFirstDirectory);
     EXPECT_EQ(r.messages, (std::vector<Message>{c.message, Message::FirstFonNotLoaded}));
     std::string line = c.line;
     for (std::size_t at; (at = line.find('@')) != std::string::npos;) line.replace(at, 1, r.Dir());
+    if (missing) line += "\n" + std::string(kHowToCreate);
     EXPECT_EQ(r.kept.standardError, line + "\n");
     EXPECT_EQ(r.kept.standardOutput, "");
   }

@@ -209,7 +209,8 @@ TEST(Rescue, TakesTheNextFreeName) {
   s.host.dir.Write("kolter-save1.fon", "in small letters");
   fs::create_directory(s.Path("KOLTER-SAVE2.FON"));
   fs::create_symlink("nowhere", s.Path("KOLTER-SAVE3.FON"));
-  EXPECT_EQ(s.Run("RZZZ{Esc}", SIGTERM), 143);
+  // No to the notice of the earlier rescue.
+  EXPECT_EQ(s.Run("nRZZZ{Esc}", SIGTERM), 143);
   EXPECT_EQ(s.errors(), Kept("KOLTER.FON", "KOLTER-SAVE4.FON"));
   EXPECT_EQ(Label(Read(s.Path("KOLTER-SAVE4.FON"))), Label(kAlphaEdited));
   EXPECT_EQ(Read(s.Path("KOLTER-SAVE.FON")), "an earlier rescue");
@@ -227,7 +228,7 @@ TEST(Rescue, NeverAtTheNameOfALoadedDirectory) {
   Session s;
   s.host.dir.Write("KOLTER-SAVE.FON", kBravo);
   // KOLTER-SAVE.FON loaded beside and changed, then removed from the disk.
-  EXPECT_EQ(s.Run("RZZZ{Esc}LKOLTER-SAVE.FON{Enter}yRYYY{Esc}", SIGHUP,
+  EXPECT_EQ(s.Run("nRZZZ{Esc}LKOLTER-SAVE.FON{Enter}yRYYY{Esc}", SIGHUP,
                   [&] { fs::remove(s.Path("KOLTER-SAVE.FON")); }),
             129);
   EXPECT_EQ(s.errors(), Kept("KOLTER.FON", "KOLTER-SAVE1.FON") +
@@ -339,7 +340,9 @@ TEST(Rescue, TwoFonsOfOneNameNeverMeetInTheFallbackFolder) {
   std::ofstream(a.FallbackName(a.State(), "KOLTER.FON")) << "an earlier rescue";
   a.files.FailCall(FileOp::CreateNew, EACCES, 1, "-SAVE1.FON");
   b.files.FailCall(FileOp::CreateNew, EACCES, 1, "-SAVE.FON");
-  for (Session* s : {&a, &b}) EXPECT_EQ(s->Run("RZZZ{Esc}", SIGHUP), 129);
+  // a is told of its earlier rescues first: No.
+  EXPECT_EQ(a.Run("nRZZZ{Esc}", SIGHUP), 129);
+  EXPECT_EQ(b.Run("RZZZ{Esc}", SIGHUP), 129);
   const std::string aNew = a.FallbackName(a.State(), "KOLTER.FON", 1);
   const std::string bNew = b.FallbackName(b.State(), "KOLTER.FON", 0);
   EXPECT_NE(a.errors().find("kept in " + aNew), std::string::npos) << a.errors();
@@ -368,14 +371,30 @@ TEST(Rescue, NamesOnStandardErrorAreEscaped) {
             "K\\x1B[2J\\x9B-SAVE.FON\n");
 }
 
+// Everything on the screen, row after row, each time the program waits
+// for a key.
+std::string* WatchScreen(Session& s, std::string& seen) {
+  s.terminal.beforeRead = [&s, &seen] {
+    for (int row = 1; row <= 25; ++row) seen += s.program.term.screen.RowText(row, 1, 80) + "\n";
+  };
+  return &seen;
+}
+
 // A save cut short between its steps: the next start names what it left,
-// before the directory can be saved over it.
+// in a window before the directory can be saved over it, and on standard
+// error when the start-up ends there.
 TEST(Rescue, TheNextStartNamesWhatACutShortSaveLeft) {
   {
     Session s;
+    std::string seen;
+    WatchScreen(s, seen);
     s.host.dir.Write("KOLTER.DRX", kAlphaEdited);
     fs::rename(s.Path("KOLTER.FON"), s.Path("KOLTER.BAQ"));
-    const int code = s.Run("{Esc}{Esc}", 0);
+    // Esc for the notice, then for the two messages; no new directory is
+    // offered while what the save left stands there.
+    const int code = s.Run("{Esc}{Esc}{Esc}", 0);
+    EXPECT_NE(seen.find(" Save Cut Short "), std::string::npos);
+    EXPECT_EQ(seen.find(" New Directory "), std::string::npos);
     EXPECT_EQ(code, 3) << s.errors() << "|" << s.kept.standardOutput;
     const std::string dir;  // as the name was given
     EXPECT_NE(s.errors().find("drx: " + dir + "KOLTER.FON is not there; a save cut short left " +
@@ -389,11 +408,18 @@ TEST(Rescue, TheNextStartNamesWhatACutShortSaveLeft) {
   }
   {
     Session s;
+    std::string seen;
+    WatchScreen(s, seen);
     s.host.dir.Write("KOLTER.DRX", kAlphaEdited);
-    EXPECT_EQ(s.Run("", 0), 129);
-    EXPECT_NE(s.errors().find("KOLTER.DRX, a whole directory newer than"), std::string::npos)
-        << s.errors();
+    EXPECT_EQ(s.Run("{Esc}", 0), 129);
+    EXPECT_NE(seen.find("KOLTER.DRX, a whole directory newer than KOLTER.FON, was left"),
+              std::string::npos)
+        << seen;
+    // Told at the start, it is not told again at the end, when a save may
+    // have replaced it.
+    EXPECT_EQ(s.errors().find("KOLTER.DRX"), std::string::npos) << s.errors();
     EXPECT_EQ(Label(Read(s.Path("KOLTER.DRX"))), Label(kAlphaEdited));
+    EXPECT_NE(s.program.dirs.currentFon, nullptr);
   }
 }
 
@@ -410,10 +436,10 @@ TEST(Rescue, DuringASaveTouchesNothingOfTheSave) {
                 {"B.FON", "bravo"}, {"KOLTER-SAVE.FON", "alpha edited"}, {"KOLTER.FON", "alpha"}}));
   for (const FaultyDosFiles::Call& call : s.files.log) {
     const bool rescue = call.name.ends_with("-SAVE.FON") || call.name.empty();
-    const bool changes = call.op != FileOp::Probe && call.op != FileOp::Open &&
-                         call.op != FileOp::Read && call.op != FileOp::FreeSpace &&
-                         call.op != FileOp::GetAttr && call.op != FileOp::Seek &&
-                         call.op != FileOp::Lock && call.op != FileOp::Unlock;
+    const bool changes =
+        call.op != FileOp::Probe && call.op != FileOp::Open && call.op != FileOp::Read &&
+        call.op != FileOp::FreeSpace && call.op != FileOp::GetAttr && call.op != FileOp::Seek &&
+        call.op != FileOp::ListFolder && call.op != FileOp::Lock && call.op != FileOp::Unlock;
     EXPECT_TRUE(rescue || !changes) << FileOpName(call.op) << " " << call.name;
   }
 }

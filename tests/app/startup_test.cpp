@@ -85,7 +85,8 @@ TEST(StartUp, BareNameIsLookedForHereThenInKolterDir) {
     if (c.inCurrent) h.WriteFon("MYLIST.FON", {Record("HERE")});
     if (c.inKolter) h.WriteFon("kol/mylist.fon", {Record("KOLTER")});
     if (c.inProgramDir) h.WriteFon("bin/MYLIST.FON", {Record("BIN")});
-    const int code = h.Run({"mylist"}, "{Esc}{Esc}");
+    // Nowhere: No to a new directory, then Esc for each message.
+    const int code = h.Run({"mylist"}, c.expect ? "" : "n{Esc}{Esc}");
     if (c.expect) {
       EXPECT_EQ(Loaded(h), c.expect);
     } else {
@@ -238,7 +239,7 @@ TEST(StartUp, NamesOnTheCommandLine) {
     const char* loaded;  // entry 1 of the file loaded; nullptr: none
   };
   const Case cases[] = {
-      {{"one", "two"}, "TWO"},     // the last name wins
+      {{"one", "two"}, "ONE"},     // the first is shown, the second beside it
       {{"/X"}, "DEFAULT"},         // an unknown switch changes nothing
       {{"two.txt"}, "TWO"},        // the extension is always FON
       {{"/"}, nullptr},            // a name: the root's KOLTER.FON
@@ -251,7 +252,7 @@ TEST(StartUp, NamesOnTheCommandLine) {
     h.WriteFon("ONE.FON", {Record("ONE")});
     h.WriteFon("TWO.FON", {Record("TWO")});
     h.WriteFon("\xE2\x82\xAC.FON", {Record("EURO")});
-    const int code = h.Run(c.args, "{Esc}{Esc}");
+    const int code = h.Run(c.args, c.loaded ? "" : "n{Esc}{Esc}");
     if (c.loaded) {
       EXPECT_EQ(Loaded(h), c.loaded);
     } else {
@@ -264,7 +265,7 @@ TEST(StartUp, NamesOnTheCommandLine) {
 TEST(StartUp, FirstDirectoryMissingEndsAfterFonNotFoundAndFirstFonNotLoaded) {
   ProgramHarness h;
   const auto before = h.Files();
-  const int code = h.Run({}, "{Esc}{Esc}");
+  const int code = h.Run({}, "n{Esc}{Esc}");
   EXPECT_EQ(code, kExitNoFirstDirectory);
   EXPECT_EQ(h.messages, kFirstFonMissing);
   EXPECT_EQ(h.Files(), before);  // nothing written

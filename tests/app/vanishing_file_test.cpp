@@ -169,7 +169,10 @@ TEST(VanishingFile, OnLoadNewTheDirectoryShownStays) {
         EXPECT_EQ(r.program.dirs.Current().Entry(1).bytes[7], 'F');
         r.terminal.Type("XY");
       };
-      EXPECT_EQ(r.Start({}, keys + "{Esc}"), 0);
+      // Esc for the message; gone before the first look, the file is
+      // offered as a new directory first (Esc: not made), and where it is
+      // not, the second Esc only goes to the main screen.
+      EXPECT_EQ(r.Start({}, keys + "{Esc}{Esc}"), 0);
       ASSERT_EQ(r.messages.size(), 1u);
       EXPECT_TRUE(IsLoadFailure(r.messages[0])) << r.messages[0];
       EXPECT_EQ(r.host.dir.Read("KOLTER.FON"), before);

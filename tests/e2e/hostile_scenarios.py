@@ -165,10 +165,14 @@ QUITS = ["DRX quits when it cannot operate on the first .FON", "file you try to 
 @scenario
 def hostile_names_startup(cfg):
     """First names that cannot be loaded each give message 22, then 25, and
-    exit code 3; a name with a space and ".." are names like any other."""
+    exit code 3; a name with a space and ".." are names like any other. A
+    name where nothing stands is first offered as a new directory: No."""
     refused = ["A" * 255, "B" * 1000, "DIR", "PIPE", "DIR.FON/", "C:"]
     for arg in refused:
         with session(cfg, prepare=odd_files, args=[arg], binary=own_binary(cfg)) as d:
+            if arg in ("DIR.FON/", "C:"):
+                d.wait(" New Directory ")
+                d.type("n")
             s = d.wait(BOX_TITLE)
             expect_box(d, s, NOT_FOUND, frame=0x1F)
             s = d.esc(QUITS[0])
@@ -205,6 +209,10 @@ def hostile_names_load(cfg):
             d.keys("Enter")
             d.wait("Keep this file? [Y/N/Esc]")
             d.type("y")
+            if name not in ("PIPE", "DIR"):
+                # Nothing stands at the name: offered as a new directory.
+                d.wait(" New Directory ")
+                d.type("n")
             s = d.wait(BOX_TITLE)
             expect_box(d, s, NOT_FOUND)
             s = close_box(d)

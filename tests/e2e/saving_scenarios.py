@@ -318,3 +318,71 @@ def second_drx(cfg):
         d.started()
         check(not d.screen().contains("Another program"), "a warning without another program")
         quit_and_check(d)
+
+
+@scenario
+def rescue_found_again(cfg):
+    """SIGHUP after an edit, then drx again in the same folder: a window
+    names the rescue, Y loads it as the second directory (W shows it), and
+    the directory first named stays the one shown."""
+    with session(cfg) as d:
+        d.started()
+        edit_name(d, 1, "Zap")
+        d.send_signal(signal.SIGHUP)
+        code = d.wait_exit()
+        check(code == 129, f"exit code {code} after SIGHUP")
+        fon_time = os.stat(d.path("KOLTER.FON")).st_mtime
+        rescued = rescued_file(d)
+
+    def place_rescue(folder):
+        path = os.path.join(folder, "KOLTER-SAVE.FON")
+        with open(path, "wb") as f:
+            f.write(rescued)
+        fon = os.path.join(folder, "KOLTER.FON")
+        os.utime(fon, (fon_time, fon_time))
+        os.utime(path, (fon_time + 60, fon_time + 60))
+
+    with session(cfg, prepare=place_rescue) as d:
+        s = d.wait(" Rescue File Found ")
+        expect_text(d, s, 7, 13, "KOLTER-SAVE.FON")
+        d.wait("Load it as the second directory? [Y/N/Esc]")
+        d.type("y")
+        d.started()
+        d.wait("Page  1 of KOLTER.FON", where=(3, 2))
+        d.wait("Harbor Light BBS", where=(8, 5))
+        d.type("w")
+        d.wait("Page  1 of KOLTER-SAVE.FON", where=(3, 2))
+        d.wait("Zapbor Light BBS", where=(8, 5))
+        d.type("x")
+        d.wait("Are you sure? [Y/N/Esc]")
+        d.type("y")
+        code = d.wait_exit()
+        check(code == 0, f"exit code {code}")
+
+
+@scenario
+def new_directory(cfg):
+    """drx NEW where there is no NEW.FON: Y to the question starts 200 empty
+    entries; an edit and the save at eXit make NEW.FON, mode 0600, and no
+    backup."""
+    with session(cfg, args=("NEW",)) as d:
+        d.wait("NEW.FON does not exist. Create a new, empty directory? [Y/N/Esc]")
+        d.type("y")
+        d.started()
+        d.wait("Page  1 of NEW.FON", where=(3, 2))
+        check("NEW.FON" not in d.listing(), "the file was made before a save")
+        edit_name(d, 1, "Night Owl")
+        d.type("x")
+        d.wait("Are you sure? [Y/N/Esc]")
+        d.type("y")
+        d.wait("Save this file? [Y/N/Esc]")
+        d.type("y")
+        code = d.wait_exit()
+        check(code == 0, f"exit code {code}")
+        mode = os.stat(d.path("NEW.FON")).st_mode & 0o7777
+        check(mode == 0o600, f"NEW.FON has mode {mode:o}")
+        check("NEW.BAQ" not in d.listing() and "NEW.DRX" not in d.listing(),
+              f"files: {d.listing()}")
+        saved = d.dump("NEW.FON")
+        check(saved[1][NAME].startswith("Night Owl"), f"entry 1: {saved[1]}")
+        check(all(saved[n] == saved[2] for n in range(3, 201)), "the empty entries differ")

@@ -167,6 +167,8 @@ def exit_codes(cfg):
     check(b"terminal" in r.stderr and r.stdout == b"", f"without a terminal: {r.stderr!r}")
 
     with session(cfg, files=("cnf", "hlp"), binary=own_binary(cfg)) as d:
+        d.wait("KOLTER.FON does not exist. Create a new, empty directory?")
+        d.type("n")
         s = d.wait(BOX_TITLE)
         expect_box(d, s, ["DRX could not find the .FON file."], frame=0x1F)
         s = d.esc("DRX quits when it cannot operate on the first .FON")
@@ -180,7 +182,9 @@ def exit_codes(cfg):
         check(code == 3, f"exit code {code} after message 25")
         check(d.listing() == ["DRX.HLP", "KOLTER.CNF", "bin"], f"files: {d.listing()}")
         where = os.path.realpath(d.path("bin"))
-        check(d.printed() == f"drx: KOLTER.FON: not found in ., {where}/ or along PATH\n",
+        check(d.printed() == f"drx: KOLTER.FON: not found in ., {where}/ or along PATH\n"
+              "drx: to start a new directory, run drx with its name and answer Y; or build "
+              "one from a text with fontool build\n",
               f"printed {d.printed()!r}")
 
     if not cfg.heap_limit_shim:

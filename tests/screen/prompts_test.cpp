@@ -75,6 +75,38 @@ std::vector<PromptCase> Prompts() {
         {3, "since DRX read it. Save DRX's copy?"},
         // clang-format off
         {4, "[Y/N/Esc] "}}, 13, 4},
+      {"new directory",
+       [](Ui& s, bool open) { NewDirectoryPrompt(s, "NEW.FON", open); },
+       {4, 14, 77, 19},
+       " New Directory ",
+       " [Y]es to Create the Directory     [N]o or [ESC] Not to Create It ",
+       {{2, "NEW.FON does not exist. Create a new, empty directory? [Y/N/Esc]"}},
+       68,
+       2},
+      {"rescue offered",
+       [](Ui& s, bool open) { RescuePrompt(s, {"K-SAVE.FON", "is a rescue. Load? "}, true, open); },
+       {4, 11, 77, 22},
+       " Rescue File Found ",
+       " [Y]es to Load the Rescue File     [N]o or [ESC] to Go On ",
+       {{2, "K-SAVE.FON"}, {3, "is a rescue. Load? "}},
+       22,
+       3},
+      {"rescue named",
+       [](Ui& s, bool open) { RescuePrompt(s, {"K-SAVE.FON", "is a rescue."}, false, open); },
+       {4, 11, 77, 22},
+       " Rescue File Found ",
+       " [ESC] to Go On ",
+       {{2, "K-SAVE.FON"}, {3, "is a rescue."}},
+       15,
+       3},
+      {"save cut short",
+       [](Ui& s, bool open) { SaveCutShortPrompt(s, {"K.FON is not there"}, open); },
+       {4, 11, 77, 22},
+       " Save Cut Short ",
+       " [ESC] to Go On ",
+       {{2, "K.FON is not there"}},
+       21,
+       2},
       {"page or block", PageOrBlockPrompt, {16, 14, 65, 18}, " Page or Block ",
        " [P]age to Do by Page     [B]lock to Do Entire Block      [ESC] to Exit ",
        {{2, "Page by page or the entire block (P/B)"}}, 42, 2},
@@ -167,6 +199,50 @@ TEST(Prompts, TheChangedFileQuestionFitsAnyName) {
     EXPECT_EQ(lines, c.lines) << c.fullName;
     for (const std::string& line : lines) EXPECT_LE(line.size() + 3, 48u) << line;
   }
+}
+
+// The new-directory question names the file as the main screen would: a
+// long name keeps its start and its file name, at 64 characters, on a
+// line of its own; the answer word always fits after the last line.
+TEST(Prompts, TheNewDirectoryQuestionShowsTheNameAsTheMainScreenDoes) {
+  const std::string deep = "/home/kim/" + std::string(60, 'd') + "/phones.fon";
+  struct Case {
+    std::string name;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"KOLTER.FON", {"KOLTER.FON does not exist. Create a new, empty directory?", "[Y/N/Esc] "}},
+      {"t\xC3\xA9l.FON", {"t\x82l.FON does not exist. Create a new, empty directory? [Y/N/Esc] "}},
+      {deep,
+       {"/home/kim/" + std::string(40, 'd') + ".../phones.fon",
+        "does not exist. Create a new, empty directory? [Y/N/Esc] "}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> lines = NewDirectoryQuestion(c.name);
+    EXPECT_EQ(lines, c.lines) << c.name;
+    EXPECT_EQ(ShownFileName(c.name), lines.front().substr(0, ShownFileName(c.name).size()));
+    for (const std::string& line : lines) EXPECT_LE(line.size() + 3 + 3, 72u) << line;
+  }
+}
+
+TEST(Prompts, NoticesBreakAtBlanksAndCutWordsTooLongForALine) {
+  const std::string longWord = std::string(70, 'x');
+  EXPECT_EQ(WrapNotice("a  b " + longWord + " c"),
+            (std::vector<std::string>{"a b", "..." + std::string(61, 'x'), "c"}));
+  const std::vector<std::string> lines = WrapNotice(std::string(200, 'w').insert(100, " "));
+  for (const std::string& line : lines) EXPECT_LE(line.size(), kNoticeLineWidth);
+}
+
+// A notice longer than its window ends in "..." on the last row it has.
+TEST(Prompts, ANoticeLongerThanItsWindowSaysSo) {
+  ScreenRig r;
+  DrawMainScreen(r.s);
+  std::vector<std::string> lines;
+  for (int i = 0; i < 12; ++i) lines.push_back("line " + std::to_string(i));
+  SaveCutShortPrompt(r.s, lines, true);
+  EXPECT_EQ(r.Text(7, 13, 6), "line 0");
+  EXPECT_EQ(r.Text(7, 20, 9), "line 7...");
+  EXPECT_EQ(r.Text(7, 21, 6), "      ");  // the window's last inside row stays blank
+  SaveCutShortPrompt(r.s, {}, false);
 }
 
 struct AnswerCase {

@@ -28,7 +28,7 @@ TEST(ScreenSetup, GeometryFromTheTerminalRows) {
   }
 }
 
-TEST(OpenWindows, TwelveWindowsInOrderWithTheirPlacesAndColours) {
+TEST(OpenWindows, FifteenWindowsInOrderWithTheirPlacesAndColours) {
   for (int rows : {25, 50}) {
     ScreenRig r(rows);
     struct Expected {
@@ -50,11 +50,14 @@ TEST(OpenWindows, TwelveWindowsInOrderWithTheirPlacesAndColours) {
         {r.s.screen.eraseWindow, {17, 14, 65, 20}, " Erase File ", false},
         {r.s.screen.changedWindow, {15, 14, 66, 20}, " File Changed ", false},
         {r.s.screen.statusWindow, {33, 14, 48, 18}, " Status ", false},
+        {r.s.screen.newDirectoryWindow, {4, 14, 77, 19}, " New Directory ", false},
+        {r.s.screen.rescueWindow, {4, 11, 77, 22}, " Rescue File Found ", false},
+        {r.s.screen.saveCutShortWindow, {4, 11, 77, 22}, " Save Cut Short ", false},
     };
-    // The message window first, then the twelve in their order.
-    ASSERT_EQ(r.s.toolkit.windowPool.size(), 13u);
+    // The message window first, then the fifteen in their order.
+    ASSERT_EQ(r.s.toolkit.windowPool.size(), 16u);
     EXPECT_EQ(&r.s.toolkit.windowPool[0], r.s.screen.messageWindow);
-    for (std::size_t i = 0; i < 12; ++i) {
+    for (std::size_t i = 0; i < 15; ++i) {
       const Expected& e = expected[i];
       ASSERT_NE(e.w, nullptr) << e.title;
       EXPECT_EQ(&r.s.toolkit.windowPool[i + 1], e.w) << e.title;

@@ -91,6 +91,9 @@ inline std::string_view NameOf(Topic t) {
     case Topic::CommandsAtAGlance: return "CommandsAtAGlance";
     case Topic::ChangedOnDisk: return "ChangedOnDisk";
     case Topic::SaveAndStay: return "SaveAndStay";
+    case Topic::NewDirectory: return "NewDirectory";
+    case Topic::RescueFound: return "RescueFound";
+    case Topic::SaveCutShort: return "SaveCutShort";
   }
   return "?";
 }
