@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,9 +19,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The seed folders and files the build names, or those of DRX_FUZZ_SEEDS
+// ("|" between them), for a replay over another corpus.
+const char* SeedPlaces() {
+  const char* given = std::getenv("DRX_FUZZ_SEEDS");
+  return given && *given ? given : DRX_FUZZ_SEEDS;
+}
+
 std::vector<fs::path> Seeds() {
   std::vector<fs::path> seeds;
-  std::stringstream places(DRX_FUZZ_SEEDS);
+  std::stringstream places(SeedPlaces());
   for (std::string place; std::getline(places, place, '|');) {
     if (place.empty()) continue;
     if (fs::is_directory(place)) {
@@ -36,7 +44,7 @@ std::vector<fs::path> Seeds() {
 
 TEST(Replay, EverySeedPassesTheTarget) {
   const std::vector<fs::path> seeds = Seeds();
-  ASSERT_FALSE(seeds.empty()) << "no seeds in " << DRX_FUZZ_SEEDS;
+  ASSERT_FALSE(seeds.empty()) << "no seeds in " << SeedPlaces();
   for (const fs::path& seed : seeds) {
     SCOPED_TRACE(seed.string());
     std::ifstream in(seed, std::ios::binary);
