@@ -341,6 +341,20 @@ SEEDS = {
                                                                          "{Esc}") + EDIT +
                                    outside("folder") + keys("X", "y", "y", "{Esc}", "{Esc}")),
     "monochrome_small": seed(term=MONO, rows=24, events=EDIT + keys("{F1}", "{Esc}", "Xyy")),
+
+    # The change check cannot read the .FON (a read error): the file may
+    # hold anything, whatever its times say, and the user is asked.
+    "unreadable_rewrite_keeping_the_time": seed(
+        faults=[fault("Read", "EIO", 2, ".FON")],
+        events=EDIT + outside("rewrite keep time") + keys("Xyy")),
+    # Another program rewrites the .FON while DRX waits for the answer to
+    # "ok to erase the BAQ?" (or to a full disk's question): the change
+    # check is made again after the save's questions.
+    "rewrite_while_a_question_waits": seed(
+        files=BAQ | BAQ_READ_ONLY,
+        events=EDIT + keys("X", "y", "y") + outside("rewrite") + keys("y")),
+    "rewrite_while_the_disk_is_full": seed(
+        room="full", events=EDIT + keys("X", "y", "y") + outside("rewrite") + keys("y")),
 }
 
 
@@ -348,23 +362,7 @@ SEEDS = {
 # `make test` runs every seed there) until the program is fixed:
 #   python3 fuzz/program_seeds.py --known /tmp/known
 #   DRX_FUZZ_SEEDS=/tmp/known build/fuzz/test_fuzz_program
-KNOWN = {
-    # The change check cannot read the .FON (a read error) and falls back on
-    # its times, which another program's rewrite put back: the save replaces
-    # that rewrite without asking.
-    "unreadable_rewrite_keeping_the_time": seed(
-        faults=[fault("Read", "EIO", 2, ".FON")],
-        events=EDIT + outside("rewrite keep time") + keys("Xyy")),
-    # The change check comes before the save's other questions: another
-    # program that rewrites the .FON while DRX waits for the answer to
-    # "ok to erase the BAQ?" (or to a full disk's question) is replaced
-    # without a word.
-    "rewrite_while_a_question_waits": seed(
-        files=BAQ | BAQ_READ_ONLY,
-        events=EDIT + keys("X", "y", "y") + outside("rewrite") + keys("y")),
-    "rewrite_while_the_disk_is_full": seed(
-        room="full", events=EDIT + keys("X", "y", "y") + outside("rewrite") + keys("y")),
-}
+KNOWN = {}
 
 
 def main():

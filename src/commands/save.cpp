@@ -34,16 +34,20 @@ struct Told {
 // One save: the names, what stood at them when it started, what the user
 // agreed to, and what it has done on the disk since.
 struct SaveRun {
-  SaveRun(CommandsContext& s_, FonBuffer& fon_) : s(s_), fon(fon_) {}
+  SaveRun(CommandsContext& s_, FonBuffer& fon_) : s(s_), fon(fon_), seen(fon_.diskStamp) {}
   CommandsContext& s;
   FonBuffer& fon;
+  // The file the save may replace without asking: the one DRX last read or
+  // wrote, or the one the user has since agreed to replace.
+  FileStamp seen;
   std::string fonName, baqName, drxName;
   FileInfo fonInfo;  // the .FON as the save found it
   bool fonExists = false, baqExists = false, drxExists = false;
   bool replaceBackup = false;  // both the .FON and an older backup stand
   // The user has agreed that the old directory may go for space.
   bool oldFileGivenUp = false;
-  FileAttr newAttr = 0;  // what the new file is given
+  bool waitedForAnAnswer = false;  // a question of the save was up: the disk may have moved on
+  FileAttr newAttr = 0;            // what the new file is given
   const std::uint8_t* image = nullptr;
   bool fonReplaced = false;          // the new contents stand under the .FON's name
   bool fonErased = false;            // the old directory went for space
@@ -105,7 +109,7 @@ bool FindTheFiles(SaveRun& r) {
 // read it, and replaced without a word its changes would live on only in
 // the .BAQ, which the next save erases.
 bool MayReplace(SaveRun& r) {
-  const DiskChange change = ContentsChange(r.dos(), r.fonName, r.fon.diskStamp);
+  const DiskChange change = ContentsChange(r.dos(), r.fonName, r.seen);
   if (change == DiskChange::None) return true;
   const bool removed = change == DiskChange::Removed;
   const std::string_view name = r.fon.fullName.View();
@@ -114,6 +118,7 @@ bool MayReplace(SaveRun& r) {
   const char answer = ReadYesNoEsc(r.s.ui);
   ChangedFilePrompt(r.s.ui, name, removed, false);
   r.s.screen.helpTopic = Topic::Saving;
+  if (answer == 'Y') r.seen = StampWithContentsAt(r.dos(), r.fonName);
   return answer == 'Y';
 }
 
@@ -130,6 +135,7 @@ bool DecideToProceed(SaveRun& r) {
     proceed = true;
   } else if (r.baqExists || r.fonExists) {
     const char answer = AskErase(r.s, r.baqExists ? "BAQ" : "FON", false);
+    r.waitedForAnAnswer = true;
     if (answer == 27) ReturnToMainLoop();
     proceed = r.oldFileGivenUp = answer == 'Y';
   }
@@ -137,6 +143,7 @@ bool DecideToProceed(SaveRun& r) {
     FileAttr baqAttr = 0;
     if (r.dos().GetAttr(r.baqName, &baqAttr) == 0 && (baqAttr & kAttrReadOnly)) {
       const char answer = AskErase(r.s, "BAQ", true);
+      r.waitedForAnAnswer = true;
       if (answer == 'N') {
         r.s.up.ShowMessage(Message::BackupReadOnly);
         ReturnToMainLoop();
@@ -367,6 +374,8 @@ bool SaveDirectory(CommandsContext& s) {
     s.up.ShowMessage(Message::DiskFull);
     return false;
   }
+  // Another program may have written the file while a question was up.
+  if (r.waitedForAnAnswer && !MayReplace(r)) ReturnToMainLoop();
   r.newAttr = NewFileAttr(r);
 
   // Everything the save needs from the heap is taken before the disk is

@@ -85,12 +85,15 @@ class Sha256 {
   std::uint64_t length_ = 0;
 };
 
+// How reading a file for its digest went: read whole, refused at the open,
+// or failed once open.
+enum class DigestRead { Read, NotOpened, Failed };
+
 // The digest of what the file at the name holds, read to one byte past a
-// directory's size (so that a longer file never passes for a directory);
-// false when it cannot be read.
-bool ReadDigest(DosFiles& files, std::string_view name, ContentDigest& digest) {
+// directory's size (so that a longer file never passes for a directory).
+DigestRead ReadDigest(DosFiles& files, std::string_view name, ContentDigest& digest) {
   FileHandle h = -1;
-  if (files.Open(name, FileMode::ReadOnly, &h) != 0) return false;
+  if (files.Open(name, FileMode::ReadOnly, &h) != 0) return DigestRead::NotOpened;
   Sha256 sha;
   std::uint8_t chunk[4096];
   std::size_t total = 0;
@@ -108,7 +111,7 @@ bool ReadDigest(DosFiles& files, std::string_view name, ContentDigest& digest) {
   }
   files.Close(h);
   if (ok) digest = sha.Finish();
-  return ok;
+  return ok ? DigestRead::Read : DigestRead::Failed;
 }
 
 bool SameFileAndTimes(const FileStamp& a, const FileStamp& b) {
@@ -199,6 +202,18 @@ FileStamp StampAt(DosFiles& files, std::string_view name) {
   return StampOf(info);
 }
 
+FileStamp StampWithContentsAt(DosFiles& files, std::string_view name) {
+  FileInfo info;
+  if (files.Probe(name, &info) != 0) return {};
+  FileStamp stamp = StampOf(info);
+  ContentDigest digest;
+  if (info.regular && ReadDigest(files, name, digest) == DigestRead::Read) {
+    stamp.contents = digest;
+    stamp.contentsKnown = true;
+  }
+  return stamp;
+}
+
 DiskChange CompareStamps(const FileStamp& seen, const FileStamp& now) {
   if (SameFileAndTimes(seen, now)) return DiskChange::None;
   return now.present ? DiskChange::Changed : DiskChange::Removed;
@@ -208,11 +223,17 @@ DiskChange ContentsChange(DosFiles& files, std::string_view name, const FileStam
   FileInfo info;
   if (files.Probe(name, &info) != 0) return seen.present ? DiskChange::Removed : DiskChange::None;
   if (!info.regular || !seen.present) return DiskChange::Changed;
+  if (!seen.contentsKnown) return CompareStamps(seen, StampOf(info));
   ContentDigest now;
-  // A file DRX may no longer read (its mode changed) is still the one DRX
-  // saw while nothing else about it changed.
-  if (!seen.contentsKnown || !ReadDigest(files, name, now))
-    return CompareStamps(seen, StampOf(info));
+  switch (ReadDigest(files, name, now)) {
+    // A file DRX may no longer open (its mode changed) is still the one DRX
+    // saw while nothing else about it changed.
+    case DigestRead::NotOpened: return CompareStamps(seen, StampOf(info));
+    // One that opens but cannot be read may hold anything, whatever its
+    // times say: the user is asked.
+    case DigestRead::Failed: return DiskChange::Changed;
+    case DigestRead::Read: break;
+  }
   return now == seen.contents ? DiskChange::None : DiskChange::Changed;
 }
 

@@ -41,6 +41,8 @@ FileStamp StampOf(const FileInfo& info, std::span<const std::uint8_t> contents);
 // The stamp of whatever the name holds now (none when it holds nothing),
 // without its contents.
 FileStamp StampAt(DosFiles& files, std::string_view name);
+// The same with what it holds, where it can be read.
+FileStamp StampWithContentsAt(DosFiles& files, std::string_view name);
 
 enum class DiskChange {
   None,     // the file is the one DRX saw
