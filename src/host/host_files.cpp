@@ -217,11 +217,22 @@ IoStatus HostDosFiles::Erase(std::string_view name) {
   return 0;
 }
 
-IoStatus HostDosFiles::Rename(std::string_view from, std::string_view to) {
-  ResolvedName src = ResolveName(process_.currentDir, from, true);
+namespace {
+
+// The name a file has, which must exist, and the name it is to have.
+IoStatus ResolveFromTo(const std::string& currentDir, std::string_view from, std::string_view to,
+                       ResolvedName& src, ResolvedName& dst) {
+  src = ResolveName(currentDir, from, true);
   if (src.status != 0) return src.status;
-  ResolvedName dst = ResolveName(process_.currentDir, to, false);
-  if (dst.status != 0) return dst.status;
+  dst = ResolveName(currentDir, to, false);
+  return dst.status;
+}
+
+}  // namespace
+
+IoStatus HostDosFiles::Rename(std::string_view from, std::string_view to) {
+  ResolvedName src, dst;
+  if (const IoStatus status = ResolveFromTo(process_.currentDir, from, to, src, dst)) return status;
   // As on DOS, an existing file under the new name (in any letter case) is
   // never replaced.
   if (dst.lastExists) return 5;
@@ -240,10 +251,8 @@ IoStatus HostDosFiles::Rename(std::string_view from, std::string_view to) {
 }
 
 IoStatus HostDosFiles::Replace(std::string_view from, std::string_view to) {
-  ResolvedName src = ResolveName(process_.currentDir, from, true);
-  if (src.status != 0) return src.status;
-  ResolvedName dst = ResolveName(process_.currentDir, to, false);
-  if (dst.status != 0) return dst.status;
+  ResolvedName src, dst;
+  if (const IoStatus status = ResolveFromTo(process_.currentDir, from, to, src, dst)) return status;
   // The entry that is there, in whatever letter case, is the one replaced:
   // two names differing only in case would both be found as the .FON.
   const std::string target = dst.lastExists ? dst.host : NewEntryPath(dst);
@@ -254,10 +263,9 @@ IoStatus HostDosFiles::Replace(std::string_view from, std::string_view to) {
 }
 
 IoStatus HostDosFiles::Link(std::string_view existing, std::string_view newName) {
-  ResolvedName src = ResolveName(process_.currentDir, existing, true);
-  if (src.status != 0) return src.status;
-  ResolvedName dst = ResolveName(process_.currentDir, newName, false);
-  if (dst.status != 0) return dst.status;
+  ResolvedName src, dst;
+  if (const IoStatus status = ResolveFromTo(process_.currentDir, existing, newName, src, dst))
+    return status;
   if (dst.lastExists) return 5;
   // The name itself, not what a link there leads to: the save links the
   // file it has already followed to its end.
