@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/ideal_encoder.h"
+#include "host/terminfo.h"
 
 // The terminfo header defines a macro for every capability name: last.
 #include <curses.h>
@@ -61,19 +62,6 @@ void TakeFeatures(EncoderCaps& caps, const TerminalFeatures& f) {
   caps.cursorShapes = f.cursorShapes;
 }
 
-// A string capability without the delays ("$<5>") that only tputs acts on.
-std::string Cap(const char* name) {
-  const char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return "";
-  std::string s = value;
-  for (std::size_t at = s.find("$<"); at != std::string::npos; at = s.find("$<", at)) {
-    const std::size_t close = s.find('>', at);
-    if (close == std::string::npos) break;
-    s.erase(at, close - at + 1);
-  }
-  return s;
-}
-
 std::string Param(const std::string& cap, int a) {
   if (cap.empty()) return "";
   const char* s = tiparm(cap.c_str(), a);
@@ -94,16 +82,18 @@ std::optional<EncoderCaps> EncoderCaps::FromTerminfo(const std::string& term,
   int result = 0;
   if (setupterm(term.c_str(), STDOUT_FILENO, &result) != OK) return std::nullopt;
   EncoderCaps caps;
-  caps.carriageReturn = Cap("cr");
-  caps.home = Shortest(Cap("home"));
-  caps.up1 = Shortest(Cap("cuu1"));
-  caps.down1 = Shortest(Cap("cud1"));
-  caps.left1 = Shortest(Cap("cub1"));
-  caps.right1 = Shortest(Cap("cuf1"));
-  caps.reverseIndex = Cap("ri");
-  caps.index = Cap("ind");
-  const std::string cuu = Cap("cuu"), cud = Cap("cud"), cub = Cap("cub"), cuf = Cap("cuf"),
-                    hpa = Cap("hpa"), vpa = Cap("vpa"), cup = Cap("cup");
+  caps.carriageReturn = TerminfoString("cr");
+  caps.home = Shortest(TerminfoString("home"));
+  caps.up1 = Shortest(TerminfoString("cuu1"));
+  caps.down1 = Shortest(TerminfoString("cud1"));
+  caps.left1 = Shortest(TerminfoString("cub1"));
+  caps.right1 = Shortest(TerminfoString("cuf1"));
+  caps.reverseIndex = TerminfoString("ri");
+  caps.index = TerminfoString("ind");
+  const std::string cuu = TerminfoString("cuu"), cud = TerminfoString("cud"),
+                    cub = TerminfoString("cub"), cuf = TerminfoString("cuf"),
+                    hpa = TerminfoString("hpa"), vpa = TerminfoString("vpa"),
+                    cup = TerminfoString("cup");
   auto table = [](int n, const std::string& cap, bool zeroBased) {
     if (cap.empty()) return std::vector<std::string>{};
     return Table(n, [&](int i) { return Param(cap, zeroBased ? i - 1 : i); });
@@ -123,14 +113,15 @@ std::optional<EncoderCaps> EncoderCaps::FromTerminfo(const std::string& term,
   // Erasing is in the current background only where the program decided
   // so; the whole screen as the program clears it.
   if (features.erase) {
-    caps.eraseLine = Shortest(Cap("el"));
-    if (!Cap("clear").empty() || !Cap("ed").empty()) caps.clearScreen = "\x1b[2J";
+    caps.eraseLine = Shortest(TerminfoString("el"));
+    if (!TerminfoString("clear").empty() || !TerminfoString("ed").empty())
+      caps.clearScreen = "\x1b[2J";
   }
   const int colours = tigetnum("colors");
   caps.colour = colours >= 8;
   // The cursor is hidden and shown by DECTCEM where the entry's own
   // strings do it that way, else by those strings.
-  const std::string civis = Cap("civis"), cnorm = Cap("cnorm");
+  const std::string civis = TerminfoString("civis"), cnorm = TerminfoString("cnorm");
   if (civis.find("\x1b[?25l") != std::string::npos) {
     caps.hideCursor = "\x1b[?25l";
     caps.showCursor = "\x1b[?25h";

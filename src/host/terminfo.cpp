@@ -15,12 +15,11 @@
 #include <term.h>
 
 namespace drx {
-namespace {
 
 // tigetstr answers (char*)-1 for a name that is not a string capability
 // and null for one the entry lacks. The strings are sent as they are, so
 // the delays some entries ask for ("$<5>", for tputs) are left out.
-std::string StringCap(const char* name) {
+std::string TerminfoString(const char* name) {
   char* value = tigetstr(name);
   if (value == nullptr || value == reinterpret_cast<char*>(-1)) return "";
   std::string s = value;
@@ -31,6 +30,8 @@ std::string StringCap(const char* name) {
   }
   return s;
 }
+
+namespace {
 
 bool FlagCap(const char* name) { return tigetflag(name) > 0; }
 
@@ -55,24 +56,24 @@ TerminfoEntry ReadTerminfo(const char* term) {
     return entry;
   }
   TerminfoAnswers& a = entry.answers;
-  a.cursorAddress = !StringCap("cup").empty();
-  a.repeat = !StringCap("rep").empty();
-  a.eraseChars = !StringCap("ech").empty();
+  a.cursorAddress = !TerminfoString("cup").empty();
+  a.repeat = !TerminfoString("rep").empty();
+  a.eraseChars = !TerminfoString("ech").empty();
   a.backColourErase = FlagCap("bce");
-  a.cursorShapes = !StringCap("Ss").empty();
-  a.alternateScreen = !StringCap("smcup").empty();
-  a.cursorReport = !StringCap("u7").empty();
-  a.acsc = StringCap("acsc");
-  a.smacs = StringCap("smacs");
-  a.rmacs = StringCap("rmacs");
-  a.enacs = StringCap("enacs");
+  a.cursorShapes = !TerminfoString("Ss").empty();
+  a.alternateScreen = !TerminfoString("smcup").empty();
+  a.cursorReport = !TerminfoString("u7").empty();
+  a.acsc = TerminfoString("acsc");
+  a.smacs = TerminfoString("smacs");
+  a.rmacs = TerminfoString("rmacs");
+  a.enacs = TerminfoString("enacs");
   a.colours = NumberCap("colors");
   // The motions only in the forms the renderer sends them.
-  a.columnAddress = StringCap("hpa") == "\x1b[%i%p1%dG";
-  a.rowAddress = StringCap("vpa") == "\x1b[%i%p1%dd";
-  a.backspace = StringCap("cub1") == "\b";
-  a.reverseIndex = StringCap("ri") == "\x1bM";
-  a.scrollRegion = StringCap("csr") == "\x1b[%i%p1%d;%p2%dr";
+  a.columnAddress = TerminfoString("hpa") == "\x1b[%i%p1%dG";
+  a.rowAddress = TerminfoString("vpa") == "\x1b[%i%p1%dd";
+  a.backspace = TerminfoString("cub1") == "\b";
+  a.reverseIndex = TerminfoString("ri") == "\x1bM";
+  a.scrollRegion = TerminfoString("csr") == "\x1b[%i%p1%d;%p2%dr";
   // A hardcopy terminal may still have an entry; it is refused all the same.
   entry.status = FlagCap("hc") ? TerminfoEntry::Hardcopy : TerminfoEntry::Found;
   TERMINAL* const mine = set_curterm(before);

@@ -22,6 +22,10 @@ struct TerminfoEntry {
 // The entry for the terminal type `term` (null: TERM is not set).
 TerminfoEntry ReadTerminfo(const char* term);
 
+// A string capability of the entry set up now (setupterm), without the
+// delays ("$<5>") only tputs acts on; "" when the entry lacks it.
+std::string TerminfoString(const char* name);
+
 // tmux erases in the current background colour and carries out REP
 // whatever TERM it was given, though its own entries and the screen ones
 // leave bce, ech and rep out.
